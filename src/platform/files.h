@@ -1,0 +1,93 @@
+#pragma once
+// File services: the few file operations the program needs, with the failure modes it reports.
+// Paths are UTF-8; names that come from files, settings or the command line may use "\" or "/".
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kx::platform {
+
+// Result of a write, as the program's file writers report it.
+enum class WriteStatus {
+    ok,           // written, closed and renamed into place
+    failed,       // could not open, write or rename ("Write Error")
+    diskFull,     // the device ran out of space ("Disk Over?")
+    noResources,  // memory or handles ran out during the write
+};
+
+// "\" becomes "/"; nothing else changes.
+std::string NormalizeSeparators(std::string_view path);
+// The folder part of a path with its trailing "/", or "" when the path has no folder.
+std::string FolderPart(std::string_view path);
+// The last component of a path (after the last "/" or "\").
+std::string FileNamePart(std::string_view path);
+// folder + name with exactly one "/" between them; an absolute name is returned as it is.
+std::string JoinPaths(std::string_view folder, std::string_view name);
+// True for a plain file name: not empty, no separator, not "." or "..".
+bool IsPlainFileName(std::string_view name);
+
+bool FileExists(const std::string& path);
+bool IsDirectory(const std::string& path);
+std::optional<std::uint64_t> FileSize(const std::string& path);
+// Last-write time in nanoseconds since the epoch, or nothing when the file cannot be examined.
+std::optional<std::int64_t> LastWriteTime(const std::string& path);
+// Removes a file; true when it is gone afterwards (including "it was never there").
+bool RemoveFile(const std::string& path);
+// Creates one folder level (the parent must exist); true when the folder exists afterwards.
+bool MakeDirectory(const std::string& path);
+
+// The folder of the running program, with a trailing "/".
+std::string ProgramFolder();
+// The current folder, with a trailing "/".
+std::string CurrentFolder();
+
+// Returns the path as it exists on disk: the path itself when it exists, otherwise the same path
+// with its last component matched case-insensitively in its folder; nothing when neither exists.
+std::optional<std::string> ResolveCaseInsensitive(const std::string& path);
+
+// Opens a file for reading in binary mode after separator normalisation; nullptr on failure.
+std::FILE* OpenForRead(const std::string& path);
+// Reads a whole file; false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& out);
+
+// Writes a file the user keeps: everything goes to a temporary file beside the target, which
+// replaces the target only after every write and the close succeeded. Until Commit the old
+// file stays as it was; a writer destroyed without Commit removes its temporary file.
+class SafeFileWriter {
+public:
+    SafeFileWriter() = default;
+    ~SafeFileWriter();
+    SafeFileWriter(const SafeFileWriter&) = delete;
+    SafeFileWriter& operator=(const SafeFileWriter&) = delete;
+
+    // Opens the temporary file for the target path; false when it cannot be created.
+    bool Open(const std::string& targetPath);
+    // Appends bytes; a failure is remembered and reported by Commit.
+    bool Write(const void* data, std::size_t size);
+    bool Write(std::string_view text) { return Write(text.data(), text.size()); }
+    // printf-style text.
+    bool Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Flushes, closes, and renames over the target.
+    WriteStatus Commit();
+    // Drops the temporary file and leaves the target untouched.
+    void Abandon();
+
+    bool good() const { return file_ != nullptr && status_ == WriteStatus::ok; }
+    std::FILE* stream() { return file_; }
+
+private:
+    void NoteError(int err);
+    std::FILE* file_ = nullptr;
+    std::string target_;
+    std::string temp_;
+    WriteStatus status_ = WriteStatus::ok;
+};
+
+// Writes a whole buffer safely as above.
+WriteStatus WriteWholeFile(const std::string& path, std::string_view bytes);
+
+}  // namespace kx::platform
