@@ -32,8 +32,6 @@ float g_shadeBandTop = 0.0f;
 
 ServiceHooks g_serviceHooks;
 
-std::array<std::uint32_t, kColourSlots> g_colours = kDefaultColours;
-
 int g_shownTool = 1;
 int g_toolView = 0;
 int g_initialToolArg = 0;
@@ -131,7 +129,6 @@ void ResetServices() {
     g_eyeDistance = 0.0;
     g_shadeBandBottom = g_shadeBandTop = 0.0f;
     g_serviceHooks = ServiceHooks{};
-    g_colours = kDefaultColours;
     g_shownTool = 1;
     g_toolView = 0;
     g_initialToolArg = 0;

@@ -136,29 +136,6 @@ inline const char* Tr(const char* english, const char* japanese) {
     return g_englishUi ? english : japanese;
 }
 
-// ---- display colours (filled by the settings reader, read by the current-tool selection) ----------
-
-// Colour values: red in the low byte, then green, then blue.
-constexpr std::uint32_t ColourRgb(int r, int g, int b) {
-    return static_cast<std::uint32_t>(r) | (static_cast<std::uint32_t>(g) << 8) |
-           (static_cast<std::uint32_t>(b) << 16);
-}
-constexpr int kColourSlots = 25;
-constexpr int COLOUR_WORK = 0;              // pens 1 to 7 are slots 1 to 7
-constexpr int COLOUR_TOOL_TOP = 13;         // TOOL-TOP COLOR
-constexpr int COLOUR_TOOL_TOP_IN_USE = 14;  // the colour the tool-top pen was created in
-// The settings' default colours, slot by slot (slot 14 starts as TOOL-TOP COLOR).
-constexpr std::array<std::uint32_t, kColourSlots> kDefaultColours = {
-    ColourRgb(127, 127, 255), ColourRgb(0, 255, 0),     ColourRgb(255, 255, 0), ColourRgb(192, 192, 192),
-    ColourRgb(191, 191, 0),   ColourRgb(191, 0, 191),   ColourRgb(0, 191, 191), ColourRgb(255, 0, 127),
-    ColourRgb(127, 0, 255),   ColourRgb(106, 181, 181), ColourRgb(0, 127, 255), ColourRgb(255, 127, 0),
-    ColourRgb(255, 128, 255), ColourRgb(255, 0, 128),   ColourRgb(255, 0, 128), ColourRgb(128, 128, 192),
-    ColourRgb(0, 128, 0),     ColourRgb(0, 128, 128),   ColourRgb(255, 0, 0),   ColourRgb(255, 128, 0),
-    ColourRgb(255, 0, 255),   ColourRgb(255, 255, 0),   ColourRgb(255, 255, 0), ColourRgb(255, 0, 0),
-    ColourRgb(255, 255, 255)};
-// The live colour table.
-extern std::array<std::uint32_t, kColourSlots> g_colours;
-
 // ---- dialogs and integration values (used by the tool and machine file readers) ---------------
 
 extern int g_shownTool;                // the tool shown by the tool display dialog
