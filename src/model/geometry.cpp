@@ -61,17 +61,25 @@ std::int32_t RoundHalfAway(double x) {
     return static_cast<std::int32_t>(r);
 }
 
-void AddVec3(const Vec3& a, const Vec3& b, Vec3& out) { out = {a.x + b.x, a.y + b.y, a.z + b.z}; }
+void AddVec3(const Vec3& a, const Vec3& b, Vec3& out) {
+    out = {a.x + b.x, a.y + b.y, a.z + b.z};
+}
 
-void SubtractVec3(const Vec3& a, const Vec3& b, Vec3& out) { out = {a.x - b.x, a.y - b.y, a.z - b.z}; }
+void SubtractVec3(const Vec3& a, const Vec3& b, Vec3& out) {
+    out = {a.x - b.x, a.y - b.y, a.z - b.z};
+}
 
 void CrossProduct(const Vec3& a, const Vec3& b, Vec3& out) {
     out = {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-double DotProduct(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double DotProduct(const Vec3& a, const Vec3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
-double VectorLength(const Vec3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+double VectorLength(const Vec3& v) {
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
 
 double PointDistance(const Vec3& a, const Vec3& b) {
     Vec3 d;
@@ -125,8 +133,8 @@ int DirectionQuadrant(const Vec2& p, const Vec2& q) {
     return 4;
 }
 
-void SweptArcBoundingBox(int direction, const Vec2& start, const Vec2& end, const Vec2& centre, double arcRadius,
-                         double sweep, double toolRadius, Vec2& outMin, Vec2& outMax) {
+void SweptArcBoundingBox(int direction, const Vec2& start, const Vec2& end, const Vec2& centre,
+                         double arcRadius, double sweep, double toolRadius, Vec2& outMin, Vec2& outMax) {
     const double big = arcRadius + toolRadius;
     if (std::fabs(kTwoPi - sweep) < kAngleTolerance) {
         outMin = {centre.x - big, centre.y - big};
@@ -155,16 +163,40 @@ void SweptArcBoundingBox(int direction, const Vec2& start, const Vec2& end, cons
     const bool cw = direction == ARC_CLOCKWISE;
     switch (DirectionQuadrant(end, centre)) {
         case 1:
-            if (cw) { widenMaxX(); widenMinY(); } else { widenMinX(); widenMaxY(); }
+            if (cw) {
+                widenMaxX();
+                widenMinY();
+            } else {
+                widenMinX();
+                widenMaxY();
+            }
             break;
         case 2:
-            if (cw) { widenMaxX(); widenMaxY(); } else { widenMinX(); widenMinY(); }
+            if (cw) {
+                widenMaxX();
+                widenMaxY();
+            } else {
+                widenMinX();
+                widenMinY();
+            }
             break;
         case 3:
-            if (cw) { widenMinX(); widenMaxY(); } else { widenMaxX(); widenMinY(); }
+            if (cw) {
+                widenMinX();
+                widenMaxY();
+            } else {
+                widenMaxX();
+                widenMinY();
+            }
             break;
         case 4:
-            if (cw) { widenMinX(); widenMinY(); } else { widenMaxX(); widenMaxY(); }
+            if (cw) {
+                widenMinX();
+                widenMinY();
+            } else {
+                widenMaxX();
+                widenMaxY();
+            }
             break;
         default:
             break;
@@ -178,11 +210,17 @@ void SweptArcBoundingBox(int direction, const Vec2& start, const Vec2& end, cons
     if (Passes(lo, hi, kThreeHalfPi) || Passes(lo, hi, -kHalfPi)) outMin.y = centre.y - big;
 }
 
-void ComplexAdd(Complex& out, const Complex& a, const Complex& b) { out = {a.re + b.re, a.im + b.im}; }
+void ComplexAdd(Complex& out, const Complex& a, const Complex& b) {
+    out = {a.re + b.re, a.im + b.im};
+}
 
-void ComplexSubtract(Complex& out, const Complex& a, const Complex& b) { out = {a.re - b.re, a.im - b.im}; }
+void ComplexSubtract(Complex& out, const Complex& a, const Complex& b) {
+    out = {a.re - b.re, a.im - b.im};
+}
 
-double ComplexModulus(const Complex& z) { return std::sqrt(z.re * z.re + z.im * z.im); }
+double ComplexModulus(const Complex& z) {
+    return std::sqrt(z.re * z.re + z.im * z.im);
+}
 
 void ComplexSqrt(Complex& out, const Complex& z) {
     const double m = ComplexModulus(z);
@@ -280,7 +318,8 @@ void SolveCubic(double a3, double a2, double a1, double a0, Complex out[3]) {
 namespace {
 
 // One of Ferrari's two sign pairings: m is +sqrt(A) or -sqrt(A).
-void FerrariSet(const Complex& m, const Complex& a, const Complex& z, const Complex& n, double e3, Complex out[4]) {
+void FerrariSet(const Complex& m, const Complex& a, const Complex& z, const Complex& n, double e3,
+                Complex out[4]) {
     Complex zn, t, w;
     ComplexAdd(zn, z, n);
     ComplexSubtract(t, a, Complex{4.0 * zn.re, 4.0 * zn.im});
@@ -349,7 +388,8 @@ void SolveQuartic(double a4, double a3, double a2, double a1, double a0, Complex
     Complex second[4];
     FerrariSet(m, a, z, n, e3, second);
     const double secondResidual = Residual(second, e3, e2, e1, e0);
-    const Complex* keep = (secondResidual <= kDoubleEpsilon || firstResidual > secondResidual) ? second : first;
+    const Complex* keep =
+        (secondResidual <= kDoubleEpsilon || firstResidual > secondResidual) ? second : first;
     for (int i = 0; i < 4; ++i) out[i] = keep[i];
 }
 

@@ -69,8 +69,8 @@ int DirectionQuadrant(const Vec2& p, const Vec2& q);
 
 // XY box of the band a tool of radius toolRadius sweeps along an XY arc. When the start lies
 // within 0.001 of the centre the outputs are left untouched.
-void SweptArcBoundingBox(int direction, const Vec2& start, const Vec2& end, const Vec2& centre, double arcRadius,
-                         double sweep, double toolRadius, Vec2& outMin, Vec2& outMax);
+void SweptArcBoundingBox(int direction, const Vec2& start, const Vec2& end, const Vec2& centre,
+                         double arcRadius, double sweep, double toolRadius, Vec2& outMin, Vec2& outMax);
 
 // ---- complex arithmetic --------------------------------------------------------------------
 

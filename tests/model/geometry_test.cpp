@@ -20,8 +20,8 @@ TEST(RoundHalfAwayTest, HalvesGoAwayFromZero) {
         double x;
         std::int32_t want;
     };
-    const Case cases[] = {{2.5, 3},  {-2.5, -3}, {-0.4, 0}, {0.4, 0},   {0.0, 0},
-                          {1.4999, 1}, {-1.5, -2}, {0.5, 1}, {-0.5, -1}, {7.0, 7}};
+    const Case cases[] = {{2.5, 3},    {-2.5, -3}, {-0.4, 0}, {0.4, 0},   {0.0, 0},
+                          {1.4999, 1}, {-1.5, -2}, {0.5, 1},  {-0.5, -1}, {7.0, 7}};
     for (const Case& c : cases) EXPECT_EQ(RoundHalfAway(c.x), c.want) << c.x;
 }
 
@@ -111,12 +111,11 @@ TEST(DirectionQuadrantTest, Table) {
         int want;
     };
     const Case cases[] = {
-        {{0, 1}, {0, 0}, 2},          // exactly +Y
-        {{5, 5}, {5, 5}, 0},          // coincident
-        {{5.0005, 5}, {5, 5}, 0},     // within 0.001
-        {{1, 0}, {0, 0}, 1},          {{1, 1}, {0, 0}, 1},   {{-1, 1}, {0, 0}, 2},
-        {{-1, 0}, {0, 0}, 3},         {{-1, -1}, {0, 0}, 3}, {{0, -1}, {0, 0}, 4},
-        {{1, -1}, {0, 0}, 4},         {{3, 2}, {4, 1}, 2},
+        {{0, 1}, {0, 0}, 2},       // exactly +Y
+        {{5, 5}, {5, 5}, 0},       // coincident
+        {{5.0005, 5}, {5, 5}, 0},  // within 0.001
+        {{1, 0}, {0, 0}, 1},      {{1, 1}, {0, 0}, 1},  {{-1, 1}, {0, 0}, 2}, {{-1, 0}, {0, 0}, 3},
+        {{-1, -1}, {0, 0}, 3},    {{0, -1}, {0, 0}, 4}, {{1, -1}, {0, 0}, 4}, {{3, 2}, {4, 1}, 2},
     };
     for (const Case& c : cases) EXPECT_EQ(DirectionQuadrant(c.p, c.q), c.want) << c.p.x << "," << c.p.y;
 }
@@ -255,10 +254,10 @@ TEST(SolverTest, QuarticKeepsTheSetThatSolvesTheEquation) {
         double a4, a3, a2, a1, a0;
     };
     const Poly polys[] = {
-        {1, -1.5, -6, 3.5, 3},     // roots 1, -2, 3, -0.5
-        {2, -3, -11, 6, 0},         // x(2x^3 - 3x^2 - 11x + 6)
-        {1, 0, 2, 8, 5},            // one real pair and one complex pair
-        {1, -4, 8, -8, 4},          // (x^2 - 2x + 2)^2: two double complex roots
+        {1, -1.5, -6, 3.5, 3},  // roots 1, -2, 3, -0.5
+        {2, -3, -11, 6, 0},     // x(2x^3 - 3x^2 - 11x + 6)
+        {1, 0, 2, 8, 5},        // one real pair and one complex pair
+        {1, -4, 8, -8, 4},      // (x^2 - 2x + 2)^2: two double complex roots
     };
     for (const Poly& p : polys) {
         Complex r[4];
