@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace kx {
@@ -85,6 +86,13 @@ extern int g_cutPointFirstOnly;
 // One-shot: a kernel lowered the watched cell; the run loop reads and clears it.
 extern int g_watchedCellCut;
 
+// ---- the load-limit point file of a run: opened by OpenLimitPointFileForKind (model/common),
+// written and closed by the run ---------------------------------------------------------------
+
+extern std::FILE* g_limitFile;
+extern int g_limitFileMode;  // 1 "limitp.txt", 2 "limitsp.txt"
+extern int g_limitFileLines;
+
 // ---- hooks ---------------------------------------------------------------------------------
 
 struct ServiceHooks {
@@ -132,7 +140,9 @@ constexpr int MB_WARNING = 0x30;
 constexpr int MB_ERROR = 0x10;
 
 // Picks the English or the Japanese twin of a text by g_englishUi.
-inline const char* Tr(const char* english, const char* japanese) { return g_englishUi ? english : japanese; }
+inline const char* Tr(const char* english, const char* japanese) {
+    return g_englishUi ? english : japanese;
+}
 
 // Puts every value of this file back to its start-up default (tests call it in their fixtures).
 void ResetServices();
