@@ -68,21 +68,14 @@ void CentreViewOnModel() {
 
 void StartProgress(int mode, int total, const char* path, const char* japanese, const char* english) {
     g_progressCount.store(0);
-    if (g_serviceHooks.startProgress != nullptr)
-        g_serviceHooks.startProgress(mode, total, path, japanese, english);
+    if (g_serviceHooks.startProgress != nullptr) g_serviceHooks.startProgress(mode, total, path, japanese, english);
 }
 
-void StepProgress() {
-    g_progressCount.fetch_add(1, std::memory_order_relaxed);
-}
+void StepProgress() { g_progressCount.fetch_add(1, std::memory_order_relaxed); }
 
-void AddProgress(int n) {
-    g_progressCount.fetch_add(n, std::memory_order_relaxed);
-}
+void AddProgress(int n) { g_progressCount.fetch_add(n, std::memory_order_relaxed); }
 
-int ProgressCount() {
-    return g_progressCount.load(std::memory_order_relaxed);
-}
+int ProgressCount() { return g_progressCount.load(std::memory_order_relaxed); }
 
 void UpdateProgress(int ignored) {
     if (g_serviceHooks.updateProgress != nullptr) g_serviceHooks.updateProgress(ignored);
@@ -113,8 +106,7 @@ void ResetServices() {
     g_runMode = RUN_IDLE;
     g_fastRun = 0;
     g_optimiseRun = 0;
-    for (int i = 0; i < 3; ++i)
-        g_controlPoint[i] = g_prevControlPoint[i] = g_stepPoint[i] = g_viewCentre[i] = 0.0;
+    for (int i = 0; i < 3; ++i) g_controlPoint[i] = g_prevControlPoint[i] = g_stepPoint[i] = g_viewCentre[i] = 0.0;
     g_movePitch = 0.0;
     g_stepState = 0;
     g_workFileKind = 0;

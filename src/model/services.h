@@ -140,9 +140,7 @@ constexpr int MB_WARNING = 0x30;
 constexpr int MB_ERROR = 0x10;
 
 // Picks the English or the Japanese twin of a text by g_englishUi.
-inline const char* Tr(const char* english, const char* japanese) {
-    return g_englishUi ? english : japanese;
-}
+inline const char* Tr(const char* english, const char* japanese) { return g_englishUi ? english : japanese; }
 
 // Puts every value of this file back to its start-up default (tests call it in their fixtures).
 void ResetServices();
