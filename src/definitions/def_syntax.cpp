@@ -94,8 +94,10 @@ void TakeDefinitionFileTime(const std::string& path, std::int64_t& timeField) {
 
 // ---- text -------------------------------------------------------------------------------------
 
+std::string DefinitionTextToUtf8(std::string_view bytes) { return platform::DecodeFileText(bytes).text; }
+
 std::vector<std::string> SplitDefinitionLines(std::string_view bytes) {
-    const std::string text = platform::DecodeFileText(bytes).text;
+    const std::string text = DefinitionTextToUtf8(bytes);
     std::vector<std::string> lines;
     std::string line;
     constexpr std::size_t kMaxPiece = kDefinitionLineBuffer - 1;

@@ -86,6 +86,10 @@ void TakeDefinitionFileTime(const std::string& path, std::int64_t& timeField);
 // (never inside a UTF-8 character), each piece a line of its own.
 std::vector<std::string> SplitDefinitionLines(std::string_view bytes);
 
+// A definition file's text as UTF-8: taken as it is when valid UTF-8, else converted from CP932
+// (a byte of neither becomes U+FFFD).
+std::string DefinitionTextToUtf8(std::string_view bytes);
+
 // Reads a definition file into lines as above; false when it cannot be opened or read.
 bool ReadDefinitionLines(const std::string& path, std::vector<std::string>& lines);
 
