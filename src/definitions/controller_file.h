@@ -64,7 +64,7 @@ extern int g_productSiemens;
 extern int g_productHeidenhain;
 extern char g_eorChar;           // start code of a program; ' ' means none
 
-extern int g_preReadLines;       // PRE READ: look-ahead lines of the compensation (0..10)
+extern int g_preReadLines;       // PRE READ: look-ahead lines of the compensation, 0..10 (g_preRead)
 extern int g_onlyG40Mode;        // ONLY G40: 1 OFFSET, 2 RESET
 extern int g_radiusCheckOn;      // CHECK RADIUS OFFSET: the interference check is on
 extern int g_radiusCheckStop;    //   STOP (g_radiusOffsetStop to the run control)
@@ -98,6 +98,7 @@ struct StopSignalEntry {
     int mCode = 0;
     std::string fileName = "waitfile";
 };
+// (The run control's g_stopSignalMCodes and g_stopSignalFiles are the fields of these entries.)
 extern std::array<StopSignalEntry, kMaxStopSignals> g_stopSignals;
 extern int g_stopSignalCount;
 

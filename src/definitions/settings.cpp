@@ -365,6 +365,7 @@ void ParseInitialSize2(std::string_view text) {
 void ReadSettingsFrom(const ProfileFile& ini) {
     g_perspective = 1;
     LayOutPanel();
+    g_ncCellState = 0;
     ReadTableFolders(ini);
     ReadDmfData(ini);
     ReadOutputData(ini);
@@ -395,7 +396,8 @@ void ReadSettings() {
 
     platform::ProfileFile ini;
     if (!ini.Load(g_settingsPath)) {
-        g_settingsPath = JoinPath(g_programDir, g_iniFileArg);
+        // An absolute name stays as it is; others are looked for in the program folder.
+        g_settingsPath = platform::JoinPaths(g_programDir, g_iniFileArg);
         ini.Load(g_settingsPath);
     }
 

@@ -176,6 +176,7 @@ void CopyColoursFromEdit() {
 }
 
 std::array<PanelRect, kPanelRectCount> g_panelRects{};
+int g_ncCellState = 0;
 
 std::string g_iniFileArg = "kirvex.ini";
 std::string g_ctcFileArg;
@@ -240,6 +241,7 @@ void ResetSettingsServices() {
     g_colours = kDefaultColours;
     g_editColours = {};
     g_panelRects = {};
+    g_ncCellState = 0;
     g_iniFileArg = "kirvex.ini";
     g_ctcFileArg.clear();
     g_ctcGiven = g_ttlGiven = g_ctlGiven = g_mtlGiven = 0;

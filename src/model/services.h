@@ -223,6 +223,8 @@ struct PanelRect {
 };
 constexpr int kPanelRectCount = 71;
 extern std::array<PanelRect, kPanelRectCount> g_panelRects;
+// State of the status panel's NC cell; the settings reader clears it.
+extern int g_ncCellState;
 
 // ---- command-line results the settings reader keeps -----------------------------------------
 // set by the command line (dialogs and integration), read by the settings reader.
@@ -266,7 +268,7 @@ extern int g_toolDialogVisible;
 
 // Block skip: switch 0 for a plain "/", 1-9 for "/1".."/9"; the CTL file sets them too.
 extern int g_blockSkipSwitches[10];
-extern int g_blockSkipAny;
+extern int g_blockSkipAny;  // any switch on (g_blockSkipOn to the block-skip dialog)
 
 // EditorSettings.
 constexpr std::size_t kEditorTextSize = 256;
