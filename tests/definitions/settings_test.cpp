@@ -381,6 +381,15 @@ TEST_F(SettingsTest, MaxMagazineSizesTheToolTables) {
     EXPECT_FALSE(IsToolNumber(21));
 }
 
+TEST_F(SettingsTest, ThreadCountsOnOneProcessor) {
+    g_processorCount = 1;
+    ReadText("[Define]\nthreadnc=YES\nMULTI THREAD=ON\n");
+    EXPECT_EQ(g_cutBandCount, 1);
+    EXPECT_EQ(g_cutWorkerCount, 0);
+    EXPECT_EQ(g_offsetThreadCount, 1);
+    EXPECT_EQ(g_offsetWorkerCount, 0);
+}
+
 TEST_F(SettingsTest, ChecksCombineInterferenceAndArborCheck) {
     ReadText("[Define]\nINTERFERENCE=STOP\nARBOR CHECK=NO\n");
     EXPECT_EQ(g_interferenceMode, 2);
