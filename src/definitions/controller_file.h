@@ -143,16 +143,13 @@ extern std::array<float, kOffsetMemorySize> g_feedCodes;
 
 // WorkOffsetTable: entry 0 the external offset (EXOFS), 1..6 G54..G59, 7..200 the further work
 // systems; cleared at each read.
-struct WorkOffset {
-    double x = 0.0;
-    double y = 0.0;
-    double z = 0.0;
-};
-extern std::array<WorkOffset, kWorkOffsetCount> g_workOffsets;
-extern std::array<WorkOffset, kWorkOffsetCount> g_localShifts;
+// Each entry is X, Y, Z.
+extern double g_workOffsets[kWorkOffsetCount][3];
+extern double g_localShifts[kWorkOffsetCount][3];
 
-extern int g_workIndex;        // active work system: 1 (G54), 0 with OSP
-extern double g_workOffset[3];  // the work offset in effect
+extern int g_workIndex;  // active work system: 1 (G54), 0 with OSP
+// The work offset in effect, g_workOffset, is declared in model/services.h (the undo snapshot
+// keeps it); the read sets it from the active entry.
 
 // The active plane (±17, ±18, ±19) and its axes (first, second plane axis, tool axis).
 extern int g_planeCode;

@@ -9,6 +9,7 @@
 #include "definitions/tool_settings.h"
 #include "definitions/tool_tables.h"
 #include "definitions/work_settings.h"
+#include "model/common.h"
 #include "model/services.h"
 #include "model/work_grid.h"
 #include "platform/files.h"
