@@ -37,6 +37,10 @@ float g_watchedCellHeight = 0.0f;
 int g_cutPointFirstOnly = 0;
 int g_watchedCellCut = 0;
 
+std::FILE* g_limitFile = nullptr;
+int g_limitFileMode = 0;
+int g_limitFileLines = 0;
+
 ServiceHooks g_serviceHooks;
 
 int g_shownTool = 1;
@@ -139,6 +143,10 @@ void ResetServices() {
     g_watchedCellHeight = 0.0f;
     g_cutPointFirstOnly = 0;
     g_watchedCellCut = 0;
+    if (g_limitFile != nullptr) std::fclose(g_limitFile);
+    g_limitFile = nullptr;
+    g_limitFileMode = 0;
+    g_limitFileLines = 0;
     g_serviceHooks = ServiceHooks{};
     g_shownTool = 1;
     g_toolView = 0;

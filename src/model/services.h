@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace kx {
@@ -85,6 +86,13 @@ extern float g_watchedCellHeight;
 extern int g_cutPointFirstOnly;
 // One-shot: a kernel lowered the watched cell; the run loop reads and clears it.
 extern int g_watchedCellCut;
+
+// ---- the load-limit point file of a run: opened by OpenLimitPointFileForKind (model/common),
+// written and closed by the run ---------------------------------------------------------------
+
+extern std::FILE* g_limitFile;
+extern int g_limitFileMode;  // 1 "limitp.txt", 2 "limitsp.txt"
+extern int g_limitFileLines;
 
 // ---- hooks ---------------------------------------------------------------------------------
 
