@@ -6,6 +6,9 @@
 #include <new>
 #include <vector>
 
+#include "model/services.h"
+#include "model/work_grid.h"
+
 namespace kx {
 
 namespace {
@@ -303,6 +306,39 @@ int ExportGridElevation(const ExportGridView& g, const std::string& path) {
     }
     file.Write("  ]\r\n }\r\n}\r\n");
     return WriteStatusResult(file.Commit());
+}
+
+namespace {
+
+bool WorkView(ExportGridView& view) {
+    if (g_modelKind == MODEL_NONE || g_workZ == nullptr || g_gridNx < 2 || g_gridNy < 2 ||
+        WorkBufferCells() < static_cast<std::int64_t>(g_gridNx) * g_gridNy)
+        return false;
+    view.nx = g_gridNx;
+    view.ny = g_gridNy;
+    view.originX = g_gridOrigin[0];
+    view.originY = g_gridOrigin[1];
+    view.pitch = g_pitch;
+    view.floorZ = g_floorZ;
+    view.maxX = g_modelMax[0];
+    view.maxY = g_modelMax[1];
+    view.z = g_workZ;
+    view.workColour = g_colours[COLOUR_WORK];
+    return true;
+}
+
+}  // namespace
+
+int ExportWorkModel(int kind) {
+    ExportGridView view;
+    if (!WorkView(view) || g_outputWorkPath.empty()) return EXPORT_FAILED;
+    return ExportGridModel(kind, view, g_outputWorkPath, platform::FileNamePart(g_outputWorkPath));
+}
+
+int WriteVrmlElevationGrid() {
+    ExportGridView view;
+    if (!WorkView(view) || g_outputWorkPath.empty()) return EXPORT_FAILED;
+    return ExportGridElevation(view, g_outputWorkPath);
 }
 
 }  // namespace kx
