@@ -70,7 +70,7 @@ TEST_F(SettingsTest, WithoutAFileEveryValueHasItsDefault) {
         {"SAVE_LEVEL", g_dmfSaveLevel, 1},
         {"keep undo", g_keepUndo, 1},
         {"keep cell lines", g_keepCellLines, 1},
-        {"STL FILTER", g_settings.stlFilter, 0},
+        {"STL FILTER", g_stlFilter, 0},
         {"BOTTOM FILTER", g_bottomFilter, 0},
         {"VALUE TYPE", g_dmfIntValues, 0},
         {"SHARE MODE", g_shareMode, 0},
