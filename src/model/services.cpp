@@ -30,6 +30,15 @@ double g_eyeDistance = 0.0;
 float g_shadeBandBottom = 0.0f;
 float g_shadeBandTop = 0.0f;
 
+int g_watchedCell = 1;
+float g_watchedCellHeight = 0.0f;
+int g_cutPointFirstOnly = 0;
+int g_watchedCellCut = 0;
+
+std::FILE* g_limitFile = nullptr;
+int g_limitFileMode = 0;
+int g_limitFileLines = 0;
+
 ServiceHooks g_serviceHooks;
 
 namespace {
@@ -115,6 +124,14 @@ void ResetServices() {
     g_latticeStep = 1;
     g_eyeDistance = 0.0;
     g_shadeBandBottom = g_shadeBandTop = 0.0f;
+    g_watchedCell = 1;
+    g_watchedCellHeight = 0.0f;
+    g_cutPointFirstOnly = 0;
+    g_watchedCellCut = 0;
+    if (g_limitFile != nullptr) std::fclose(g_limitFile);
+    g_limitFile = nullptr;
+    g_limitFileMode = 0;
+    g_limitFileLines = 0;
     g_serviceHooks = ServiceHooks{};
     g_progressCount.store(0);
     ResetSettingsServices();
