@@ -135,6 +135,7 @@ void ResetServices() {
     g_serviceHooks = ServiceHooks{};
     g_progressCount.store(0);
     ResetSettingsServices();
+    ResetDisplaySettingsServices();
 }
 
 // ---- view values, colours, panel, command line, dialog values --------------------------------
@@ -262,6 +263,26 @@ void ResetSettingsServices() {
     g_editorSelectOpen = g_editorCloseEnd = 0;
     g_editorKind = g_editorWindowOpen = g_editorCanJump = 0;
     g_editorPlugin = EditorPluginEntries{};
+}
+
+// ---- display settings -------------------------------------------------------------------------
+
+TargetArea g_targetArea;
+int g_optimizeDrawing = 1;
+float g_optimizeDots = 3.0f;
+int g_meshMode = 0;
+int g_colourByDirection = 0;
+int g_toolTopColourMode = 1;
+int g_toolDisplayOn = 1;
+
+void ResetDisplaySettingsServices() {
+    g_targetArea = TargetArea{};
+    g_optimizeDrawing = 1;
+    g_optimizeDots = 3.0f;
+    g_meshMode = 0;
+    g_colourByDirection = 0;
+    g_toolTopColourMode = 1;
+    g_toolDisplayOn = 1;
 }
 
 }  // namespace kx

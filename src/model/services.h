@@ -284,6 +284,26 @@ extern EditorPluginEntries g_editorPlugin;
 // Resets the values of the sections above (called by ResetServices).
 void ResetSettingsServices();
 
+// ---- display settings that the settings reader fills ----------------------------------------
+// used by the settings reader (definitions) and the display, which draws with them.
+
+// [Define] "TARGET AREA": when on, fitting and centring use this box (workpiece coordinates).
+struct TargetArea {
+    int on = 0;
+    double min[3] = {0.0, 0.0, 0.0};
+    double max[3] = {0.0, 0.0, 0.0};
+};
+extern TargetArea g_targetArea;
+extern int g_optimizeDrawing;     // "OPTIMIZE DRAWING": 1 unless the value does not begin with "YES"
+extern float g_optimizeDots;      // "OPTIMIZE DOTS": screen pixels per lattice quad, at least 1.0
+extern int g_meshMode;            // "MESH MODE": 1 wireframe
+extern int g_colourByDirection;   // "COLOR MODE": 0 tool-pen colours, 1 cutting-direction colours
+extern int g_toolTopColourMode;   // "TOOL-TOP COLOR MODE": 1 specified, 0 the tool's pen colour
+extern int g_toolDisplayOn;       // "TOOL DISPLAY": 1 on
+
+// Resets the values of the section above (called by ResetServices).
+void ResetDisplaySettingsServices();
+
 // Puts every value of this file back to its start-up default (tests call it in their fixtures).
 void ResetServices();
 

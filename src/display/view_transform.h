@@ -1,0 +1,118 @@
+#pragma once
+// The view: the two view angles turned into rotation terms, an eye vector and a view sector;
+// the scale, the view centre and the screen origin; the optional perspective; the light. Every
+// drawing projects work-local points (X and Y from the grid origin, Z as stored) through the
+// projection here. The view-changing operations do nothing in no-display mode.
+
+#include <cstdint>
+
+#include "model/services.h"
+#include "platform/surface.h"
+
+namespace kx::display {
+
+extern double g_viewAngles[2];    // azimuth and elevation as doubles; exact-angle tests use these
+extern double g_viewRotation[4];  // cos a, sin a, cos(-e), sin(-e)
+extern double g_eyeVector[3];     // unit vector from the view centre towards the viewer
+extern int g_viewSector;          // 0..11 by the azimuth
+extern double g_viewScale;        // screen pixels per millimetre
+extern double g_screenOrigin[2];  // pixel position of the view centre
+extern int g_viewWidth;
+extern int g_viewHeight;
+extern platform::PixelRect g_viewRect;  // the view inside the window (set by the main window)
+extern double g_pickedPoint[3];         // the work point found by the last pick
+
+// State of a light drag of the mouse operations (axis azimuth phi and tilt tau in degrees,
+// horizontal part h and radius r).
+struct LightDrag {
+    double phi = 0.0;
+    double tau = 0.0;
+    double h = 0.0;
+    double r = 1.0;
+};
+extern LightDrag g_lightDrag;
+
+// The terms of one projection, taken from the view state once per drawing pass so that the
+// lattice, the redraw and ProjectPoint compute exactly the same pixels.
+struct Projection {
+    double ca = 1.0, sa = 0.0;  // cos a, sin a
+    double ce = 1.0, se = 0.0;  // cos e, sin e (e the elevation)
+    double scale = 1.0;
+    double ox = 0.0, oy = 0.0;
+    double cx = 0.0, cy = 0.0, cz = 0.0;
+    double eye = 0.0;  // eye distance D
+    int mode = 0;      // 0 plan, 1 side, 2 orthographic, 3 perspective
+};
+Projection CurrentProjection();
+
+// Screen coordinates in doubles before truncation.
+inline void ProjectRaw(const Projection& p, double x, double y, double z, double& fx, double& fy) {
+    const double dx = x - p.cx, dy = y - p.cy, dz = z - p.cz;
+    const double u = dx * p.ca - dy * p.sa;
+    const double v = dx * p.sa + dy * p.ca;
+    switch (p.mode) {
+        case 0:
+            fx = u * p.scale + p.ox;
+            fy = -v * p.scale + p.oy;
+            return;
+        case 1:
+            fx = u * p.scale + p.ox;
+            fy = -dz * p.scale + p.oy;
+            return;
+        default: {
+            const double w = v * p.ce + dz * p.se;
+            double f = p.scale;
+            if (p.mode == 3) f = p.scale * p.eye / (p.eye - (dz * p.ce - v * p.se));
+            fx = u * f + p.ox;
+            fy = -w * f + p.oy;
+            return;
+        }
+    }
+}
+
+// Truncation toward zero into int16, clamped: a point far off screen lands on the edge of the
+// int16 range instead of wrapping around onto the screen.
+inline std::int16_t TruncToInt16(double v) {
+    if (!(v > -32768.0)) return -32768;  // also NaN
+    if (v >= 32767.0) return 32767;
+    return static_cast<std::int16_t>(static_cast<int>(v));
+}
+// The same into int, clamped well inside the int range.
+inline int TruncToInt(double v) {
+    constexpr double kLimit = 1073741823.0;
+    if (!(v > -kLimit)) return -1073741823;
+    if (v >= kLimit) return 1073741823;
+    return static_cast<int>(v);
+}
+
+inline void ProjectWith(const Projection& p, double x, double y, double z, std::int16_t& sx, std::int16_t& sy) {
+    double fx, fy;
+    ProjectRaw(p, x, y, z, fx, fy);
+    sx = TruncToInt16(fx);
+    sy = TruncToInt16(fy);
+}
+
+void ProjectPoint(double x, double y, double z, std::int16_t& sx, std::int16_t& sy);
+void ProjectPointInt(double x, double y, double z, int& sx, int& sy);
+
+// The sector of an azimuth (degrees) by the view-sector table.
+int ViewSectorOf(double azimuth);
+
+void UpdateViewRotation();
+void FitViewToModel();
+void CentreViewOnModel();
+void CentreViewOnCell(int col, int row);
+void CentreViewOnPickedPoint();
+// New angles after a key or menu change: without Ctrl the cell under the mouse point (client
+// coordinates) becomes the centre; with Ctrl the view is centred and fitted on the model.
+void ApplyViewAndRecentre(int mouseX, int mouseY, bool ctrlDown);
+// Mode 1: the light vector from the light angles; other modes: from the light drag, then the
+// light angles from the vector.
+void SetLightDirection(int mode);
+// The light angles (degrees) of a light vector.
+void LightAnglesFromVector(const double v[3], double angles[2]);
+
+// Start-up values of the view state of this file.
+void ResetViewTransform();
+
+}  // namespace kx::display
