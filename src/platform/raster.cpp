@@ -28,6 +28,73 @@ void InsertionSort(T* a, std::size_t n) {
     }
 }
 
+
+// The crossing state of one edge (see FillPolygon for the arithmetic).
+struct EdgeStep {
+    int yStart, yEnd;
+    std::int64_t floorX, rem, den, stepQ, stepR;
+};
+
+inline bool MakeEdge(Point a, Point b, const PixelRect& clip, EdgeStep& e) {
+    if (a.y == b.y) return false;
+    if (a.y > b.y) std::swap(a, b);
+    e.yStart = std::max(a.y, clip.top);
+    e.yEnd = std::min(b.y, clip.bottom);
+    if (e.yStart >= e.yEnd) return false;
+    const std::int64_t dy = b.y - a.y;
+    const std::int64_t dx = b.x - a.x;
+    e.den = 2 * dy;
+    const std::int64_t num = (2 * static_cast<std::int64_t>(a.x) - 1) * dy + (2 * (e.yStart - a.y) + 1) * dx;
+    e.floorX = FloorDiv(num, e.den);
+    e.rem = num - e.floorX * e.den;
+    e.stepQ = FloorDiv(2 * dx, e.den);
+    e.stepR = 2 * dx - e.stepQ * e.den;
+    return true;
+}
+
+inline int TakeCrossing(EdgeStep& e, const PixelRect& clip) {
+    std::int64_t sx = e.floorX + (e.rem != 0 ? 1 : 0);
+    sx = std::clamp<std::int64_t>(sx, clip.left, clip.right);
+    e.floorX += e.stepQ;
+    e.rem += e.stepR;
+    if (e.rem >= e.den) {
+        e.rem -= e.den;
+        ++e.floorX;
+    }
+    return static_cast<int>(sx);
+}
+
+// Triangles and quads, the bulk of every picture: the same rule as the general filler with
+// the few edges kept on the stack.
+void FillSmallPolygon(Surface& s, const PixelRect& clip, std::span<const Point> pts, std::uint32_t pixel) {
+    EdgeStep edges[4];
+    int count = 0;
+    int yFirst = kMaxRasterCoord, yLast = -kMaxRasterCoord;
+    const std::size_t n = pts.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point a{ClampCoord(pts[i].x), ClampCoord(pts[i].y)};
+        const Point b{ClampCoord(pts[(i + 1) % n].x), ClampCoord(pts[(i + 1) % n].y)};
+        if (MakeEdge(a, b, clip, edges[count])) {
+            yFirst = std::min(yFirst, edges[count].yStart);
+            yLast = std::max(yLast, edges[count].yEnd);
+            ++count;
+        }
+    }
+    for (int y = yFirst; y < yLast; ++y) {
+        int cross[4];
+        int nc = 0;
+        for (int k = 0; k < count; ++k) {
+            if (y >= edges[k].yStart && y < edges[k].yEnd) cross[nc++] = TakeCrossing(edges[k], clip);
+        }
+        if (nc < 2) continue;
+        InsertionSort(cross, static_cast<std::size_t>(nc));
+        std::uint32_t* row = s.row(y);
+        for (int i = 0; i + 1 < nc; i += 2) {
+            for (int x = cross[i]; x < cross[i + 1]; ++x) row[x] = pixel;
+        }
+    }
+}
+
 }  // namespace
 
 void FillRect(Surface& s, const PixelRect& clip, const PixelRect& r, std::uint32_t pixel) {
@@ -54,6 +121,10 @@ void FillPolygon(Surface& s, const PixelRect& clipIn, std::span<const Point> pts
     // A pixel is inside only when its centre is, so the box of centres is [min, max).
     if (maxX <= clip.left || minX >= clip.right || maxY <= clip.top || minY >= clip.bottom) return;
 
+    if (n <= 4) {
+        FillSmallPolygon(s, clip, pts, pixel);
+        return;
+    }
     auto& edges = scratch.edges;
     edges.clear();
     for (std::size_t i = 0; i < n; ++i) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -114,6 +115,30 @@ TEST(RasterTest, MeshOfQuadsTilesEveryPixelOnce) {
     int wrong = 0;
     for (int k = 0; k < kW * kW; ++k) wrong += count[k] != 1;
     EXPECT_EQ(wrong, 0);
+}
+
+// Triangles and quads take a fast path; a repeated vertex sends the same shape through the
+// general filler, which must give the same pixels (twisted quads included).
+TEST(RasterTest, SmallAndGeneralFillersAgree) {
+    std::uint32_t seed = 777;
+    auto rnd = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(n)) - 5;
+    };
+    Surface a(40, 40, kBlack), b(40, 40, kBlack);
+    Canvas ca(&a), cb(&b);
+    for (int round = 0; round < 300; ++round) {
+        const int n = 3 + round % 2;
+        Point p[4], q[5];
+        for (int i = 0; i < n; ++i) p[i] = Point{rnd(50), rnd(50)};
+        q[0] = p[0];
+        for (int i = 0; i < n; ++i) q[i + 1] = p[i];
+        a.Fill(kBlack);
+        b.Fill(kBlack);
+        ca.FillPolygon(std::span<const Point>(p, static_cast<std::size_t>(n)), kRed);
+        cb.FillPolygon(std::span<const Point>(q, static_cast<std::size_t>(n + 1)), kRed);
+        ASSERT_TRUE(std::equal(a.pixels().begin(), a.pixels().end(), b.pixels().begin())) << round;
+    }
 }
 
 TEST(RasterTest, EvenOddLeavesTheStarCentreOpen) {
