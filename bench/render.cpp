@@ -10,6 +10,8 @@
 #include <map>
 #include <string>
 
+#include "definitions/define_settings.h"
+#include "definitions/tool_settings.h"
 #include "display/colours.h"
 #include "display/display_services.h"
 #include "display/lattice.h"

@@ -1,5 +1,11 @@
 #include "display/colours.h"
 
+#include <algorithm>
+
+#include "definitions/current_tool.h"
+#include "definitions/define_settings.h"
+#include "definitions/tool_settings.h"
+
 namespace kx::display {
 
 std::array<platform::Colour, kShadeBrushCount> g_shadeBrushes{};
@@ -26,7 +32,7 @@ int RampChannel(int v, int i) {
 
 // The live colour slot ramp g (2..8) is built from in the current colour mode.
 int RampSource(int group) {
-    if (g_colourByDirection) {
+    if (g_colourMode) {
         if (group == 2) return COLOUR_UP_CUT;
         if (group == 3) return COLOUR_DOWN_CUT;
         if (group == 4) return COLOUR_VERTICAL_CUT;
@@ -60,9 +66,10 @@ void CreateCursorsAndPens() {
     g_markPens = {SolidPen(red), Pen{PenStyle::dot, 1, red}, Pen{PenStyle::dot, 2, red},
                   SolidPen(platform::MakeColour(0, 255, 0)), SolidPen(platform::MakeColour(191, 191, 191))};
     g_workPen = SolidPen(g_colours[COLOUR_WORK]);
-    // The tool-top colour in effect: the specified one, or (pen mode) the one the tool selection
-    // keeps in slot 14 for the current tool's pen.
-    if (g_toolTopColourMode == 1) g_colours[COLOUR_TOOL_TOP_EFFECTIVE] = g_colours[COLOUR_TOOL_TOP];
+    // The tool-top colour in effect: the specified one, or the colour of the current tool's pen.
+    g_colours[COLOUR_TOOL_TOP_EFFECTIVE] =
+        g_toolTopColourMode == 1 ? g_colours[COLOUR_TOOL_TOP]
+                                 : g_colours[static_cast<std::size_t>(std::clamp(g_currentTool.pen, 0, 7))];
     g_toolTopPen = SolidPen(g_colours[COLOUR_TOOL_TOP_EFFECTIVE]);
     g_toolPens = {SolidPen(g_colours[COLOUR_TOOL_SIDE]), SolidPen(g_colours[COLOUR_ARBOR]),
                   SolidPen(g_colours[COLOUR_ATTACHMENT])};
@@ -95,7 +102,7 @@ int ApplyColourChanges() {
                 ++recreated;
             }
         } else if (live == COLOUR_UP_CUT || live == COLOUR_DOWN_CUT || live == COLOUR_VERTICAL_CUT) {
-            if (g_colourByDirection) {
+            if (g_colourMode) {
                 const int group = live == COLOUR_UP_CUT ? 2 : live == COLOUR_DOWN_CUT ? 3 : 4;
                 CreateShadeRamp(50 * group, value);
                 ++recreated;
@@ -124,6 +131,12 @@ int ApplyColourChanges() {
         }
     }
     return recreated;
+}
+
+void SetToolTopColour(platform::Colour colour) {
+    if (g_colours[COLOUR_TOOL_TOP_EFFECTIVE] == colour && g_toolTopPen.colour == colour) return;
+    g_colours[COLOUR_TOOL_TOP_EFFECTIVE] = colour;
+    g_toolTopPen = SolidPen(colour);
 }
 
 void ResetColours() {

@@ -41,6 +41,10 @@ void RebuildColourModeRamps();
 // Returns the number of objects (ramps, pens, brushes) recreated.
 int ApplyColourChanges();
 
+// The tool selection's new effective tool-top colour: kept in slot 14 and the pen recreated in
+// it when it differs.
+void SetToolTopColour(platform::Colour colour);
+
 void ResetColours();
 
 }  // namespace kx::display

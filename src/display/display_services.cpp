@@ -15,6 +15,7 @@ void ProjectPointHook(double x, double y, double z, std::int16_t* sx, std::int16
 void SetLatticeStepHook(int flag) { SetLatticeStep(flag); }
 void RedrawDirtyRegionHook(int flag) { RedrawDirtyRegion(g_backDc, flag); }
 void CentreViewOnModelHook() { CentreViewOnModel(); }
+void SetToolTopColourHook(std::uint32_t colour) { SetToolTopColour(colour); }
 
 }  // namespace
 
@@ -23,6 +24,7 @@ void InstallDisplayServices() {
     g_serviceHooks.setLatticeStep = &SetLatticeStepHook;
     g_serviceHooks.redrawDirtyRegion = &RedrawDirtyRegionHook;
     g_serviceHooks.centreViewOnModel = &CentreViewOnModelHook;
+    g_serviceHooks.setToolTopColour = &SetToolTopColourHook;
 }
 
 void ResetDisplay() {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "definitions/define_settings.h"
 #include "display/grid_access.h"
 #include "display/view_transform.h"
 

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "definitions/define_settings.h"
+#include "definitions/tool_settings.h"
 #include "display/colours.h"
 #include "display/grid_access.h"
 #include "display/lattice.h"
@@ -29,7 +32,7 @@ constexpr int kStepInterference = 4;
 using platform::Point;
 
 int CornerCode(std::int8_t a) {
-    if (g_colourByDirection == 0) return (a & 15) >> 1;
+    if (g_colourMode == 0) return (a & 15) >> 1;
     if (a < 0) return 0;  // bit 7 set
     return (a >> 4) & 7;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "definitions/define_settings.h"
 #include "display/grid_access.h"
 #include "display/lattice.h"
 #include "display/shaded_render.h"
@@ -101,10 +102,10 @@ namespace {
 
 // The box that fitting and centring look at, in work-local coordinates.
 void FitBox(double lo[3], double hi[3]) {
-    if (g_targetArea.on) {
+    if (g_targetAreaOn) {
         for (int k = 0; k < 3; ++k) {
-            lo[k] = g_targetArea.min[k];
-            hi[k] = g_targetArea.max[k];
+            lo[k] = g_targetArea[k];
+            hi[k] = g_targetArea[3 + k];
         }
         for (int k = 0; k < 2; ++k) {
             lo[k] -= g_gridOrigin[k];
@@ -150,10 +151,10 @@ void FitViewToModel() {
 
 void CentreViewOnModel() {
     if (g_noDisplay) return;
-    if (g_targetArea.on) {
-        g_viewCentre[0] = (g_targetArea.min[0] + g_targetArea.max[0]) * 0.5 - g_gridOrigin[0];
-        g_viewCentre[1] = (g_targetArea.min[1] + g_targetArea.max[1]) * 0.5 - g_gridOrigin[1];
-        g_viewCentre[2] = (g_targetArea.min[2] + g_targetArea.max[2]) * 0.5;
+    if (g_targetAreaOn) {
+        g_viewCentre[0] = (g_targetArea[0] + g_targetArea[3]) * 0.5 - g_gridOrigin[0];
+        g_viewCentre[1] = (g_targetArea[1] + g_targetArea[4]) * 0.5 - g_gridOrigin[1];
+        g_viewCentre[2] = (g_targetArea[2] + g_targetArea[5]) * 0.5;
         return;
     }
     g_viewCentre[0] = g_gridNx * g_pitch * 0.5;

@@ -41,6 +41,11 @@ int g_limitFileLines = 0;
 
 ServiceHooks g_serviceHooks;
 
+int g_shownTool = 1;
+int g_toolView = 0;
+int g_initialToolArg = 0;
+int g_controllerLinkSupported = 0;
+
 namespace {
 std::atomic<int> g_progressCount{0};
 }
@@ -68,14 +73,21 @@ void CentreViewOnModel() {
 
 void StartProgress(int mode, int total, const char* path, const char* japanese, const char* english) {
     g_progressCount.store(0);
-    if (g_serviceHooks.startProgress != nullptr) g_serviceHooks.startProgress(mode, total, path, japanese, english);
+    if (g_serviceHooks.startProgress != nullptr)
+        g_serviceHooks.startProgress(mode, total, path, japanese, english);
 }
 
-void StepProgress() { g_progressCount.fetch_add(1, std::memory_order_relaxed); }
+void StepProgress() {
+    g_progressCount.fetch_add(1, std::memory_order_relaxed);
+}
 
-void AddProgress(int n) { g_progressCount.fetch_add(n, std::memory_order_relaxed); }
+void AddProgress(int n) {
+    g_progressCount.fetch_add(n, std::memory_order_relaxed);
+}
 
-int ProgressCount() { return g_progressCount.load(std::memory_order_relaxed); }
+int ProgressCount() {
+    return g_progressCount.load(std::memory_order_relaxed);
+}
 
 void UpdateProgress(int ignored) {
     if (g_serviceHooks.updateProgress != nullptr) g_serviceHooks.updateProgress(ignored);
@@ -106,7 +118,8 @@ void ResetServices() {
     g_runMode = RUN_IDLE;
     g_fastRun = 0;
     g_optimiseRun = 0;
-    for (int i = 0; i < 3; ++i) g_controlPoint[i] = g_prevControlPoint[i] = g_stepPoint[i] = g_viewCentre[i] = 0.0;
+    for (int i = 0; i < 3; ++i)
+        g_controlPoint[i] = g_prevControlPoint[i] = g_stepPoint[i] = g_viewCentre[i] = 0.0;
     g_movePitch = 0.0;
     g_stepState = 0;
     g_workFileKind = 0;
@@ -133,9 +146,12 @@ void ResetServices() {
     g_limitFileMode = 0;
     g_limitFileLines = 0;
     g_serviceHooks = ServiceHooks{};
+    g_shownTool = 1;
+    g_toolView = 0;
+    g_initialToolArg = 0;
+    g_controllerLinkSupported = 0;
     g_progressCount.store(0);
     ResetSettingsServices();
-    ResetDisplaySettingsServices();
 }
 
 // ---- view values, colours, panel, command line, dialog values --------------------------------
@@ -168,6 +184,7 @@ void CopyColoursFromEdit() {
 }
 
 std::array<PanelRect, kPanelRectCount> g_panelRects{};
+int g_ncCellState = 0;
 
 std::string g_iniFileArg = "kirvex.ini";
 std::string g_ctcFileArg;
@@ -232,6 +249,7 @@ void ResetSettingsServices() {
     g_colours = kDefaultColours;
     g_editColours = {};
     g_panelRects = {};
+    g_ncCellState = 0;
     g_iniFileArg = "kirvex.ini";
     g_ctcFileArg.clear();
     g_ctcGiven = g_ttlGiven = g_ctlGiven = g_mtlGiven = 0;
@@ -263,26 +281,6 @@ void ResetSettingsServices() {
     g_editorSelectOpen = g_editorCloseEnd = 0;
     g_editorKind = g_editorWindowOpen = g_editorCanJump = 0;
     g_editorPlugin = EditorPluginEntries{};
-}
-
-// ---- display settings -------------------------------------------------------------------------
-
-TargetArea g_targetArea;
-int g_optimizeDrawing = 1;
-float g_optimizeDots = 3.0f;
-int g_meshMode = 0;
-int g_colourByDirection = 0;
-int g_toolTopColourMode = 1;
-int g_toolDisplayOn = 1;
-
-void ResetDisplaySettingsServices() {
-    g_targetArea = TargetArea{};
-    g_optimizeDrawing = 1;
-    g_optimizeDots = 3.0f;
-    g_meshMode = 0;
-    g_colourByDirection = 0;
-    g_toolTopColourMode = 1;
-    g_toolDisplayOn = 1;
 }
 
 }  // namespace kx

@@ -114,6 +114,17 @@ struct ServiceHooks {
     int (*messageBox)(const char* text, const char* caption, int flags) = nullptr;
     // Writes one line to kirvex.log.
     void (*logLine)(const char* text) = nullptr;
+
+    // used by the tool file reader and the current-tool selection:
+    // Allocates the tool picture buffers (the reader calls it only outside no-display mode).
+    void (*allocToolOutline)() = nullptr;
+    // The effective tool-top colour of the newly selected tool: when the tool-top pen exists and the
+    // colour differs from colour slot 14, the display recreates the pen in it and stores it in slot 14.
+    void (*setToolTopColour)(std::uint32_t colour) = nullptr;
+
+    // used by the machine file reader:
+    // The controller-link plug-in's KXSYNCGETNAME (machine name, out supported flag); null when absent.
+    void (*syncGetName)(char* machineName, int* supported) = nullptr;
 };
 extern ServiceHooks g_serviceHooks;
 
@@ -141,7 +152,16 @@ constexpr int MB_WARNING = 0x30;
 constexpr int MB_ERROR = 0x10;
 
 // Picks the English or the Japanese twin of a text by g_englishUi.
-inline const char* Tr(const char* english, const char* japanese) { return g_englishUi ? english : japanese; }
+inline const char* Tr(const char* english, const char* japanese) {
+    return g_englishUi ? english : japanese;
+}
+
+// ---- dialogs and integration values (used by the tool and machine file readers) ---------------
+
+extern int g_shownTool;                // the tool shown by the tool display dialog
+extern int g_toolView;                 // the picture state of that dialog (0, 1, 2)
+extern int g_initialToolArg;           // the tool number given on the command line, 0 when none
+extern int g_controllerLinkSupported;  // set by the controller-link plug-in after the machine NAME
 
 // ---- view values, colours and the status panel that the settings reader fills -------------
 // used by the settings reader (definitions), the colour file reader, the tool selection and the
@@ -211,6 +231,8 @@ struct PanelRect {
 };
 constexpr int kPanelRectCount = 71;
 extern std::array<PanelRect, kPanelRectCount> g_panelRects;
+// State of the status panel's NC cell; the settings reader clears it.
+extern int g_ncCellState;
 
 // ---- command-line results the settings reader keeps -----------------------------------------
 // set by the command line (dialogs and integration), read by the settings reader.
@@ -254,7 +276,7 @@ extern int g_toolDialogVisible;
 
 // Block skip: switch 0 for a plain "/", 1-9 for "/1".."/9"; the CTL file sets them too.
 extern int g_blockSkipSwitches[10];
-extern int g_blockSkipAny;
+extern int g_blockSkipAny;  // any switch on (g_blockSkipOn to the block-skip dialog)
 
 // EditorSettings.
 constexpr std::size_t kEditorTextSize = 256;
@@ -283,26 +305,6 @@ extern EditorPluginEntries g_editorPlugin;
 
 // Resets the values of the sections above (called by ResetServices).
 void ResetSettingsServices();
-
-// ---- display settings that the settings reader fills ----------------------------------------
-// used by the settings reader (definitions) and the display, which draws with them.
-
-// [Define] "TARGET AREA": when on, fitting and centring use this box (workpiece coordinates).
-struct TargetArea {
-    int on = 0;
-    double min[3] = {0.0, 0.0, 0.0};
-    double max[3] = {0.0, 0.0, 0.0};
-};
-extern TargetArea g_targetArea;
-extern int g_optimizeDrawing;     // "OPTIMIZE DRAWING": 1 unless the value does not begin with "YES"
-extern float g_optimizeDots;      // "OPTIMIZE DOTS": screen pixels per lattice quad, at least 1.0
-extern int g_meshMode;            // "MESH MODE": 1 wireframe
-extern int g_colourByDirection;   // "COLOR MODE": 0 tool-pen colours, 1 cutting-direction colours
-extern int g_toolTopColourMode;   // "TOOL-TOP COLOR MODE": 1 specified, 0 the tool's pen colour
-extern int g_toolDisplayOn;       // "TOOL DISPLAY": 1 on
-
-// Resets the values of the section above (called by ResetServices).
-void ResetDisplaySettingsServices();
 
 // Puts every value of this file back to its start-up default (tests call it in their fixtures).
 void ResetServices();

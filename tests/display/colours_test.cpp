@@ -45,7 +45,7 @@ TEST_F(DisplayTest, PensAndRampsFromTheTable) {
     EXPECT_EQ(g_shadeBrushes[3 * 50 + 25], MakeColour(255, 255, 0));   // PEN2 in pen mode
     EXPECT_EQ(g_shadeBrushes[10 * 50 + 25], MakeColour(255, 0, 0));    // interference red
     EXPECT_EQ(g_shadeBrushes[9 * 50 + 25], MakeColour(255, 127, 0));   // PENKI
-    g_colourByDirection = 1;
+    g_colourMode = 1;
     RebuildColourModeRamps();
     EXPECT_EQ(g_shadeBrushes[3 * 50 + 25], MakeColour(0, 127, 255));   // DOWN-CUT
     EXPECT_EQ(g_shadeBrushes[4 * 50 + 25], MakeColour(127, 0, 255));   // VERTICAL-CUT
@@ -57,14 +57,14 @@ TEST_F(DisplayTest, ApplyColourChangesRecreatesOnlyWhatChanged) {
     EXPECT_EQ(ApplyColourChanges(), 0);
 
     // PEN2 COLOR in direction mode: the live entry changes, no ramp is built from it.
-    g_colourByDirection = 1;
+    g_colourMode = 1;
     RebuildColourModeRamps();
     const platform::Colour before = g_shadeBrushes[3 * 50 + 25];
     g_editColours[2] = MakeColour(10, 20, 30);
     EXPECT_EQ(ApplyColourChanges(), 0);
     EXPECT_EQ(g_colours[2], MakeColour(10, 20, 30));
     EXPECT_EQ(g_shadeBrushes[3 * 50 + 25], before);
-    g_colourByDirection = 0;  // switching to pen mode shows it
+    g_colourMode = 0;  // switching to pen mode shows it
     RebuildColourModeRamps();
     EXPECT_EQ(g_shadeBrushes[3 * 50 + 25], MakeColour(10, 20, 30));
 
@@ -79,6 +79,10 @@ TEST_F(DisplayTest, ApplyColourChangesRecreatesOnlyWhatChanged) {
     g_editColours[19] = MakeColour(1, 1, 1);
     EXPECT_EQ(ApplyColourChanges(), 3);
     EXPECT_EQ(g_pathPens[2][1].colour, MakeColour(1, 1, 1));
+    // The tool selection's tool-top colour reaches slot 14 and the pen through the hook.
+    g_serviceHooks.setToolTopColour(MakeColour(0, 255, 0));
+    EXPECT_EQ(g_colours[COLOUR_TOOL_TOP_EFFECTIVE], MakeColour(0, 255, 0));
+    EXPECT_EQ(g_toolTopPen.colour, MakeColour(0, 255, 0));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "display/colours.h"
+#include "definitions/define_settings.h"
+#include "definitions/tool_settings.h"
 #include "display/display_services.h"
 #include "display/lattice.h"
 #include "display/shaded_render.h"
@@ -18,15 +20,20 @@ namespace kx::display {
 class DisplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetServices();
-        ResetWorkGrid();
-        ResetDisplay();
+        ResetAll();
         InstallDisplayServices();
     }
     void TearDown() override {
+        ResetAll();
+    }
+
+    static void ResetAll() {
+        ResetServices();
+        ResetDefineSettings();
+        ResetToolSettings();
+        ResetWorkGridSettings();
         ResetWorkGrid();
         ResetDisplay();
-        ResetServices();
     }
 
     // A block from (x0, y0, z0) to (x1, y1, z1) at the pitch, as a new workpiece is made.

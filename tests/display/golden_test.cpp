@@ -73,7 +73,7 @@ TEST_F(GoldenTest, CutWorkpieceDefaultView) {
 TEST_F(GoldenTest, CutWorkpieceFromBehindInPerspectiveAndDirectionColours) {
     MakeCutWorkpiece();
     MakeView(240, 180);
-    g_colourByDirection = 1;
+    g_colourMode = 1;
     CreateCursorsAndPens();
     SetAngles(120.0f, 60.0f);
     ShowModel();

@@ -77,7 +77,7 @@ TEST_F(DisplayTest, ShadeCellCodesPaintAndFlatQuads) {
     EXPECT_EQ(group[0], g_flatShade + 450);
     EXPECT_EQ(group[1], g_flatShade + 450);
     // Cutting-direction colours: code 3 (vertical) on all corners -> group 4; bit 7 gives 0.
-    g_colourByDirection = 1;
+    g_colourMode = 1;
     for (int c = 0; c < 2; ++c)
         for (int r = 0; r < 2; ++r) SetAttr(c, r, 0x30);
     ShadeCell(0, 1, 1, 0, 1, 1, group, f1, f2);

@@ -97,13 +97,13 @@ TEST_F(DisplayTest, CentreAndFit) {
     EXPECT_DOUBLE_EQ(g_viewCentre[0], 150.0);
     EXPECT_DOUBLE_EQ(g_viewCentre[2], 7.5);
     // A target area replaces the workpiece.
-    g_targetArea.on = 1;
-    g_targetArea.min[0] = 20;
-    g_targetArea.min[1] = 30;
-    g_targetArea.min[2] = -4;
-    g_targetArea.max[0] = 40;
-    g_targetArea.max[1] = 34;
-    g_targetArea.max[2] = 0;
+    g_targetAreaOn = 1;
+    g_targetArea[0] = 20;
+    g_targetArea[1] = 30;
+    g_targetArea[2] = -4;
+    g_targetArea[3] = 40;
+    g_targetArea[4] = 34;
+    g_targetArea[5] = 0;
     CentreViewOnModel();
     EXPECT_DOUBLE_EQ(g_viewCentre[0], 20.0);
     EXPECT_DOUBLE_EQ(g_viewCentre[1], 12.0);
