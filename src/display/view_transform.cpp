@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "definitions/controller_file.h"
 #include "definitions/define_settings.h"
 #include "display/grid_access.h"
 #include "display/lattice.h"
@@ -225,6 +226,12 @@ void SetLightDirection(int mode) {
     g_lightVector[1] = y / len;
     g_lightVector[2] = z / len;
     LightAnglesFromVector(g_lightVector, g_lightAngles);
+}
+
+int RoundToIncrements(double x) {
+    const double u = g_unitDivisor;
+    const double v = x > 0.0 ? x * u + 0.5 : x * u - 0.5;
+    return TruncToInt(v);
 }
 
 void ResetViewTransform() {

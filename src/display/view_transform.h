@@ -112,6 +112,10 @@ void SetLightDirection(int mode);
 // The light angles (degrees) of a light vector.
 void LightAnglesFromVector(const double v[3], double angles[2]);
 
+// A length in millimetres as a whole number of the controller's least increments, rounded half
+// away from zero (g_unitDivisor increments per millimetre).
+int RoundToIncrements(double x);
+
 // Start-up values of the view state of this file.
 void ResetViewTransform();
 

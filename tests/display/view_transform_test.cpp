@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "definitions/controller_file.h"
 #include "display_fixture.h"
 
 namespace kx::display {
@@ -136,6 +137,19 @@ TEST_F(DisplayTest, LightAngles) {
     EXPECT_NEAR(g_lightVector[1], 1.0, 1e-12);
     EXPECT_NEAR(g_lightAngles[0], 90.0, 1e-9);
     EXPECT_NEAR(g_lightAngles[1], 90.0, 1e-9);
+}
+
+TEST_F(DisplayTest, RoundToIncrements) {
+    const int saved = g_unitDivisor;
+    g_unitDivisor = 1000;
+    EXPECT_EQ(RoundToIncrements(-0.0004), 0);
+    EXPECT_EQ(RoundToIncrements(0.0015), 2);
+    EXPECT_EQ(RoundToIncrements(-0.0015), -2);
+    EXPECT_EQ(RoundToIncrements(12.3456), 12346);
+    g_unitDivisor = 10000;
+    EXPECT_EQ(RoundToIncrements(0.00004), 0);
+    EXPECT_EQ(RoundToIncrements(1e12), 1073741823);  // clamped, no overflow
+    g_unitDivisor = saved;
 }
 
 // Picking inverts the projection: the work point of a screen point projects back onto it, and
