@@ -153,15 +153,15 @@ void UpdateDrawWindow() {
 namespace {
 
 // Side-wall outlines along the nearest row and the nearest column.
-void ProjectWallOutlines(const Projection& p) {
+void ProjectWallOutlines(const ViewProjection& p) {
     if (g_wallPointsX == nullptr || g_wallPointsY == nullptr) return;
     const LatticeCounts& n = g_latticeCounts;
     const double bottomZ = g_bottomZ;
     const int R = g_drawOrder.rowEnd, K = g_drawOrder.colEnd;
     auto project = [&](double x, double y, double z) {
         double fx, fy;
-        ProjectRaw(p, x, y, z, fx, fy);
-        return ScreenPoint{TruncToInt(fx), TruncToInt(fy)};
+        ProjectViewRaw(p, x, y, z, fx, fy);
+        return ScreenPoint{ScreenInt(fx), ScreenInt(fy)};
     };
     for (int a = 0; a < n.nodesX; ++a) {
         const int col = NodeColumn(a);
@@ -182,7 +182,8 @@ void ProjectWallOutlines(const Projection& p) {
 
 void ProjectLattice() {
     if (g_noDisplay || !GridReady()) return;
-    const Projection p = CurrentProjection();
+    const ViewProjection p = CurrentProjection();
+    g_viewProjection = p;
     const LatticeCounts& n = g_latticeCounts;
     const platform::PixelRect& view = g_viewRect;
     std::int16_t* px = LatticeX();
@@ -203,14 +204,14 @@ void ProjectLattice() {
             const double x = CellCoord(col);
             const int idx = CellIndex(col, row);
             std::int16_t sx, sy;
-            ProjectWith(p, x, y, g_workZ[static_cast<std::size_t>(idx)], sx, sy);
+            ProjectWithView(p, x, y, g_workZ[static_cast<std::size_t>(idx)], sx, sy);
             px[idx] = sx;
             py[idx] = sy;
             if (view.left < sx && sx < view.right && sy < view.bottom) {
                 int footY = sy;
                 if (p.mode != 0) {
                     std::int16_t bx, by;
-                    ProjectWith(p, x, y, bottomZ, bx, by);
+                    ProjectWithView(p, x, y, bottomZ, bx, by);
                     footY = by;
                 }
                 if (view.top < footY) {
@@ -236,10 +237,10 @@ void ProjectLattice() {
     ProjectWallOutlines(p);
 
     const double mx = CellCoord(g_gridLastCol), my = CellCoord(g_gridLastRow);
-    ProjectWith(p, 0.0, 0.0, bottomZ, g_bottomCorners.x[0], g_bottomCorners.y[0]);
-    ProjectWith(p, 0.0, my, bottomZ, g_bottomCorners.x[1], g_bottomCorners.y[1]);
-    ProjectWith(p, mx, 0.0, bottomZ, g_bottomCorners.x[2], g_bottomCorners.y[2]);
-    ProjectWith(p, mx, my, bottomZ, g_bottomCorners.x[3], g_bottomCorners.y[3]);
+    ProjectWithView(p, 0.0, 0.0, bottomZ, g_bottomCorners.x[0], g_bottomCorners.y[0]);
+    ProjectWithView(p, 0.0, my, bottomZ, g_bottomCorners.x[1], g_bottomCorners.y[1]);
+    ProjectWithView(p, mx, 0.0, bottomZ, g_bottomCorners.x[2], g_bottomCorners.y[2]);
+    ProjectWithView(p, mx, my, bottomZ, g_bottomCorners.x[3], g_bottomCorners.y[3]);
     g_zoomedIn = 0;
 }
 

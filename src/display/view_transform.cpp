@@ -29,8 +29,8 @@ constexpr double kDegToRad = 0.0174532925199433;
 bool ExactAxisAzimuth(double a) { return a == 0.0 || a == 90.0 || a == 180.0 || a == 270.0; }
 }  // namespace
 
-Projection CurrentProjection() {
-    Projection p;
+ViewProjection CurrentProjection() {
+    ViewProjection p;
     p.ca = g_viewRotation[0];
     p.sa = g_viewRotation[1];
     p.ce = g_viewRotation[2];
@@ -55,14 +55,14 @@ Projection CurrentProjection() {
 }
 
 void ProjectPoint(double x, double y, double z, std::int16_t& sx, std::int16_t& sy) {
-    ProjectWith(CurrentProjection(), x, y, z, sx, sy);
+    ProjectWithView(CurrentProjection(), x, y, z, sx, sy);
 }
 
 void ProjectPointInt(double x, double y, double z, int& sx, int& sy) {
     double fx, fy;
-    ProjectRaw(CurrentProjection(), x, y, z, fx, fy);
-    sx = TruncToInt(fx);
-    sy = TruncToInt(fy);
+    ProjectViewRaw(CurrentProjection(), x, y, z, fx, fy);
+    sx = ScreenInt(fx);
+    sy = ScreenInt(fy);
 }
 
 int ViewSectorOf(double a) {
@@ -129,11 +129,11 @@ void FitViewToModel() {
     g_viewScale = 1.0;
     double lo[3], hi[3];
     FitBox(lo, hi);
-    const Projection p = CurrentProjection();
+    const ViewProjection p = CurrentProjection();
     int minX = 1 << 30, maxX = -(1 << 30), minY = 1 << 30, maxY = -(1 << 30);
     for (int c = 0; c < 8; ++c) {
         std::int16_t sx, sy;
-        ProjectWith(p, (c & 1) ? hi[0] : lo[0], (c & 2) ? hi[1] : lo[1], (c & 4) ? hi[2] : lo[2], sx, sy);
+        ProjectWithView(p, (c & 1) ? hi[0] : lo[0], (c & 2) ? hi[1] : lo[1], (c & 4) ? hi[2] : lo[2], sx, sy);
         minX = std::min<int>(minX, sx);
         maxX = std::max<int>(maxX, sx);
         minY = std::min<int>(minY, sy);
@@ -231,7 +231,7 @@ void SetLightDirection(int mode) {
 int RoundToIncrements(double x) {
     const double u = g_unitDivisor;
     const double v = x > 0.0 ? x * u + 0.5 : x * u - 0.5;
-    return TruncToInt(v);
+    return ScreenInt(v);
 }
 
 void ResetViewTransform() {

@@ -32,65 +32,8 @@ struct LightDrag {
 };
 extern LightDrag g_lightDrag;
 
-// The terms of one projection, taken from the view state once per drawing pass so that the
-// lattice, the redraw and ProjectPoint compute exactly the same pixels.
-struct Projection {
-    double ca = 1.0, sa = 0.0;  // cos a, sin a
-    double ce = 1.0, se = 0.0;  // cos e, sin e (e the elevation)
-    double scale = 1.0;
-    double ox = 0.0, oy = 0.0;
-    double cx = 0.0, cy = 0.0, cz = 0.0;
-    double eye = 0.0;  // eye distance D
-    int mode = 0;      // 0 plan, 1 side, 2 orthographic, 3 perspective
-};
-Projection CurrentProjection();
-
-// Screen coordinates in doubles before truncation.
-inline void ProjectRaw(const Projection& p, double x, double y, double z, double& fx, double& fy) {
-    const double dx = x - p.cx, dy = y - p.cy, dz = z - p.cz;
-    const double u = dx * p.ca - dy * p.sa;
-    const double v = dx * p.sa + dy * p.ca;
-    switch (p.mode) {
-        case 0:
-            fx = u * p.scale + p.ox;
-            fy = -v * p.scale + p.oy;
-            return;
-        case 1:
-            fx = u * p.scale + p.ox;
-            fy = -dz * p.scale + p.oy;
-            return;
-        default: {
-            const double w = v * p.ce + dz * p.se;
-            double f = p.scale;
-            if (p.mode == 3) f = p.scale * p.eye / (p.eye - (dz * p.ce - v * p.se));
-            fx = u * f + p.ox;
-            fy = -w * f + p.oy;
-            return;
-        }
-    }
-}
-
-// Truncation toward zero into int16, clamped: a point far off screen lands on the edge of the
-// int16 range instead of wrapping around onto the screen.
-inline std::int16_t TruncToInt16(double v) {
-    if (!(v > -32768.0)) return -32768;  // also NaN
-    if (v >= 32767.0) return 32767;
-    return static_cast<std::int16_t>(static_cast<int>(v));
-}
-// The same into int, clamped well inside the int range.
-inline int TruncToInt(double v) {
-    constexpr double kLimit = 1073741823.0;
-    if (!(v > -kLimit)) return -1073741823;
-    if (v >= kLimit) return 1073741823;
-    return static_cast<int>(v);
-}
-
-inline void ProjectWith(const Projection& p, double x, double y, double z, std::int16_t& sx, std::int16_t& sy) {
-    double fx, fy;
-    ProjectRaw(p, x, y, z, fx, fy);
-    sx = TruncToInt16(fx);
-    sy = TruncToInt16(fy);
-}
+// The projection terms of the current view state (see ViewProjection in model/services.h).
+ViewProjection CurrentProjection();
 
 void ProjectPoint(double x, double y, double z, std::int16_t& sx, std::int16_t& sy);
 void ProjectPointInt(double x, double y, double z, int& sx, int& sy);

@@ -40,6 +40,7 @@ int g_limitFileMode = 0;
 int g_limitFileLines = 0;
 
 ServiceHooks g_serviceHooks;
+ViewProjection g_viewProjection;
 
 int g_shownTool = 1;
 int g_toolView = 0;
@@ -146,6 +147,7 @@ void ResetServices() {
     g_limitFileMode = 0;
     g_limitFileLines = 0;
     g_serviceHooks = ServiceHooks{};
+    g_viewProjection = ViewProjection{};
     g_shownTool = 1;
     g_toolView = 0;
     g_initialToolArg = 0;

@@ -30,10 +30,14 @@ protected:
             for (int r = r0; r <= r1; ++r) {
                 SetZ(c, r, z);
                 SetAttr(c, r, attr);
-                platform::Point before, after;
-                ReprojectCell(c, r, &before, &after);
-                GrowDirtyRect(before.x, before.y);
-                GrowDirtyRect(after.x, after.y);
+                // The kernel's way: the old point from the lattice planes, the new one projected
+                // inline with the view terms the last lattice projection published.
+                const int idx = c + r * g_gridNx;
+                std::int16_t& sx = g_latticePoints[idx];
+                std::int16_t& sy = g_latticePoints[idx + g_gridCells];
+                GrowDirtyRect(sx, sy);
+                ProjectWithView(g_viewProjection, c * g_pitch, r * g_pitch, z, sx, sy);
+                GrowDirtyRect(sx, sy);
             }
         }
     }
@@ -77,6 +81,17 @@ TEST_F(RedrawTest, IncrementalRedrawMatchesAFullRender) {
         EXPECT_EQ(windowDiffer, 0) << step;
         g_backBuffer = incremental;  // go on from the incremental picture
     }
+}
+
+TEST_F(RedrawTest, ReprojectCellEqualsTheLatticeProjection) {
+    // A node re-projected on its own lands where a full projection of the lattice puts it.
+    SetZ(40, 30, 3.25f);
+    platform::Point before, after;
+    ReprojectCell(40, 30, &before, &after);
+    ProjectLattice();
+    EXPECT_EQ(g_latticePoints[40 + 30 * g_gridNx], after.x);
+    EXPECT_EQ(g_latticePoints[40 + 30 * g_gridNx + g_gridCells], after.y);
+    EXPECT_NE(before.y, after.y);
 }
 
 TEST_F(RedrawTest, EmptyDirtyRectDrawsAndCopiesNothing) {
