@@ -88,7 +88,8 @@ std::uint64_t PictureHash() {
 }
 
 void Report(benchmark::State& state) {
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["hash"] = static_cast<double>(PictureHash() & 0xFFFFFFFFu);
     state.counters["step"] = g_latticeStep;
 }
@@ -143,7 +144,7 @@ BENCHMARK(BM_FullResolutionRender)->Unit(benchmark::kMillisecond);
 
 // Prints the time of each render as a multiple of the plain fill measured in the same run.
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
             if (r.iterations > 0) perFrame_[r.benchmark_name()] = r.GetAdjustedRealTime();
@@ -161,7 +162,7 @@ public:
         }
     }
 
-private:
+  private:
     std::map<std::string, double> perFrame_;
 };
 

@@ -23,7 +23,9 @@ namespace {
 using platform::Pen;
 using platform::PenStyle;
 
-Pen SolidPen(platform::Colour c, int width = 1) { return Pen{PenStyle::solid, width, c}; }
+Pen SolidPen(platform::Colour c, int width = 1) {
+    return Pen{PenStyle::solid, width, c};
+}
 
 int RampChannel(int v, int i) {
     if (i < 25) return static_cast<int>(v * (0.4 + i * 0.02 * 1.2));
@@ -42,14 +44,16 @@ int RampSource(int group) {
 
 void MakePathPens(int path) {
     const platform::Colour c = g_colours[static_cast<std::size_t>(COLOUR_TOP_PATH + path)];
-    g_pathPens[static_cast<std::size_t>(path)] = {SolidPen(c), Pen{PenStyle::dot, 1, c}, Pen{PenStyle::dashDot, 1, c}};
+    g_pathPens[static_cast<std::size_t>(path)] = {SolidPen(c), Pen{PenStyle::dot, 1, c},
+                                                  Pen{PenStyle::dashDot, 1, c}};
 }
 
 }  // namespace
 
 void CreateShadeRamp(int base, platform::Colour colour) {
     if (base < 0 || base + kShadeLevels > kShadeBrushCount) return;
-    const int r = platform::ColourRed(colour), g = platform::ColourGreen(colour), b = platform::ColourBlue(colour);
+    const int r = platform::ColourRed(colour), g = platform::ColourGreen(colour),
+              b = platform::ColourBlue(colour);
     for (int i = 0; i < kShadeLevels; ++i) {
         g_shadeBrushes[static_cast<std::size_t>(base + i)] =
             platform::MakeColour(RampChannel(r, i), RampChannel(g, i), RampChannel(b, i));
@@ -57,7 +61,8 @@ void CreateShadeRamp(int base, platform::Colour colour) {
 }
 
 void RebuildColourModeRamps() {
-    for (int group = 2; group <= 4; ++group) CreateShadeRamp(50 * group, g_colours[static_cast<std::size_t>(RampSource(group))]);
+    for (int group = 2; group <= 4; ++group)
+        CreateShadeRamp(50 * group, g_colours[static_cast<std::size_t>(RampSource(group))]);
 }
 
 void CreateCursorsAndPens() {
@@ -78,7 +83,8 @@ void CreateCursorsAndPens() {
                    SolidPen(g_colours[COLOUR_MINUS])};
     CreateShadeRamp(0, g_colours[COLOUR_WORK]);
     CreateShadeRamp(50, g_colours[COLOUR_WORK2]);
-    for (int group = 2; group <= 8; ++group) CreateShadeRamp(50 * group, g_colours[static_cast<std::size_t>(RampSource(group))]);
+    for (int group = 2; group <= 8; ++group)
+        CreateShadeRamp(50 * group, g_colours[static_cast<std::size_t>(RampSource(group))]);
     CreateShadeRamp(450, g_colours[COLOUR_PENKI]);
     CreateShadeRamp(500, red);
     g_backgroundBrush = g_colours[COLOUR_BACKGROUND];

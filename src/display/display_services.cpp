@@ -11,11 +11,21 @@
 namespace kx::display {
 namespace {
 
-void ProjectPointHook(double x, double y, double z, std::int16_t* sx, std::int16_t* sy) { ProjectPoint(x, y, z, *sx, *sy); }
-void SetLatticeStepHook(int flag) { SetLatticeStep(flag); }
-void RedrawDirtyRegionHook(int flag) { RedrawDirtyRegion(g_backDc, flag); }
-void CentreViewOnModelHook() { CentreViewOnModel(); }
-void SetToolTopColourHook(std::uint32_t colour) { SetToolTopColour(colour); }
+void ProjectPointHook(double x, double y, double z, std::int16_t* sx, std::int16_t* sy) {
+    ProjectPoint(x, y, z, *sx, *sy);
+}
+void SetLatticeStepHook(int flag) {
+    SetLatticeStep(flag);
+}
+void RedrawDirtyRegionHook(int flag) {
+    RedrawDirtyRegion(g_backDc, flag);
+}
+void CentreViewOnModelHook() {
+    CentreViewOnModel();
+}
+void SetToolTopColourHook(std::uint32_t colour) {
+    SetToolTopColour(colour);
+}
 
 }  // namespace
 

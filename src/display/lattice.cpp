@@ -21,8 +21,12 @@ int g_lastMouse[2] = {0, 0};
 int g_prevMouse[2] = {0, 0};
 int g_skipNextPick = 0;
 
-int NodeColumn(int a) { return a >= g_latticeCounts.lastNodeX ? g_gridLastCol : a * g_latticeStep; }
-int NodeRow(int b) { return b >= g_latticeCounts.lastNodeY ? g_gridLastRow : b * g_latticeStep; }
+int NodeColumn(int a) {
+    return a >= g_latticeCounts.lastNodeX ? g_gridLastCol : a * g_latticeStep;
+}
+int NodeRow(int b) {
+    return b >= g_latticeCounts.lastNodeY ? g_gridLastRow : b * g_latticeStep;
+}
 
 namespace {
 
@@ -167,15 +171,16 @@ void ProjectWallOutlines(const ViewProjection& p) {
         const int col = NodeColumn(a);
         g_wallPointsX[static_cast<std::size_t>(a)] = project(CellCoord(col), CellCoord(R), CellZ(col, R));
     }
-    g_wallPointsX[static_cast<std::size_t>(n.nodesX)] = project(CellCoord(g_gridLastCol), CellCoord(R), bottomZ);
+    g_wallPointsX[static_cast<std::size_t>(n.nodesX)] =
+        project(CellCoord(g_gridLastCol), CellCoord(R), bottomZ);
     g_wallPointsX[static_cast<std::size_t>(n.nodesX + 1)] = project(0.0, CellCoord(R), bottomZ);
     for (int b = 0; b < n.nodesY; ++b) {
         const int row = NodeRow(b);
         g_wallPointsY[static_cast<std::size_t>(b)] = project(CellCoord(K), CellCoord(row), CellZ(K, row));
     }
-    g_wallPointsY[static_cast<std::size_t>(n.nodesY)] = project(CellCoord(K), CellCoord(g_gridLastRow), bottomZ);
+    g_wallPointsY[static_cast<std::size_t>(n.nodesY)] =
+        project(CellCoord(K), CellCoord(g_gridLastRow), bottomZ);
     g_wallPointsY[static_cast<std::size_t>(n.nodesY + 1)] = project(CellCoord(K), 0.0, bottomZ);
-
 }
 
 }  // namespace

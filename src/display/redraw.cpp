@@ -32,7 +32,8 @@ void RedrawDirtyRegion(platform::Canvas& dc, int defer) {
     // The right and bottom edges are outside the clip, so they are taken one beyond the grown
     // rectangle: the changed point at max X is always repainted.
     const platform::PixelRect clip{std::max(view.left, d.minX - m), std::max(view.top, d.minY - m),
-                                   std::min(view.right, d.maxX + m + 1), std::min(view.bottom, d.maxY + m + 1)};
+                                   std::min(view.right, d.maxX + m + 1),
+                                   std::min(view.bottom, d.maxY + m + 1)};
     g_lastRedrawClip = clip;
     if (!clip.empty()) {
         dc.SetClip(clip);
@@ -78,18 +79,22 @@ void RedrawDirtyRegion(platform::Canvas& dc, int defer) {
         // so the repainted area equals a full repaint.
         if (wallX) {
             const bool front = o.rowEnd == 0;
-            const bool visible = front ? g_visibleCells[VIS_MIN_ROW] == 0 : g_visibleCells[VIS_MAX_ROW] == g_gridLastRow;
+            const bool visible =
+                front ? g_visibleCells[VIS_MIN_ROW] == 0 : g_visibleCells[VIS_MAX_ROW] == g_gridLastRow;
             const float nrm[3] = {0.0f, front ? -1.0f : 1.0f, 0.0f};
             if (visible) {
-                FillWallOutline(dc, g_wallPointsX, n.wallCountX, g_shadeBrushes[static_cast<std::size_t>(ShadeLevel(nrm))]);
+                FillWallOutline(dc, g_wallPointsX, n.wallCountX,
+                                g_shadeBrushes[static_cast<std::size_t>(ShadeLevel(nrm))]);
             }
         }
         if (wallY) {
             const bool left = o.colEnd == 0;
-            const bool visible = left ? g_visibleCells[VIS_MIN_COL] == 0 : g_visibleCells[VIS_MAX_COL] == g_gridLastCol;
+            const bool visible =
+                left ? g_visibleCells[VIS_MIN_COL] == 0 : g_visibleCells[VIS_MAX_COL] == g_gridLastCol;
             const float nrm[3] = {left ? -1.0f : 1.0f, 0.0f, 0.0f};
             if (visible) {
-                FillWallOutline(dc, g_wallPointsY, n.wallCountY, g_shadeBrushes[static_cast<std::size_t>(ShadeLevel(nrm))]);
+                FillWallOutline(dc, g_wallPointsY, n.wallCountY,
+                                g_shadeBrushes[static_cast<std::size_t>(ShadeLevel(nrm))]);
             }
         }
         dc.ClearClip();
@@ -99,7 +104,8 @@ void RedrawDirtyRegion(platform::Canvas& dc, int defer) {
     if (dc.surface() == g_windowDc.surface() && g_windowDc.surface() != nullptr) return;
     if (!(d.maxX > view.left && d.minX < view.right && d.maxY > view.top && d.minY < view.bottom)) return;
     const int nPix = static_cast<int>(g_pitch * g_viewScale + 0.5);
-    const int left = d.minX - nPix, top = d.minY - nPix, right = d.maxX + nPix + 1, bottom = d.maxY + nPix + 1;
+    const int left = d.minX - nPix, top = d.minY - nPix, right = d.maxX + nPix + 1,
+              bottom = d.maxY + nPix + 1;
     if (defer != 0) {
         BlitRect& b = g_blitRect;
         b.minX = std::min(b.minX, left);

@@ -45,7 +45,9 @@ int TriangleCode(int c1, int c2, int c3) {
     return 0;
 }
 
-bool InBand(float z) { return z >= g_shadeBandBottom && z <= g_shadeBandTop; }
+bool InBand(float z) {
+    return z >= g_shadeBandBottom && z <= g_shadeBandTop;
+}
 
 // The brush offset of a triangle by the first rule that applies.
 int TriangleOffset(std::int8_t a1, std::int8_t a2, std::int8_t a3, bool inBand) {
@@ -82,8 +84,8 @@ int WallBrush(float nx, float ny) {
 }
 
 // Fills one quad (or its front triangles) with the brushes ShadeCell gives.
-inline void FillQuad(platform::Canvas& dc, const Point& p00, const Point& p10, const Point& p01, const Point& p11,
-                     const LatticeQuad& q) {
+inline void FillQuad(platform::Canvas& dc, const Point& p00, const Point& p10, const Point& p01,
+                     const Point& p11, const LatticeQuad& q) {
     int group[2] = {0, 0};
     float f1 = 0.0f, f2 = 0.0f;
     ShadeCell(q.i, q.i + q.ci, q.ci, q.j, q.j + q.cj, q.cj, group, f1, f2);
@@ -107,7 +109,8 @@ void DrawSideWalls(platform::Canvas& dc) {
     const int s = g_viewSector;
     if (s != 3 && s != 9) {
         const bool front = s == 0 || s == 1 || s == 2 || s == 10 || s == 11;
-        const bool visible = front ? g_visibleCells[VIS_MIN_ROW] == 0 : g_visibleCells[VIS_MAX_ROW] == g_gridLastRow;
+        const bool visible =
+            front ? g_visibleCells[VIS_MIN_ROW] == 0 : g_visibleCells[VIS_MAX_ROW] == g_gridLastRow;
         if (visible) {
             FillWallOutline(dc, g_wallPointsX, g_latticeCounts.wallCountX,
                             g_shadeBrushes[static_cast<std::size_t>(WallBrush(0.0f, front ? -1.0f : 1.0f))]);
@@ -115,7 +118,8 @@ void DrawSideWalls(platform::Canvas& dc) {
     }
     if (s != 0 && s != 6) {
         const bool left = s >= 1 && s <= 5;
-        const bool visible = left ? g_visibleCells[VIS_MIN_COL] == 0 : g_visibleCells[VIS_MAX_COL] == g_gridLastCol;
+        const bool visible =
+            left ? g_visibleCells[VIS_MIN_COL] == 0 : g_visibleCells[VIS_MAX_COL] == g_gridLastCol;
         if (visible) {
             FillWallOutline(dc, g_wallPointsY, g_latticeCounts.wallCountY,
                             g_shadeBrushes[static_cast<std::size_t>(WallBrush(left ? -1.0f : 1.0f, 0.0f))]);
@@ -123,7 +127,9 @@ void DrawSideWalls(platform::Canvas& dc) {
     }
 }
 
-void SelectViewClip(platform::Canvas& dc) { dc.SetClip(g_viewRect); }
+void SelectViewClip(platform::Canvas& dc) {
+    dc.SetClip(g_viewRect);
+}
 
 std::vector<Point> s_wallScratch;
 
@@ -138,7 +144,8 @@ void FillWallOutline(platform::Canvas& dc, const ScreenPoint* pts, int count, pl
 
 int ShadeLevel(const float n[3]) {
     const int base = static_cast<int>(n[2] * 49.0 * 0.5);
-    const double r[3] = {2.0 * n[0] - g_lightVector[0], 2.0 * n[1] - g_lightVector[1], 2.0 * n[2] - g_lightVector[2]};
+    const double r[3] = {2.0 * n[0] - g_lightVector[0], 2.0 * n[1] - g_lightVector[1],
+                         2.0 * n[2] - g_lightVector[2]};
     const double t = g_eyeVector[0] * r[0] + g_eyeVector[1] * r[1] + g_eyeVector[2] * r[2];
     if (!(t > 0.0)) return base;
     const double q = t / std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
@@ -149,7 +156,8 @@ int ShadeLevel(const float n[3]) {
 
 void ShadeCell(int i, int i2, int ci, int j, int j2, int cj, int group[2], float& facing1, float& facing2) {
     const float z00 = CellZ(i, j), z10 = CellZ(i2, j), z01 = CellZ(i, j2), z11 = CellZ(i2, j2);
-    const std::int8_t a00 = CellAttr(i, j), a10 = CellAttr(i2, j), a01 = CellAttr(i, j2), a11 = CellAttr(i2, j2);
+    const std::int8_t a00 = CellAttr(i, j), a10 = CellAttr(i2, j), a01 = CellAttr(i, j2),
+                      a11 = CellAttr(i2, j2);
     const bool band1 = InBand(z00) && InBand(z10) && InBand(z01);
     const int offset1 = TriangleOffset(a00, a10, a01, band1);
     if (z00 == z10 && z01 == z11 && z10 == z11 && offset1 != 0) {
@@ -211,8 +219,10 @@ void DrawShadedModel() {
         if (p00.x == p10.x && p00.x == p01.x && p00.x == p11.x) return;
         if (p00.y == p10.y && p00.y == p01.y && p00.y == p11.y) return;
         if (!allInside) {
-            const int minX = std::min({p00.x, p10.x, p01.x, p11.x}), maxX = std::max({p00.x, p10.x, p01.x, p11.x});
-            const int minY = std::min({p00.y, p10.y, p01.y, p11.y}), maxY = std::max({p00.y, p10.y, p01.y, p11.y});
+            const int minX = std::min({p00.x, p10.x, p01.x, p11.x}),
+                      maxX = std::max({p00.x, p10.x, p01.x, p11.x});
+            const int minY = std::min({p00.y, p10.y, p01.y, p11.y}),
+                      maxY = std::max({p00.y, p10.y, p01.y, p11.y});
             if (maxX < v.left || minX > v.right || maxY < v.top || minY > v.bottom) return;
         }
         FillQuad(dc, p00, p10, p01, p11, q);
@@ -253,13 +263,15 @@ void DrawMeshModel() {
         if (line.size() >= 2) dc.Polyline(line);
     }
     const BottomCorners& c = g_bottomCorners;
-    const Point outline[5] = {{c.x[0], c.y[0]}, {c.x[2], c.y[2]}, {c.x[3], c.y[3]}, {c.x[1], c.y[1]}, {c.x[0], c.y[0]}};
+    const Point outline[5] = {
+        {c.x[0], c.y[0]}, {c.x[2], c.y[2]}, {c.x[3], c.y[3]}, {c.x[1], c.y[1]}, {c.x[0], c.y[0]}};
     dc.Polyline(outline);
     auto edge = [&](int col, int row, int corner) {
         const Point e[2] = {NodePoint(px, py, col, row), Point{c.x[corner], c.y[corner]}};
         dc.Polyline(e);
     };
-    const bool minC = minCol == 0, maxC = maxCol == g_gridLastCol, minR = minRow == 0, maxR = maxRow == g_gridLastRow;
+    const bool minC = minCol == 0, maxC = maxCol == g_gridLastCol, minR = minRow == 0,
+               maxR = maxRow == g_gridLastRow;
     if (minC && minR) edge(0, 0, 0);
     if (maxC && minR) edge(g_gridLastCol, 0, 2);
     if (minC && maxR) edge(0, g_gridLastRow, 1);
@@ -287,8 +299,10 @@ void DrawModelBox() {
 
     const float up[3] = {0.0f, 0.0f, 1.0f};
     int top = ShadeLevel(up);
-    if (static_cast<std::uint8_t>(CellAttr(0, 0)) == 1) top += 450;
-    else if (g_discolorationMode && InBand(CellZ(0, 0))) top += 50;
+    if (static_cast<std::uint8_t>(CellAttr(0, 0)) == 1)
+        top += 450;
+    else if (g_discolorationMode && InBand(CellZ(0, 0)))
+        top += 50;
     const Point topFace[4] = {t00, t10, t11, t01};
     dc.FillPolygon(topFace, g_shadeBrushes[static_cast<std::size_t>(top)]);
 
@@ -367,7 +381,8 @@ void PaintView() {
             g_zoomedOut = 0;
             g_viewChanged = 0;
         }
-        if (g_toolDisplayOn && hasModel && g_paintHooks.drawToolImage != nullptr) g_paintHooks.drawToolImage();
+        if (g_toolDisplayOn && hasModel && g_paintHooks.drawToolImage != nullptr)
+            g_paintHooks.drawToolImage();
         if (g_paintHooks.drawAxisTriad != nullptr) g_paintHooks.drawAxisTriad();
     }
     if (!g_firstPaintDone) {

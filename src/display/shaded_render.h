@@ -15,7 +15,7 @@ namespace kx::display {
 extern int g_flatShade;           // shade level of a horizontal face, set by every full paint
 extern int g_latticeStepPainted;  // lattice step of the last full picture
 extern int g_meshModePainted;
-extern int g_viewChanged;         // the picture must be rendered at the next paint
+extern int g_viewChanged;  // the picture must be rendered at the next paint
 extern int g_viewTurned;
 extern int g_zoomedOut;
 extern int g_skipPanelPaint;
@@ -24,11 +24,11 @@ extern int g_firstPaintDone;
 
 // What a paint draws besides the model; the main window and the overlay parts install them.
 struct PaintHooks {
-    void (*drawInfoPanel)() = nullptr;      // the whole status panel
+    void (*drawInfoPanel)() = nullptr;        // the whole status panel
     void (*drawBasicDifference)() = nullptr;  // Basic Model differences over the picture
-    void (*drawToolImage)() = nullptr;      // the tool at the control point, on the window
-    void (*drawAxisTriad)() = nullptr;      // the axis icon, on the window
-    void (*firstPaintSound)() = nullptr;    // once per program run, after the first paint
+    void (*drawToolImage)() = nullptr;        // the tool at the control point, on the window
+    void (*drawAxisTriad)() = nullptr;        // the axis icon, on the window
+    void (*firstPaintSound)() = nullptr;      // once per program run, after the first paint
     int basicDifferenceShown = 0;
 };
 extern PaintHooks g_paintHooks;

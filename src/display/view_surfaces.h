@@ -9,8 +9,8 @@
 
 namespace kx::display {
 
-extern platform::Surface g_backBuffer;  // as large as the desktop
-extern platform::Canvas g_backDc;       // drawing state of the back buffer
+extern platform::Surface g_backBuffer;    // as large as the desktop
+extern platform::Canvas g_backDc;         // drawing state of the back buffer
 extern platform::Surface* g_windowImage;  // null while no window shows the view
 extern platform::Canvas g_windowDc;
 

@@ -26,7 +26,9 @@ LightDrag g_lightDrag;
 namespace {
 constexpr double kDegToRad = 0.0174532925199433;
 
-bool ExactAxisAzimuth(double a) { return a == 0.0 || a == 90.0 || a == 180.0 || a == 270.0; }
+bool ExactAxisAzimuth(double a) {
+    return a == 0.0 || a == 90.0 || a == 180.0 || a == 270.0;
+}
 }  // namespace
 
 ViewProjection CurrentProjection() {
@@ -167,7 +169,8 @@ void CentreViewOnCell(int col, int row) {
     if (g_noDisplay) return;
     g_viewCentre[0] = col * g_pitch;
     g_viewCentre[1] = row * g_pitch;
-    if (GridReady()) g_viewCentre[2] = CellZ(std::clamp(col, 0, g_gridLastCol), std::clamp(row, 0, g_gridLastRow));
+    if (GridReady())
+        g_viewCentre[2] = CellZ(std::clamp(col, 0, g_gridLastCol), std::clamp(row, 0, g_gridLastRow));
 }
 
 void CentreViewOnPickedPoint() {

@@ -34,7 +34,8 @@ void Canvas::Polyline(std::span<const Point> pts) {
     LinePattern pattern{pen_.style, pen_.width, 0};
     const std::uint32_t pixel = PixelOf(pen_.colour);
     const PixelRect c = clip();
-    for (std::size_t i = 0; i + 1 < pts.size(); ++i) DrawLine(*surface_, c, pts[i], pts[i + 1], pixel, pattern);
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i)
+        DrawLine(*surface_, c, pts[i], pts[i + 1], pixel, pattern);
 }
 
 void Canvas::DrawText(int x, int y, std::string_view t, Colour c) {

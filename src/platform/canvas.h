@@ -29,7 +29,7 @@ struct TextBackend {
 const TextBackend& BitmapFontText();
 
 class Canvas {
-public:
+  public:
     Canvas() = default;
     explicit Canvas(Surface* surface) : surface_(surface) {}
 
@@ -65,7 +65,7 @@ public:
     // Copies a block of another surface (or of this one, not overlapping) to (dx, dy), clipped.
     void BlitFrom(const Surface& src, int dx, int dy, int sx, int sy, int w, int h);
 
-private:
+  private:
     const TextBackend& text() const { return text_ != nullptr ? *text_ : BitmapFontText(); }
 
     Surface* surface_ = nullptr;

@@ -13,7 +13,9 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {  // b > 0
     return q;
 }
 
-int ClampCoord(int v) { return std::clamp(v, -kMaxRasterCoord, kMaxRasterCoord); }
+int ClampCoord(int v) {
+    return std::clamp(v, -kMaxRasterCoord, kMaxRasterCoord);
+}
 
 template <typename T>
 void InsertionSort(T* a, std::size_t n) {
@@ -27,7 +29,6 @@ void InsertionSort(T* a, std::size_t n) {
         a[j] = v;
     }
 }
-
 
 // The crossing state of one edge (see FillPolygon for the arithmetic).
 struct EdgeStep {
@@ -141,7 +142,8 @@ void FillPolygon(Surface& s, const PixelRect& clipIn, std::span<const Point> pts
         const std::int64_t dy = b.y - a.y;
         const std::int64_t dx = b.x - a.x;
         const std::int64_t den = 2 * dy;
-        const std::int64_t num = (2 * static_cast<std::int64_t>(a.x) - 1) * dy + (2 * (yStart - a.y) + 1) * dx;
+        const std::int64_t num =
+            (2 * static_cast<std::int64_t>(a.x) - 1) * dy + (2 * (yStart - a.y) + 1) * dx;
         RasterScratch::Edge e;
         e.yStart = yStart;
         e.yEnd = yEnd;
@@ -164,7 +166,8 @@ void FillPolygon(Surface& s, const PixelRect& clipIn, std::span<const Point> pts
             edges[j] = v;
         }
     } else {
-        std::sort(edges.begin(), edges.end(), [](const auto& l, const auto& r) { return l.yStart < r.yStart; });
+        std::sort(edges.begin(), edges.end(),
+                  [](const auto& l, const auto& r) { return l.yStart < r.yStart; });
     }
     int yLast = 0;
     for (const auto& e : edges) yLast = std::max(yLast, e.yEnd);
@@ -284,7 +287,8 @@ bool ClipLongSegment(Point& a, Point& b, const PixelRect& c, int& skipped) {
 
 }  // namespace
 
-void DrawLine(Surface& s, const PixelRect& clipIn, Point a, Point b, std::uint32_t pixel, LinePattern& pattern) {
+void DrawLine(Surface& s, const PixelRect& clipIn, Point a, Point b, std::uint32_t pixel,
+              LinePattern& pattern) {
     if (pattern.style == PenStyle::null) return;
     const PixelRect clip = Intersect(clipIn, s.bounds());
     a = Point{ClampCoord(a.x), ClampCoord(a.y)};
@@ -310,8 +314,10 @@ void DrawLine(Surface& s, const PixelRect& clipIn, Point a, Point b, std::uint32
         if (PatternOn(dashes, phase)) {
             Plot(s, clip, x, y, pixel);
             if (wide) {
-                if (xMajor) Plot(s, clip, x, y - 1, pixel);
-                else Plot(s, clip, x - 1, y, pixel);
+                if (xMajor)
+                    Plot(s, clip, x, y - 1, pixel);
+                else
+                    Plot(s, clip, x - 1, y, pixel);
             }
         }
         ++phase;

@@ -23,7 +23,7 @@ struct Point {
 };
 
 enum class PenStyle : int {
-    null,     // draws nothing
+    null,  // draws nothing
     solid,
     dot,      // short dashes
     dashDot,  // dash, gap, dot, gap
@@ -32,8 +32,8 @@ enum class PenStyle : int {
 // Reused buffers of the polygon filler.
 struct RasterScratch {
     struct Edge {
-        int yStart = 0;  // first scanline whose centre the edge spans
-        int yEnd = 0;    // one past the last
+        int yStart = 0;           // first scanline whose centre the edge spans
+        int yEnd = 0;             // one past the last
         std::int64_t floorX = 0;  // floor of the crossing numerator / den
         std::int64_t rem = 0;     // remainder in [0, den)
         std::int64_t den = 0;

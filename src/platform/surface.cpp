@@ -39,9 +39,12 @@ void Surface::SetPixel(int x, int y, Colour c) {
     row(y)[x] = PixelOf(c);
 }
 
-void Surface::Fill(Colour c) { std::fill(pixels_.begin(), pixels_.end(), PixelOf(c)); }
+void Surface::Fill(Colour c) {
+    std::fill(pixels_.begin(), pixels_.end(), PixelOf(c));
+}
 
-void Blit(Surface& dst, int dx, int dy, const Surface& src, int sx, int sy, int w, int h, const PixelRect& dstClip) {
+void Blit(Surface& dst, int dx, int dy, const Surface& src, int sx, int sy, int w, int h,
+          const PixelRect& dstClip) {
     if (w <= 0 || h <= 0) return;
     // Clip the destination block, then shift the source by what was cut away.
     PixelRect want{dx, dy, dx + w, dy + h};

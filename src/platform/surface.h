@@ -15,9 +15,15 @@ using Colour = std::uint32_t;
 constexpr Colour MakeColour(int r, int g, int b) {
     return static_cast<Colour>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }
-constexpr int ColourRed(Colour c) { return static_cast<int>(c & 0xFF); }
-constexpr int ColourGreen(Colour c) { return static_cast<int>((c >> 8) & 0xFF); }
-constexpr int ColourBlue(Colour c) { return static_cast<int>((c >> 16) & 0xFF); }
+constexpr int ColourRed(Colour c) {
+    return static_cast<int>(c & 0xFF);
+}
+constexpr int ColourGreen(Colour c) {
+    return static_cast<int>((c >> 8) & 0xFF);
+}
+constexpr int ColourBlue(Colour c) {
+    return static_cast<int>((c >> 16) & 0xFF);
+}
 
 // The pixel word of a colour and back.
 constexpr std::uint32_t PixelOf(Colour c) {
@@ -43,7 +49,7 @@ struct PixelRect {
 PixelRect Intersect(const PixelRect& a, const PixelRect& b);
 
 class Surface {
-public:
+  public:
     Surface() = default;
     Surface(int width, int height, Colour fill = MakeColour(0, 0, 0)) { Resize(width, height, fill); }
 
@@ -65,7 +71,7 @@ public:
     void SetPixel(int x, int y, Colour c);
     void Fill(Colour c);
 
-private:
+  private:
     int width_ = 0;
     int height_ = 0;
     std::vector<std::uint32_t> pixels_;
@@ -74,7 +80,8 @@ private:
 // Copies a w x h block from src at (sx, sy) to dst at (dx, dy), clipped to both surfaces and to
 // the destination clip rectangle. Source and destination may be the same surface when the
 // blocks do not overlap.
-void Blit(Surface& dst, int dx, int dy, const Surface& src, int sx, int sy, int w, int h, const PixelRect& dstClip);
+void Blit(Surface& dst, int dx, int dy, const Surface& src, int sx, int sy, int w, int h,
+          const PixelRect& dstClip);
 void Blit(Surface& dst, int dx, int dy, const Surface& src, int sx, int sy, int w, int h);
 
 }  // namespace kx::platform

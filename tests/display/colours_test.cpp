@@ -11,14 +11,14 @@ using platform::MakeColour;
 
 TEST_F(DisplayTest, ShadeRamps) {
     CreateShadeRamp(0, MakeColour(255, 255, 255));
-    EXPECT_EQ(g_shadeBrushes[0], MakeColour(102, 102, 102));  // 0.4 * 255
-    EXPECT_EQ(g_shadeBrushes[1], MakeColour(108, 108, 108));  // 0.424 * 255 = 108.1
-    EXPECT_EQ(g_shadeBrushes[24], MakeColour(248, 248, 248)); // 0.976 * 255 = 248.9
+    EXPECT_EQ(g_shadeBrushes[0], MakeColour(102, 102, 102));   // 0.4 * 255
+    EXPECT_EQ(g_shadeBrushes[1], MakeColour(108, 108, 108));   // 0.424 * 255 = 108.1
+    EXPECT_EQ(g_shadeBrushes[24], MakeColour(248, 248, 248));  // 0.976 * 255 = 248.9
     for (int i = 25; i < 50; ++i) EXPECT_EQ(g_shadeBrushes[i], MakeColour(255, 255, 255)) << i;
 
     CreateShadeRamp(50, MakeColour(0, 0, 0));
     for (int i = 0; i <= 25; ++i) EXPECT_EQ(g_shadeBrushes[50 + i], MakeColour(0, 0, 0)) << i;
-    EXPECT_EQ(g_shadeBrushes[50 + 26], MakeColour(10, 10, 10));  // 255 / 24 = 10.6
+    EXPECT_EQ(g_shadeBrushes[50 + 26], MakeColour(10, 10, 10));     // 255 / 24 = 10.6
     EXPECT_EQ(g_shadeBrushes[50 + 37], MakeColour(127, 127, 127));  // 255 * 12 / 24
     EXPECT_EQ(g_shadeBrushes[50 + 49], MakeColour(255, 255, 255));
 
@@ -42,13 +42,13 @@ TEST_F(DisplayTest, PensAndRampsFromTheTable) {
     EXPECT_EQ(g_pathPens[1][2].colour, MakeColour(255, 128, 0));  // CONTROL-PATH
     EXPECT_EQ(g_toolTopPen.colour, MakeColour(255, 0, 128));
     EXPECT_EQ(g_backgroundBrush, MakeColour(255, 255, 255));
-    EXPECT_EQ(g_shadeBrushes[3 * 50 + 25], MakeColour(255, 255, 0));   // PEN2 in pen mode
-    EXPECT_EQ(g_shadeBrushes[10 * 50 + 25], MakeColour(255, 0, 0));    // interference red
-    EXPECT_EQ(g_shadeBrushes[9 * 50 + 25], MakeColour(255, 127, 0));   // PENKI
+    EXPECT_EQ(g_shadeBrushes[3 * 50 + 25], MakeColour(255, 255, 0));  // PEN2 in pen mode
+    EXPECT_EQ(g_shadeBrushes[10 * 50 + 25], MakeColour(255, 0, 0));   // interference red
+    EXPECT_EQ(g_shadeBrushes[9 * 50 + 25], MakeColour(255, 127, 0));  // PENKI
     g_colourMode = 1;
     RebuildColourModeRamps();
-    EXPECT_EQ(g_shadeBrushes[3 * 50 + 25], MakeColour(0, 127, 255));   // DOWN-CUT
-    EXPECT_EQ(g_shadeBrushes[4 * 50 + 25], MakeColour(127, 0, 255));   // VERTICAL-CUT
+    EXPECT_EQ(g_shadeBrushes[3 * 50 + 25], MakeColour(0, 127, 255));  // DOWN-CUT
+    EXPECT_EQ(g_shadeBrushes[4 * 50 + 25], MakeColour(127, 0, 255));  // VERTICAL-CUT
 }
 
 TEST_F(DisplayTest, ApplyColourChangesRecreatesOnlyWhatChanged) {

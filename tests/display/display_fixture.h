@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "display/colours.h"
 #include "definitions/define_settings.h"
 #include "definitions/tool_settings.h"
+#include "display/colours.h"
 #include "display/display_services.h"
 #include "display/lattice.h"
 #include "display/shaded_render.h"
@@ -18,14 +18,12 @@
 namespace kx::display {
 
 class DisplayTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ResetAll();
         InstallDisplayServices();
     }
-    void TearDown() override {
-        ResetAll();
-    }
+    void TearDown() override { ResetAll(); }
 
     static void ResetAll() {
         ResetServices();
@@ -74,7 +72,9 @@ protected:
         g_workZ[col + row * g_gridNx] = z;
         g_modelKind = MODEL_GRID;
     }
-    static void SetAttr(int col, int row, int attr) { g_cellAttr[col + row * g_gridNx] = static_cast<CellAttribute>(attr); }
+    static void SetAttr(int col, int row, int attr) {
+        g_cellAttr[col + row * g_gridNx] = static_cast<CellAttribute>(attr);
+    }
 
     // Centre, fit, project and render, as a new workpiece is shown.
     void ShowModel() {

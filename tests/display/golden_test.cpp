@@ -16,7 +16,7 @@ namespace kx::display {
 namespace {
 
 class GoldenTest : public DisplayTest {
-protected:
+  protected:
     // A 60 x 40 x 20 block at pitch 0.5 with a pocket cut by pen 1, a ball dimple cut by pen 2
     // with up-cut directions, a slope and a painted patch.
     void MakeCutWorkpiece() {
@@ -57,7 +57,8 @@ protected:
         ASSERT_EQ(got.height, want.height);
         int differ = 0;
         for (std::size_t i = 0; i < want.rgb.size(); i += 3)
-            differ += want.rgb[i] != got.rgb[i] || want.rgb[i + 1] != got.rgb[i + 1] || want.rgb[i + 2] != got.rgb[i + 2];
+            differ += want.rgb[i] != got.rgb[i] || want.rgb[i + 1] != got.rgb[i + 1] ||
+                      want.rgb[i + 2] != got.rgb[i + 2];
         EXPECT_EQ(differ, 0) << name;
     }
 };

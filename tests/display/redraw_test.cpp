@@ -10,7 +10,7 @@ namespace {
 using platform::MakeColour;
 
 class RedrawTest : public DisplayTest {
-protected:
+  protected:
     void SetUp() override {
         DisplayTest::SetUp();
         MakeBlock(0, 0, 0, 40, 30, 20, 0.5);  // 81 x 61 cells
@@ -51,7 +51,8 @@ TEST_F(RedrawTest, IncrementalRedrawMatchesAFullRender) {
     for (int step = 0; step < 4; ++step) {
         const platform::Surface before = g_backBuffer;
         // Cuts of growing depth inside the workpiece: a pocket and a groove across it.
-        CutBoxByHand(20 + step * 5, 34 + step * 5, 15 + step * 3, 30 + step * 3, 15.0f - step * 2.5f, (1 + step) << 1);
+        CutBoxByHand(20 + step * 5, 34 + step * 5, 15 + step * 3, 30 + step * 3, 15.0f - step * 2.5f,
+                     (1 + step) << 1);
         RedrawDirtyRegion(g_backDc, 0);
         const platform::PixelRect clip = g_lastRedrawClip;
         ASSERT_FALSE(clip.empty());
@@ -77,7 +78,8 @@ TEST_F(RedrawTest, IncrementalRedrawMatchesAFullRender) {
         // What was repainted reached the window.
         int windowDiffer = 0;
         for (int y = clip.top; y < clip.bottom; ++y)
-            for (int x = clip.left; x < clip.right; ++x) windowDiffer += window_.GetPixel(x, y) != incremental.GetPixel(x, y);
+            for (int x = clip.left; x < clip.right; ++x)
+                windowDiffer += window_.GetPixel(x, y) != incremental.GetPixel(x, y);
         EXPECT_EQ(windowDiffer, 0) << step;
         g_backBuffer = incremental;  // go on from the incremental picture
     }

@@ -23,7 +23,9 @@ int LevelByHand(double nx, double ny, double nz, const double e[3], const double
 }
 
 // Channel v of ramp level i.
-int RampByHand(int v, int i) { return i < 25 ? static_cast<int>(v * (0.4 + i * 0.024)) : v + (255 - v) * (i - 25) / 24; }
+int RampByHand(int v, int i) {
+    return i < 25 ? static_cast<int>(v * (0.4 + i * 0.024)) : v + (255 - v) * (i - 25) / 24;
+}
 
 TEST_F(DisplayTest, ShadeLevelsOfFacets) {
     SetAngles(315.0f, 45.0f);
@@ -120,7 +122,8 @@ TEST_F(DisplayTest, DefaultViewOfUniformBlock) {
     const int topLevel = LevelByHand(0, 0, 1, e, l), wallLevel = LevelByHand(0, -1, 0, e, l);
     ASSERT_EQ(wallLevel, LevelByHand(1, 0, 0, e, l));
     const platform::Colour work = MakeColour(127, 127, 255);
-    const platform::Colour top = MakeColour(RampByHand(127, topLevel), RampByHand(127, topLevel), RampByHand(255, topLevel));
+    const platform::Colour top =
+        MakeColour(RampByHand(127, topLevel), RampByHand(127, topLevel), RampByHand(255, topLevel));
     const platform::Colour wall =
         MakeColour(RampByHand(127, wallLevel), RampByHand(127, wallLevel), RampByHand(255, wallLevel));
     ASSERT_EQ(top, work);
@@ -188,8 +191,10 @@ TEST_F(DisplayTest, MeshModeDrawsTheWireframeInWorkColour) {
     int work = 0, other = 0;
     for (auto p : g_backBuffer.pixels()) {
         const platform::Colour c = platform::ColourOf(p);
-        if (c == MakeColour(127, 127, 255)) ++work;
-        else if (c != MakeColour(255, 255, 255)) ++other;
+        if (c == MakeColour(127, 127, 255))
+            ++work;
+        else if (c != MakeColour(255, 255, 255))
+            ++other;
     }
     EXPECT_GT(work, 500);
     EXPECT_EQ(other, 0);

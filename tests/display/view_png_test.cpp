@@ -41,7 +41,9 @@ std::vector<std::string> ChunkNames(const std::string& bytes) {
     std::vector<std::string> names;
     std::size_t at = 8;
     while (at + 8 <= bytes.size()) {
-        const auto b = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])); };
+        const auto b = [&](std::size_t i) {
+            return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i]));
+        };
         const std::uint32_t len = (b(at) << 24) | (b(at + 1) << 16) | (b(at + 2) << 8) | b(at + 3);
         names.push_back(bytes.substr(at + 4, 4));
         at += 12 + len;

@@ -33,16 +33,16 @@ TEST_F(DisplayTest, ProjectionTable) {
     // Worked out from the rules: u = dx cos a - dy sin a, v = dx sin a + dy cos a; plan
     // (-v), side (-dz), oblique w = v cos e + dz sin e, perspective f = s D / (D - d).
     const Case cases[] = {
-        {0, 0, 1, 10, 5, 7, 120, 40},     // plan: 20 + 100.5, -10 + 50.5
-        {0, 0, 1, 10, 5, -30, 120, 40},   // plan: Z plays no part
-        {90, 0, 1, 10, 5, 7, 90, 30},     // plan turned: u = -5, v = 10
-        {0, 90, 1, 10, 5, 7, 120, 36},    // side: -14 + 50.5
-        {0, 90, 1, 10, 99, 7, 120, 36},   // side: v plays no part
-        {0, 45, 0, 10, 5, 7, 120, 33},    // w = 12 cos 45 = 8.485: 50.5 - 16.97
-        {0, 45, 1, 10, 5, 7, 120, 33},    // exact azimuth: orthographic even with perspective
-        {30, 45, 0, 0, 0, 10, 100, 36},   // w = 7.071: 50.5 - 14.14
-        {30, 45, 1, 0, 0, 10, 100, 35},   // d = 7.071, f = 200 / 92.93 = 2.152: 50.5 - 15.22
-        {0, 0, 1, -52.1, 0, 0, -3, 50},   // T(-104.2 + 100.5) = T(-3.7) = -3, toward zero
+        {0, 0, 1, 10, 5, 7, 120, 40},           // plan: 20 + 100.5, -10 + 50.5
+        {0, 0, 1, 10, 5, -30, 120, 40},         // plan: Z plays no part
+        {90, 0, 1, 10, 5, 7, 90, 30},           // plan turned: u = -5, v = 10
+        {0, 90, 1, 10, 5, 7, 120, 36},          // side: -14 + 50.5
+        {0, 90, 1, 10, 99, 7, 120, 36},         // side: v plays no part
+        {0, 45, 0, 10, 5, 7, 120, 33},          // w = 12 cos 45 = 8.485: 50.5 - 16.97
+        {0, 45, 1, 10, 5, 7, 120, 33},          // exact azimuth: orthographic even with perspective
+        {30, 45, 0, 0, 0, 10, 100, 36},         // w = 7.071: 50.5 - 14.14
+        {30, 45, 1, 0, 0, 10, 100, 35},         // d = 7.071, f = 200 / 92.93 = 2.152: 50.5 - 15.22
+        {0, 0, 1, -52.1, 0, 0, -3, 50},         // T(-104.2 + 100.5) = T(-3.7) = -3, toward zero
         {0, 0, 1, 1e6, -1e6, 0, 32767, 32767},  // clamped, not wrapped
         {0, 0, 1, -1e6, 1e6, 0, -32768, -32768},
     };
@@ -50,8 +50,10 @@ TEST_F(DisplayTest, ProjectionTable) {
         PlainView(c.az, c.el, c.persp);
         std::int16_t sx = 0, sy = 0;
         ProjectPoint(c.x, c.y, c.z, sx, sy);
-        EXPECT_EQ(sx, c.sx) << c.az << "/" << c.el << "/" << c.persp << " at " << c.x << "," << c.y << "," << c.z;
-        EXPECT_EQ(sy, c.sy) << c.az << "/" << c.el << "/" << c.persp << " at " << c.x << "," << c.y << "," << c.z;
+        EXPECT_EQ(sx, c.sx) << c.az << "/" << c.el << "/" << c.persp << " at " << c.x << "," << c.y << ","
+                            << c.z;
+        EXPECT_EQ(sy, c.sy) << c.az << "/" << c.el << "/" << c.persp << " at " << c.x << "," << c.y << ","
+                            << c.z;
     }
     // The core's ProjectPoint is the display's once the services are installed; the 32-bit
     // variant does not clamp to 16 bits.
@@ -65,8 +67,8 @@ TEST_F(DisplayTest, ProjectionTable) {
 }
 
 TEST_F(DisplayTest, ViewSectorsAndEyeVector) {
-    const std::pair<double, int> sectors[] = {{0, 0},   {30, 1},   {45, 2},   {89.9, 2},   {90, 3},
-                                              {100, 4}, {135, 5},  {180, 6},  {200, 7},    {225, 8},
+    const std::pair<double, int> sectors[] = {{0, 0},   {30, 1},   {45, 2},   {89.9, 2},  {90, 3},
+                                              {100, 4}, {135, 5},  {180, 6},  {200, 7},   {225, 8},
                                               {270, 9}, {300, 10}, {315, 11}, {359.9, 11}};
     for (auto [a, s] : sectors) EXPECT_EQ(ViewSectorOf(a), s) << a;
     MakeBlock(0, 0, 0, 10, 10, 5, 1.0);
