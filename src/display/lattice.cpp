@@ -21,6 +21,12 @@ int g_lastMouse[2] = {0, 0};
 int g_prevMouse[2] = {0, 0};
 int g_skipNextPick = 0;
 
+bool LatticeReady() {
+    const LatticeCounts& n = g_latticeCounts;
+    return GridReady() && n.gridNx == g_gridNx && n.gridNy == g_gridNy && n.nodesX <= g_gridNx &&
+           n.nodesY <= g_gridNy;
+}
+
 int NodeColumn(int a) {
     return a >= g_latticeCounts.lastNodeX ? g_gridLastCol : a * g_latticeStep;
 }
@@ -79,6 +85,8 @@ void SetLatticeStep(int optimise) {
     n.lastQuadY = n.nodesY - 2;
     n.wallCountX = n.nodesX + 2;
     n.wallCountY = n.nodesY + 2;
+    n.gridNx = g_gridNx;
+    n.gridNy = g_gridNy;
     SetDrawOrder();
 }
 
@@ -187,6 +195,7 @@ void ProjectWallOutlines(const ViewProjection& p) {
 
 void ProjectLattice() {
     if (g_noDisplay || !GridReady()) return;
+    if (!LatticeReady()) SetLatticeStep(1);  // counts of an earlier grid must not index this one
     const ViewProjection p = CurrentProjection();
     g_viewProjection = p;
     const LatticeCounts& n = g_latticeCounts;
@@ -264,7 +273,7 @@ void ScreenToCell(int x, int y, int& col, int& row) {
     row = 0;
     const platform::PixelRect& v = g_viewRect;
     if (!(v.left < x && x < v.right && v.top < y && y < v.bottom)) return;
-    if (!GridReady() || g_latticeCounts.lastQuadX < 0 || g_latticeCounts.lastQuadY < 0) return;
+    if (!LatticeReady() || g_latticeCounts.lastQuadX < 0 || g_latticeCounts.lastQuadY < 0) return;
     const DrawOrder& o = g_drawOrder;
     const int k = g_latticeStep;
     const std::int16_t* px = LatticeX();
@@ -301,7 +310,7 @@ void ScreenToCell(int x, int y, int& col, int& row) {
 }
 
 void ScreenPointToWorkPoint(int x, int y, double point[3]) {
-    const double s = g_viewScale;
+    const double s = g_viewScale > 0.0 ? g_viewScale : 1.0;
     const double du = (x - (g_viewWidth / 2 + g_viewRect.left)) / s;
     const double dv = -(y - (g_viewHeight / 2 + g_viewRect.top)) / s;
     const double ca = g_viewRotation[0], sa = g_viewRotation[1];

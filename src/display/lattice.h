@@ -18,6 +18,7 @@ struct LatticeCounts {
     int lastQuadX = -1, lastQuadY = -1;  // -1: no quad along that axis (a grid one cell wide)
     int wallCountX = 0, wallCountY = 0;  // node count + 2
     int remX = 1, remY = 1;              // width in cells of the last quad
+    int gridNx = 0, gridNy = 0;          // the grid size the counts were made for
 };
 extern LatticeCounts g_latticeCounts;
 
@@ -55,6 +56,10 @@ extern int g_pickedCell[2];  // column (-1 none) and row
 extern int g_lastMouse[2];
 extern int g_prevMouse[2];
 extern int g_skipNextPick;
+
+// True when the grid buffers exist and the lattice counts were made for the present grid size
+// (a reallocated grid needs SetLatticeStep before anything reads the lattice).
+bool LatticeReady();
 
 // The cell column of lattice node a along X, and the row of node b along Y.
 int NodeColumn(int a);

@@ -26,7 +26,7 @@ void GrowDirtyRect(int x, int y) {
 void RedrawDirtyRegion(platform::Canvas& dc, int defer) {
     const DirtyRect d = g_dirtyRect;
     if (g_noDisplay || d.minX > d.maxX || d.minY > d.maxY) return;
-    if (!GridReady() || g_modelKind == MODEL_NONE) return;
+    if (!LatticeReady() || g_modelKind == MODEL_NONE) return;
     const platform::PixelRect& view = g_viewRect;
     const int m = std::max(1, static_cast<int>(g_pitch * g_viewScale));
     // The right and bottom edges are outside the clip, so they are taken one beyond the grown

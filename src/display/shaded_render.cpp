@@ -191,7 +191,7 @@ void DrawCellQuad(platform::Canvas& dc, int i, int i2, int ci, int j, int j2, in
 }
 
 void DrawShadedModel() {
-    if (g_noDisplay || !GridReady()) return;
+    if (g_noDisplay || !LatticeReady()) return;
     platform::Canvas& dc = g_backDc;
     dc.ClearClip();
     dc.FillRect(g_backBuffer.bounds(), g_backgroundBrush);
@@ -232,7 +232,7 @@ void DrawShadedModel() {
 }
 
 void DrawMeshModel() {
-    if (g_noDisplay || !GridReady()) return;
+    if (g_noDisplay || !LatticeReady()) return;
     platform::Canvas& dc = g_backDc;
     dc.SelectPen(g_workPen);
     const std::int16_t* px = LatticeX();
@@ -279,7 +279,7 @@ void DrawMeshModel() {
 }
 
 void DrawModelBox() {
-    if (g_noDisplay || !GridReady()) return;
+    if (g_noDisplay || !LatticeReady()) return;
     platform::Canvas& dc = g_backDc;
     dc.ClearClip();
     dc.FillRect(g_backBuffer.bounds(), g_backgroundBrush);

@@ -110,6 +110,15 @@ TEST_F(DisplayTest, SlopedQuadNormalsFollowTheirCellSizes) {
     ShadeCell(0, 2, 2, 0, 1, 1, group, f1, f2);  // ci = 2, cj = 1
     EXPECT_EQ(group[0], ShadeLevel(n));
     EXPECT_EQ(group[1], ShadeLevel(n));
+    // The same plane rising along Y, in a quad of 1 x 2 cells.
+    ResetWorkGrid();
+    MakeBlock(0, 0, 0, 1, 2, 10, 1.0);
+    for (int c = 0; c < 2; ++c)
+        for (int r = 0; r < 3; ++r) SetZ(c, r, static_cast<float>(r));
+    const float ny[3] = {0, static_cast<float>(-std::sqrt(0.5)), static_cast<float>(std::sqrt(0.5))};
+    ShadeCell(0, 1, 1, 0, 2, 2, group, f1, f2);  // ci = 1, cj = 2
+    EXPECT_EQ(group[0], ShadeLevel(ny));
+    EXPECT_EQ(group[1], ShadeLevel(ny));
 }
 
 // The default view of a uniform block: the top exactly in WORK COLOR, the walls at level 0 of
@@ -198,6 +207,25 @@ TEST_F(DisplayTest, MeshModeDrawsTheWireframeInWorkColour) {
     }
     EXPECT_GT(work, 500);
     EXPECT_EQ(other, 0);
+}
+
+TEST_F(DisplayTest, ALatticeOfAnEarlierGridIsNotUsed) {
+    MakeBlock(0, 0, 0, 50, 50, 10, 1.0);
+    MakeView(200, 200);
+    SetAngles(315.0f, 45.0f);
+    g_modelKind = MODEL_GRID;
+    CentreViewOnModel();
+    g_viewScale = 50.0;
+    SetLatticeStep(1);  // step 1: 51 x 51 nodes
+    // A smaller grid in the same buffers, with no new lattice step yet.
+    ResetWorkGrid();
+    MakeBlock(0, 0, 0, 10, 10, 10, 1.0);
+    g_modelKind = MODEL_GRID;
+    EXPECT_FALSE(LatticeReady());
+    DrawShadedModel();    // refuses the stale lattice
+    RenderFullPicture();  // projects anew for the present grid
+    EXPECT_TRUE(LatticeReady());
+    EXPECT_EQ(g_latticeCounts.nodesX, 11);
 }
 
 TEST_F(DisplayTest, OneCellWideGridAndZeroExtentDoNotDivideByZero) {
