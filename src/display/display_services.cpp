@@ -1,6 +1,7 @@
 #include "display/display_services.h"
 
 #include "display/colours.h"
+#include "display/cursors.h"
 #include "display/lattice.h"
 #include "display/redraw.h"
 #include "display/shaded_render.h"
@@ -41,6 +42,7 @@ void ResetDisplay() {
     ResetViewTransform();
     ResetLattice();
     ResetColours();
+    ResetCursors();
     ResetShadedRender();
     ResetRedraw();
     ResetViewSurfaces();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "display/cursors.h"
 #include "display_fixture.h"
 
 namespace kx::display {
@@ -83,6 +84,21 @@ TEST_F(DisplayTest, ApplyColourChangesRecreatesOnlyWhatChanged) {
     g_serviceHooks.setToolTopColour(MakeColour(0, 255, 0));
     EXPECT_EQ(g_colours[COLOUR_TOOL_TOP_EFFECTIVE], MakeColour(0, 255, 0));
     EXPECT_EQ(g_toolTopPen.colour, MakeColour(0, 255, 0));
+}
+
+TEST_F(DisplayTest, CursorSlots) {
+    static int shown = 0;
+    g_showCursorHook = [](int resource) { shown = resource; };
+    SetCursorHandle(15);  // mouse mode 11
+    EXPECT_EQ(shown, 247);
+    SetCursorHandle(3);
+    EXPECT_EQ(shown, kSystemHourglass);
+    SetCursorHandle(99);  // outside the table: the arrow
+    EXPECT_EQ(g_cursorSlot, 0);
+    EXPECT_EQ(shown, kSystemArrow);
+    EXPECT_EQ(DragCursorSlot(0, 11), 0);
+    EXPECT_EQ(DragCursorSlot(1, 11), 1);
+    EXPECT_EQ(DragCursorSlot(1, 12), 2);
 }
 
 }  // namespace
