@@ -143,15 +143,20 @@ void FillWallOutline(platform::Canvas& dc, const ScreenPoint* pts, int count, pl
 }
 
 int ShadeLevel(const float n[3]) {
-    const int base = static_cast<int>(n[2] * 49.0 * 0.5);
+    // The level indexes a ramp of 50 brushes, so it stays within 0..49 whatever the normal: a
+    // height that is not a number (a damaged file) must not pick a brush outside the table.
+    const double bz = n[2] * 49.0 * 0.5;
+    if (!(bz >= 0.0)) return 0;
+    const int base = static_cast<int>(std::min(bz, 49.0));
     const double r[3] = {2.0 * n[0] - g_lightVector[0], 2.0 * n[1] - g_lightVector[1],
                          2.0 * n[2] - g_lightVector[2]};
     const double t = g_eyeVector[0] * r[0] + g_eyeVector[1] * r[1] + g_eyeVector[2] * r[2];
     if (!(t > 0.0)) return base;
     const double q = t / std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
     const double q2 = q * q, q4 = q2 * q2;
-    const int level = static_cast<int>(base + (49 - base) * (q4 * q4));
-    return std::min(level, 49);
+    const double level = base + (49 - base) * (q4 * q4);
+    if (!(level < 49.0)) return 49;
+    return static_cast<int>(level);
 }
 
 void ShadeCell(int i, int i2, int ci, int j, int j2, int cj, int group[2], float& facing1, float& facing2) {

@@ -46,6 +46,9 @@ TEST_F(DisplayTest, ShadeLevelsOfFacets) {
     g_lightVector[1] = 1;
     g_lightVector[2] = 0;
     EXPECT_EQ(ShadeLevel(front), 49);
+    // A normal that is not a number (from a damaged height) still gives a level of the ramp.
+    const float bad[3] = {std::nanf(""), 0, std::nanf("")};
+    EXPECT_EQ(ShadeLevel(bad), 0);
 }
 
 TEST_F(DisplayTest, ShadeCellCodesPaintAndFlatQuads) {
