@@ -12,11 +12,9 @@
 namespace kx::display {
 
 LatticeCounts g_latticeCounts;
-int g_visibleCells[4] = {0, 0, 0, 0};
 BottomCorners g_bottomCorners;
 DrawOrder g_drawOrder;
 int g_zoomedIn = 0;
-int g_pickedCell[2] = {-1, 0};
 int g_lastMouse[2] = {0, 0};
 int g_prevMouse[2] = {0, 0};
 int g_skipNextPick = 0;

@@ -22,9 +22,8 @@ struct LatticeCounts {
 };
 extern LatticeCounts g_latticeCounts;
 
-// Largest visible column, largest visible row, smallest visible column, smallest visible row.
-extern int g_visibleCells[4];
-enum VisibleIndex : int { VIS_MAX_COL = 0, VIS_MAX_ROW = 1, VIS_MIN_COL = 2, VIS_MIN_ROW = 3 };
+// The visible range g_visibleCells and the picked cell g_pickedCell live in model/services.h,
+// where the difference lines and the picked-cell measurements of the model read them.
 
 // The outlines of the side walls along the nearest row and column live with the grid buffers
 // (g_wallPointsX, g_wallPointsY of model/work_grid.h): the top nodes, then the two bottom
@@ -52,7 +51,6 @@ struct DrawOrder {
 extern DrawOrder g_drawOrder;
 extern int g_zoomedIn;
 
-extern int g_pickedCell[2];  // column (-1 none) and row
 extern int g_lastMouse[2];
 extern int g_prevMouse[2];
 extern int g_skipNextPick;

@@ -41,6 +41,8 @@ int g_limitFileLines = 0;
 
 ServiceHooks g_serviceHooks;
 ViewProjection g_viewProjection;
+int g_visibleCells[4] = {0, 0, 0, 0};
+int g_pickedCell[2] = {-1, 0};
 
 int g_shownTool = 1;
 int g_toolView = 0;
@@ -148,6 +150,9 @@ void ResetServices() {
     g_limitFileLines = 0;
     g_serviceHooks = ServiceHooks{};
     g_viewProjection = ViewProjection{};
+    for (int& v : g_visibleCells) v = 0;
+    g_pickedCell[0] = -1;
+    g_pickedCell[1] = 0;
     g_shownTool = 1;
     g_toolView = 0;
     g_initialToolArg = 0;

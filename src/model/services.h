@@ -306,6 +306,16 @@ extern EditorPluginEntries g_editorPlugin;
 // Resets the values of the sections above (called by ResetServices).
 void ResetSettingsServices();
 
+// ---- display values the model reads: used by the difference lines and the picked-cell
+// measurements of the workpiece model; the display keeps them ----------------------------------
+
+// The lattice range on screen: largest visible column, largest visible row, smallest visible
+// column, smallest visible row.
+extern int g_visibleCells[4];
+enum VisibleIndex : int { VIS_MAX_COL = 0, VIS_MAX_ROW = 1, VIS_MIN_COL = 2, VIS_MIN_ROW = 3 };
+// The cell picked with the mouse: column (-1 none) and row.
+extern int g_pickedCell[2];
+
 // ---- the view projection: used by the cutting kernels and the display --------------------------
 // The terms of one projection of the view. The display fills g_viewProjection whenever it
 // projects the lattice; a kernel that re-projects the cells it changes projects with it inline
