@@ -44,6 +44,9 @@ int g_limitFileMode = 0;
 int g_limitFileLines = 0;
 
 ServiceHooks g_serviceHooks;
+ViewProjection g_viewProjection;
+int g_visibleCells[4] = {0, 0, 0, 0};
+int g_pickedCell[2] = {-1, 0};
 
 int g_shownTool = 1;
 int g_toolView = 0;
@@ -151,6 +154,10 @@ void ResetServices() {
     g_limitFileMode = 0;
     g_limitFileLines = 0;
     g_serviceHooks = ServiceHooks{};
+    g_viewProjection = ViewProjection{};
+    for (int& v : g_visibleCells) v = 0;
+    g_pickedCell[0] = -1;
+    g_pickedCell[1] = 0;
     g_shownTool = 1;
     g_toolView = 0;
     g_initialToolArg = 0;
