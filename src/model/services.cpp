@@ -30,6 +30,11 @@ double g_eyeDistance = 0.0;
 float g_shadeBandBottom = 0.0f;
 float g_shadeBandTop = 0.0f;
 
+int g_watchedCell = 1;
+float g_watchedCellHeight = 0.0f;
+int g_cutPointFirstOnly = 0;
+int g_watchedCellCut = 0;
+
 ServiceHooks g_serviceHooks;
 
 namespace {
@@ -115,6 +120,10 @@ void ResetServices() {
     g_latticeStep = 1;
     g_eyeDistance = 0.0;
     g_shadeBandBottom = g_shadeBandTop = 0.0f;
+    g_watchedCell = 1;
+    g_watchedCellHeight = 0.0f;
+    g_cutPointFirstOnly = 0;
+    g_watchedCellCut = 0;
     g_serviceHooks = ServiceHooks{};
     g_progressCount.store(0);
 }

@@ -74,6 +74,17 @@ extern double g_eyeDistance;
 extern float g_shadeBandBottom;
 extern float g_shadeBandTop;
 
+// ---- the watched cell: used by the work grid (ResetWorkModel) and the cutting kernels ---------
+
+// The cell picked by the user whose cut stops the run; g_gridCells + 1 means none.
+extern int g_watchedCell;
+// The cell's height when it was picked.
+extern float g_watchedCellHeight;
+// 1: only a cut of the cell at its picked height counts.
+extern int g_cutPointFirstOnly;
+// One-shot: a kernel lowered the watched cell; the run loop reads and clears it.
+extern int g_watchedCellCut;
+
 // ---- hooks ---------------------------------------------------------------------------------
 
 struct ServiceHooks {
