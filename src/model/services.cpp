@@ -35,6 +35,9 @@ float g_watchedCellHeight = 0.0f;
 int g_cutPointFirstOnly = 0;
 int g_watchedCellCut = 0;
 
+ShortStepLoad g_shortStepLoad;
+CellProjection g_cellProjection;
+
 ServiceHooks g_serviceHooks;
 
 namespace {
@@ -124,6 +127,8 @@ void ResetServices() {
     g_watchedCellHeight = 0.0f;
     g_cutPointFirstOnly = 0;
     g_watchedCellCut = 0;
+    g_shortStepLoad = ShortStepLoad{};
+    g_cellProjection = CellProjection{};
     g_serviceHooks = ServiceHooks{};
     g_progressCount.store(0);
 }
