@@ -26,7 +26,7 @@ void FinishKernelSetup(CutKernelSetup& s) {
                        ? 1
                        : 0;
     s.neckException =
-        (s.arborCheck == 1 && (p.lengthForm == LENGTH_NECK || p.lengthForm == LENGTH_TAPER) && s.taperOpen) ? 1
+        (s.arborCheck == 1 && (p.lengthForm == PROFILE_LENGTH2 || p.lengthForm == PROFILE_LENGTH3) && s.taperOpen) ? 1
                                                                                                             : 0;
 }
 
@@ -77,7 +77,7 @@ void MeasureNeck(const CutKernelSetup& s, BandResults& b, double r2, float z, do
     const double r = std::sqrt(r2);
     const double rho = r - p.cuttingRadius;
     double extra = 0.0;
-    if (p.lengthForm == LENGTH_TAPER) {
+    if (p.lengthForm == PROFILE_LENGTH3) {
         if (r2 <= p.taperRadiusSq) {
             if (r2 > p.grownCuttingRadiusSq) extra = (rho - p.growthCutting) * p.taperSlope;
         } else {
@@ -90,7 +90,7 @@ void MeasureNeck(const CutKernelSetup& s, BandResults& b, double r2, float z, do
     const double T = tz + s.underNeck0 + extra;
     if (T < z) b.underNeckLength = std::max(b.underNeckLength, s.underNeck0 + (z - T));
     if (!s.taperOpen) return;
-    if (p.lengthForm == LENGTH_NECK) {
+    if (p.lengthForm == PROFILE_LENGTH2) {
         const double N = tz + p.underNeck + s.slope0 * rho;
         if (N < z) {
             if (rho == 0.0) {
@@ -100,7 +100,7 @@ void MeasureNeck(const CutKernelSetup& s, BandResults& b, double r2, float z, do
                 b.slopeRaised = 1;
             }
         }
-    } else if (p.lengthForm == LENGTH_TAPER) {
+    } else if (p.lengthForm == PROFILE_LENGTH3) {
         const double neckLine = tz + p.underNeck + rho * p.neckSlope;
         if (neckLine < z) {
             const double X = z - tz - p.underNeck - rho * p.neckSlope;

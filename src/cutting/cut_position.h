@@ -24,14 +24,6 @@ struct CutMoveInputs {
 };
 extern CutMoveInputs g_cutMoveInputs;
 
-// The check settings the engine reads that no lower subsystem holds yet.
-extern int g_interferenceMode;  // INTERFERENCE: 0 off
-extern int g_heightCheckMode;   // HEIGHT CHECK: 0 NO, 1 OUTPUT, 2 on, 3 STOP
-extern int g_chipCheckMode;     // CHIP-W CHECK: same values
-extern double g_rapidFeedrate;  // RAPID FEEDRATE
-extern int g_torqueMode;        // V-VALUE TORQUE
-extern int g_radiusCheckMark;   // CHECK RADIUS OFFSET PENKI
-
 // Cuts at the tool position of the current sub-step (g_stepPoint, g_controlPoint and
 // g_prevControlPoint placed by the caller). The grid arguments are the live work grid; pitch and
 // cellArea its pitch and cell area; runMode the run mode; step the 1-based sub-step number (0
@@ -39,6 +31,12 @@ extern int g_radiusCheckMark;   // CHECK RADIUS OFFSET PENKI
 void CutAtToolPosition(float* zArray, std::uint8_t* attrArray, std::int32_t* lineArray, int nx, int ny, int lastCol,
                        int lastRow, double pitch, double cellArea, int runMode, int step, double dx, double dy,
                        double dz);
+
+// Steps 10 to 13 of a position, for a prepared g_cutSetup: the cells of the footprint of radius J
+// (trimmed by the half code), the half-rows around the axis column, the bands. Answers 0 when the
+// footprint misses the grid (nothing cut), else 1.
+int CutFootprint(const double tip[3], double J, int halfCode, double dx, double dy, double pitch, int runMode,
+                 int exhaustive, float heightLimit, int bandCount);
 
 // Puts the engine's state back to its start-up values (workers stopped, results reset).
 void ResetCuttingEngine();

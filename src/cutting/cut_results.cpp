@@ -4,6 +4,7 @@
 
 #include "cutting/cut_grid.h"
 #include "cutting/tool_profile.h"
+#include "cutting/pending_inputs.h"
 #include "model/work_grid.h"
 
 namespace kx {
@@ -70,7 +71,7 @@ int DirectionSummary(unsigned seen) {
 
 }  // namespace
 
-void MergeBandResults(BandResults* bands, int count, int lengthForm, double neckSpan) {
+void MergeBandResults(BandResults* const* bands, int count, int lengthForm, double neckSpan) {
     unsigned seen = 0;
     int contactCut = 0;
     int contactTouch = 0;
@@ -80,7 +81,7 @@ void MergeBandResults(BandResults* bands, int count, int lengthForm, double neck
     const double taperBefore = g_needs.taperLength;
     double taperMax = taperBefore;
     for (int i = 0; i < count; ++i) {
-        const BandResults& b = bands[i];
+        const BandResults& b = *bands[i];
         g_cutHappened |= b.cutHappened;
         contactCut |= b.contactCut;
         contactTouch |= b.contactTouch;
@@ -124,7 +125,7 @@ void MergeBandResults(BandResults* bands, int count, int lengthForm, double neck
     if (taperBefore >= 0.0) {
         if (taperNg) {
             g_needs.taperLength = -1.0;
-        } else if (lengthForm == LENGTH_NECK) {
+        } else if (lengthForm == PROFILE_LENGTH2) {
             if (slopeRaised) g_needs.taperLength = g_needs.requiredSlope * neckSpan;
         } else {
             g_needs.taperLength = taperMax;
@@ -141,7 +142,7 @@ void MergeBandResults(BandResults* bands, int count, int lengthForm, double neck
     // The marks go on after every band's attribute rewrite, so none is lost to a neighbour's.
     const CutGridContext& g = g_cutGrid;
     for (int i = 0; i < count; ++i) {
-        for (std::int32_t idx : bands[i].marks) {
+        for (std::int32_t idx : bands[i]->marks) {
             MarkInterferenceCells(g.attrArray, g.nx, g.lastCol, g.lastRow, idx, idx % g.nx, idx / g.nx);
         }
     }

@@ -21,7 +21,7 @@ float HolderUnderside(const ToolProfile& p, double tipZ, double r2) {
     const double* R = p.stageRadius;
     const double* S = p.stageRadiusSq;
     const double* H = p.stageHeight;
-    if (p.arborKind == ARBOR_TAPERED) {
+    if (p.arborKind == PROFILE_ARBOR3) {
         const int last = (p.stageCount + 1 < kHolderStages) ? p.stageCount + 1 : kHolderStages - 1;
         for (int i = 1; i <= last; ++i) {
             if (r2 > S[i]) continue;
@@ -33,12 +33,12 @@ float HolderUnderside(const ToolProfile& p, double tipZ, double r2) {
             return base + rise;
         }
     } else {
-        if (p.arborKind == ARBOR_CONE && r2 <= S[0]) return static_cast<float>(tipZ + H[0]);
+        if (p.arborKind == PROFILE_ARBOR2 && r2 <= S[0]) return static_cast<float>(tipZ + H[0]);
         const int last = (p.stageCount < kHolderStages) ? p.stageCount : kHolderStages - 1;
         for (int i = 1; i <= last; ++i) {
             if (r2 > S[i]) continue;
             double u = tipZ + H[i - 1];
-            if (p.arborKind == ARBOR_CONE) u += ConeRise(H[i - 1], H[i], R[i - 1], R[i], std::sqrt(r2));
+            if (p.arborKind == PROFILE_ARBOR2) u += ConeRise(H[i - 1], H[i], R[i - 1], R[i], std::sqrt(r2));
             return static_cast<float>(u);
         }
     }

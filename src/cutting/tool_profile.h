@@ -20,8 +20,8 @@ enum BottomForm : int { BOTTOM_FLAT = 0, BOTTOM_OVAL = 1, BOTTOM_CONE = 2, BOTTO
 // How the corner zone is shaped.
 enum CornerForm : int { CORNER_BALL = 0, CORNER_CONCAVE = 1, CORNER_TORUS = 2 };
 // Length forms of the tool (none, LENGTH, LENGTH2, LENGTH3) and arbor kinds.
-enum LengthForm : int { LENGTH_NONE = 0, LENGTH_PLAIN = 1, LENGTH_NECK = 2, LENGTH_TAPER = 3 };
-enum ArborKind : int { ARBOR_FLAT = 0, ARBOR_CONE = 1, ARBOR_TAPERED = 2 };
+enum ProfileLengthForm : int { PROFILE_NO_LENGTH = 0, PROFILE_LENGTH = 1, PROFILE_LENGTH2 = 2, PROFILE_LENGTH3 = 3 };
+enum ProfileArborKind : int { PROFILE_ARBOR = 0, PROFILE_ARBOR2 = 1, PROFILE_ARBOR3 = 2 };
 
 struct ToolProfile {
     int kind = 0;
@@ -46,7 +46,7 @@ struct ToolProfile {
     double halfDiameter = 0.0;   // D / 2
     double chipRadiusSq = 0.0;   // vertical cutter: (D/2 - tip width)^2, else 0
     // Neck (LENGTH2 and LENGTH3; otherwise neckRadiusSq equals cuttingRadiusSq).
-    int lengthForm = LENGTH_NONE;
+    int lengthForm = PROFILE_NO_LENGTH;
     double underNeck = 0.0;   // L1
     double taperLength = 0.0; // L2
     double taperAngle = 0.0;  // L3
@@ -63,9 +63,9 @@ struct ToolProfile {
     double growthTaper = 0.0;
     // Holder.
     int holderPresent = 0;
-    int arborKind = ARBOR_FLAT;
+    int arborKind = PROFILE_ARBOR;
     int stageCount = 0;
-    std::uint32_t taperFlags = 0;  // ARBOR3: bit j set when stage j widens as a cone
+    std::uint32_t taperFlags = 0;  // ARBOR3: bit k set when holder stage k (1-based) widens as a cone
     double holderRadius = 0.0;
     double holderRadiusSq = 0.0;
     double stageRadius[kHolderStages] = {};
@@ -113,7 +113,7 @@ inline double CutterUndersideSq(const ToolProfile& p, double tipZ, double corner
 // The neck annulus (cuttingRadiusSq < r2 <= neckRadiusSq).
 inline double NeckUnderside(const ToolProfile& p, double tipZ, double r2) {
     const double r = std::sqrt(r2);
-    if (p.lengthForm == LENGTH_TAPER) {
+    if (p.lengthForm == PROFILE_LENGTH3) {
         if (r2 <= p.taperRadiusSq) return tipZ + p.underNeck + (r - p.cuttingRadius) * p.taperSlope;
         return tipZ + p.underNeck + p.taperLength + (r - p.taperRadius) * p.neckSlope;
     }
