@@ -1,14 +1,11 @@
 #pragma once
 // Values other subsystems own that are not in the tree yet; replaced by their headers at merge.
 
+#include "definitions/define_settings.h"
+#include "definitions/settings.h"
+#include "definitions/tool_settings.h"
+
 namespace kx {
-extern int g_cutBandCount;
-extern int g_cutWorkerCount;
-extern int g_interferenceMode;
-extern int g_heightCheckMode;
-extern int g_chipCheckMode;
-extern double g_rapidFeedrate;
-extern int g_torqueMode;
-extern int g_radiusCheckMark;
+extern int g_radiusCheckMark;  // CTL CHECK RADIUS OFFSET PENKI
 extern int g_currentToolNo;
 }  // namespace kx
