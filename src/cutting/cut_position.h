@@ -24,6 +24,16 @@ struct CutMoveInputs {
 };
 extern CutMoveInputs g_cutMoveInputs;
 
+// The kernels of the radius mill and the scribing tool, installed by their files; a position of
+// such a tool is cut by them alone (nothing is cut while they are not installed).
+struct CutKernelHooks {
+    void (*radiusMill)(float* zArray, std::uint8_t* attrArray, std::int32_t* lineArray, int nx, int ny, int lastCol,
+                       int lastRow, double pitch, double cellArea, int runMode, int step, double dx, double dy,
+                       int halfCode) = nullptr;
+    void (*scribe)(float* zArray, std::uint8_t* attrArray, std::int32_t* lineArray, int runMode, int step) = nullptr;
+};
+extern CutKernelHooks g_cutKernelHooks;
+
 // Cuts at the tool position of the current sub-step (g_stepPoint, g_controlPoint and
 // g_prevControlPoint placed by the caller). The grid arguments are the live work grid; pitch and
 // cellArea its pitch and cell area; runMode the run mode; step the 1-based sub-step number (0

@@ -4,7 +4,7 @@
 
 #include "cutting/cut_grid.h"
 #include "cutting/tool_profile.h"
-#include "cutting/pending_inputs.h"
+#include "definitions/tool_tables.h"
 #include "model/work_grid.h"
 
 namespace kx {

@@ -2,5 +2,4 @@
 
 namespace kx {
 int g_radiusCheckMark = 0;
-int g_currentToolNo = 1;
 }  // namespace kx

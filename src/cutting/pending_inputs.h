@@ -7,5 +7,4 @@
 
 namespace kx {
 extern int g_radiusCheckMark;  // CTL CHECK RADIUS OFFSET PENKI
-extern int g_currentToolNo;
 }  // namespace kx
