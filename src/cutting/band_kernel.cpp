@@ -188,7 +188,9 @@ OuterAction OuterZone(const CutKernelSetup& s, BandResults& b, double r2, double
         }
         return;
     }
-    // The neck or the holder cut the cell (only CUT, YES and STOP get here).
+    // The neck or the holder cut the cell (only CUT, YES and STOP get here; a corner zone that
+    // reaches past the cutting radius is still the cutter).
+    if (s.arborCheck < 2) return;
     if (s.arborCheck == 2) {
         attr |= 0x01;
         return;
@@ -382,6 +384,75 @@ void HalfRowExhaustive(const CutKernelSetup& s, BandResults& b, RowState& rs, in
     b.cellsExamined += visited;
 }
 
+// One half-row of the plain case (no checks, no load, no holder, nothing re-projected), the one
+// that the long runs of a program mostly cut: everything the loop reads is held in locals, so
+// the stores into the grid do not force the setup to be read again.
+template <int Rule>
+void HalfRowPlain(const CutKernelSetup& s, BandResults& b, RowState& rs, int from, int to, int step) {
+    const CutterZones zc = CutterZonesOf(s.profile);
+    const double tx = g_cutPos.tipPoint[0];
+    const double tz = g_cutPos.tipPoint[2];
+    const double ccz = g_cutPos.cornerCentreZ;
+    const double pitch = g_cutPos.pitch;
+    const double breakSq = s.breakRadiusSq;
+    const double dy2 = rs.dy2;
+    const double qRow = rs.qRow;
+    const double moveY = s.moveY;
+    const bool plunge = s.plunge != 0;
+    const std::uint8_t pen = s.penCode;
+    const bool keepLines = s.keepLines != 0;
+    const std::int32_t lineValue = s.lineValue;
+    const std::int64_t watchedCol =
+        (!s.noDisplay && s.watchedCell >= rs.rowBase && s.watchedCell < rs.rowBase + g_cutGrid.nx)
+            ? s.watchedCell - rs.rowBase
+            : -1;
+    const bool firstOnly = s.cutPointFirstOnly != 0;
+    const float watchedHeight = s.watchedHeight;
+    float* __restrict zr = rs.z;
+    std::uint8_t* __restrict ar = rs.attr;
+    std::int32_t* __restrict lr = rs.line;
+    float uPrev = static_cast<float>(tz);
+    unsigned seen = 0;
+    int cut = 0;
+    int watched = 0;
+    std::int64_t visited = 0;
+    for (int c = from; c != to + step; c += step) {
+        ++visited;
+        const float z = zr[c];
+        if (z <= uPrev) continue;
+        const double dx = tx - c * pitch;
+        double r2;
+        if constexpr (Rule == DIST_TRAILING) {
+            r2 = dy2;
+        } else if constexpr (Rule == DIST_BEHIND) {
+            r2 = dx * dx;
+        } else {
+            r2 = dx * dx + dy2;
+        }
+        if (r2 > breakSq) break;
+        const float U = static_cast<float>(CutterUndersideSq(zc, tz, ccz, r2));
+        uPrev = U;
+        if (!(U < z)) continue;
+        cut = 1;
+        std::uint8_t bits = 0x30;
+        int code = CUT_DIR_PLUNGE;
+        if (!plunge) {
+            const double q = qRow - moveY * dx;
+            bits = (q < 0.0) ? 0x10 : (q > 0.0) ? 0x20 : 0x00;
+            code = (q < 0.0) ? CUT_DIR_UP : (q > 0.0) ? CUT_DIR_DOWN : CUT_DIR_ON_LINE;
+        }
+        seen |= 1u << code;
+        ar[c] = static_cast<std::uint8_t>((ar[c] & 0x80) | bits | pen);
+        if (keepLines) lr[c] = lineValue;
+        if (c == watchedCol && (!firstOnly || z == watchedHeight)) watched = 1;
+        zr[c] = U;
+    }
+    b.cutHappened |= cut;
+    b.directionsSeen |= seen;
+    b.watchedCellCut |= watched;
+    b.cellsExamined += visited;
+}
+
 void HalfRow(const CutKernelSetup& s, BandResults& b, RowState& rs, int rule, int from, int to, int step) {
     if ((step > 0 && from > to) || (step < 0 && from < to)) return;
     if (g_cutPos.exhaustive) {
@@ -389,6 +460,13 @@ void HalfRow(const CutKernelSetup& s, BandResults& b, RowState& rs, int rule, in
             case DIST_TRAILING: return HalfRowExhaustive<DIST_TRAILING>(s, b, rs, from, to, step);
             case DIST_BEHIND: return HalfRowExhaustive<DIST_BEHIND>(s, b, rs, from, to, step);
             default: return HalfRowExhaustive<DIST_FULL>(s, b, rs, from, to, step);
+        }
+    }
+    if (g_cutSetup.plain) {
+        switch (rule) {
+            case DIST_TRAILING: return HalfRowPlain<DIST_TRAILING>(s, b, rs, from, to, step);
+            case DIST_BEHIND: return HalfRowPlain<DIST_BEHIND>(s, b, rs, from, to, step);
+            default: return HalfRowPlain<DIST_FULL>(s, b, rs, from, to, step);
         }
     }
     switch (rule) {

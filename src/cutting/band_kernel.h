@@ -41,6 +41,7 @@ struct CutKernelSetup {
     int keepLines = 0;
     int radiusMark = 0;    // CHECK RADIUS OFFSET PENKI with a compensation alarm pending
     int needChecks = 0;    // any check of a cut cell inside the cutting radius is on
+    int plain = 0;         // none of the bookkeeping beyond attribute, line word and height
     std::uint8_t penCode = 0;
     std::int32_t lineValue = 0;  // the line word every cut cell gets
     int plunge = 0;              // no XY motion since the previous sub-step

@@ -184,6 +184,9 @@ int CutFootprint(const double tip[3], double J, int halfCode, double dx, double 
     SetCutPositionParams(runMode, scanLeft, scanRight, firstCol, lastCol, axisCol, axisColRight, exhaustive, tip,
                          tip[2] + g_cutSetup.profile.cornerCentreHeight, halfCode, heightLimit);
     g_cutPos.pitch = pitch;
+    CutKernelSetup& k = g_cutSetup;
+    const bool projects = runMode != RUN_RESULT && !k.noDisplay && g.screenPoints != nullptr;
+    k.plain = (k.arborCheck == 0 && !k.needChecks && !k.loadOn && !k.fastRun && !projects) ? 1 : 0;
     CutPositionRows(firstRow, lastRow, bandCount);
     return 1;
 }

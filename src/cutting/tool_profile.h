@@ -73,9 +73,50 @@ struct ToolProfile {
     double stageHeight[kHolderStages] = {};
 };
 
+// The values of the bottom, corner and flank zones alone: the per-cell loops keep a local copy,
+// which the compiler can hold in registers while the loop writes the grid.
+struct CutterZones {
+    int bottomForm = BOTTOM_FLAT;
+    int cornerForm = CORNER_BALL;
+    double bottomRadiusSq = 0.0;
+    double bottomSlope = 0.0;
+    double coneStartRadius = 0.0;
+    double coneStartRadiusSq = 0.0;
+    double ovalASq = 0.0;
+    double ovalB = 0.0;
+    double cornerRadius = 0.0;
+    double cornerRadiusSq = 0.0;
+    double cornerCentreRadius = 0.0;
+    double cornerOuterRadiusSq = 0.0;
+    double flankSlope = 0.0;
+    double flankOffset = 0.0;
+};
+
+template <class P>
+inline CutterZones CutterZonesOf(const P& p) {
+    CutterZones z;
+    z.bottomForm = p.bottomForm;
+    z.cornerForm = p.cornerForm;
+    z.bottomRadiusSq = p.bottomRadiusSq;
+    z.bottomSlope = p.bottomSlope;
+    z.coneStartRadius = p.coneStartRadius;
+    z.coneStartRadiusSq = p.coneStartRadiusSq;
+    z.ovalASq = p.ovalASq;
+    z.ovalB = p.ovalB;
+    z.cornerRadius = p.cornerRadius;
+    z.cornerRadiusSq = p.cornerRadiusSq;
+    z.cornerCentreRadius = p.cornerCentreRadius;
+    z.cornerOuterRadiusSq = p.cornerOuterRadiusSq;
+    z.flankSlope = p.flankSlope;
+    z.flankOffset = p.flankOffset;
+    return z;
+}
+
 // Bottom, corner and flank (r squared within the cutting radius, and beyond it the flank line
-// continued), in double precision; r is computed from r2 only where a zone needs it.
-inline double CutterUndersideSq(const ToolProfile& p, double tipZ, double cornerCentreZ, double r2) {
+// continued), in double precision; r is computed from r2 only where a zone needs it. P is a
+// ToolProfile or its CutterZones.
+template <class P>
+inline double CutterUndersideSq(const P& p, double tipZ, double cornerCentreZ, double r2) {
     if (r2 <= p.bottomRadiusSq) {
         switch (p.bottomForm) {
             case BOTTOM_FLAT:
