@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "model/services.h"
+#include "nc/controller_view.h"
+#include "nc/line_source.h"
 #include "nc/nc_errors.h"
 
 namespace kx {
@@ -119,5 +122,19 @@ int IsLineBlockSkipped(std::string_view line, std::span<const int> switches) {
     if (i + 1 < line.size() && line[i + 1] >= '1' && line[i + 1] <= '9') sw = line[i + 1] - '0';
     return (static_cast<std::size_t>(sw) < switches.size() && switches[sw] != 0) ? 1 : 0;
 }
+
+}  // namespace kx
+
+namespace kx {
+
+int ApplyReplacementTable(int* length, std::string& line) {
+    return ApplyReplacementPairs(length, line, ncfg::ReplaceFrom(), ncfg::ReplaceTo());
+}
+
+int CheckNcLineCharacters(std::string_view line, int* column) {
+    return CheckLineCharacters(line, ncfg::CheckChars(), column);
+}
+
+int IsBlockSkipped() { return IsLineBlockSkipped(g_ncLine, std::span<const int>(g_blockSkipSwitches)); }
 
 }  // namespace kx

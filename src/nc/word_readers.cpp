@@ -2,7 +2,11 @@
 
 #include <charconv>
 #include <climits>
+#include <algorithm>
 #include <cmath>
+
+#include "nc/controller_view.h"
+#include "nc/modal_state.h"
 
 namespace kx {
 
@@ -140,5 +144,19 @@ int RoundToResolutionWith(double length, int unitDivisor) {
     if (counts <= static_cast<double>(INT_MIN)) return INT_MIN;
     return static_cast<int>(counts);
 }
+
+}  // namespace kx
+
+namespace kx {
+
+void ReadCoordinateWord(int* column, std::string_view line, double* out) {
+    ReadCoordinateWordWith(column, line, ncfg::UnitDivisor(), &g_decimalMode, out);
+}
+
+void ReadUnitWordDecimalMode(int* column, std::string_view line, double* out) {
+    ReadUnitWordDecimalModeWith(column, line, g_decimalMode, out);
+}
+
+int RoundToResolution(double length) { return RoundToResolutionWith(length, ncfg::UnitDivisor()); }
 
 }  // namespace kx
