@@ -30,7 +30,17 @@ double g_eyeDistance = 0.0;
 float g_shadeBandBottom = 0.0f;
 float g_shadeBandTop = 0.0f;
 
+int g_watchedCell = 1;
+float g_watchedCellHeight = 0.0f;
+int g_cutPointFirstOnly = 0;
+int g_watchedCellCut = 0;
+
 ServiceHooks g_serviceHooks;
+
+int g_shownTool = 1;
+int g_toolView = 0;
+int g_initialToolArg = 0;
+int g_controllerLinkSupported = 0;
 
 namespace {
 std::atomic<int> g_progressCount{0};
@@ -59,14 +69,21 @@ void CentreViewOnModel() {
 
 void StartProgress(int mode, int total, const char* path, const char* japanese, const char* english) {
     g_progressCount.store(0);
-    if (g_serviceHooks.startProgress != nullptr) g_serviceHooks.startProgress(mode, total, path, japanese, english);
+    if (g_serviceHooks.startProgress != nullptr)
+        g_serviceHooks.startProgress(mode, total, path, japanese, english);
 }
 
-void StepProgress() { g_progressCount.fetch_add(1, std::memory_order_relaxed); }
+void StepProgress() {
+    g_progressCount.fetch_add(1, std::memory_order_relaxed);
+}
 
-void AddProgress(int n) { g_progressCount.fetch_add(n, std::memory_order_relaxed); }
+void AddProgress(int n) {
+    g_progressCount.fetch_add(n, std::memory_order_relaxed);
+}
 
-int ProgressCount() { return g_progressCount.load(std::memory_order_relaxed); }
+int ProgressCount() {
+    return g_progressCount.load(std::memory_order_relaxed);
+}
 
 void UpdateProgress(int ignored) {
     if (g_serviceHooks.updateProgress != nullptr) g_serviceHooks.updateProgress(ignored);
@@ -97,7 +114,8 @@ void ResetServices() {
     g_runMode = RUN_IDLE;
     g_fastRun = 0;
     g_optimiseRun = 0;
-    for (int i = 0; i < 3; ++i) g_controlPoint[i] = g_prevControlPoint[i] = g_stepPoint[i] = g_viewCentre[i] = 0.0;
+    for (int i = 0; i < 3; ++i)
+        g_controlPoint[i] = g_prevControlPoint[i] = g_stepPoint[i] = g_viewCentre[i] = 0.0;
     g_movePitch = 0.0;
     g_stepState = 0;
     g_workFileKind = 0;
@@ -115,7 +133,15 @@ void ResetServices() {
     g_latticeStep = 1;
     g_eyeDistance = 0.0;
     g_shadeBandBottom = g_shadeBandTop = 0.0f;
+    g_watchedCell = 1;
+    g_watchedCellHeight = 0.0f;
+    g_cutPointFirstOnly = 0;
+    g_watchedCellCut = 0;
     g_serviceHooks = ServiceHooks{};
+    g_shownTool = 1;
+    g_toolView = 0;
+    g_initialToolArg = 0;
+    g_controllerLinkSupported = 0;
     g_progressCount.store(0);
     ResetSettingsServices();
     ResetNcServices();

@@ -75,6 +75,17 @@ extern double g_eyeDistance;
 extern float g_shadeBandBottom;
 extern float g_shadeBandTop;
 
+// ---- the watched cell: used by the work grid (ResetWorkModel) and the cutting kernels ---------
+
+// The cell picked by the user whose cut stops the run; g_gridCells + 1 means none.
+extern int g_watchedCell;
+// The cell's height when it was picked.
+extern float g_watchedCellHeight;
+// 1: only a cut of the cell at its picked height counts.
+extern int g_cutPointFirstOnly;
+// One-shot: a kernel lowered the watched cell; the run loop reads and clears it.
+extern int g_watchedCellCut;
+
 // ---- hooks ---------------------------------------------------------------------------------
 
 struct ServiceHooks {
@@ -95,10 +106,22 @@ struct ServiceHooks {
     int (*messageBox)(const char* text, const char* caption, int flags) = nullptr;
     // Writes one line to kirvex.log.
     void (*logLine)(const char* text) = nullptr;
-    // External editor (used by the NC line source).
+
+    // used by the tool file reader and the current-tool selection:
+    // Allocates the tool picture buffers (the reader calls it only outside no-display mode).
+    void (*allocToolOutline)() = nullptr;
+    // The effective tool-top colour of the newly selected tool: when the tool-top pen exists and the
+    // colour differs from colour slot 14, the display recreates the pen in it and stores it in slot 14.
+    void (*setToolTopColour)(std::uint32_t colour) = nullptr;
+
+    // used by the machine file reader:
+    // The controller-link plug-in's KXSYNCGETNAME (machine name, out supported flag); null when absent.
+    void (*syncGetName)(char* machineName, int* supported) = nullptr;
+
+    // used by the NC line source (external editor) and the reset of the NC interpreter
+    // (interference log):
     void (*editorFollowLine)(int editorKind, int line) = nullptr;
     void (*editorJumpToLine)(int editorKind, int line, int flag) = nullptr;
-    // Interference log (used by the reset of the NC interpreter).
     void (*resetInterferenceLogState)() = nullptr;
 };
 extern ServiceHooks g_serviceHooks;
@@ -127,7 +150,16 @@ constexpr int MB_WARNING = 0x30;
 constexpr int MB_ERROR = 0x10;
 
 // Picks the English or the Japanese twin of a text by g_englishUi.
-inline const char* Tr(const char* english, const char* japanese) { return g_englishUi ? english : japanese; }
+inline const char* Tr(const char* english, const char* japanese) {
+    return g_englishUi ? english : japanese;
+}
+
+// ---- dialogs and integration values (used by the tool and machine file readers) ---------------
+
+extern int g_shownTool;                // the tool shown by the tool display dialog
+extern int g_toolView;                 // the picture state of that dialog (0, 1, 2)
+extern int g_initialToolArg;           // the tool number given on the command line, 0 when none
+extern int g_controllerLinkSupported;  // set by the controller-link plug-in after the machine NAME
 
 // ---- view values, colours and the status panel that the settings reader fills -------------
 // used by the settings reader (definitions), the colour file reader, the tool selection and the
