@@ -5,11 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "definitions/define_settings.h"
+
 namespace kx::ncfg {
 
 inline bool PreReadOn() { return false; }
 inline bool CodeCheckOn() { return false; }
-inline bool ProgressBarOn() { return true; }
+inline bool ProgressBarOn() { return g_progressBarOn != 0; }
 inline bool OspDialect() { return false; }
 inline std::span<const std::string> ReplaceFrom() { return {}; }
 inline std::span<const std::string> ReplaceTo() { return {}; }
