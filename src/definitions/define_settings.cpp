@@ -7,6 +7,7 @@
 #include "definitions/def_syntax.h"
 #include "definitions/settings.h"
 #include "definitions/tool_settings.h"
+#include "definitions/tool_tables.h"
 #include "definitions/work_settings.h"
 #include "model/services.h"
 #include "model/work_grid.h"
@@ -426,6 +427,7 @@ void ReadDefineSecondBlock(const platform::ProfileFile& ini) {
     // a huge one is kept within kMaxMagazineLimit.
     const int magazine = Integer(ini, "MAX MAGAZINE", "200");
     g_maxMagazine = magazine < 1 ? kDefaultMaxMagazine : std::min(magazine, kMaxMagazineLimit);
+    AllocToolTables();
 
     // Thinning divides the grid by the count: fewer than 2 would do nothing or divide by zero.
     g_thinCount = std::clamp(Integer(ini, "THIN COUNT", "5"), kMinThinCount, kMaxThinCount);

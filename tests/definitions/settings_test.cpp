@@ -7,6 +7,7 @@
 
 #include "definitions/def_syntax.h"
 #include "definitions/tool_settings.h"
+#include "definitions/tool_tables.h"
 #include "definitions/work_settings.h"
 #include "model/services.h"
 #include "model/work_grid.h"
@@ -21,6 +22,7 @@ void ResetAll() {
     ResetServices();
     ResetSettings();
     ResetDefinitionFiles();
+    ResetToolTables();
     g_pitch = g_requestedPitch = 0.0;
 }
 
@@ -370,6 +372,13 @@ TEST_F(SettingsTest, LightVectorForms) {
     ReadText("[Define]\nLIGHT VECTOR=(1,1,0)\n");
     EXPECT_NEAR(g_lightAngles[0], 45.0, 1e-9);
     EXPECT_NEAR(g_lightAngles[1], 90.0, 1e-6);
+}
+
+TEST_F(SettingsTest, MaxMagazineSizesTheToolTables) {
+    ReadText("[Define]\nMAX MAGAZINE=20\n");
+    EXPECT_EQ(g_toolRecords.size(), 21u);
+    EXPECT_TRUE(IsToolNumber(20));
+    EXPECT_FALSE(IsToolNumber(21));
 }
 
 TEST_F(SettingsTest, ChecksCombineInterferenceAndArborCheck) {
