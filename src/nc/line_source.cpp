@@ -316,7 +316,7 @@ int FindInFileSubprogram(int oNumber) {
     return -1;
 }
 
-void ResetSubprogramState() {
+void FreeSubprogramState() {
     ClearIndex();
     while (g_subStack.level > 0) PopSubprogramLevel();
     g_subStack = SubprogramStack{};
@@ -480,7 +480,7 @@ int ReadNextNcLine() {
 
 void ResetLineSource() {
     CloseNcProgram();
-    ResetSubprogramState();
+    FreeSubprogramState();
     g_ncLine.clear();
     g_lineLen = 0;
     g_lineNo = 0;

@@ -88,8 +88,9 @@ extern InFileSubprogramIndex g_inFileSubs;
 int LoadProgramIntoMemory();
 // Index of the first stored subprogram with that O number, -1 when none.
 int FindInFileSubprogram(int oNumber);
-// Frees the index and the program text and empties the subprogram stack.
-void ResetSubprogramState();
+// Frees the index and the program text and empties the subprogram stack. The controller
+// definition calls it through ResetSubprogramState when it is read (InstallNcHooks).
+void FreeSubprogramState();
 
 // ---- look-ahead line queue of the compensation -------------------------------------------
 constexpr int LOOK_AHEAD_MAX = 10;

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <type_traits>
 
+#include "definitions/tool_tables.h"
 #include "model/services.h"
 #include "nc/controller_view.h"
-#include "nc/ctl_pending.h"
 #include "nc/line_source.h"
 #include "nc/move_queues.h"
 #include "nc/nc_errors.h"
@@ -43,7 +43,7 @@ int g_g10InBlock = 0;
 int g_g10L = 0;
 int g_ospWorkSelect = 0;
 double g_workOffsetAtStart[3] = {0, 0, 0};
-int g_planeAxes[3] = {0, 1, 2};
+double g_externalShift[3] = {0, 0, 0};
 
 double g_modalFeed = 0.0;
 int g_arcSpec = 1;
@@ -116,28 +116,15 @@ void Copy3(double dst[3], const double src[3]) {
 
 void SetInitialWorkOffset() {
     if (ncfg::FanucFamily()) {
-        for (int i = 0; i < 3; ++i) g_workOffset[i] = g_workOffsets[0][i] + g_workOffsets[1][i];
+        g_workOffset[0] = g_workOffsets[0].x + g_workOffsets[1].x;
+        g_workOffset[1] = g_workOffsets[0].y + g_workOffsets[1].y;
+        g_workOffset[2] = g_workOffsets[0].z + g_workOffsets[1].z;
         g_workIndex = 1;
     } else {
-        for (int i = 0; i < 3; ++i) g_workOffset[i] = g_workOffsets[0][i];
+        g_workOffset[0] = g_workOffsets[0].x;
+        g_workOffset[1] = g_workOffsets[0].y;
+        g_workOffset[2] = g_workOffsets[0].z;
         g_workIndex = 0;
-    }
-}
-
-void SelectPlaneAxes() {
-    // A reversed code left by an earlier selection is read as the plane it reverses.
-    int p = std::abs(g_planeCode);
-    if (p != 17 && p != 18) p = 19;
-    const int* map = g_planeMap;
-    if (map[0] == p || map[0] == -p) {
-        g_planeCode = map[0] == p ? 17 : -17;
-        g_planeAxes[0] = 0, g_planeAxes[1] = 1, g_planeAxes[2] = 2;
-    } else if (map[1] == p || map[1] == -p) {
-        g_planeCode = map[1] == p ? 18 : -18;
-        g_planeAxes[0] = 2, g_planeAxes[1] = 0, g_planeAxes[2] = 1;
-    } else {
-        g_planeCode = map[2] == p ? 19 : -19;
-        g_planeAxes[0] = 1, g_planeAxes[1] = 2, g_planeAxes[2] = 0;
     }
 }
 
@@ -209,11 +196,18 @@ void ResetInterpreter() {
     g_stagedMoves = g_activeMoves = g_axisMoveQueue = g_rapidPieces = g_cycleSeq = MoveListState{};
     g_shownLineNo = 0;
     // 5. Local shifts of every work system and the external shift.
-    for (auto& shift : g_localShifts) Zero3(shift);
+    g_localShifts.fill(WorkOffset{});
     Zero3(g_externalShift);
     // 6.
     SetInitialWorkOffset();
-    // 7-8. Tool 0 and the plug-in tool.
+    // 7-8. Tool 0 becomes "no tool" unless the per-file plug-in query put the program's tool there.
+    if (g_keepPluginTool0 == 0 && IsToolNumber(0)) {
+        g_toolRecords[0].kind = -1;
+        g_toolPenNumbers[0] = -1;
+        g_toolShifts[0] = -1.0f;
+        g_toolArbors[0].present = 0;
+        g_toolLengths[0].form = LENGTH_NONE;
+    }
     if (g_pluginToolFromFile == 0) g_pluginToolActive = 0;
     // 9-11.
     g_decimalMode = ncfg::DecimalPointMode();
@@ -268,7 +262,7 @@ void ResetModalState() {
     g_g10L = 0;
     g_ospWorkSelect = 0;
     { const double v[3] = {0, 0, 0}; CopyArray(g_workOffsetAtStart, v); }
-    { const int v[3] = {0, 1, 2}; CopyArray(g_planeAxes, v); }
+    Zero3(g_externalShift);
     g_modalFeed = 0.0;
     g_arcSpec = 1;
     { const double v[3] = {0, 0, 0}; CopyArray(g_blockCentreOffset, v); }
@@ -320,7 +314,10 @@ void ResetModalState() {
     g_rapidPieces = g_axisMoveQueue = g_cycleSeq = g_stagedMoves = g_activeMoves = MoveListState{};
 }
 
+void InstallNcHooks() { g_controllerFileHooks.resetSubprogramState = FreeSubprogramState; }
+
 void ResetNcSubsystem() {
+    InstallNcHooks();
     ResetLineSource();
     ResetModalState();
     ResetMoveState();
@@ -328,7 +325,7 @@ void ResetNcSubsystem() {
     g_badCharPos = 0;
     g_badChar = 0;
     g_ncErrorName.clear();
-    g_pluginToolActive = g_pluginToolFromFile = g_keepPluginTool0 = 0;
+    g_keepPluginTool0 = 0;
     g_ncComResults[0] = g_ncComResults[1] = g_ncComResults[2] = 0;
 }
 

@@ -10,13 +10,15 @@
 
 #include <string_view>
 
+#include "definitions/controller_file.h"
+
 namespace kx {
 
 // Values of g_decimalMode (copied from the controller's DECIMAL POINT at reset).
-constexpr int DECIMAL_NO = 0;
-constexpr int DECIMAL_YES = 1;
-constexpr int DECIMAL_OTHER = 2;
-constexpr int DECIMAL_NORMAL = 3;
+constexpr int DECIMAL_NO = DECIMAL_POINT_NO;
+constexpr int DECIMAL_YES = DECIMAL_POINT_YES;
+constexpr int DECIMAL_OTHER = DECIMAL_POINT_OTHER;
+constexpr int DECIMAL_NORMAL = DECIMAL_POINT_NORMAL;
 
 // End of the number text that starts at column: the next letter, "(" or line feed, or the end of
 // the line.

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "nc/ctl_pending.h"
+#include "definitions/controller_file.h"
 #include "nc/line_source.h"
 #include "nc_fixture.h"
 
@@ -29,7 +29,7 @@ TEST_F(ModalState, PlaneMaps) {
         {{-17, -19, -18}, 19, -18, {2, 0, 1}},
     };
     for (const auto& c : cases) {
-        for (int i = 0; i < 3; ++i) g_planeMap[i] = c.map[i];
+        for (int i = 0; i < 3; ++i) g_axisOrientation.planeTable[i] = c.map[i];
         g_planeCode = c.programmed;
         SelectPlaneAxes();
         EXPECT_EQ(g_planeCode, c.plane) << c.programmed;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "definitions/controller_file.h"
+#include "definitions/define_settings.h"
+#include "definitions/tool_tables.h"
 #include "model/services.h"
 #include "nc/nc_reset.h"
 
@@ -12,10 +15,16 @@ class NcTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetServices();
+        ResetControllerDef();
+        ResetDefineSettings();
+        ResetToolTables();
         ResetNcSubsystem();
     }
     void TearDown() override {
         ResetNcSubsystem();
+        ResetToolTables();
+        ResetDefineSettings();
+        ResetControllerDef();
         ResetServices();
     }
 };
