@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "definitions/controller_file.h"
+#include "definitions/define_settings.h"
 #include "model/services.h"
 #include "nc/line_filters.h"
 #include "nc/line_source.h"
@@ -132,9 +134,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view program = in;
 
     kx::ResetServices();
+    kx::ResetControllerDef();
     kx::ResetNcSubsystem();
     std::vector<std::string> from, to;
     ParsePairs(pairSpec, from, to);
+    // The same pairs and characters configure the line source itself.
+    kx::g_replaceCount = static_cast<int>(from.size());
+    for (std::size_t i = 0; i < from.size(); ++i) {
+        kx::g_replaceFrom[i] = from[i];
+        kx::g_replaceTo[i] = to[i];
+    }
+    kx::g_codeCheck = (flags & 16) != 0 ? 1 : 0;
+    kx::g_checkChars.assign(allowed);
+    kx::g_checkCharsLength = static_cast<int>(allowed.size());
+    kx::g_dialectCode = (flags & 32) != 0 ? kx::DIALECT_OSP : kx::DIALECT_FANUC;
+    kx::g_preReadLines = (flags & 64) != 0 ? 10 : 0;
+    kx::g_progressBarOn = 1;
     for (int i = 0; i < 10; ++i) kx::g_blockSkipSwitches[i] = (flags >> (i % 8)) & 1;
     kx::g_blockSkipAny = (flags & 1) != 0 ? 1 : 0;
 
@@ -165,9 +180,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::string strings[] = {"M06", std::string(allowed.substr(0, 10))};
             (void)kx::CheckLineStopWith(line, strings);
         }
+        (void)kx::CheckBlockStop();
+        if (reads % 64 == 63) kx::ResetInterpreter();
         Calls(kx::g_ncLine);
         kx::g_ncError = 0;
     }
     kx::ResetNcSubsystem();
+    kx::ResetControllerDef();
     return 0;
 }
