@@ -347,10 +347,8 @@ void AdvanceLookAheadLine() {
 }
 
 int OpenNcProgram() {
-    if (g_ncFile != nullptr) {
-        std::fclose(g_ncFile);
-        g_ncFile = nullptr;
-    }
+    // A program starts at its main level: levels left by an abandoned run are closed, not read on.
+    CloseNcProgram();
     if (!platform::FileExists(g_ncPath)) return 0;
     g_ncFile = platform::OpenForRead(g_ncPath);
     if (g_ncFile == nullptr) return 0;

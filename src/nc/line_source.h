@@ -105,8 +105,8 @@ extern int g_lookAheadServing;  // 1 while the queue hands out pre-read lines
 void AdvanceLookAheadLine();
 
 // ---- main program and reader records -----------------------------------------------------
-// Opens g_ncPath ("rb") as the main program and takes its folder for the subprogram files.
-// Returns 1, or 0 when it does not open.
+// Opens g_ncPath ("rb") as the main program and takes its folder for the subprogram files; levels
+// left open by an earlier run are closed first. Returns 1, or 0 when it does not open.
 int OpenNcProgram();
 // Closes the main program and every subprogram file.
 void CloseNcProgram();

@@ -124,6 +124,11 @@ TEST_F(LineSource, AFifthLevelIsIgnored) {
     EXPECT_EQ(g_subStack.level, SUB_LEVEL_MAX);
     ReturnFromSubprogram();
     EXPECT_EQ(g_subStack.level, SUB_LEVEL_MAX - 1);
+    // A new run of the program starts at its main level.
+    ASSERT_EQ(OpenNcProgram(), 1);
+    EXPECT_EQ(g_subStack.level, 0);
+    ASSERT_EQ(ReadNextNcLine(), 1);
+    EXPECT_EQ(g_ncLine, "G01\n");
 }
 
 TEST_F(LineSource, PausedRunServesTheSameLineAgain) {
