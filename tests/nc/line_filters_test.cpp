@@ -59,6 +59,19 @@ TEST_F(LineFilters, ReplacementThatOverflowsTheLineIsRefused) {
     EXPECT_EQ(g_ncError, NC_ERR_LINE_TOO_LONG);
     EXPECT_EQ(line, before);
     EXPECT_EQ(len, static_cast<int>(before.size()));
+
+    // A source text that matches the line end itself is measured on the result.
+    const std::vector<std::string> lineEnd = {"\n"}, longText = {std::string(254, 'X')};
+    line = "AB\n";
+    len = 3;
+    g_ncError = 0;
+    EXPECT_EQ(ApplyReplacementPairs(&len, line, lineEnd, longText), 0);
+    EXPECT_EQ(g_ncError, NC_ERR_LINE_TOO_LONG);
+    EXPECT_EQ(line, "AB\n");
+    line = "A\n";
+    len = 2;
+    EXPECT_EQ(ApplyReplacementPairs(&len, line, lineEnd, longText), 1);
+    EXPECT_EQ(line.size(), 255u);
 }
 
 struct CheckCase {
