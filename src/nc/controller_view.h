@@ -8,6 +8,7 @@
 
 #include "definitions/controller_file.h"
 #include "definitions/define_settings.h"
+#include "model/stl_import.h"
 
 namespace kx::ncfg {
 

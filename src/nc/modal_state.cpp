@@ -116,14 +116,14 @@ void Copy3(double dst[3], const double src[3]) {
 
 void SetInitialWorkOffset() {
     if (ncfg::FanucFamily()) {
-        g_workOffset[0] = g_workOffsets[0].x + g_workOffsets[1].x;
-        g_workOffset[1] = g_workOffsets[0].y + g_workOffsets[1].y;
-        g_workOffset[2] = g_workOffsets[0].z + g_workOffsets[1].z;
+        g_workOffset[0] = g_workOffsets[0][0] + g_workOffsets[1][0];
+        g_workOffset[1] = g_workOffsets[0][1] + g_workOffsets[1][1];
+        g_workOffset[2] = g_workOffsets[0][2] + g_workOffsets[1][2];
         g_workIndex = 1;
     } else {
-        g_workOffset[0] = g_workOffsets[0].x;
-        g_workOffset[1] = g_workOffsets[0].y;
-        g_workOffset[2] = g_workOffsets[0].z;
+        g_workOffset[0] = g_workOffsets[0][0];
+        g_workOffset[1] = g_workOffsets[0][1];
+        g_workOffset[2] = g_workOffsets[0][2];
         g_workIndex = 0;
     }
 }
@@ -196,7 +196,7 @@ void ResetInterpreter() {
     g_stagedMoves = g_activeMoves = g_axisMoveQueue = g_rapidPieces = g_cycleSeq = MoveListState{};
     g_shownLineNo = 0;
     // 5. Local shifts of every work system and the external shift.
-    g_localShifts.fill(WorkOffset{});
+    for (auto& shift : g_localShifts) Zero3(shift);
     Zero3(g_externalShift);
     // 6.
     SetInitialWorkOffset();
