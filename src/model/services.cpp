@@ -30,7 +30,17 @@ double g_eyeDistance = 0.0;
 float g_shadeBandBottom = 0.0f;
 float g_shadeBandTop = 0.0f;
 
+int g_watchedCell = 1;
+float g_watchedCellHeight = 0.0f;
+int g_cutPointFirstOnly = 0;
+int g_watchedCellCut = 0;
+
 ServiceHooks g_serviceHooks;
+
+int g_shownTool = 1;
+int g_toolView = 0;
+int g_initialToolArg = 0;
+int g_controllerLinkSupported = 0;
 
 namespace {
 std::atomic<int> g_progressCount{0};
@@ -59,14 +69,21 @@ void CentreViewOnModel() {
 
 void StartProgress(int mode, int total, const char* path, const char* japanese, const char* english) {
     g_progressCount.store(0);
-    if (g_serviceHooks.startProgress != nullptr) g_serviceHooks.startProgress(mode, total, path, japanese, english);
+    if (g_serviceHooks.startProgress != nullptr)
+        g_serviceHooks.startProgress(mode, total, path, japanese, english);
 }
 
-void StepProgress() { g_progressCount.fetch_add(1, std::memory_order_relaxed); }
+void StepProgress() {
+    g_progressCount.fetch_add(1, std::memory_order_relaxed);
+}
 
-void AddProgress(int n) { g_progressCount.fetch_add(n, std::memory_order_relaxed); }
+void AddProgress(int n) {
+    g_progressCount.fetch_add(n, std::memory_order_relaxed);
+}
 
-int ProgressCount() { return g_progressCount.load(std::memory_order_relaxed); }
+int ProgressCount() {
+    return g_progressCount.load(std::memory_order_relaxed);
+}
 
 void UpdateProgress(int ignored) {
     if (g_serviceHooks.updateProgress != nullptr) g_serviceHooks.updateProgress(ignored);
@@ -97,7 +114,8 @@ void ResetServices() {
     g_runMode = RUN_IDLE;
     g_fastRun = 0;
     g_optimiseRun = 0;
-    for (int i = 0; i < 3; ++i) g_controlPoint[i] = g_prevControlPoint[i] = g_stepPoint[i] = g_viewCentre[i] = 0.0;
+    for (int i = 0; i < 3; ++i)
+        g_controlPoint[i] = g_prevControlPoint[i] = g_stepPoint[i] = g_viewCentre[i] = 0.0;
     g_movePitch = 0.0;
     g_stepState = 0;
     g_workFileKind = 0;
@@ -115,8 +133,144 @@ void ResetServices() {
     g_latticeStep = 1;
     g_eyeDistance = 0.0;
     g_shadeBandBottom = g_shadeBandTop = 0.0f;
+    g_watchedCell = 1;
+    g_watchedCellHeight = 0.0f;
+    g_cutPointFirstOnly = 0;
+    g_watchedCellCut = 0;
     g_serviceHooks = ServiceHooks{};
+    g_shownTool = 1;
+    g_toolView = 0;
+    g_initialToolArg = 0;
+    g_controllerLinkSupported = 0;
     g_progressCount.store(0);
+    ResetSettingsServices();
+}
+
+// ---- view values, colours, panel, command line, dialog values --------------------------------
+
+double g_lightVector[3] = {0.0, 0.0, 1.0};
+double g_lightAngles[2] = {0.0, 0.0};
+float g_viewAzimuth = 315.0f;
+float g_viewElevation = 45.0f;
+float g_homeAngles[2] = {315.0f, 45.0f};
+int g_perspective = 1;
+
+const std::array<std::uint32_t, kLiveColourCount> kDefaultColours = {
+    MakeColour(127, 127, 255), MakeColour(0, 255, 0),     MakeColour(255, 255, 0),   MakeColour(192, 192, 192),
+    MakeColour(191, 191, 0),   MakeColour(191, 0, 191),   MakeColour(0, 191, 191),   MakeColour(255, 0, 127),
+    MakeColour(127, 0, 255),   MakeColour(106, 181, 181), MakeColour(0, 127, 255),   MakeColour(255, 127, 0),
+    MakeColour(255, 128, 255), MakeColour(255, 0, 128),   MakeColour(255, 0, 128),   MakeColour(128, 128, 192),
+    MakeColour(0, 128, 0),     MakeColour(0, 128, 128),   MakeColour(255, 0, 0),     MakeColour(255, 128, 0),
+    MakeColour(255, 0, 255),   MakeColour(255, 255, 0),   MakeColour(255, 255, 0),   MakeColour(255, 0, 0),
+    MakeColour(255, 255, 255),
+};
+std::array<std::uint32_t, kLiveColourCount> g_colours = kDefaultColours;
+std::array<std::uint32_t, kEditColourCount> g_editColours{};
+
+void CopyColoursToEdit() {
+    for (int i = 0; i < kEditColourCount; ++i) g_editColours[i] = g_colours[kEditToLiveColour[i]];
+}
+
+void CopyColoursFromEdit() {
+    for (int i = 0; i < kEditColourCount; ++i) g_colours[kEditToLiveColour[i]] = g_editColours[i];
+}
+
+std::array<PanelRect, kPanelRectCount> g_panelRects{};
+
+std::string g_iniFileArg = "kirvex.ini";
+std::string g_ctcFileArg;
+int g_ctcGiven = 0;
+int g_ttlGiven = 0;
+int g_ctlGiven = 0;
+int g_mtlGiven = 0;
+int g_workFileGiven = 0;
+int g_workBoxGiven = 0;
+std::string g_basicModelPath;
+int g_basicModelGiven = 0;
+int g_cmdWindowGiven = 0;
+int g_cmdWindowRect[4] = {-1, -1, -1, -1};
+int g_jobDiffPaint = 0;
+int g_startPosGiven = 0;
+int g_jobOffset = 0;
+
+float g_offsetValue = 5.0f;
+int g_thinCount = 5;
+int g_thinXEdge = 1;
+int g_thinYEdge = 1;
+
+int g_diffArea = 1;
+double g_diffMargin = 0.01;
+int g_diffDirection = 0;
+int g_diffUsePen = 0;
+int g_diffPen = 1;
+int g_diffKeepColour = 1;
+double g_diffWidth = 0.0;
+
+int g_soundsOn = 0;
+int g_toolDialogVisible = 0;
+
+int g_blockSkipSwitches[10] = {};
+int g_blockSkipAny = 0;
+
+std::string g_editorProgram = "notepad";
+std::string g_editorOption = "%1";
+int g_editorMacroNo = -1;
+std::string g_editorMacroName = "KIRVEXJUMP.MAC";
+int g_editorSelectOpen = 0;
+int g_editorCloseEnd = 0;
+std::string g_ttlEditorProgram = "notepad";
+std::string g_ctlEditorProgram = "notepad";
+std::string g_mtlEditorProgram = "notepad";
+std::string g_iniEditorProgram = "notepad";
+std::string g_defEditorProgram = "notepad";
+std::string g_cutDataViewer = "notepad";
+int g_editorKind = 0;
+int g_editorWindowOpen = 0;
+int g_editorCanJump = 0;
+EditorPluginEntries g_editorPlugin;
+
+void ResetSettingsServices() {
+    g_lightVector[0] = 0.0;
+    g_lightVector[1] = 0.0;
+    g_lightVector[2] = 1.0;
+    g_lightAngles[0] = g_lightAngles[1] = 0.0;
+    g_viewAzimuth = g_homeAngles[0] = 315.0f;
+    g_viewElevation = g_homeAngles[1] = 45.0f;
+    g_perspective = 1;
+    g_colours = kDefaultColours;
+    g_editColours = {};
+    g_panelRects = {};
+    g_iniFileArg = "kirvex.ini";
+    g_ctcFileArg.clear();
+    g_ctcGiven = g_ttlGiven = g_ctlGiven = g_mtlGiven = 0;
+    g_workFileGiven = g_workBoxGiven = 0;
+    g_basicModelPath.clear();
+    g_basicModelGiven = 0;
+    g_cmdWindowGiven = 0;
+    for (int& v : g_cmdWindowRect) v = -1;
+    g_jobDiffPaint = g_startPosGiven = g_jobOffset = 0;
+    g_offsetValue = 5.0f;
+    g_thinCount = 5;
+    g_thinXEdge = g_thinYEdge = 1;
+    g_diffArea = 1;
+    g_diffMargin = 0.01;
+    g_diffDirection = 0;
+    g_diffUsePen = 0;
+    g_diffPen = 1;
+    g_diffKeepColour = 1;
+    g_diffWidth = 0.0;
+    g_soundsOn = 0;
+    g_toolDialogVisible = 0;
+    for (int& v : g_blockSkipSwitches) v = 0;
+    g_blockSkipAny = 0;
+    g_editorProgram = g_ttlEditorProgram = g_ctlEditorProgram = g_mtlEditorProgram = "notepad";
+    g_iniEditorProgram = g_defEditorProgram = g_cutDataViewer = "notepad";
+    g_editorOption = "%1";
+    g_editorMacroNo = -1;
+    g_editorMacroName = "KIRVEXJUMP.MAC";
+    g_editorSelectOpen = g_editorCloseEnd = 0;
+    g_editorKind = g_editorWindowOpen = g_editorCanJump = 0;
+    g_editorPlugin = EditorPluginEntries{};
 }
 
 }  // namespace kx

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -74,6 +75,17 @@ extern double g_eyeDistance;
 extern float g_shadeBandBottom;
 extern float g_shadeBandTop;
 
+// ---- the watched cell: used by the work grid (ResetWorkModel) and the cutting kernels ---------
+
+// The cell picked by the user whose cut stops the run; g_gridCells + 1 means none.
+extern int g_watchedCell;
+// The cell's height when it was picked.
+extern float g_watchedCellHeight;
+// 1: only a cut of the cell at its picked height counts.
+extern int g_cutPointFirstOnly;
+// One-shot: a kernel lowered the watched cell; the run loop reads and clears it.
+extern int g_watchedCellCut;
+
 // ---- hooks ---------------------------------------------------------------------------------
 
 struct ServiceHooks {
@@ -94,6 +106,17 @@ struct ServiceHooks {
     int (*messageBox)(const char* text, const char* caption, int flags) = nullptr;
     // Writes one line to kirvex.log.
     void (*logLine)(const char* text) = nullptr;
+
+    // used by the tool file reader and the current-tool selection:
+    // Allocates the tool picture buffers (the reader calls it only outside no-display mode).
+    void (*allocToolOutline)() = nullptr;
+    // The effective tool-top colour of the newly selected tool: when the tool-top pen exists and the
+    // colour differs from colour slot 14, the display recreates the pen in it and stores it in slot 14.
+    void (*setToolTopColour)(std::uint32_t colour) = nullptr;
+
+    // used by the machine file reader:
+    // The controller-link plug-in's KXSYNCGETNAME (machine name, out supported flag); null when absent.
+    void (*syncGetName)(char* machineName, int* supported) = nullptr;
 };
 extern ServiceHooks g_serviceHooks;
 
@@ -121,7 +144,157 @@ constexpr int MB_WARNING = 0x30;
 constexpr int MB_ERROR = 0x10;
 
 // Picks the English or the Japanese twin of a text by g_englishUi.
-inline const char* Tr(const char* english, const char* japanese) { return g_englishUi ? english : japanese; }
+inline const char* Tr(const char* english, const char* japanese) {
+    return g_englishUi ? english : japanese;
+}
+
+// ---- dialogs and integration values (used by the tool and machine file readers) ---------------
+
+extern int g_shownTool;                // the tool shown by the tool display dialog
+extern int g_toolView;                 // the picture state of that dialog (0, 1, 2)
+extern int g_initialToolArg;           // the tool number given on the command line, 0 when none
+extern int g_controllerLinkSupported;  // set by the controller-link plug-in after the machine NAME
+
+// ---- view values, colours and the status panel that the settings reader fills -------------
+// used by the settings reader (definitions), the colour file reader, the tool selection and the
+// display, which draws with them.
+
+// Light direction (unit length) and its azimuth and elevation in degrees.
+extern double g_lightVector[3];
+extern double g_lightAngles[2];
+// View angles in degrees and the home angles a "home" view returns to.
+extern float g_viewAzimuth;
+extern float g_viewElevation;
+extern float g_homeAngles[2];
+extern int g_perspective;  // 1 on
+
+// Colour values: red in the low byte, then green, then blue.
+inline constexpr std::uint32_t MakeColour(int r, int g, int b) {
+    return static_cast<std::uint32_t>(r & 0xFF) | (static_cast<std::uint32_t>(g & 0xFF) << 8) |
+           (static_cast<std::uint32_t>(b & 0xFF) << 16);
+}
+inline constexpr int ColourRed(std::uint32_t c) { return static_cast<int>(c & 0xFF); }
+inline constexpr int ColourGreen(std::uint32_t c) { return static_cast<int>((c >> 8) & 0xFF); }
+inline constexpr int ColourBlue(std::uint32_t c) { return static_cast<int>((c >> 16) & 0xFF); }
+
+// Slots of the live colour table g_colours.
+enum LiveColourSlot : int {
+    COLOUR_WORK = 0,  // 1-7: PEN1 COLOR to PEN7 COLOR
+    COLOUR_VERTICAL_CUT = 8,
+    COLOUR_UP_CUT = 9,
+    COLOUR_DOWN_CUT = 10,
+    COLOUR_PENKI = 11,
+    COLOUR_WORK2 = 12,
+    COLOUR_TOOL_TOP = 13,
+    COLOUR_TOOL_TOP_EFFECTIVE = 14,  // the colour g_toolTopPen was made in; not a setting
+    COLOUR_TOOL_SIDE = 15,
+    COLOUR_ARBOR = 16,
+    COLOUR_ATTACHMENT = 17,
+    COLOUR_TOP_PATH = 18,
+    COLOUR_CONTROL_PATH = 19,
+    COLOUR_CUT_PATH = 20,
+    COLOUR_CONSTRUCTION = 21,
+    COLOUR_PLUS = 22,
+    COLOUR_MINUS = 23,
+    COLOUR_BACKGROUND = 24,
+};
+constexpr int kLiveColourCount = 25;
+constexpr int kEditColourCount = 24;
+// The live table and the edit copy the colour file and the colour dialog fill (edit slots: 0-7 as
+// live 0-7, 8 WORK COLOR2, 9 PENKI, 10 VERTICAL-CUT, 11 UP-CUT, 12 DOWN-CUT, 13 TOOL-TOP, 14-23
+// live 15-24).
+extern std::array<std::uint32_t, kLiveColourCount> g_colours;
+extern std::array<std::uint32_t, kEditColourCount> g_editColours;
+// The live slot each edit slot belongs to.
+constexpr std::array<int, kEditColourCount> kEditToLiveColour = {0,  1,  2,  3,  4,  5,  6,  7,
+                                                                 12, 11, 8,  9,  10, 13, 15, 16,
+                                                                 17, 18, 19, 20, 21, 22, 23, 24};
+// The start-up colours (the settings' defaults).
+extern const std::array<std::uint32_t, kLiveColourCount> kDefaultColours;
+void CopyColoursToEdit();
+void CopyColoursFromEdit();
+
+// Fixed rectangles of the status panel, laid out by the settings reader.
+struct PanelRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+constexpr int kPanelRectCount = 71;
+extern std::array<PanelRect, kPanelRectCount> g_panelRects;
+
+// ---- command-line results the settings reader keeps -----------------------------------------
+// set by the command line (dialogs and integration), read by the settings reader.
+
+extern std::string g_iniFileArg;     // settings file name, "kirvex.ini"
+extern std::string g_ctcFileArg;     // colour file name
+extern int g_ctcGiven;
+extern int g_ttlGiven;               // the given paths are already in g_defFiles
+extern int g_ctlGiven;
+extern int g_mtlGiven;
+extern int g_workFileGiven;
+extern int g_workBoxGiven;
+extern std::string g_basicModelPath; // also the Basic Model the settings name
+extern int g_basicModelGiven;        // a Basic Model file is fixed
+extern int g_cmdWindowGiven;
+extern int g_cmdWindowRect[4];       // x, y, height, width; also [Save] X, Y, HEIGHT, WIDE
+extern int g_jobDiffPaint;           // difference painting asked: the DIFFERENCE keys are not read
+extern int g_startPosGiven;          // CONTROL POINT is not read
+extern int g_jobOffset;              // OFFSET VALUE is not read
+
+// ---- values of the dialogs that the settings fill -------------------------------------------
+// used by the workpiece edits (offset, thinning, difference painting), the NC line source (block
+// skip, editor), the tool display and the settings reader.
+
+extern float g_offsetValue;
+extern int g_thinCount;   // at least 2
+extern int g_thinXEdge;   // 1 = keep the last column
+extern int g_thinYEdge;   // 1 = keep the last row
+
+// DifferencePaintSettings.
+extern int g_diffArea;        // 1 plus, -1 minus
+extern double g_diffMargin;
+extern int g_diffDirection;   // 0 height, 1 normal
+extern int g_diffUsePen;
+extern int g_diffPen;         // 1 to 7
+extern int g_diffKeepColour;  // 0 keeps the cells' colour
+extern double g_diffWidth;
+
+extern int g_soundsOn;
+extern int g_toolDialogVisible;
+
+// Block skip: switch 0 for a plain "/", 1-9 for "/1".."/9"; the CTL file sets them too.
+extern int g_blockSkipSwitches[10];
+extern int g_blockSkipAny;
+
+// EditorSettings.
+constexpr std::size_t kEditorTextSize = 256;
+extern std::string g_editorProgram;
+extern std::string g_editorOption;
+extern int g_editorMacroNo;
+extern std::string g_editorMacroName;
+extern int g_editorSelectOpen;  // choose the file before opening it in the editor
+extern int g_editorCloseEnd;    // close the editor at the end
+extern std::string g_ttlEditorProgram;
+extern std::string g_ctlEditorProgram;
+extern std::string g_mtlEditorProgram;
+extern std::string g_iniEditorProgram;
+extern std::string g_defEditorProgram;
+extern std::string g_cutDataViewer;  // the message-file editor (EXEC_MON_EDITOR)
+extern int g_editorKind;             // 99 when the editor-link plug-in took the editor
+extern int g_editorWindowOpen;
+extern int g_editorCanJump;
+
+// Editor-link plug-in entries (null when absent): each may rewrite the 256-byte text in place.
+struct EditorPluginEntries {
+    void (*execProgram)(char* text) = nullptr;  // KXEDITOREXECPROGRAM
+    void (*execOption)(char* text) = nullptr;   // KXEDITOREXECOPTION
+};
+extern EditorPluginEntries g_editorPlugin;
+
+// Resets the values of the sections above (called by ResetServices).
+void ResetSettingsServices();
 
 // Puts every value of this file back to its start-up default (tests call it in their fixtures).
 void ResetServices();

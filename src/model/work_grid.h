@@ -1,0 +1,199 @@
+#pragma once
+// The workpiece as a height field: nx by ny grid nodes ("cells") at one pitch from an origin, with
+// per cell the Z of the top of the material, an attribute byte and, when kept, the NC line that
+// cut it last. There is one work model per process, so its state is a set of globals.
+//
+// Every grid-sized buffer is owned here. Buffers only grow: a smaller grid reuses the larger
+// blocks, so an undo snapshot of a larger grid survives an edit that makes the grid smaller. In
+// share mode the first Z, attribute and line buffers live in named shared memory that other
+// processes may open ("<SHARE NAME>_TOP", "_TOPC", "_TOPN"; see platform/shared_memory.h).
+//
+// All allocation, sizing and resetting happen on the GUI thread while no run is active; during a
+// run the cutting workers and the offset threads write disjoint rows of these buffers.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/shared_memory.h"
+
+namespace kx {
+
+// ---- codes ---------------------------------------------------------------------------------
+
+enum ModelKind : int {
+    MODEL_NONE = 0,     // no model
+    MODEL_UNIFORM = 1,  // every cell holds the same Z: a block never cut
+    MODEL_GRID = 2,     // a general grid
+};
+
+enum PaintState : int {
+    PAINT_NONE = 0,  // no cell marked
+    PAINT_ALL = 1,   // the whole surface painted
+    PAINT_SOME = 2,  // some cells carry the mark bit or a marking pen
+};
+
+// ---- the attribute byte of a cell ----------------------------------------------------------
+
+using CellAttribute = std::uint8_t;
+
+constexpr CellAttribute CELL_MARK = 0x01;      // bit 0: mark or paint
+constexpr CellAttribute CELL_PEN_MASK = 0x0E;  // bits 1-3: pen number 0-7
+constexpr int CELL_PEN_SHIFT = 1;
+constexpr CellAttribute CELL_DIR_MASK = 0x30;     // bits 4-5: cutting direction of the last cut
+constexpr CellAttribute CUT_DIR_UP = 0x10;        // the cell lies left of the move's XY direction
+constexpr CellAttribute CUT_DIR_DOWN = 0x20;      // right of it
+constexpr CellAttribute CUT_DIR_PLUNGE = 0x30;    // no XY motion
+constexpr CellAttribute CELL_CUT_CLEARED = 0x40;  // bit 6: cleared by every cut
+constexpr CellAttribute CELL_KEPT = 0x80;         // bit 7: left alone by normal cuts and marking
+
+// Attribute code of pens 0-7 (the pen number shifted left by one) and of pen 8 (the mark bit).
+constexpr std::array<CellAttribute, 9> PenCodeTable = {0x00, 0x02, 0x04, 0x06, 0x08, 0x0A, 0x0C, 0x0E, 0x01};
+
+// The code a normal cut ORs into a cell: PenCodeTable[the current tool's pen], set when a tool
+// becomes current.
+extern CellAttribute g_cutPenCode;
+
+// ---- limits --------------------------------------------------------------------------------
+
+// The largest cell count a grid may have: the lattice points hold two int16 per cell indexed by
+// int32, so twice the count must stay an int32.
+constexpr std::int64_t kMaxGridCells = 0x3FFFFFFF;
+// Candidates of the automatic pitch, smallest first.
+constexpr std::array<double, 23> AutoPitchCandidates = {0.001, 0.002, 0.005, 0.01, 0.02, 0.025, 0.05, 0.1,
+                                                        0.2,   0.25,  0.5,   1.0,  1.5,  2.0,   2.5,  3.0,
+                                                        4.0,   5.0,   6.0,   7.0,  8.0,  9.0,   10.0};
+constexpr std::uint32_t kDefaultAutoPitchCellLimit = 20000;
+// SHARE NAME field size including the terminator: names longer than 35 bytes are cut.
+constexpr std::size_t kShareNameSize = 36;
+// Height that marks a cell without data (a Basic Model cell without reference).
+constexpr float kNoDataHeight = -100000.0f;
+
+// ---- settings the settings reader fills ([DMFdata] and [Define]) ---------------------------
+// Start values are the settings' defaults; ResetWorkGridSettings puts them back.
+
+extern int g_keepUndo;                      // DATA_LEVEL: the undo pair is kept (levels 1, 2); 1
+extern int g_keepCellLines;                 // DATA_LEVEL: the line words are kept (levels 1, 3); 1
+extern int g_shareMode;                     // SHARE MODE YES; 0
+extern std::string g_shareName;             // SHARE NAME, at most 35 bytes; "KIRVEXDMF"
+extern int g_bottomFilter;                  // BOTTOM FILTER ON: clamp a loaded DMF grid to its floor; 0
+extern int g_autoWorkPitch;                 // PITCH(WORK) AUTO...; 0
+extern std::uint32_t g_autoPitchCellLimit;  // the number after AUTO, 20000 when none
+extern double g_minWorkPitch;               // MINIMUM PITCH(WORK); 0.001 (0 or less: no bound)
+extern int g_autoMovePitch;                 // PITCH(MOVE) AUTO...; 0
+extern double g_movePitchRate;              // the number after AUTO of PITCH(MOVE); 1.0
+extern int g_discolorationMode;             // DISCOLORATION MODE ON: keep the user's shade band; 0
+
+// DATA_LEVEL as the settings and the retention menu give it: 1 keeps both the undo pair and the
+// line words, 2 the undo pair only, 3 the line words only, 4 neither; any other value keeps both.
+void SetDataLevel(int level);
+// The level the two flags stand for (1-4).
+int DataLevel();
+// Stores a SHARE NAME value, cut to 35 bytes.
+void SetShareName(std::string_view name);
+
+void ResetWorkGridSettings();
+
+// ---- the grid ------------------------------------------------------------------------------
+
+extern std::int32_t g_gridNx;       // cells along X; also the row stride
+extern std::int32_t g_gridNy;       // cells along Y (rows)
+extern std::int32_t g_gridLastCol;  // nx - 1
+extern std::int32_t g_gridLastRow;  // ny - 1
+extern std::int32_t g_gridCells;    // nx * ny; cell (i, j) has index i + j * nx
+extern double g_pitch;              // distance between neighbouring cells in X and Y (mm)
+extern double g_requestedPitch;     // the pitch asked for; ChooseWorkPitch turns it into g_pitch
+extern double g_cellArea;           // pitch * pitch
+extern double g_gridOrigin[2];      // X and Y of cell (0, 0)
+extern double g_floorZ;             // lowest Z a cell may take
+extern double g_bottomZ;            // bottom Z of the model as a DMF file records it
+extern double g_modelMax[3];        // max X, max Y of the grid, top Z of the work
+extern double g_workBoxMin[3];      // the work box as defined
+extern double g_workBoxMax[3];      // (max X and Y snapped to the grid after sizing)
+extern int g_modelKind;             // ModelKind
+extern int g_storageReady;          // 1 while the buffers exist for the current size
+extern int g_paintState;            // PaintState
+extern std::int32_t g_prevNx;       // size the buffers were last allocated for
+extern std::int32_t g_prevNy;
+extern double* g_cellCoord;  // max(nx, ny) entries: i * pitch
+
+// A screen point of the batched fills and side walls.
+struct ScreenPoint {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+};
+
+extern float* g_workZBuffer;             // first Z buffer (shared "_TOP" in share mode)
+extern float* g_workZUndo;               // second Z buffer, when g_keepUndo (heap)
+extern float* g_workZ;                   // the Z buffer in use
+extern CellAttribute* g_cellAttrBuffer;  // first attribute buffer (shared "_TOPC")
+extern CellAttribute* g_cellAttrUndo;    // second attribute buffer, when g_keepUndo (heap)
+extern CellAttribute* g_cellAttr;        // the attribute buffer in use (switched with g_workZ)
+extern std::int32_t* g_cellLine;         // NC line of the last cut, 0 = none (shared "_TOPN")
+extern std::int32_t* g_dmfRowBuffer;     // nx values: one row for the DMF reader and writer
+extern std::int16_t* g_latticePoints;    // 2 * cells: screen X of cell i at i, Y at i + cells
+extern ScreenPoint* g_polyPoints;        // max(300, max(nx, ny)) + 3 points
+extern ScreenPoint* g_wallPointsX;       // nx + 2 points
+extern ScreenPoint* g_wallPointsY;       // ny + 2 points
+extern float* g_basicModelZ;             // reference grid; kNoDataHeight marks a cell without reference
+extern std::int32_t g_basicModelCells;   // cell count of g_basicModelZ
+
+// The three regions in share mode.
+extern platform::SharedMemoryRegion g_workZMapping;
+extern platform::SharedMemoryRegion g_cellAttrMapping;
+extern platform::SharedMemoryRegion g_cellLineMapping;
+
+// Region name suffixes of the shared buffers.
+constexpr const char* kShareSuffixZ = "_TOP";
+constexpr const char* kShareSuffixAttr = "_TOPC";
+constexpr const char* kShareSuffixLine = "_TOPN";
+
+// How many cells the Z and attribute buffers hold now (the smallest of those that exist; at
+// least g_gridCells while storage is ready), 0 when there are none. Code that must not trust nx
+// and ny (an undo swap to a larger size) checks against it.
+std::int64_t WorkBufferCells();
+
+// ---- operations ----------------------------------------------------------------------------
+
+// Sets g_pitch (and g_requestedPitch in automatic mode) and, with an automatic move pitch,
+// g_movePitch. Returns 1, or 0 when the pitch would be 0, negative or not a number: then
+// g_pitch is left as it was.
+int ChooseWorkPitch();
+
+// Sizes the grid from g_workBoxMin/g_workBoxMax at g_pitch: origin, floor, top, nx and ny (at
+// least 2 each), the snapped max X and Y, cells and last column and row. Returns 1, or 0 without
+// changing anything when the pitch is not above 0, the box is not finite or the grid would
+// have more than kMaxGridCells cells.
+int SizeGridFromBox();
+
+// Makes every grid buffer (except the Basic Model grid) exist for g_gridNx x g_gridNy, reusing
+// what is big enough; points g_workZ and g_cellAttr at the first buffers whenever those are
+// newly made; with fillCoordinates != 0 fills g_cellCoord. Returns 1, or 0 when nx or ny is
+// below 1, the cell count is beyond kMaxGridCells, or any allocation or mapping fails (then
+// every buffer is freed, as FreeWorkStorage does). The caller sets g_storageReady.
+int AllocWorkStorage(int fillCoordinates);
+// Frees each buffer too small for the current nx, ny (AllocWorkStorage calls it first).
+void ReleaseGrowingBuffers();
+// Frees every buffer but the Basic Model grid; model kind MODEL_NONE, storage not ready.
+void FreeWorkStorage();
+
+int AllocBasicModelGrid();
+void FreeBasicModelGrid();
+
+// Bytes held by the grid buffers for the current size; 0 without a model.
+std::uint64_t EstimateWorkMemory();
+
+// Completes a newly defined or loaded model: a new block (MODEL_NONE) gets every cell at the
+// top Z; then the watched cell, view centre, eye distance and shade band are set.
+void ResetWorkModel();
+void ClearCellLineNumbers();
+void ClearCellAttributes();
+// Raises every cell below the floor (and every NaN) to the floor.
+void ClampGridToFloor();
+
+// Puts the whole grid state back to its start-up values, freeing every buffer (tests and
+// shutdown). The settings above are left alone.
+void ResetWorkGrid();
+
+}  // namespace kx

@@ -1,0 +1,141 @@
+#include "platform/shared_memory.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <utility>
+
+namespace kx::platform {
+namespace {
+
+// Closes a descriptor when it goes out of scope.
+struct FdGuard {
+    int fd = -1;
+    ~FdGuard() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// The object must be a plain one of ours that nobody else may open.
+bool OwnedPrivately(const struct stat& st) {
+    return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
+}  // namespace
+
+bool IsValidSharedMemoryName(std::string_view name) {
+    if (name.empty() || name.size() > kMaxSharedMemoryNameLength) return false;
+    for (char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\' || u < 0x20 || u == 0x7F) return false;
+    }
+    return true;
+}
+
+std::string SharedMemoryObjectName(std::string_view name) {
+    char prefix[48];
+    std::snprintf(prefix, sizeof prefix, "/kirvex-%u-", static_cast<unsigned>(::geteuid()));
+    std::string out(prefix);
+    out.append(name);
+    return out;
+}
+
+SharedMemoryRegion::~SharedMemoryRegion() {
+    Close();
+}
+
+SharedMemoryRegion::SharedMemoryRegion(SharedMemoryRegion&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      created_(std::exchange(other.created_, false)),
+      objectName_(std::move(other.objectName_)) {}
+
+SharedMemoryRegion& SharedMemoryRegion::operator=(SharedMemoryRegion&& other) noexcept {
+    if (this != &other) {
+        Close();
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        created_ = std::exchange(other.created_, false);
+        objectName_ = std::move(other.objectName_);
+    }
+    return *this;
+}
+
+SharedMemoryStatus SharedMemoryRegion::Map(int fd, std::size_t size, bool writable) {
+    const int prot = writable ? (PROT_READ | PROT_WRITE) : PROT_READ;
+    void* p = ::mmap(nullptr, size, prot, MAP_SHARED, fd, 0);
+    if (p == MAP_FAILED) return SharedMemoryStatus::failed;
+    data_ = p;
+    size_ = size;
+    return SharedMemoryStatus::ok;
+}
+
+SharedMemoryStatus SharedMemoryRegion::CreateOrOpen(std::string_view name, std::size_t size) {
+    Close();
+    if (!IsValidSharedMemoryName(name)) return SharedMemoryStatus::badName;
+    if (size == 0 || size > static_cast<std::size_t>(PTRDIFF_MAX)) return SharedMemoryStatus::failed;
+    const std::string object = SharedMemoryObjectName(name);
+
+    FdGuard guard;
+    guard.fd = ::shm_open(object.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+    if (guard.fd >= 0) {
+        // Ours: give it its size, or take the name away again.
+        if (::ftruncate(guard.fd, static_cast<off_t>(size)) != 0) {
+            ::shm_unlink(object.c_str());
+            return SharedMemoryStatus::failed;
+        }
+        const SharedMemoryStatus st = Map(guard.fd, size, true);
+        if (st != SharedMemoryStatus::ok) {
+            ::shm_unlink(object.c_str());
+            return st;
+        }
+        created_ = true;
+        objectName_ = object;
+        return SharedMemoryStatus::ok;
+    }
+    if (errno != EEXIST) return SharedMemoryStatus::failed;
+
+    // Someone holds a region of this name: open it, provided it is ours alone and big enough.
+    guard.fd = ::shm_open(object.c_str(), O_RDWR | O_NOFOLLOW, 0);
+    if (guard.fd < 0) return errno == ENOENT ? SharedMemoryStatus::missing : SharedMemoryStatus::failed;
+    struct stat st {};
+    if (::fstat(guard.fd, &st) != 0) return SharedMemoryStatus::failed;
+    if (!OwnedPrivately(st)) return SharedMemoryStatus::notOwner;
+    if (st.st_size < 0 || static_cast<std::size_t>(st.st_size) < size) return SharedMemoryStatus::tooSmall;
+    const SharedMemoryStatus result = Map(guard.fd, size, true);
+    if (result == SharedMemoryStatus::ok) objectName_ = object;
+    return result;
+}
+
+SharedMemoryStatus SharedMemoryRegion::OpenExisting(std::string_view name, std::size_t size, bool writable) {
+    Close();
+    if (!IsValidSharedMemoryName(name)) return SharedMemoryStatus::badName;
+    if (size == 0 || size > static_cast<std::size_t>(PTRDIFF_MAX)) return SharedMemoryStatus::failed;
+    const std::string object = SharedMemoryObjectName(name);
+    FdGuard guard;
+    guard.fd = ::shm_open(object.c_str(), (writable ? O_RDWR : O_RDONLY) | O_NOFOLLOW, 0);
+    if (guard.fd < 0) return errno == ENOENT ? SharedMemoryStatus::missing : SharedMemoryStatus::failed;
+    struct stat st {};
+    if (::fstat(guard.fd, &st) != 0) return SharedMemoryStatus::failed;
+    if (!OwnedPrivately(st)) return SharedMemoryStatus::notOwner;
+    if (st.st_size < 0 || static_cast<std::size_t>(st.st_size) < size) return SharedMemoryStatus::tooSmall;
+    const SharedMemoryStatus result = Map(guard.fd, size, writable);
+    if (result == SharedMemoryStatus::ok) objectName_ = object;
+    return result;
+}
+
+void SharedMemoryRegion::Close() {
+    if (data_ != nullptr) ::munmap(data_, size_);
+    if (created_ && !objectName_.empty()) ::shm_unlink(objectName_.c_str());
+    data_ = nullptr;
+    size_ = 0;
+    created_ = false;
+    objectName_.clear();
+}
+
+}  // namespace kx::platform

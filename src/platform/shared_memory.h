@@ -1,0 +1,72 @@
+#pragma once
+// Named shared memory: regions that other processes of the same user can open by name (the
+// workpiece grid in share mode). Backed by POSIX shared memory objects, readable and writable by
+// the owner only. Region names are the program's own names (for example "KIRVEXDMF_TOP"); the
+// system object carries a per-user prefix so that two users never meet each other's regions, and
+// a name may not contain a path separator.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kx::platform {
+
+// Longest region name accepted (the system object name adds the prefix).
+constexpr std::size_t kMaxSharedMemoryNameLength = 200;
+
+// True for a name a region may carry: not empty, at most kMaxSharedMemoryNameLength bytes, no
+// "/" or "\" and no control characters.
+bool IsValidSharedMemoryName(std::string_view name);
+
+// The system object name of a region: "/kirvex-<uid>-" followed by the name. Another program
+// that wants to read a region opens this name with shm_open.
+std::string SharedMemoryObjectName(std::string_view name);
+
+enum class SharedMemoryStatus {
+    ok,
+    badName,   // the name fails IsValidSharedMemoryName
+    missing,   // OpenExisting: no region of that name
+    tooSmall,  // the region exists and holds fewer bytes than asked for
+    notOwner,  // the object exists but belongs to another user or is open to others
+    failed,    // the system refused to create, size or map it
+};
+
+// One mapped region. Closing it unmaps it, and removes the name when this object created it
+// (processes that still have it mapped keep their view).
+class SharedMemoryRegion {
+  public:
+    SharedMemoryRegion() = default;
+    ~SharedMemoryRegion();
+    SharedMemoryRegion(const SharedMemoryRegion&) = delete;
+    SharedMemoryRegion& operator=(const SharedMemoryRegion&) = delete;
+    SharedMemoryRegion(SharedMemoryRegion&& other) noexcept;
+    SharedMemoryRegion& operator=(SharedMemoryRegion&& other) noexcept;
+
+    // Creates the region with exactly size bytes (zero-filled), read-write; when a region of
+    // that name exists already (another process holds it) it is opened instead, and fails with
+    // tooSmall when it holds fewer than size bytes. Maps size bytes read-write. A region that
+    // this object held before is closed first.
+    SharedMemoryStatus CreateOrOpen(std::string_view name, std::size_t size);
+
+    // Opens a region that exists, as another process does to read the grid; fails with missing
+    // or tooSmall. Maps size bytes, read-only unless writable.
+    SharedMemoryStatus OpenExisting(std::string_view name, std::size_t size, bool writable = false);
+
+    void Close();
+
+    void* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    bool isOpen() const { return data_ != nullptr; }
+    // True when this object created the region (and so removes its name on Close).
+    bool created() const { return created_; }
+
+  private:
+    SharedMemoryStatus Map(int fd, std::size_t size, bool writable);
+
+    void* data_ = nullptr;
+    std::size_t size_ = 0;
+    bool created_ = false;
+    std::string objectName_;
+};
+
+}  // namespace kx::platform
