@@ -9,6 +9,7 @@
 #include "definitions/tool_settings.h"
 #include "definitions/work_settings.h"
 #include "model/services.h"
+#include "model/work_grid.h"
 #include "platform/profile.h"
 
 namespace kx {
@@ -173,8 +174,9 @@ constexpr ColourKey kColourKeys[] = {
 bool UsablePitch(double p) { return p > 0.0 && std::isfinite(p); }
 
 void ReadPitches(const platform::ProfileFile& ini) {
+    // 0 or less means no lower bound for the automatic pitch.
     const double minPitch = Number(ini, "MINIMUM PITCH(WORK)", "0.001");
-    g_minWorkPitch = UsablePitch(minPitch) ? minPitch : 0.001;
+    g_minWorkPitch = std::isfinite(minPitch) ? minPitch : 0.001;
 
     if (g_pitch == 0.0) {
         const std::string v = Text(ini, "PITCH(WORK)", "1.0");
@@ -182,7 +184,7 @@ void ReadPitches(const platform::ProfileFile& ini) {
             g_pitch = g_requestedPitch = 1.0;
             g_autoWorkPitch = 1;
             const int limit = ConvertIntegerText(std::string_view(v).substr(4));
-            g_autoPitchCellLimit = limit > 0 ? limit : 20000;
+            g_autoPitchCellLimit = limit > 0 ? static_cast<std::uint32_t>(limit) : kDefaultAutoPitchCellLimit;
         } else {
             const double p = ConvertNumberText(v);
             g_pitch = g_requestedPitch = UsablePitch(p) ? p : 1.0;

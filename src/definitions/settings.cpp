@@ -8,6 +8,7 @@
 #include "definitions/tool_settings.h"
 #include "definitions/work_settings.h"
 #include "model/services.h"
+#include "model/work_grid.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 
@@ -108,10 +109,7 @@ void ReadDmfData(const ProfileFile& ini) {
     if (!save.empty() && save[0] == '2') g_dmfSaveLevel = 2;
     else if (!save.empty() && save[0] == '3') g_dmfSaveLevel = 3;
     const std::string data = Text(ini, s, "DATA_LEVEL", "1");
-    g_keepUndo = g_keepCellLines = 1;
-    if (!data.empty() && data[0] == '2') g_keepCellLines = 0;
-    else if (!data.empty() && data[0] == '3') g_keepUndo = 0;
-    else if (!data.empty() && data[0] == '4') g_keepUndo = g_keepCellLines = 0;
+    SetDataLevel(data.empty() ? 1 : data[0] - '0');
     g_settings.stlFilter = Flag(ini, s, "STL FILTER", "OFF", "ON");
     g_bottomFilter = Flag(ini, s, "BOTTOM FILTER", "OFF", "ON");
     g_settings.stlCheck = Flag(ini, s, "STL CHECK", "OFF", "ON");
@@ -133,7 +131,7 @@ void ReadDmfData(const ProfileFile& ini) {
         }
     }
     g_shareMode = Flag(ini, s, "SHARE MODE", "NO", "YES");
-    g_shareName = Text(ini, s, "SHARE NAME", "KIRVEXDMF", kShareNameSize);
+    SetShareName(Text(ini, s, "SHARE NAME", "KIRVEXDMF", kShareNameSize));
     // A negative redraw count would never come round; it means "not at all", as 0 does.
     const int every = Integer(ini, s, "SYNC DISPLAY", "0");
     g_redrawEvery = g_shareMode == 1 ? std::max(0, every) : 0;
@@ -443,6 +441,7 @@ void ResetSettings() {
     g_syncMode = g_syncTotal = g_syncNo = 0;
     ResetDefineSettings();
     ResetWorkSettings();
+    ResetWorkGridSettings();
     ResetToolSettings();
 }
 

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "definitions/define_settings.h"
+#include "model/work_grid.h"
 
 namespace kx {
 
@@ -24,7 +25,6 @@ class ProfileFile;
 
 // Field sizes of the text values, terminator included: longer values are cut to them.
 constexpr std::size_t kSettingsPathSize = 256;
-constexpr std::size_t kShareNameSize = 36;
 constexpr std::size_t kVerifySuffixSize = 10;
 constexpr std::size_t kOutputSuffixSize = 16;
 constexpr std::size_t kProgressNameSize = 24;

@@ -9,6 +9,7 @@
 #include "definitions/tool_settings.h"
 #include "definitions/work_settings.h"
 #include "model/services.h"
+#include "model/work_grid.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "support/test_support.h"
@@ -16,20 +17,21 @@
 namespace kx {
 namespace {
 
+void ResetAll() {
+    ResetServices();
+    ResetSettings();
+    ResetDefinitionFiles();
+    g_pitch = g_requestedPitch = 0.0;
+}
+
 class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetServices();
-        ResetSettings();
-        ResetDefinitionFiles();
+        ResetAll();
         g_processorCount = 6;
         g_programPath = dir_.file("bin/kirvex");
     }
-    void TearDown() override {
-        ResetServices();
-        ResetSettings();
-        ResetDefinitionFiles();
-    }
+    void TearDown() override { ResetAll(); }
     // Reads settings given as text, in the temporary folder.
     void ReadText(const std::string& text) {
         dir_.write("kirvex.ini", text);
@@ -317,8 +319,7 @@ TEST_F(SettingsTest, WordFormsOfSingleKeys) {
         {"Mouse", "WHEEL ZOOM", "REVERSE", &g_wheelReverse, 1},
     };
     for (const KeyCase& c : cases) {
-        ResetServices();
-        ResetSettings();
+        ResetAll();
         g_processorCount = 6;
         platform::ProfileFile ini;
         ini.Parse(std::string("[") + c.section + "]\n" + c.key + "=" + c.value + "\n");
@@ -330,26 +331,25 @@ TEST_F(SettingsTest, WordFormsOfSingleKeys) {
 TEST_F(SettingsTest, PitchForms) {
     ReadText("[Define]\nPITCH(WORK)=AUTO\n");
     EXPECT_EQ(g_autoWorkPitch, 1);
-    EXPECT_EQ(g_autoPitchCellLimit, 20000);
+    EXPECT_EQ(g_autoPitchCellLimit, 20000u);
     EXPECT_EQ(g_pitch, 1.0);
 
-    ResetSettings();
+    ResetAll();
     ReadText("[Define]\nPITCH(WORK)=AUTO5000\nPITCH(MOVE)=AUTO\n");
-    EXPECT_EQ(g_autoPitchCellLimit, 5000);
+    EXPECT_EQ(g_autoPitchCellLimit, 5000u);
     EXPECT_EQ(g_movePitchRate, 1.0);
     EXPECT_EQ(g_movePitch, 1.0);
 
     // Pitches that would give no cells or endless steps fall back to the default.
-    ResetSettings();
-    g_movePitch = 0.0;
+    ResetAll();
     ReadText("[Define]\nPITCH(WORK)=-2\nPITCH(MOVE)=0\nMINIMUM PITCH(WORK)=0\n");
     EXPECT_EQ(g_pitch, 1.0);
     EXPECT_EQ(g_requestedPitch, 1.0);
     EXPECT_EQ(g_movePitch, 1.0);
-    EXPECT_EQ(g_minWorkPitch, 0.001);
+    EXPECT_EQ(g_minWorkPitch, 0.0);  // no lower bound
 
     // A pitch the command line gave is kept.
-    ResetSettings();
+    ResetAll();
     g_pitch = 0.5;
     g_movePitch = 0.25;
     ReadText("[Define]\nPITCH(WORK)=2\nPITCH(MOVE)=3\n");
