@@ -1,7 +1,7 @@
 #include "nc/ctl_pending.h"
 namespace kx {
 int g_workIndex = 1;
-double g_workOffset[3] = {0, 0, 0};
+// g_workOffset is defined with the core services (model/services.cpp).
 int g_planeCode = 17;
 double g_workOffsets[201][3] = {};
 double g_localShifts[201][3] = {};
