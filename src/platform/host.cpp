@@ -742,4 +742,15 @@ int MessageBox(WindowId owner, std::string_view text, std::string_view caption, 
     return Backend().MessageBox(owner, text, caption, flags);
 }
 
+int DefaultBoxAnswer(unsigned flags) {
+    static constexpr int kButtons[6][3] = {
+        {IDOK, IDOK, IDOK},      {IDOK, IDCANCEL, IDCANCEL}, {IDABORT, IDRETRY, IDIGNORE},
+        {IDYES, IDNO, IDCANCEL}, {IDYES, IDNO, IDNO},        {IDRETRY, IDCANCEL, IDCANCEL},
+    };
+    const unsigned type = flags & MB_TYPEMASK;
+    if (type > 5) return IDOK;
+    const unsigned def = (flags & MB_DEFMASK) >> 8;
+    return kButtons[type][def > 2 ? 0 : def];
+}
+
 }  // namespace kx::platform

@@ -222,5 +222,7 @@ void SetClassCursor(WindowId window, int slot);
 // Shows a box and answers the button (IDOK, IDYES, ...). The headless back end answers by script or
 // policy at once and records the box.
 int MessageBox(WindowId owner, std::string_view text, std::string_view caption, unsigned flags);
+// The default button of a box of these flags (MB_DEFBUTTON2/3 pick the second or third button).
+int DefaultBoxAnswer(unsigned flags);
 
 }  // namespace kx::platform

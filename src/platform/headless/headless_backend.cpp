@@ -80,16 +80,7 @@ void HeadlessBackend::WindowDestroyed(WindowId window) {
     if (target_ == window) target_ = NO_WINDOW;
 }
 
-int HeadlessBackend::DefaultAnswer(unsigned flags) {
-    static constexpr int kButtons[6][3] = {
-        {IDOK, IDOK, IDOK},          {IDOK, IDCANCEL, IDCANCEL},  {IDABORT, IDRETRY, IDIGNORE},
-        {IDYES, IDNO, IDCANCEL},     {IDYES, IDNO, IDNO},         {IDRETRY, IDCANCEL, IDCANCEL},
-    };
-    const unsigned type = flags & MB_TYPEMASK;
-    if (type > 5) return IDOK;
-    const unsigned def = (flags & MB_DEFMASK) >> 8;
-    return kButtons[type][def > 2 ? 0 : def];
-}
+int HeadlessBackend::DefaultAnswer(unsigned flags) { return DefaultBoxAnswer(flags); }
 
 bool HeadlessBackend::IsButtonOf(unsigned flags, int answer) {
     switch (flags & MB_TYPEMASK) {
