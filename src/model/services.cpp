@@ -368,6 +368,10 @@ const ReaderPluginEntries* ActiveReaderPlugin() {
     return &g_readerPluginSet[static_cast<std::size_t>(g_readerPlugin)];
 }
 
+float* g_pathPoints = nullptr;
+std::uint8_t* g_pathPenFlags = nullptr;
+int g_pathPointCount = 0;
+
 void ResetNcServices() {
     g_ncPath.clear();
     g_interferenceState = 0;
@@ -379,6 +383,7 @@ void ResetNcServices() {
     g_readerLineNo = 0;
     g_pluginPathColour = 0;
     g_pluginMoveData.fill(0);
+    g_pathPointCount = 0;
 }
 
 }  // namespace kx

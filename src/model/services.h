@@ -551,6 +551,15 @@ extern std::array<unsigned char, kPluginMoveDataSize> g_pluginMoveData;
 // Resets the values of this section (called by ResetServices).
 void ResetNcServices();
 
+// ---- picked points ----------------------------------------------------------------------------
+// used by the repair tools (model), the mouse picking and the point path; the main window's
+// start-up allocates the two buffers (10,000 points) and frees them at shutdown.
+
+constexpr int kPathPointCapacity = 10000;
+extern float* g_pathPoints;            // x, y, z of each point (program coordinates)
+extern std::uint8_t* g_pathPenFlags;   // pen flag byte of each point
+extern int g_pathPointCount;
+
 // Puts every value of this file back to its start-up default (tests call it in their fixtures).
 void ResetServices();
 
