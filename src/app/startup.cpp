@@ -13,6 +13,7 @@
 #include "app/output_files.h"
 #include "app/progress.h"
 #include "app/title.h"
+#include "definitions/controller_file.h"
 #include "definitions/def_syntax.h"
 #include "definitions/settings.h"
 #include "model/services.h"
