@@ -12,6 +12,7 @@
 #include "nc/nc_errors.h"
 #include "nc/nc_reset.h"
 #include "nc/plugin_tools.h"
+#include "nc/interpreter_reset.h"
 
 namespace kx {
 
@@ -222,6 +223,7 @@ void ResetInterpreter() {
     Copy3(g_workOffsetAtStart, g_workOffset);
     // 14. Interference log.
     ResetInterferenceLogState();
+    ResetInterpreterRun();
 }
 
 namespace {
@@ -321,6 +323,7 @@ void ResetNcSubsystem() {
     ResetLineSource();
     ResetModalState();
     ResetMoveState();
+    ResetInterpreterParts();
     g_ncError = 0;
     g_badCharPos = 0;
     g_badChar = 0;
