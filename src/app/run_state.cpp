@@ -22,6 +22,10 @@ int g_timerBusy = 0;
 int g_redrawCounter = 0;
 int g_toolDialogPaint = 1;
 std::FILE* g_alarmLog = nullptr;
+std::string g_ncCellText;
+int g_undefinedTool = 0;
+int g_undefinedToolLine = 0;
+int g_ncMissing = 0;
 
 double g_moveLength = 0.0;
 double g_stepLength = 0.0;
@@ -90,6 +94,9 @@ void ResetRunState() {
     g_toolDialogPaint = 1;
     if (g_alarmLog != nullptr) std::fclose(g_alarmLog);
     g_alarmLog = nullptr;
+    g_ncCellText.clear();
+    g_undefinedTool = g_undefinedToolLine = 0;
+    g_ncMissing = 0;
     g_moveLength = g_stepLength = g_stepAngle = g_stepAngleNow = 0.0;
     g_volumePerLength = g_momentPerLength = g_removalRate = 0.0;
     for (double& v : g_stepIncrements) v = 0.0;

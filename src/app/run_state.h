@@ -50,7 +50,14 @@ extern int g_handshakeIndex;     // the stop-position entry whose signal file is
 extern int g_timerBusy;          // the pause timer's handling is running
 extern int g_redrawCounter;      // blocks since the last periodic full redraw
 extern int g_toolDialogPaint;    // what the tool display repaints: 1 picture and cells, 2 cells
-extern std::FILE* g_alarmLog;    // "alarm.txt" of the radius-offset alarms, when open
+extern std::FILE* g_alarmLog;
+extern std::string g_ncCellText;  // text of the status panel's NC-data cell
+// A tool the program called that the tool file does not define: the first of the run and its
+// line (0 none); reported at the change and, in unattended runs, on the run's log line.
+extern int g_undefinedTool;
+extern int g_undefinedToolLine;
+// The NC program of the run could not be opened.
+extern int g_ncMissing;    // "alarm.txt" of the radius-offset alarms, when open
 
 // Per move (overwritten for every move).
 extern double g_moveLength;
