@@ -27,6 +27,7 @@ int g_undefinedTool = 0;
 int g_undefinedToolLine = 0;
 int g_ncMissing = 0;
 
+double g_moveDelta[3] = {0, 0, 0};
 double g_moveLength = 0.0;
 double g_stepLength = 0.0;
 double g_stepAngle = 0.0;
@@ -100,6 +101,7 @@ void ResetRunState() {
     g_moveLength = g_stepLength = g_stepAngle = g_stepAngleNow = 0.0;
     g_volumePerLength = g_momentPerLength = g_removalRate = 0.0;
     for (double& v : g_stepIncrements) v = 0.0;
+    for (double& v : g_moveDelta) v = 0.0;
 }
 
 }  // namespace kx

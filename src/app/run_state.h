@@ -60,6 +60,7 @@ extern int g_undefinedToolLine;
 extern int g_ncMissing;    // "alarm.txt" of the radius-offset alarms, when open
 
 // Per move (overwritten for every move).
+extern double g_moveDelta[3];  // machine-side end minus start of the current move
 extern double g_moveLength;
 extern double g_stepLength;
 extern double g_stepAngle;
