@@ -1,5 +1,6 @@
 #include "app/move_stepping.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -63,6 +64,32 @@ void ClassifyStep(bool rapid, double feed, int spindle) {
     } else if (g_stepState != STEP_CUTTING) {
         PlayLoop(1);
         g_stepState = STEP_CUTTING;
+    }
+}
+
+// The quads around a changed node reach out to its unchanged neighbours, whose screen points can
+// lie well outside the points the kernels grew the changed area by (a tall wall drawn at a slant):
+// the changed area is grown by the screen box of everything the tool can reach this sub-step, one
+// lattice step wider, from the floor to the top of the model, so that the redraw repaints every
+// quad a cut changed and the picture stays equal to a full repaint.
+void GrowDirtyRectAroundTool() {
+    if (g_noDisplay || g_dirtyRect.minX > g_dirtyRect.maxX) return;
+    const ToolEnvelope& e = g_toolEnvelope;
+    double reach = std::max({e.footprintRadius, e.cuttingRadius, e.neckRadius});
+    for (double r : e.holderStageRadius) reach = std::max(reach, r);
+    for (double r : e.attachStageHalfWidth) reach = std::max(reach, r);
+    reach += std::max(1, g_latticeStep) * g_pitch;
+    const double x = g_stepPoint[0] + g_workOffset[0], y = g_stepPoint[1] + g_workOffset[1];
+    const double z[2] = {g_floorZ, g_modelMax[2]};
+    for (int corner = 0; corner < 8; ++corner) {
+        std::int16_t sx = 0, sy = 0;
+        ProjectWithView(g_viewProjection, x + ((corner & 1) ? reach : -reach), y + ((corner & 2) ? reach : -reach),
+                        z[(corner >> 2) & 1], sx, sy);
+        DirtyRect& d = g_dirtyRect;
+        d.maxX = std::max(d.maxX, static_cast<int>(sx));
+        d.maxY = std::max(d.maxY, static_cast<int>(sy));
+        d.minX = std::min(d.minX, static_cast<int>(sx));
+        d.minY = std::min(d.minY, static_cast<int>(sy));
     }
 }
 
@@ -246,6 +273,7 @@ int RunMoveSteps(WindowId window) {
         if (g_runMode != RUN_RESULT && g_runHooks.drawControlPointCells != nullptr)
             g_runHooks.drawControlPointCells(window, i);
         CutHere(i);
+        if (g_cutHappened && (g_runMode == RUN_REAL || g_runMode == RUN_SKIP)) GrowDirtyRectAroundTool();
 
         CheckLoadLimits(m.feed, m.motion, g_lineNo);
         if (g_optimiseRun) {

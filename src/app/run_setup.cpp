@@ -54,6 +54,7 @@ void ResumeEntry(WindowId window) {
         SetFocus(window);
     }
     if (!g_noDisplay) BeginWindowDraw(window);
+    ShareViewProjection();
     if (g_ncEndState >= NC_END || g_ncMissing) {
         FinishRun(window);
         return;
