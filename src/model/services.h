@@ -87,6 +87,11 @@ extern int g_cutPointFirstOnly;
 // One-shot: a kernel lowered the watched cell; the run loop reads and clears it.
 extern int g_watchedCellCut;
 
+// ---- the work offset in effect: set by the NC interpreter and the controller file reader, read
+// by the undo snapshot (model), the cutting engine and the display -------------------------------
+
+extern double g_workOffset[3];
+
 // ---- the load-limit point file of a run: opened by OpenLimitPointFileForKind (model/common),
 // written and closed by the run ---------------------------------------------------------------
 
