@@ -14,6 +14,7 @@
 #include "model/dmf_format.h"
 #include "model/services.h"
 #include "model/stl_import.h"
+#include "model/work_define.h"
 #include "model/work_grid.h"
 
 namespace kx {
@@ -112,7 +113,7 @@ void ShowLoadResult(int result) {
     if (result == LOAD_DAMAGED)
         ShowMessageBox(kTextDataDestroyed, kCaptionDataError, MB_OK_ONLY);
     else if (result == LOAD_NO_MEMORY)
-        ShowMessageBox(kTextMemoryOver, kCaptionWorkSize, MB_OK_ONLY);
+        ShowMessageBox(Tr(kMemoryOverEn, kMemoryOverJa), Tr(kWorkSizeCaptionEn, kWorkSizeCaptionJa), MB_OK_ONLY);
 }
 
 // ---- writer --------------------------------------------------------------------------------
