@@ -429,8 +429,9 @@ int ReadDmfHeaderTransformed() {
     grow(lastX, oy, bottom);
     grow(ox, lastY, bottom);
     grow(lastX, lastY, bottom);
+    // Heights that are not finite numbers make no box.
     for (int k = 0; k < 3; ++k)
-        if (!(mn[k] <= mx[k])) return LOAD_DAMAGED;
+        if (!(mn[k] <= mx[k]) || !std::isfinite(mn[k]) || !std::isfinite(mx[k])) return LOAD_DAMAGED;
 
     // The turned grid must be sizeable before anything of the loaded work changes.
     const double q = 1.0 / pitch;
