@@ -103,6 +103,8 @@ void OnCreate(WindowId window) {
     g_uiFontHeight = g_fontHeightArg > 0 ? g_fontHeightArg : 13;
 
     ComputeViewRect(window);
+    g_viewWidth = g_viewRect.width();
+    g_viewHeight = g_viewRect.height();
     const Rect desktop = DesktopRect();
     if (g_appServices.createBackBuffer != nullptr) g_appServices.createBackBuffer(desktop.width(), desktop.height());
     if (g_appServices.updateViewRotation != nullptr) g_appServices.updateViewRotation();
@@ -143,6 +145,8 @@ void OnSize(WindowId window, WParam kind) {
             settled = true;
         }
         if (!settled) {
+            g_viewWidth = g_viewRect.width();
+            g_viewHeight = g_viewRect.height();
             if (g_viewWidth == g_minimisedViewSize[0] && g_viewHeight == g_minimisedViewSize[1]) {
                 // Restored to the size it had: only the panel needs painting again.
                 g_forcePanelPaint = 1;
@@ -236,8 +240,6 @@ void ComputeViewRect(WindowId window) {
     g_viewRect = {g_panelRects[2].right, g_panelRects[0].bottom, client.right, client.bottom};
     if (g_viewRect.right < g_viewRect.left) g_viewRect.right = g_viewRect.left;
     if (g_viewRect.bottom < g_viewRect.top) g_viewRect.bottom = g_viewRect.top;
-    g_viewWidth = g_viewRect.width();
-    g_viewHeight = g_viewRect.height();
 }
 
 void PlaceCompanionWindows(WindowId window) {
