@@ -1,0 +1,432 @@
+#include "definitions/current_tool.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "definitions/tool_settings.h"
+#include "model/geometry.h"
+#include "model/services.h"
+#include "model/work_grid.h"
+
+namespace kx {
+
+CurrentTool g_currentTool;
+ToolEnvelope g_toolEnvelope;
+float g_feedMin = 50.0f;
+float g_feedMax = 10000.0f;
+int g_arborCheckAttachment = 0;
+double g_toolClearance = 0.0;
+double g_growthCutting = 0.0;
+double g_growthTaper = 0.0;
+double g_growthNeck = 0.0;
+int g_pluginToolActive = 0;
+int g_pluginToolFromFile = 0;
+CurrentToolHooks g_currentToolHooks;
+
+namespace {
+
+constexpr double kDegree = 0.0174532925199433;
+constexpr double kQuarterPi = 0.78539816339744830962;
+
+// 1 / tan of an angle in degrees; exactly 1 at 45 degrees, the largest double at 0.
+double CotDegrees(double degrees) {
+    if (degrees == 45.0) return 1.0;
+    const double t = std::tan(degrees * kDegree);
+    if (t == 0.0) return DBL_MAX;
+    return 1.0 / t;
+}
+
+double Sq(double v) {
+    return v * v;
+}
+
+}  // namespace
+
+void ResetCurrentTool() {
+    g_currentTool = CurrentTool{};
+    g_toolEnvelope = ToolEnvelope{};
+    g_feedMin = 50.0f;
+    g_feedMax = 10000.0f;
+    g_arborCheckAttachment = 0;
+    g_toolClearance = 0.0;
+    g_growthCutting = g_growthTaper = g_growthNeck = 0.0;
+    g_pluginToolActive = 0;
+    g_pluginToolFromFile = 0;
+    g_currentToolHooks = CurrentToolHooks{};
+}
+
+float EnlargeProfileDiameter(float d) {
+    if (g_arborClearanceMode == CLEARANCE_VALUE) return static_cast<float>(d + 2.0 * g_arborClearanceValue);
+    if (g_arborClearanceMode == CLEARANCE_YES) {
+        const double p = g_pitch;
+        return static_cast<float>(2.0 * std::sqrt(Sq(d / 2.0 + p) + Sq(p / 2.0)));
+    }
+    return d;
+}
+
+double OvalProfileRoot(double A, double B, double r, double D) {
+    const double half = D / 2.0;
+    const double m = half - r;
+    Complex roots[4] = {};
+    int n = 0;
+    if (A == B) {
+        SolveQuadratic(Sq(B / A) * Sq(r / A) - 1.0, 2.0 * m, -m * m, roots);
+        n = 2;
+    } else {
+        const double k = 1.0 / (A * A - B * B);
+        const double a4k = A * A * A * A * k;
+        SolveQuartic(1.0, -2.0 * m, m * m + B * B * r * r * k - a4k, 2.0 * a4k * m, -a4k * m * m, roots);
+        n = 4;
+    }
+    for (int i = 0; i < n; ++i) {
+        if (roots[i].re > m && roots[i].re < half) return roots[i].re;
+    }
+    return 0.0;
+}
+
+void UpdateToolFootprint() {
+    ToolEnvelope& env = g_toolEnvelope;
+    const double p = g_pitch;
+    const double cr = env.cuttingRadius;
+    if (g_fastRun) {
+        g_toolClearance = 0.0;
+    } else if (g_optimiseRun || g_toolClearanceMode == CLEARANCE_YES) {
+        g_toolClearance = std::sqrt(Sq(cr + p) + p * p / 4.0) - cr;
+    } else if (g_toolClearanceMode == CLEARANCE_VALUE) {
+        g_toolClearance = g_toolClearanceValue;
+    } else {
+        g_toolClearance = 0.0;
+    }
+    env.footprintRadius = cr + g_toolClearance;
+
+    const int form = g_currentTool.lengthRecord.form;
+    if (form == LENGTH_NONE) {
+        // No neck to check: the grown radii are the plain ones, never another tool's.
+        env.grownCuttingRadius = cr;
+        env.grownTaperRadius = env.taperRadius;
+        env.grownNeckRadius = env.neckRadius;
+        g_growthCutting = g_growthTaper = g_growthNeck = 0.0;
+    } else {
+        const bool plain = g_lengthType == 3 || g_lengthType == 4;
+        auto grow = [&](double x) { return plain ? x : std::sqrt(Sq(x + p) + g_cellArea / 4.0); };
+        env.grownCuttingRadius = grow(cr);
+        g_growthCutting = env.grownCuttingRadius - cr;
+        if (form == LENGTH_ONE) {
+            env.grownTaperRadius = env.grownNeckRadius = env.grownCuttingRadius;
+            g_growthTaper = g_growthNeck = g_growthCutting;
+        } else if (form == LENGTH_TWO) {
+            env.grownTaperRadius = env.grownCuttingRadius;
+            g_growthTaper = g_growthCutting;
+            env.grownNeckRadius = grow(env.neckRadius);
+            g_growthNeck = env.grownNeckRadius - env.neckRadius;
+        } else {
+            env.grownTaperRadius = grow(env.taperRadius);
+            g_growthTaper = env.grownTaperRadius - env.taperRadius;
+            env.grownNeckRadius = grow(env.neckRadius);
+            g_growthNeck = env.grownNeckRadius - env.neckRadius;
+        }
+        if (g_currentTool.arborRecord.present) {
+            env.holderStageRadius[0] = env.grownNeckRadius;
+            env.holderStageRadiusSq[0] = Sq(env.grownNeckRadius);
+        }
+    }
+    env.grownCuttingRadiusSq = Sq(env.grownCuttingRadius);
+    env.grownTaperRadiusSq = Sq(env.grownTaperRadius);
+    env.grownNeckRadiusSq = Sq(env.grownNeckRadius);
+}
+
+void SelectCurrentTool(int n, int draw, double clearanceBase) {
+    if (!IsToolNumber(n)) return;
+    CurrentTool& ct = g_currentTool;
+    ToolEnvelope& env = g_toolEnvelope;
+
+    // 1.-2. Copy.
+    ct.record = g_toolRecords[n];
+    if (ct.record.used == 0) return;
+    ct.lengthRecord = g_toolLengths[n];
+    ct.arborRecord = g_toolArbors[n];
+    ct.feedTable = g_toolFeedTables[n];
+    ct.shift = g_toolShifts[n];
+    // Counts come from files and plug-ins: keep them inside the arrays they count.
+    ct.arborRecord.count = std::clamp(ct.arborRecord.count, 0, kArborStages);
+    for (int k = 0; k < kFeedCutKinds; ++k)
+        ct.feedTable.count[k] = std::clamp(ct.feedTable.count[k], 0, kFeedPairs);
+
+    // 3. Pen (a plug-in tool without a pen keeps the previous one).
+    if (n > 0 || g_toolPenNumbers[0] >= 0) {
+        ct.pen = std::clamp(g_toolPenNumbers[n], 0, static_cast<int>(PenCodeTable.size()) - 1);
+        g_cutPenCode = PenCodeTable[static_cast<std::size_t>(ct.pen)];
+    }
+
+    // 4.-5. Attachment.
+    const bool attachments = g_machine.attachmentCount > 0;
+    env.attachDrawHalfWidth.fill(0.0);
+    if (attachments) {
+        const AttachmentRecord* rec = CurrentAttachmentRecord();
+        ct.attachment = rec != nullptr ? *rec : AttachmentRecord{};
+    } else {
+        ct.attachment = AttachmentRecord{};
+    }
+    ct.attachment.stageCount = std::clamp(ct.attachment.stageCount, 0, kAttachmentStages);
+    if (ct.lengthRecord.form == LENGTH_NONE) ct.attachment.used = 0;
+    const bool attachmentUsed = attachments && ct.attachment.used != 0;
+    if (attachmentUsed) {
+        for (int i = 0; i < ct.attachment.stageCount; ++i)
+            env.attachDrawHalfWidth[i] = ct.attachment.widths[i] / 2.0;
+    }
+    g_arborCheckAttachment = (g_arborCheckMode != 0 && attachmentUsed) ? 1 : 0;
+
+    // 6. Clearance of shank, holder and attachment.
+    double shank = ct.lengthRecord.shankDiameter;
+    if (clearanceBase > 0.0 && g_arborClearanceMode != CLEARANCE_NO) {
+        if (ct.lengthRecord.form == LENGTH_TWO || ct.lengthRecord.form == LENGTH_THREE)
+            shank = EnlargeProfileDiameter(static_cast<float>(shank));
+        if (ct.arborRecord.present) {
+            const int last =
+                ct.arborRecord.form == ARBOR_FORM_ARBOR3 ? ct.arborRecord.count : ct.arborRecord.count - 1;
+            for (int i = 0; i <= last; ++i)
+                ct.arborRecord.diameters[i] = EnlargeProfileDiameter(ct.arborRecord.diameters[i]);
+        }
+        if (attachmentUsed) {
+            const double grow =
+                g_arborClearanceMode == CLEARANCE_VALUE ? 2.0 * g_arborClearanceValue : 2.0 * clearanceBase;
+            for (int i = 0; i < ct.attachment.stageCount; ++i)
+                ct.attachment.widths[i] = static_cast<float>(ct.attachment.widths[i] + grow);
+        }
+    }
+
+    const ToolRecord& t = ct.record;
+    const bool oval = t.kind == TOOL_OVAL;
+    const double D = t.diameter;
+    const double R = D / 2.0;
+    const double r = t.radius;
+    const double e = t.valueE;
+    const double f = t.valueF;
+    // A negative side angle has no flank of its own: it is taken as a vertical flank.
+    const double alpha = oval ? 0.0 : t.baseAngle;
+    const double beta = oval ? 0.0 : std::max(0.0, static_cast<double>(t.sideAngle));
+    const double a = alpha * kDegree;
+    const double b = beta * kDegree;
+    const double tt = oval ? 0.0 : (a + b) / 2.0 + kQuarterPi;
+
+    // 7. Cone start.
+    env.coneStartRadius =
+        (t.kind == TOOL_GENERAL && alpha > 0.0 && t.tipDiameter > 0.0f) ? t.tipDiameter / 2.0 : 0.0;
+
+    // 8. Oval set-up.
+    double rc;
+    if (oval) {
+        env.ovalB = f;
+        env.ovalA = e;
+        env.ovalASq = e * e;
+        rc = (e == R) ? 0.0 : r;
+    } else {
+        env.ovalB = env.ovalA = env.ovalASq = 0.0;
+        rc = std::fabs(r);
+    }
+    env.cornerRadius = rc;
+
+    // 9. Full ball.
+    const bool fullBall = alpha == 0.0 && beta == 0.0 && std::fabs(R - rc) < 0.001;
+
+    // 10. Bottom line.
+    const double m1 = alpha == 45.0 ? 1.0 : alpha == 0.0 ? 0.0 : std::tan(a);
+    env.bottomSlope = oval ? -1.0 : m1;
+    env.cornerRadiusSq = rc * rc;
+
+    // 11. Flank line.
+    if (beta > 0.0) {
+        const double m2 = beta == 45.0 ? 1.0 : 1.0 / std::tan(b);
+        env.flankSlope = m2;
+        env.flankOffset = (m1 - m2) * R - env.coneStartRadius * m1;
+    }
+
+    // 12. Bottom radius.
+    double rho1;
+    if (t.kind == TOOL_BALL || t.kind == TOOL_TAPERBALL) {
+        rho1 = 0.0;
+    } else if (oval) {
+        rho1 = rc == 0.0 ? R : OvalProfileRoot(e, f, rc, D);
+    } else if (alpha == 0.0 && beta == 0.0) {
+        rho1 = R - rc;
+    } else {
+        rho1 = R - rc * std::cos(a) / std::tan(tt);
+    }
+
+    // 13. Corner centre.
+    if (oval) {
+        env.bottomRadius = rho1;
+        if (e > R) {
+            env.cornerCentreRadius = R - rc;
+            const double q = f * std::sqrt(std::max(0.0, 1.0 - rho1 * rho1 / (e * e)));
+            const double w = std::sqrt(std::max(0.0, rc * rc - Sq(rho1 - (R - rc))));
+            env.ovalJoinHeight = f - q;
+            env.cornerCentreHeight = f - q + w;
+        } else {
+            env.cornerCentreRadius = R;
+            env.cornerCentreHeight = env.ovalJoinHeight = f;
+        }
+    } else {
+        env.ovalJoinHeight = 0.0;
+        env.cornerCentreRadius = rho1 - rc * std::sin(a);
+        if (fullBall) {
+            env.cornerCentreRadius = 0.0;
+            rho1 = 0.0;
+        }
+        env.bottomRadius = rho1;
+        env.cornerCentreHeight = r >= 0.0 ? (rho1 - env.coneStartRadius) * m1 + rc * std::cos(a) : f;
+    }
+
+    // 14.-15. Flank radii.
+    const double h = t.cuttingLength;
+    if (beta > 0.0 && !oval) {
+        env.cornerOuterRadius = R + rc * std::sin(b) / std::tan(tt);
+        if (t.topDiameter > 0.0f) {
+            env.cuttingRadius = t.topDiameter / 2.0;
+        } else if (alpha == 45.0 && beta == 45.0) {
+            env.cuttingRadius = h;
+        } else if (alpha == 45.0) {
+            env.cuttingRadius = R + (h - R) * std::tan(b);
+        } else if (beta == 45.0) {
+            env.cuttingRadius = R + h - R * std::tan(a);
+        } else {
+            env.cuttingRadius = R + (h - R * std::tan(a)) * std::tan(b);
+        }
+    } else {
+        env.flankSlope = 0.0;
+        env.flankOffset = env.cornerCentreHeight;
+        env.cornerOuterRadius = env.cuttingRadius = R;
+    }
+
+    // 17. Squares.
+    env.coneStartRadiusSq = Sq(env.coneStartRadius);
+    env.bottomRadiusSq = Sq(env.bottomRadius);
+    env.cornerOuterRadiusSq = Sq(env.cornerOuterRadius);
+    env.cuttingRadiusSq = Sq(env.cuttingRadius);
+    env.radiusMillESq = t.kind == TOOL_RADIUS ? e * e : 0.0;
+    env.chipRadiusSq = t.kind == TOOL_VERTICAL ? Sq(R - t.tipWidth) : 0.0;
+
+    // 18. Neck. Derived before the footprint so that the grown neck radii belong to this tool.
+    const double s = shank / 2.0;
+    const double cr = env.cuttingRadius;
+    const ToolLengthRecord& len = ct.lengthRecord;
+    env.taperRadius = cr;
+    env.taperSlope = 0.0;
+    env.neckSlope = 0.0;
+    env.neckTopHeight = 0.0;
+    env.neckRadius = cr;
+    if (len.form == LENGTH_TWO) {
+        if (s > cr) {
+            env.neckRadius = s;
+            env.neckSlope = len.neckRise / (s - cr);
+        }
+    } else if (len.form == LENGTH_THREE) {
+        if (s > cr) {
+            env.neckRadius = s;
+            env.neckSlope = CotDegrees(len.neckAngle);
+            if (len.taperAngle == 0.0f) {
+                env.taperSlope = DBL_MAX;
+                env.taperRadius = cr;
+            } else {
+                env.taperSlope = CotDegrees(len.taperAngle);
+                env.taperRadius = cr + len.neckRise / env.taperSlope;
+            }
+        }
+        env.neckTopHeight = len.neckRise + (env.neckRadius - env.taperRadius) * env.neckSlope;
+    }
+    env.taperRadiusSq = Sq(env.taperRadius);
+    env.neckRadiusSq = Sq(env.neckRadius);
+
+    // The parts of the current tool that the profile reads.
+    env.kind = t.kind;
+    env.concaveCorner = t.radius <= 0.0f ? 1 : 0;
+    env.lengthForm = len.form;
+    env.neckStart = len.neckStart;
+    env.neckRise = len.neckRise;
+    env.holderPresent = ct.arborRecord.present;
+    env.holderForm = ct.arborRecord.form;
+    env.holderCount = ct.arborRecord.count;
+    env.holderStageFlags = ct.arborRecord.stageFlags;
+
+    // 16. Footprint and grown radii.
+    UpdateToolFootprint();
+
+    // 19. Holder stages.
+    const double L = len.length;
+    const ArborRecord& arbor = ct.arborRecord;
+    const double stage0 = env.holderStageRadius[0];
+    const double stage0Sq = env.holderStageRadiusSq[0];
+    env.holderStageRadius.fill(0.0);
+    env.holderStageRadiusSq.fill(0.0);
+    env.holderStageHeight.fill(0.0);
+    env.holderStageRadius[0] = stage0;
+    env.holderStageRadiusSq[0] = stage0Sq;
+    env.holderStageHeight[0] = L;
+    if (arbor.present) {
+        env.holderStageRadius[0] = env.neckRadius;
+        env.holderStageRadiusSq[0] = env.neckRadiusSq;
+        for (int k = 1; k <= arbor.count; ++k) {
+            env.holderStageHeight[k] = env.holderStageHeight[k - 1] + arbor.lengths[k - 1];
+            env.holderStageRadius[k] = std::max(arbor.diameters[k - 1] / 2.0, env.holderStageRadius[k - 1]);
+            env.holderStageRadiusSq[k] = Sq(env.holderStageRadius[k]);
+        }
+        env.holderTopHeight = env.holderStageHeight[arbor.count];
+        if (arbor.form == ARBOR_FORM_ARBOR3) {
+            env.holderRadius =
+                std::max(arbor.diameters[arbor.count] / 2.0, env.holderStageRadius[arbor.count]);
+            env.holderStageRadius[arbor.count + 1] = env.holderRadius;
+            env.holderStageRadiusSq[arbor.count + 1] = Sq(env.holderRadius);
+        } else {
+            env.holderRadius = env.holderStageRadius[arbor.count];
+        }
+        env.holderRadiusSq = Sq(env.holderRadius);
+    } else {
+        env.holderRadius = env.neckRadius;
+        env.holderRadiusSq = env.neckRadiusSq;
+        env.holderTopHeight = L;
+    }
+
+    // 20. Attachment stages.
+    env.attachStageHalfWidth.fill(0.0);
+    env.attachStageHeight.fill(0.0);
+    env.attachOuterHalfWidth = 0.0;
+    if (attachmentUsed) {
+        env.attachStageHalfWidth[0] = env.holderRadius;
+        env.attachStageHeight[0] = env.holderTopHeight;
+        const int stages = ct.attachment.stageCount;
+        for (int k = 1; k <= stages; ++k) {
+            env.attachStageHalfWidth[k] = ct.attachment.widths[k - 1] / 2.0;
+            env.attachStageHeight[k] = env.attachStageHeight[k - 1] + ct.attachment.heights[k - 1];
+        }
+        env.attachOuterHalfWidth = env.attachStageHalfWidth[stages];
+    }
+
+    // 21. Feed range.
+    if (ct.feedTable.present[0]) {
+        g_feedMin = ct.feedTable.feeds[0][0];
+        g_feedMax = ct.feedTable.feeds[0][ct.feedTable.count[0]];
+    } else {
+        g_feedMax = std::max({g_machine.maxFeedrate[0], g_machine.maxFeedrate[1], g_machine.maxFeedrate[2]});
+        g_feedMin = 50.0f;
+    }
+
+    // 22. Tool picture.
+    if (g_toolDisplayOn && draw != 0) {
+        const int slot = g_toolTopColourMode == 0 ? std::clamp(ct.pen, 0, 7) : COLOUR_TOOL_TOP;
+        if (g_serviceHooks.setToolTopColour != nullptr) g_serviceHooks.setToolTopColour(g_colours[slot]);
+        if (g_currentToolHooks.buildToolOutline != nullptr)
+            g_currentToolHooks.buildToolOutline(g_toolArbors[n]);
+    }
+
+    // 23.
+    if (n > 0) g_pluginToolActive = 0;
+
+    // 24. An ARBOR2 holder starts from the grown neck.
+    if (arbor.present && arbor.form == ARBOR_FORM_ARBOR2) {
+        env.holderStageRadius[0] = env.grownNeckRadius;
+        env.holderStageRadiusSq[0] = env.grownNeckRadiusSq;
+    }
+}
+
+}  // namespace kx
