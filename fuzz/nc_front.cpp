@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "definitions/controller_file.h"
-#include "definitions/define_settings.h"
+#include "model/stl_import.h"
 #include "model/services.h"
 #include "nc/line_filters.h"
 #include "nc/line_source.h"

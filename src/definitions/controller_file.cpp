@@ -74,10 +74,9 @@ std::array<float, kOffsetMemorySize> g_dRadiusWear{};
 std::array<float, kOffsetMemorySize> g_hLength{};
 std::array<float, kOffsetMemorySize> g_hLengthWear{};
 std::array<float, kOffsetMemorySize> g_feedCodes{};
-std::array<WorkOffset, kWorkOffsetCount> g_workOffsets{};
-std::array<WorkOffset, kWorkOffsetCount> g_localShifts{};
+double g_workOffsets[kWorkOffsetCount][3] = {};
+double g_localShifts[kWorkOffsetCount][3] = {};
 int g_workIndex = 1;
-double g_workOffset[3] = {0.0, 0.0, 0.0};
 int g_planeCode = 17;
 int g_planeAxes[3] = {0, 1, 2};
 int g_scaleAxisOn[3] = {1, 1, 1};
@@ -458,7 +457,7 @@ void ReadOffsetLine(std::string_view line, int letterPos, char letter, bool bare
 }
 
 void SetWorkOffset(int index, const double v[3]) {
-    g_workOffsets[static_cast<std::size_t>(index)] = WorkOffset{v[0], v[1], v[2]};
+    for (int k = 0; k < 3; ++k) g_workOffsets[index][k] = v[k];
 }
 
 void ReadMemory(std::string_view line) {
@@ -679,8 +678,10 @@ void SetReadDefaults() {
     g_dRadiusWear.fill(0.0f);
     g_hLength.fill(0.0f);
     g_hLengthWear.fill(0.0f);
-    g_workOffsets.fill(WorkOffset{});
-    g_localShifts.fill(WorkOffset{});
+    for (auto& w : g_workOffsets)
+        for (double& v : w) v = 0.0;
+    for (auto& w : g_localShifts)
+        for (double& v : w) v = 0.0;
     for (int& s : g_blockSkipSwitches) s = 0;
     g_blockSkipAny = 0;
     FreeReplaceStrings();
@@ -804,12 +805,9 @@ void ReadControllerFile() {
     }
     DeriveAxisOrientation();
     SelectPlaneAxes();
-    const WorkOffset& active = g_workOffsets[static_cast<std::size_t>(g_workIndex)];
-    const WorkOffset& common = g_workOffsets[0];
     const bool addCommon = g_dialectCode == DIALECT_FANUC;
-    g_workOffset[0] = active.x + (addCommon ? common.x : 0.0);
-    g_workOffset[1] = active.y + (addCommon ? common.y : 0.0);
-    g_workOffset[2] = active.z + (addCommon ? common.z : 0.0);
+    for (int k = 0; k < 3; ++k)
+        g_workOffset[k] = g_workOffsets[g_workIndex][k] + (addCommon ? g_workOffsets[0][k] : 0.0);
 }
 
 void ResetControllerDef() {

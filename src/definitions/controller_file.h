@@ -64,7 +64,7 @@ extern int g_productSiemens;
 extern int g_productHeidenhain;
 extern char g_eorChar;           // start code of a program; ' ' means none
 
-extern int g_preReadLines;       // PRE READ: look-ahead lines of the compensation (0..10)
+extern int g_preReadLines;       // PRE READ: look-ahead lines of the compensation, 0..10 (g_preRead)
 extern int g_onlyG40Mode;        // ONLY G40: 1 OFFSET, 2 RESET
 extern int g_radiusCheckOn;      // CHECK RADIUS OFFSET: the interference check is on
 extern int g_radiusCheckStop;    //   STOP (g_radiusOffsetStop to the run control)
@@ -98,6 +98,7 @@ struct StopSignalEntry {
     int mCode = 0;
     std::string fileName = "waitfile";
 };
+// (The run control's g_stopSignalMCodes and g_stopSignalFiles are the fields of these entries.)
 extern std::array<StopSignalEntry, kMaxStopSignals> g_stopSignals;
 extern int g_stopSignalCount;
 
@@ -142,16 +143,13 @@ extern std::array<float, kOffsetMemorySize> g_feedCodes;
 
 // WorkOffsetTable: entry 0 the external offset (EXOFS), 1..6 G54..G59, 7..200 the further work
 // systems; cleared at each read.
-struct WorkOffset {
-    double x = 0.0;
-    double y = 0.0;
-    double z = 0.0;
-};
-extern std::array<WorkOffset, kWorkOffsetCount> g_workOffsets;
-extern std::array<WorkOffset, kWorkOffsetCount> g_localShifts;
+// Each entry is X, Y, Z.
+extern double g_workOffsets[kWorkOffsetCount][3];
+extern double g_localShifts[kWorkOffsetCount][3];
 
-extern int g_workIndex;        // active work system: 1 (G54), 0 with OSP
-extern double g_workOffset[3];  // the work offset in effect
+extern int g_workIndex;  // active work system: 1 (G54), 0 with OSP
+// The work offset in effect, g_workOffset, is declared in model/services.h (the undo snapshot
+// keeps it); the read sets it from the active entry.
 
 // The active plane (±17, ±18, ±19) and its axes (first, second plane axis, tool axis).
 extern int g_planeCode;

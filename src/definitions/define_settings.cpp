@@ -9,7 +9,9 @@
 #include "definitions/tool_settings.h"
 #include "definitions/tool_tables.h"
 #include "definitions/work_settings.h"
+#include "model/common.h"
 #include "model/services.h"
+#include "model/stl_import.h"
 #include "model/work_grid.h"
 #include "platform/profile.h"
 
@@ -35,7 +37,6 @@ int g_pathAtResult = 1;
 int g_constructionPointsOn = 0;
 int g_boundaryBoxOn = 1;
 int g_basicAxisOn = 1;
-int g_progressBarOn = 1;
 std::string g_progressName;
 int g_autoResizeWork = 0;
 int g_ignoreG00 = 0;
@@ -453,7 +454,6 @@ void ResetDefineSettings() {
     g_constructionPointsOn = 0;
     g_boundaryBoxOn = 1;
     g_basicAxisOn = 1;
-    g_progressBarOn = 1;
     g_progressName.clear();
     g_autoResizeWork = 0;
     g_ignoreG00 = 0;

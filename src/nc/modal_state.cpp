@@ -118,14 +118,10 @@ void Copy3(double dst[3], const double src[3]) {
 
 void SetInitialWorkOffset() {
     if (ncfg::FanucFamily()) {
-        g_workOffset[0] = g_workOffsets[0].x + g_workOffsets[1].x;
-        g_workOffset[1] = g_workOffsets[0].y + g_workOffsets[1].y;
-        g_workOffset[2] = g_workOffsets[0].z + g_workOffsets[1].z;
+        for (int i = 0; i < 3; ++i) g_workOffset[i] = g_workOffsets[0][i] + g_workOffsets[1][i];
         g_workIndex = 1;
     } else {
-        g_workOffset[0] = g_workOffsets[0].x;
-        g_workOffset[1] = g_workOffsets[0].y;
-        g_workOffset[2] = g_workOffsets[0].z;
+        for (int i = 0; i < 3; ++i) g_workOffset[i] = g_workOffsets[0][i];
         g_workIndex = 0;
     }
 }
@@ -203,7 +199,7 @@ void ResetInterpreter() {
     g_stagedMoves = g_activeMoves = g_axisMoveQueue = g_rapidPieces = g_cycleSeq = MoveListState{};
     g_shownLineNo = 0;
     // 5. Local shifts of every work system and the external shift.
-    g_localShifts.fill(WorkOffset{});
+    for (auto& shift : g_localShifts) Zero3(shift);
     Zero3(g_externalShift);
     // 6.
     SetInitialWorkOffset();

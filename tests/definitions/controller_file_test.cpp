@@ -81,7 +81,7 @@ TEST_F(ControllerFileTest, MissingFileKeepsLabelsAndWorkOffset) {
     EXPECT_EQ(Label(0), "\tU");
     EXPECT_EQ(g_workOffset[2], 3.0);
     EXPECT_EQ(g_codeCheck, 0);          // the defaults are in force
-    EXPECT_EQ(g_workOffsets[1].z, 0.0);  // and the tables cleared
+    EXPECT_EQ(g_workOffsets[1][2], 0.0);  // and the tables cleared
     EXPECT_EQ(g_axisLetters[0], 'X');
 }
 
@@ -235,10 +235,10 @@ TEST_F(ControllerFileTest, OffsetMemoryForms) {
     EXPECT_FLOAT_EQ(g_feedCodes[3], 1200.0f);
 
     Read("MEMORY WK150= (10.0,20.0,-5.0)\nMEMORY G59= (1,2,3)\nMEMORY REF-PT2= (4,5,6)\n");
-    EXPECT_EQ(g_workOffsets[150].x, 10.0);
-    EXPECT_EQ(g_workOffsets[150].y, 20.0);
-    EXPECT_EQ(g_workOffsets[150].z, -5.0);
-    EXPECT_EQ(g_workOffsets[6].z, 3.0);
+    EXPECT_EQ(g_workOffsets[150][0], 10.0);
+    EXPECT_EQ(g_workOffsets[150][1], 20.0);
+    EXPECT_EQ(g_workOffsets[150][2], -5.0);
+    EXPECT_EQ(g_workOffsets[6][2], 3.0);
     EXPECT_EQ(g_referencePointSet[1], 1);
     EXPECT_FLOAT_EQ(g_referencePoints[1][2], 6.0f);
     EXPECT_EQ(g_dRadius[120], 0.0f);     // D and H memories are cleared at every read
@@ -305,7 +305,7 @@ TEST_F(ControllerFileTest, HostileLinesChangeNothing) {
         ASSERT_EQ(g_dRadius[static_cast<std::size_t>(i)], 0.0f) << i;
         ASSERT_EQ(g_hLength[static_cast<std::size_t>(i)], 0.0f) << i;
     }
-    for (const WorkOffset& w : g_workOffsets) ASSERT_EQ(w.x, 0.0);
+    for (const auto& w : g_workOffsets) ASSERT_EQ(w[0], 0.0);
     for (int f : g_referencePointSet) EXPECT_EQ(f, 0);
     for (double c : g_cycleClearance) EXPECT_EQ(c, 0.0);
     EXPECT_EQ(g_blockSkipAny, 0);

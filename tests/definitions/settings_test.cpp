@@ -9,6 +9,7 @@
 #include "definitions/tool_settings.h"
 #include "definitions/tool_tables.h"
 #include "definitions/work_settings.h"
+#include "model/common.h"
 #include "model/services.h"
 #include "model/work_grid.h"
 #include "platform/files.h"
@@ -69,7 +70,7 @@ TEST_F(SettingsTest, WithoutAFileEveryValueHasItsDefault) {
         {"SAVE_LEVEL", g_dmfSaveLevel, 1},
         {"keep undo", g_keepUndo, 1},
         {"keep cell lines", g_keepCellLines, 1},
-        {"STL FILTER", g_settings.stlFilter, 0},
+        {"STL FILTER", g_stlFilter, 0},
         {"BOTTOM FILTER", g_bottomFilter, 0},
         {"VALUE TYPE", g_dmfIntValues, 0},
         {"SHARE MODE", g_shareMode, 0},
@@ -379,6 +380,15 @@ TEST_F(SettingsTest, MaxMagazineSizesTheToolTables) {
     EXPECT_EQ(g_toolRecords.size(), 21u);
     EXPECT_TRUE(IsToolNumber(20));
     EXPECT_FALSE(IsToolNumber(21));
+}
+
+TEST_F(SettingsTest, ThreadCountsOnOneProcessor) {
+    g_processorCount = 1;
+    ReadText("[Define]\nthreadnc=YES\nMULTI THREAD=ON\n");
+    EXPECT_EQ(g_cutBandCount, 1);
+    EXPECT_EQ(g_cutWorkerCount, 0);
+    EXPECT_EQ(g_offsetThreadCount, 1);
+    EXPECT_EQ(g_offsetWorkerCount, 0);
 }
 
 TEST_F(SettingsTest, ChecksCombineInterferenceAndArborCheck) {

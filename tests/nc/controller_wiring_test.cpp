@@ -111,15 +111,15 @@ TEST_F(ControllerWiring, StopOptionOfTheControllerDecides) {
 TEST_F(ControllerWiring, ResetForFanucAndOspWorkOffsets) {
     for (const bool osp : {false, true}) {
         g_dialectCode = osp ? DIALECT_OSP : DIALECT_FANUC;
-        g_workOffsets[0] = WorkOffset{10, 0, 0};
-        g_workOffsets[1] = WorkOffset{100, 0, 0};
-        g_localShifts[3] = WorkOffset{1, 2, 3};
+        g_workOffsets[0][0] = 10;
+        g_workOffsets[1][0] = 100;
+        g_localShifts[3][1] = 2;
         g_externalShift[0] = 5;
         ResetInterpreter();
         EXPECT_EQ(g_workOffset[0], osp ? 10.0 : 110.0);
         EXPECT_EQ(g_workIndex, osp ? 0 : 1);
         EXPECT_EQ(g_workOffsetAtStart[0], g_workOffset[0]);
-        EXPECT_EQ(g_localShifts[3].y, 0.0);
+        EXPECT_EQ(g_localShifts[3][1], 0.0);
         EXPECT_EQ(g_externalShift[0], 0.0);
     }
 }
