@@ -17,6 +17,7 @@ struct AppServices {
     void (*parseCommandLine)(const std::string& text) = nullptr;
     int (*getProcessorCount)() = nullptr;                   // neutral: the hardware's count
     void (*setMainThreadIdealProcessor)() = nullptr;
+    // The definition readers and their free operations run themselves unless replaced here.
     void (*readToolFile)() = nullptr;
     void (*readControllerFile)() = nullptr;
     void (*readMachineFile)() = nullptr;

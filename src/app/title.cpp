@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/model_state.h"
 #include "definitions/def_syntax.h"
+#include "definitions/machine_file.h"
 #include "definitions/define_settings.h"
 #include "definitions/settings.h"
 #include "model/services.h"
@@ -67,7 +68,7 @@ std::optional<std::string> BuildMainTitle(const TitleInputs& in) {
 
 TitleInputs CurrentTitleInputs() {
     TitleInputs in;
-    // The machine NAME comes with the machine definition reader.
+    in.machineName = g_machine.machineName;
     in.ncPath = g_ncPath;
     in.ncSelected = g_ncSelected;
     in.workFilePath = g_workFilePath;

@@ -12,7 +12,9 @@ namespace kx {
 
 namespace {
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -59,22 +61,24 @@ int ApplyReplacementPairs(int* length, std::string& line, std::span<const std::s
     }
     if (matches.empty()) return 1;
 
-    long grown = 0;
-    for (const Match& m : matches) grown += static_cast<long>(to[m.pair].size()) - static_cast<long>(from[m.pair].size());
-    // The text without its line end must still fit the line buffer.
-    std::size_t textLen = line.size();
-    while (textLen > 0 && (line[textLen - 1] == '\n' || line[textLen - 1] == '\r')) --textLen;
-    if (static_cast<long>(textLen) + grown > NC_LINE_TEXT_MAX) {
-        g_ncError = NC_ERR_LINE_TOO_LONG;
-        return 0;
-    }
+    // Replace into a copy: the line stays as it was when the result does not fit the line buffer
+    // (a source text may even match the line end).
+    std::string result = line;
     int shift = 0;
     for (const Match& m : matches) {
         const std::string& src = from[m.pair];
         const std::string& dst = to[m.pair];
-        ReplaceTextAt(line, m.column + shift, static_cast<int>(src.size()), dst);
+        ReplaceTextAt(result, m.column + shift, static_cast<int>(src.size()), dst);
         shift += static_cast<int>(dst.size()) - static_cast<int>(src.size());
     }
+    std::size_t textLen = result.size();
+    if (textLen > 0 && result[textLen - 1] == '\n') --textLen;
+    if (textLen > 0 && result[textLen - 1] == '\r') --textLen;
+    if (textLen > static_cast<std::size_t>(NC_LINE_TEXT_MAX)) {
+        g_ncError = NC_ERR_LINE_TOO_LONG;
+        return 0;
+    }
+    line.swap(result);
     *length += shift;
     return 1;
 }
@@ -135,6 +139,8 @@ int CheckNcLineCharacters(std::string_view line, int* column) {
     return CheckLineCharacters(line, ncfg::CheckChars(), column);
 }
 
-int IsBlockSkipped() { return IsLineBlockSkipped(g_ncLine, std::span<const int>(g_blockSkipSwitches)); }
+int IsBlockSkipped() {
+    return IsLineBlockSkipped(g_ncLine, std::span<const int>(g_blockSkipSwitches));
+}
 
 }  // namespace kx

@@ -1,12 +1,12 @@
 #include "nc/modal_state.h"
 
-#include <cstddef>
+#include <algorithm>
 #include <cstdlib>
-#include <type_traits>
+#include <iterator>
 
+#include "definitions/tool_tables.h"
 #include "model/services.h"
 #include "nc/controller_view.h"
-#include "nc/ctl_pending.h"
 #include "nc/line_source.h"
 #include "nc/move_queues.h"
 #include "nc/nc_errors.h"
@@ -43,7 +43,7 @@ int g_g10InBlock = 0;
 int g_g10L = 0;
 int g_ospWorkSelect = 0;
 double g_workOffsetAtStart[3] = {0, 0, 0};
-int g_planeAxes[3] = {0, 1, 2};
+double g_externalShift[3] = {0, 0, 0};
 
 double g_modalFeed = 0.0;
 int g_arcSpec = 1;
@@ -107,7 +107,9 @@ int g_shownLineNo = 0;
 
 namespace {
 
-void Zero3(double v[3]) { v[0] = v[1] = v[2] = 0.0; }
+void Zero3(double v[3]) {
+    v[0] = v[1] = v[2] = 0.0;
+}
 void Copy3(double dst[3], const double src[3]) {
     for (int i = 0; i < 3; ++i) dst[i] = src[i];
 }
@@ -121,23 +123,6 @@ void SetInitialWorkOffset() {
     } else {
         for (int i = 0; i < 3; ++i) g_workOffset[i] = g_workOffsets[0][i];
         g_workIndex = 0;
-    }
-}
-
-void SelectPlaneAxes() {
-    // A reversed code left by an earlier selection is read as the plane it reverses.
-    int p = std::abs(g_planeCode);
-    if (p != 17 && p != 18) p = 19;
-    const int* map = g_planeMap;
-    if (map[0] == p || map[0] == -p) {
-        g_planeCode = map[0] == p ? 17 : -17;
-        g_planeAxes[0] = 0, g_planeAxes[1] = 1, g_planeAxes[2] = 2;
-    } else if (map[1] == p || map[1] == -p) {
-        g_planeCode = map[1] == p ? 18 : -18;
-        g_planeAxes[0] = 2, g_planeAxes[1] = 0, g_planeAxes[2] = 1;
-    } else {
-        g_planeCode = map[2] == p ? 19 : -19;
-        g_planeAxes[0] = 1, g_planeAxes[1] = 2, g_planeAxes[2] = 0;
     }
 }
 
@@ -156,9 +141,14 @@ void PointToPlaneOrder(const int axes[3], const double point[3], double out[3]) 
 int IsMirrorOddInPlane() {
     int a = 0, b = 1;
     switch (std::abs(g_planeCode)) {
-        case 18: a = 2, b = 0; break;
-        case 19: a = 1, b = 2; break;
-        default: break;
+        case 18:
+            a = 2, b = 0;
+            break;
+        case 19:
+            a = 1, b = 2;
+            break;
+        default:
+            break;
     }
     return ((g_mirrorAxes[a] != 0) != (g_mirrorAxes[b] != 0)) ? 1 : 0;
 }
@@ -213,7 +203,14 @@ void ResetInterpreter() {
     Zero3(g_externalShift);
     // 6.
     SetInitialWorkOffset();
-    // 7-8. Tool 0 and the plug-in tool.
+    // 7-8. Tool 0 becomes "no tool" unless the per-file plug-in query put the program's tool there.
+    if (g_keepPluginTool0 == 0 && IsToolNumber(0)) {
+        g_toolRecords[0].kind = -1;
+        g_toolPenNumbers[0] = -1;
+        g_toolShifts[0] = -1.0f;
+        g_toolArbors[0].present = 0;
+        g_toolLengths[0].form = LENGTH_NONE;
+    }
     if (g_pluginToolFromFile == 0) g_pluginToolActive = 0;
     // 9-11.
     g_decimalMode = ncfg::DecimalPointMode();
@@ -229,17 +226,6 @@ void ResetInterpreter() {
     // 14. Interference log.
     ResetInterferenceLogState();
 }
-
-namespace {
-
-template <typename T, std::size_t N>
-void CopyArray(T (&dst)[N], const T (&src)[N]) {
-    for (std::size_t i = 0; i < N; ++i) {
-        if constexpr (std::is_array_v<T>) CopyArray(dst[i], src[i]); else dst[i] = src[i];
-    }
-}
-
-}  // namespace
 
 void ResetModalState() {
     g_blockG = 0;
@@ -257,21 +243,21 @@ void ResetModalState() {
     g_lengthCompSign = 0;
     g_g49Pending = 0;
     g_distanceMode = 0;
-    { const double v[3] = {0, 0, 0}; CopyArray(g_programmedPoint, v); }
-    { const double v[3] = {0, 0, 0}; CopyArray(g_startPoint, v); }
+    std::fill(std::begin(g_programmedPoint), std::end(g_programmedPoint), 0.0);
+    std::fill(std::begin(g_startPoint), std::end(g_startPoint), 0.0);
     g_firstG92Done = 0;
     g_localShiftChanged = 0;
-    { const double v[3] = {0, 0, 0}; CopyArray(g_workOffsetBefore, v); }
-    { const double v[3] = {0, 0, 0}; CopyArray(g_workOffsetAfter, v); }
+    std::fill(std::begin(g_workOffsetBefore), std::end(g_workOffsetBefore), 0.0);
+    std::fill(std::begin(g_workOffsetAfter), std::end(g_workOffsetAfter), 0.0);
     g_g53InBlock = 0;
     g_g10InBlock = 0;
     g_g10L = 0;
     g_ospWorkSelect = 0;
-    { const double v[3] = {0, 0, 0}; CopyArray(g_workOffsetAtStart, v); }
-    { const int v[3] = {0, 1, 2}; CopyArray(g_planeAxes, v); }
+    std::fill(std::begin(g_workOffsetAtStart), std::end(g_workOffsetAtStart), 0.0);
+    Zero3(g_externalShift);
     g_modalFeed = 0.0;
     g_arcSpec = 1;
-    { const double v[3] = {0, 0, 0}; CopyArray(g_blockCentreOffset, v); }
+    std::fill(std::begin(g_blockCentreOffset), std::end(g_blockCentreOffset), 0.0);
     g_ijkGiven = 0;
     g_arcDirection = 2;
     g_arcFlipPending = 0;
@@ -290,29 +276,29 @@ void ResetModalState() {
     g_cylWordBlock = 0;
     g_ospG71Pending = 0;
     g_ospG71Level = 0.0;
-    { const double v[5] = {0, 0, 0, 0, 0}; CopyArray(g_heidenhainParams, v); }
+    std::fill(std::begin(g_heidenhainParams), std::end(g_heidenhainParams), 0.0);
     g_refReturnKind = 0;
     g_refPointIndex = 0;
-    { const double v[3] = {0, 0, 0}; CopyArray(g_refIntermediate, v); }
-    { const int v[3] = {0, 0, 0}; CopyArray(g_refIntermediateGiven, v); }
-    { const double v[3] = {0, 0, 0}; CopyArray(g_g29Point, v); }
-    { const int v[3] = {0, 0, 0}; CopyArray(g_g29PointGiven, v); }
+    std::fill(std::begin(g_refIntermediate), std::end(g_refIntermediate), 0.0);
+    std::fill(std::begin(g_refIntermediateGiven), std::end(g_refIntermediateGiven), 0);
+    std::fill(std::begin(g_g29Point), std::end(g_g29Point), 0.0);
+    std::fill(std::begin(g_g29PointGiven), std::end(g_g29PointGiven), 0);
     g_refReturnPhase = 0;
     g_rotationState = 0;
     g_rotationLevels = 0;
     for (auto& c : g_rotationCentres) Zero3(c);
-    { const double v[2] = {0, 0}; CopyArray(g_rotationAngles, v); }
-    { const int v[2] = {0, 0}; CopyArray(g_rotationAxisKind, v); }
-    { const int v[2][3] = {{0, 1, 2}, {0, 1, 2}}; CopyArray(g_rotationAxes, v); }
-    { const double v[2] = {0, 0}; CopyArray(g_rotationSin, v); }
-    { const double v[2] = {1, 1}; CopyArray(g_rotationCos, v); }
+    std::fill(std::begin(g_rotationAngles), std::end(g_rotationAngles), 0.0);
+    std::fill(std::begin(g_rotationAxisKind), std::end(g_rotationAxisKind), 0);
+    for (auto& axes : g_rotationAxes) axes[0] = 0, axes[1] = 1, axes[2] = 2;
+    std::fill(std::begin(g_rotationSin), std::end(g_rotationSin), 0.0);
+    std::fill(std::begin(g_rotationCos), std::end(g_rotationCos), 1.0);
     g_cornerArcRequest = 0;
     g_scaleOn = 0;
     g_scaleCommon = 0;
     g_scaleFactor = 1.0;
     g_mirrorOn = 0;
-    { const int v[3] = {0, 0, 0}; CopyArray(g_mirrorAxes, v); }
-    { const double v[3] = {0, 0, 0}; CopyArray(g_mirrorCentre, v); }
+    std::fill(std::begin(g_mirrorAxes), std::end(g_mirrorAxes), 0);
+    std::fill(std::begin(g_mirrorCentre), std::end(g_mirrorCentre), 0.0);
     g_ncEndState = 0;
     g_startCodeState = 1;
     g_decimalMode = 0;
@@ -320,7 +306,12 @@ void ResetModalState() {
     g_rapidPieces = g_axisMoveQueue = g_cycleSeq = g_stagedMoves = g_activeMoves = MoveListState{};
 }
 
+void InstallNcHooks() {
+    g_controllerFileHooks.resetSubprogramState = FreeSubprogramState;
+}
+
 void ResetNcSubsystem() {
+    InstallNcHooks();
     ResetLineSource();
     ResetModalState();
     ResetMoveState();
@@ -328,7 +319,7 @@ void ResetNcSubsystem() {
     g_badCharPos = 0;
     g_badChar = 0;
     g_ncErrorName.clear();
-    g_pluginToolActive = g_pluginToolFromFile = g_keepPluginTool0 = 0;
+    g_keepPluginTool0 = 0;
     g_ncComResults[0] = g_ncComResults[1] = g_ncComResults[2] = 0;
 }
 

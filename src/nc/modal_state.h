@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "definitions/controller_file.h"
 #include "nc/nc_move.h"
 
 namespace kx {
@@ -17,7 +18,8 @@ extern int g_blockM;  // last M code of the block, -1 none
 extern int g_seqNo;
 extern int g_programNo;
 extern int g_spindleSpeed;
-extern int g_toolWord;  // T word as read
+extern int g_toolWord;              // T word as read
+inline int& g_blockT = g_toolWord;  // the name the run uses for it
 
 // ---- tool and offsets --------------------------------------------------------------------
 extern int g_nextTool;
@@ -44,8 +46,8 @@ extern int g_ospWorkSelect;
 // The work offset in effect when the interpreter was reset (the run's copy).
 extern double g_workOffsetAtStart[3];
 
-// Plane: first, second and normal axis (0 X, 1 Y, 2 Z) of the active plane.
-extern int g_planeAxes[3];
+// The external shift of G92 in the FANUC family.
+extern double g_externalShift[3];
 
 // ---- feed and arc ------------------------------------------------------------------------
 extern double g_modalFeed;  // mm/min
@@ -120,8 +122,6 @@ void ResetInterpreter();
 // The work offset of the dialect's initial work system: FANUC family common + G54 (index 1),
 // other dialects the common entry alone (index 0).
 void SetInitialWorkOffset();
-// Sets g_planeCode and g_planeAxes from a programmed plane code through the controller's plane map.
-void SelectPlaneAxes();
 // out[i] := point[axes[i]]; the first two scaled about the scaling centre when scaling is on,
 // the block is not G92 and the axis takes part in scaling.
 void PointToPlaneOrder(const int axes[3], const double point[3], double out[3]);

@@ -7,4 +7,8 @@ namespace kx {
 // tool flags. Tests call it in their fixtures.
 void ResetNcSubsystem();
 
+// Installs the interpreter's calls that the definitions make (the controller definition frees the
+// subprogram state through it). Start-up calls it once; ResetNcSubsystem installs it too.
+void InstallNcHooks();
+
 }  // namespace kx

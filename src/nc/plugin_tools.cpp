@@ -4,8 +4,6 @@
 
 namespace kx {
 
-int g_pluginToolActive = 0;
-int g_pluginToolFromFile = 0;
 int g_keepPluginTool0 = 0;
 int g_ncComResults[3] = {0, 0, 0};
 

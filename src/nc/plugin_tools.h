@@ -2,11 +2,12 @@
 // State of the tool data that plug-ins supply for an NC program, as the interpreter's reset and
 // the stop test see it.
 
+#include "definitions/current_tool.h"
+
 namespace kx {
 
-extern int g_pluginToolActive;    // the current tool is the plug-in tool 0
-extern int g_pluginToolFromFile;  // tool 0 holds data of the per-file query
-extern int g_keepPluginTool0;     // the per-file query delivered a tool: a reset keeps tool 0
+// g_pluginToolActive and g_pluginToolFromFile live with the current tool.
+extern int g_keepPluginTool0;  // the per-file query delivered a tool: a reset keeps tool 0
 // Last answers of the NC-comment plug-in for tool, length and holder (2: do not ask again).
 extern int g_ncComResults[3];
 

@@ -10,13 +10,15 @@
 
 #include <string_view>
 
+#include "definitions/controller_file.h"
+
 namespace kx {
 
 // Values of g_decimalMode (copied from the controller's DECIMAL POINT at reset).
-constexpr int DECIMAL_NO = 0;
-constexpr int DECIMAL_YES = 1;
-constexpr int DECIMAL_OTHER = 2;
-constexpr int DECIMAL_NORMAL = 3;
+constexpr int DECIMAL_NO = DECIMAL_POINT_NO;
+constexpr int DECIMAL_YES = DECIMAL_POINT_YES;
+constexpr int DECIMAL_OTHER = DECIMAL_POINT_OTHER;
+constexpr int DECIMAL_NORMAL = DECIMAL_POINT_NORMAL;
 
 // End of the number text that starts at column: the next letter, "(" or line feed, or the end of
 // the line.
@@ -30,7 +32,8 @@ void ReadIntWord(int* column, std::string_view line, int* out);
 // A coordinate in millimetres. Unless decimal mode is DECIMAL_NORMAL each word decides by its
 // own text: with a point it is taken as written and the mode becomes 2, without one it is divided
 // by the unit divisor and the mode becomes 1. The column moves behind the number text.
-void ReadCoordinateWordWith(int* column, std::string_view line, int unitDivisor, int* decimalMode, double* out);
+void ReadCoordinateWordWith(int* column, std::string_view line, int unitDivisor, int* decimalMode,
+                            double* out);
 // The same with the controller's UNIT and the interpreter's g_decimalMode.
 void ReadCoordinateWord(int* column, std::string_view line, double* out);
 
