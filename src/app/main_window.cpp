@@ -106,7 +106,8 @@ void OnCreate(WindowId window) {
     g_viewWidth = g_viewRect.width();
     g_viewHeight = g_viewRect.height();
     const Rect desktop = DesktopRect();
-    if (g_appServices.createBackBuffer != nullptr) g_appServices.createBackBuffer(desktop.width(), desktop.height());
+    if (g_appServices.createBackBuffer != nullptr)
+        g_appServices.createBackBuffer(desktop.width(), desktop.height());
     if (g_appServices.updateViewRotation != nullptr) g_appServices.updateViewRotation();
     g_defaultOutputName = "kirvex";
     g_customColours.fill(0x00FFFFFFu);
@@ -154,7 +155,8 @@ void OnSize(WindowId window, WParam kind) {
                 g_viewMidX = (g_viewRect.left + g_viewRect.right) / 2;
                 g_viewMidY = (g_viewRect.top + g_viewRect.bottom) / 2;
                 if (ModelExists()) {
-                    if (g_autoResizeWork && g_appServices.fitViewToModel != nullptr) g_appServices.fitViewToModel();
+                    if (g_autoResizeWork && g_appServices.fitViewToModel != nullptr)
+                        g_appServices.fitViewToModel();
                     g_resizeTick = NowMs();
                     if (!g_resizePending) {
                         g_resizePending = 1;
@@ -256,7 +258,8 @@ void PlaceCompanionWindows(WindowId window) {
         place(g_commandMenuDialog, r.right - g_commandMenuSize[0] + (g_frameOffsetY - g_frameBorder),
               r.bottom - g_commandMenuSize[1] + (g_frameOffsetY - g_frameBorder));
     if (g_toolDialogVisible && g_toolDialog != NO_WINDOW)
-        place(g_toolDialog, r.right - g_commandMenuSize[0] - g_toolDialogSize[0] + (g_frameOffsetX - g_frameBorder),
+        place(g_toolDialog,
+              r.right - g_commandMenuSize[0] - g_toolDialogSize[0] + (g_frameOffsetX - g_frameBorder),
               r.bottom - g_toolDialogSize[1] + (g_frameOffsetY - g_frameBorder));
 }
 
@@ -270,12 +273,24 @@ void EndWindowDraw(WindowId) {
 
 void HandleTimer(WindowId window, std::uintptr_t id) {
     switch (id) {
-        case TIMER_JOG: HandleJogTimer(window); break;
-        case TIMER_TURN_VIEW: HandleTurnTimer(window, false); break;
-        case TIMER_TURN_LIGHT: HandleTurnTimer(window, true); break;
-        case TIMER_WHEEL: HandleWheelSettleTimer(window); break;
-        case TIMER_RUN: HandleRunTimer(window); break;
-        case TIMER_RESIZE: SettleResize(window); break;
+        case TIMER_JOG:
+            HandleJogTimer(window);
+            break;
+        case TIMER_TURN_VIEW:
+            HandleTurnTimer(window, false);
+            break;
+        case TIMER_TURN_LIGHT:
+            HandleTurnTimer(window, true);
+            break;
+        case TIMER_WHEEL:
+            HandleWheelSettleTimer(window);
+            break;
+        case TIMER_RUN:
+            HandleRunTimer(window);
+            break;
+        case TIMER_RESIZE:
+            SettleResize(window);
+            break;
         case TIMER_BATCH:
             if (g_batchTimer != 0) {
                 KillTimer(window, TIMER_BATCH);
@@ -283,7 +298,8 @@ void HandleTimer(WindowId window, std::uintptr_t id) {
                 if (g_appServices.runBatch != nullptr) g_appServices.runBatch(window);
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -326,7 +342,8 @@ LResult MainWndProc(WindowId window, unsigned message, WParam wParam, LParam lPa
         case WM_RBUTTONDOWN:
         case WM_RBUTTONUP:
             if (message != WM_MOUSEWHEEL) g_lastMouse = {LoSigned(lParam), HiSigned(lParam)};
-            if (g_appServices.handleMouse != nullptr) g_appServices.handleMouse(window, message, wParam, lParam);
+            if (g_appServices.handleMouse != nullptr)
+                g_appServices.handleMouse(window, message, wParam, lParam);
             return 0;
         case WM_TIMER:
             HandleTimer(window, wParam);

@@ -13,15 +13,15 @@
 #include "app/output_files.h"
 #include "app/progress.h"
 #include "app/title.h"
+#include "definitions/controller_file.h"
 #include "definitions/def_syntax.h"
+#include "definitions/machine_file.h"
 #include "definitions/settings.h"
+#include "definitions/tool_tables.h"
 #include "model/services.h"
 #include "model/work_grid.h"
 #include "nc/line_source.h"
 #include "nc/nc_reset.h"
-#include "definitions/controller_file.h"
-#include "definitions/machine_file.h"
-#include "definitions/tool_tables.h"
 #include "platform/message_pump.h"
 #include "platform/shared_memory_info.h"
 #include "resources/main_menu.h"
@@ -274,7 +274,9 @@ void ReleaseAtShutdown() {
     Call(g_appServices.unloadPlugins);
 }
 
-int ProcessExitCode() { return g_exitStatus == -1 ? -1 : QuitCode(); }
+int ProcessExitCode() {
+    return g_exitStatus == -1 ? -1 : QuitCode();
+}
 
 void NoteRunEnd(int runAborted) {
     if (runAborted && g_exitFailureOnAbort) g_exitStatus = -1;

@@ -21,7 +21,7 @@
 namespace kx::test {
 
 class AppFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         platform::ResetHost();
         platform::UseVirtualClock(10000);
@@ -54,7 +54,8 @@ protected:
         platform::Message msg;
         const auto acc = resources::MainAccelerators();
         while (platform::GetMessage(msg)) {
-            if (platform::TranslateAccelerator(msg.window, acc.data(), static_cast<int>(acc.size()), msg)) continue;
+            if (platform::TranslateAccelerator(msg.window, acc.data(), static_cast<int>(acc.size()), msg))
+                continue;
             platform::TranslateMessage(msg);
             platform::DispatchMessage(msg);
         }

@@ -31,7 +31,7 @@ LResult RecordingMain(WindowId w, unsigned m, WParam wp, LParam lp) {
 }
 
 class MainWindowTest : public test::AppFixture {
-protected:
+  protected:
     void SetUp() override {
         AppFixture::SetUp();
         g_events.clear();
@@ -194,7 +194,8 @@ TEST_F(MainWindowTest, TheOldWheelDriversRollArrivesAsAWheelMessageWithTheKeyFla
     PumpReadyMessages();
     const int at = IndexOf(WM_MOUSEWHEEL);
     ASSERT_GE(at, 0);
-    EXPECT_EQ(g_events[static_cast<std::size_t>(at)].wParam, (static_cast<WParam>(0xFF88) << 16) | MK_CONTROL);
+    EXPECT_EQ(g_events[static_cast<std::size_t>(at)].wParam,
+              (static_cast<WParam>(0xFF88) << 16) | MK_CONTROL);
     EXPECT_EQ(GetFocus(), g_mainWindow);
 }
 

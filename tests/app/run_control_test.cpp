@@ -17,7 +17,7 @@ namespace {
 using namespace platform;
 
 class RunControlTest : public test::AppFixture {
-protected:
+  protected:
     void SetUp() override {
         AppFixture::SetUp();
         ASSERT_TRUE(RegisterWindowClass({"KIRVEX", MainWndProc}));
@@ -183,12 +183,15 @@ TEST_F(RunControlTest, APausedTitleBlinks) {
     const std::string plain = BuildMainTitle(in).value();
     in.pauseBlink = 1;
     EXPECT_EQ(plain, "MC-1 - Not Selected(atc,hanuc,oguma) Pen Color");
-    EXPECT_EQ(BuildMainTitle(in).value(), "MC-1 - Not Selected(atc,hanuc,oguma) Pen Color --- STOP! (G or ESC)");
+    EXPECT_EQ(BuildMainTitle(in).value(),
+              "MC-1 - Not Selected(atc,hanuc,oguma) Pen Color --- STOP! (G or ESC)");
     in.interferenceState = 1;
-    EXPECT_EQ(BuildMainTitle(in).value(), "MC-1 - Not Selected(atc,hanuc,oguma) Pen Color --- INTERFERENCE! (G or ESC)");
+    EXPECT_EQ(BuildMainTitle(in).value(),
+              "MC-1 - Not Selected(atc,hanuc,oguma) Pen Color --- INTERFERENCE! (G or ESC)");
     in.radiusOffsetAlarm = 1;
     in.english = 0;
-    EXPECT_EQ(BuildMainTitle(in).value(), "MC-1 - NCデータ未選択(atc,hanuc,oguma) ペン色 --- OFFSET ALARM! (G or ESC)");
+    EXPECT_EQ(BuildMainTitle(in).value(),
+              "MC-1 - NCデータ未選択(atc,hanuc,oguma) ペン色 --- OFFSET ALARM! (G or ESC)");
     in.handshakeWaiting = 1;
     in.handshakeMCode = 100;
     EXPECT_EQ(BuildMainTitle(in).value(), "MC-1 - M100");
@@ -230,7 +233,8 @@ TEST_F(RunControlTest, LogLinesAreStampedWithAFullWidthColonAndAppended) {
     WriteLogText(" - The NC data does not exist.\n");
     CloseLog();
     EXPECT_EQ(test::ReadFileBytes(dir.file("kirvex.log")),
-              "2026/03/04 05:06:07\xEF\xBC\x9A" "C:/nc/a.nc\n"
+              "2026/03/04 05:06:07\xEF\xBC\x9A"
+              "C:/nc/a.nc\n"
               "2026/03/04 05:06:07\xEF\xBC\x9A/work/b.nc - The NC data does not exist.\n");
     g_settings.logFolder = dir.path() + "logs";
     WriteLogEvent("x");
@@ -284,7 +288,7 @@ TEST_F(RunControlTest, AskDetailDisplayByTheGuidanceSetting) {
 // ---- synchronisation area ------------------------------------------------------------------
 
 class SyncAreaTest : public test::AppFixture {
-protected:
+  protected:
     void SetUp() override {
         AppFixture::SetUp();
         name = "KXSYNCTEST" + std::to_string(::getpid()) + "_" +
@@ -328,7 +332,8 @@ TEST_F(SyncAreaTest, AnAreaOfAnotherSizeIsNeitherWipedNorUsed) {
     g_syncMode = 1;
     EXPECT_EQ(CreateSyncArea(), 0);
     EXPECT_EQ(g_syncShared, nullptr);
-    for (int i = 0; i < MAP_FILE_RECORD_SIZE; ++i) ASSERT_EQ(static_cast<std::uint8_t*>(partner.data())[i], 5);
+    for (int i = 0; i < MAP_FILE_RECORD_SIZE; ++i)
+        ASSERT_EQ(static_cast<std::uint8_t*>(partner.data())[i], 5);
     partner.Close();
     ASSERT_EQ(partner.CreateOrOpen(name, 4), SharedMemoryStatus::ok);
     g_syncMode = 2;
@@ -350,8 +355,8 @@ TEST_F(RunControlTest, TheExitCodeFailsOnlyForAnAbortedUnattendedRun) {
         const char* line;
         int noDisplay, failOnAbort;
     };
-    for (const Case c : {Case{"-X6 prog.nc", 1, 1}, Case{"-X7", 1, 1}, Case{"-X5 p.nc", 0, 1}, Case{"-X4 p.nc", 0, 0},
-                         Case{"-V6 p.nc", 1, 0}, Case{"", 0, 0}}) {
+    for (const Case c : {Case{"-X6 prog.nc", 1, 1}, Case{"-X7", 1, 1}, Case{"-X5 p.nc", 0, 1},
+                         Case{"-X4 p.nc", 0, 0}, Case{"-V6 p.nc", 1, 0}, Case{"", 0, 0}}) {
         g_noDisplay = 0;
         g_exitFailureOnAbort = 0;
         ParseMinimalCommandLine(c.line);

@@ -14,8 +14,8 @@ namespace {
 // Runs the program in the folder with the script on its standard input; answers its exit status.
 int RunProgram(const test::TempDir& dir, const std::string& arguments, const std::string& script) {
     const std::string scriptPath = dir.write("script.txt", script);
-    const std::string command = "cd '" + dir.path() + "' && '" KX_PROGRAM "' " + arguments + " < '" + scriptPath +
-                                "' > out.txt 2>&1";
+    const std::string command =
+        "cd '" + dir.path() + "' && '" KX_PROGRAM "' " + arguments + " < '" + scriptPath + "' > out.txt 2>&1";
     const int status = std::system(command.c_str());
     if (!WIFEXITED(status)) return -1000;
     return WEXITSTATUS(status);
