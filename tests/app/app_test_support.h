@@ -12,6 +12,7 @@
 #include "app/progress.h"
 #include "app/startup.h"
 #include "definitions/def_syntax.h"
+#include "definitions/machine_file.h"
 #include "definitions/settings.h"
 #include "definitions/tool_settings.h"
 #include "model/services.h"
@@ -30,6 +31,7 @@ class AppFixture : public ::testing::Test {
         ResetSettings();
         ResetToolSettings();
         ResetDefinitionFiles();
+        ResetMachineDef();
         ResetMainWindow();
         ResetMenuTexts();
         ResetProgress();

@@ -7,7 +7,9 @@
 #include "app/title.h"
 #include "app_test_support.h"
 #include "definitions/define_settings.h"
+#include "definitions/machine_file.h"
 #include "platform/files.h"
+#include "platform/message_pump.h"
 #include "platform/shared_memory.h"
 #include "support/test_support.h"
 
@@ -406,6 +408,49 @@ TEST_F(RunControlTest, WinMainRunsTheLoopAndShutsDownInOrder) {
     EXPECT_EQ(g_pathPoints, nullptr);
     EXPECT_FALSE(QueueIdleForever());
     EXPECT_FALSE(FileExists(dir.file("kirvex.ini")));
+}
+
+}  // namespace
+}  // namespace kx
+
+namespace kx {
+namespace {
+
+using namespace platform;
+
+class ServicesInstallTest : public test::AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        ASSERT_TRUE(RegisterWindowClass({"KIRVEX", MainWndProc}));
+        ASSERT_EQ(CreateMainWindow(SW_SHOWDEFAULT), 1);
+        PumpReadyMessages();
+    }
+};
+
+TEST_F(ServicesInstallTest, TheCoreReachesTheTitleAndTheBoxesThroughItsServices) {
+    g_machine.machineName = "MC-1";
+    g_englishUi = 1;
+    UpdateMainTitle();
+    EXPECT_EQ(GetWindowText(g_mainWindow).rfind("MC-1 - Not Selected(", 0), 0u);
+    backend.QueueBoxAnswer(IDNO);
+    EXPECT_EQ(ShowMessageBox("Overwrite?", "a.dmf", MB_YES_NO), 0);
+    EXPECT_EQ(ShowMessageBox("Done", "a.dmf", MB_OK_ONLY), 1);
+    ASSERT_EQ(backend.Boxes().size(), 2u);
+    EXPECT_EQ(backend.Boxes()[0].caption, "a.dmf");
+}
+
+TEST_F(ServicesInstallTest, LongJobsLetOneMessageThroughButNeverATimer) {
+    SetTimer(g_mainWindow, TIMER_RUN, 10);
+    AdvanceVirtualClock(20);
+    EXPECT_FALSE(DispatchOnePendingMessage());
+    EXPECT_TRUE(HasTimer(g_mainWindow, TIMER_RUN));
+    PostMessage(g_mainWindow, WM_COMMAND, 32856, 0);
+    EXPECT_TRUE(DispatchOnePendingMessage());
+    EXPECT_EQ(g_stopMode, STOP_SINGLE);
+    Message msg;
+    ASSERT_TRUE(PeekMessage(msg, PM_NOREMOVE));
+    EXPECT_EQ(msg.message, WM_TIMER);  // still waiting for the loop
 }
 
 }  // namespace
