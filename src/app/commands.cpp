@@ -85,6 +85,9 @@ void ColourModeCommand(WindowId window, int byDirection) {
 }
 
 void RetentionCommand(unsigned id) {
+    // The storage of a model was made for the level in force; a command that reaches the window
+    // while a model exists (the batch, a posted command) must not change it under the model.
+    if (ModelExists()) return;
     static constexpr int kLevels[4][2] = {{1, 1}, {1, 0}, {0, 1}, {0, 0}};
     const int k = static_cast<int>(id - 32867);
     g_keepUndo = kLevels[k][0];

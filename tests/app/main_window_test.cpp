@@ -246,6 +246,25 @@ TEST_F(MainWindowTest, CommandsChangeTheSettingsAndTheirChecks) {
     EXPECT_EQ(SendMessage(g_mainWindow, WM_COMMAND, 4242, 0), 0);
 }
 
+TEST_F(MainWindowTest, TheRetentionLevelStaysWhileAModelExists) {
+    ASSERT_EQ(CreateMainWindow(SW_SHOWDEFAULT), 1);
+    SetModelKindForTest(1);
+    const int undo = g_keepUndo, lines = g_keepCellLines;
+    SendMessage(g_mainWindow, WM_COMMAND, 32870, 0);
+    EXPECT_EQ(g_keepUndo, undo);
+    EXPECT_EQ(g_keepCellLines, lines);
+}
+
+TEST_F(MainWindowTest, AColourModeChangeWithoutAModelEnablesNoModelCommand) {
+    ASSERT_EQ(CreateMainWindow(SW_SHOWDEFAULT), 1);
+    g_colourMode = 0;
+    SendMessage(g_mainWindow, WM_COMMAND, 32844, 0);
+    EXPECT_EQ(g_colourMode, 1);
+    EXPECT_TRUE(GetMenuState(g_mainMenu, 32844, MF_BYCOMMAND) & MF_CHECKED);
+    for (unsigned id : {32786u, 32895u, 32789u, 32815u})
+        EXPECT_EQ(GetMenuState(g_mainMenu, id, MF_BYCOMMAND) & MF_GRAYED, MF_GRAYED) << id;
+}
+
 TEST_F(MainWindowTest, UnchangedModesDoNothing) {
     SetModelKindForTest(1);
     ASSERT_EQ(CreateMainWindow(SW_SHOWDEFAULT), 1);
