@@ -384,17 +384,6 @@ void HalfRowExhaustive(const CutKernelSetup& s, BandResults& b, RowState& rs, in
 // scan's pre-test against the previous cell's underside never changes that decision; here it is
 // left out, which lets a run of cells be cut several at a time.
 
-// How far a half-row of the plain case reaches from the axis: the cells within the break
-// radius by the rule, plus two cells for rounding (the cut itself tests every cell's distance).
-int PlainReachCells(const PlainRow& row, int rule, double breakSq, bool outwardPlus) {
-    if (rule == DIST_TRAILING) return (row.dy2 <= breakSq) ? 0x3FFFFFFF : -1;
-    const double reach = (rule == DIST_BEHIND) ? breakSq : breakSq - row.dy2;
-    if (reach < 0.0) return -1;
-    const double edge = outwardPlus ? (row.tx + std::sqrt(reach)) / row.pitch : (row.tx - std::sqrt(reach)) / row.pitch;
-    const double e = outwardPlus ? std::floor(edge) + 2.0 : std::ceil(edge) - 2.0;
-    return static_cast<int>(std::clamp(e, -1.0e9, 1.0e9));
-}
-
 void HalfRow(const CutKernelSetup& s, BandResults& b, RowState& rs, int rule, int from, int to, int step) {
     if ((step > 0 && from > to) || (step < 0 && from < to)) return;
     if (g_cutPos.exhaustive) {
@@ -462,22 +451,18 @@ int CutBandRows(CutBandJob& job) {
             const int rightRule = RuleOf(pos.halfCode, false, dy);
             int lo = 0;
             int hi = -1;
+            // The whole half-rows: the cut tests every cell's distance, and a footprint row
+            // holds few cells beyond the disc.
             if (pos.scanLeft && pos.axisCol >= pos.firstCol) {
-                const int reach = PlainReachCells(pr, leftRule, s.breakRadiusSq, false);
-                if (reach != -1) {
-                    lo = (leftRule == DIST_TRAILING) ? pos.firstCol : std::max(pos.firstCol, reach);
-                    hi = pos.axisCol;
-                }
+                lo = pos.firstCol;
+                hi = pos.axisCol;
             }
             if (pos.scanRight && pos.axisColRight <= pos.lastCol) {
-                const int reach = PlainReachCells(pr, rightRule, s.breakRadiusSq, true);
-                if (reach != -1) {
-                    const int end = (rightRule == DIST_TRAILING) ? pos.lastCol : std::min(pos.lastCol, reach);
-                    if (end >= pos.axisColRight) {
-                        if (lo > hi) lo = pos.axisColRight;
-                        hi = end;
-                    }
-                }
+                if (lo > hi) lo = pos.axisColRight;
+                hi = pos.lastCol;
+            }
+            if (leftRule == DIST_TRAILING && rightRule != DIST_TRAILING && pr.dy2 > s.breakRadiusSq) {
+                lo = std::max(lo, pos.axisColRight);
             }
             const int split = pos.scanLeft ? pos.axisCol : pos.axisColRight - 1;
             CutPlainSpan(pr, leftRule, rightRule, split, lo, hi, out);
