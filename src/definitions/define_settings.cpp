@@ -7,8 +7,11 @@
 #include "definitions/def_syntax.h"
 #include "definitions/settings.h"
 #include "definitions/tool_settings.h"
+#include "definitions/tool_tables.h"
 #include "definitions/work_settings.h"
+#include "model/common.h"
 #include "model/services.h"
+#include "model/stl_import.h"
 #include "model/work_grid.h"
 #include "platform/profile.h"
 
@@ -34,7 +37,6 @@ int g_pathAtResult = 1;
 int g_constructionPointsOn = 0;
 int g_boundaryBoxOn = 1;
 int g_basicAxisOn = 1;
-int g_progressBarOn = 1;
 std::string g_progressName;
 int g_autoResizeWork = 0;
 int g_ignoreG00 = 0;
@@ -426,6 +428,7 @@ void ReadDefineSecondBlock(const platform::ProfileFile& ini) {
     // a huge one is kept within kMaxMagazineLimit.
     const int magazine = Integer(ini, "MAX MAGAZINE", "200");
     g_maxMagazine = magazine < 1 ? kDefaultMaxMagazine : std::min(magazine, kMaxMagazineLimit);
+    AllocToolTables();
 
     // Thinning divides the grid by the count: fewer than 2 would do nothing or divide by zero.
     g_thinCount = std::clamp(Integer(ini, "THIN COUNT", "5"), kMinThinCount, kMaxThinCount);
@@ -451,7 +454,6 @@ void ResetDefineSettings() {
     g_constructionPointsOn = 0;
     g_boundaryBoxOn = 1;
     g_basicAxisOn = 1;
-    g_progressBarOn = 1;
     g_progressName.clear();
     g_autoResizeWork = 0;
     g_ignoreG00 = 0;

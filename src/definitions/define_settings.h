@@ -37,7 +37,7 @@ extern int g_pathAtResult;       // PATH(RESULT)
 extern int g_constructionPointsOn;
 extern int g_boundaryBoxOn;
 extern int g_basicAxisOn;
-extern int g_progressBarOn;
+// PROGRESS BAR is g_progressBarOn of model/stl_import.h.
 extern std::string g_progressName;  // PROGRESS NAME, up to 23 characters
 extern int g_autoResizeWork;        // UPDATE YES or FULL
 extern int g_ignoreG00;

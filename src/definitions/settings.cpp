@@ -19,8 +19,6 @@ std::string g_programPath;
 std::string g_helpPath;
 
 Settings g_settings;
-int g_dmfSaveLevel = 1;
-int g_dmfIntValues = 0;
 OriginBlock g_originBlock;
 int g_redrawEvery = 0;
 std::string g_ncFolderSetting;
@@ -110,9 +108,9 @@ void ReadDmfData(const ProfileFile& ini) {
     else if (!save.empty() && save[0] == '3') g_dmfSaveLevel = 3;
     const std::string data = Text(ini, s, "DATA_LEVEL", "1");
     SetDataLevel(data.empty() ? 1 : data[0] - '0');
-    g_settings.stlFilter = Flag(ini, s, "STL FILTER", "OFF", "ON");
+    g_stlFilter = Flag(ini, s, "STL FILTER", "OFF", "ON");
     g_bottomFilter = Flag(ini, s, "BOTTOM FILTER", "OFF", "ON");
-    g_settings.stlCheck = Flag(ini, s, "STL CHECK", "OFF", "ON");
+    g_stlCheck = Flag(ini, s, "STL CHECK", "OFF", "ON");
     g_dmfIntValues = Flag(ini, s, "VALUE TYPE", "REAL", "INT");
     if (!(g_workFileGiven && g_workBoxGiven)) {
         ParseInitialSize(Text(ini, s, "INITIAL SIZE", "(0,0,0,100,100,30)"));
@@ -365,6 +363,7 @@ void ParseInitialSize2(std::string_view text) {
 void ReadSettingsFrom(const ProfileFile& ini) {
     g_perspective = 1;
     LayOutPanel();
+    g_ncCellState = 0;
     ReadTableFolders(ini);
     ReadDmfData(ini);
     ReadOutputData(ini);
@@ -395,7 +394,8 @@ void ReadSettings() {
 
     platform::ProfileFile ini;
     if (!ini.Load(g_settingsPath)) {
-        g_settingsPath = JoinPath(g_programDir, g_iniFileArg);
+        // An absolute name stays as it is; others are looked for in the program folder.
+        g_settingsPath = platform::JoinPaths(g_programDir, g_iniFileArg);
         ini.Load(g_settingsPath);
     }
 
@@ -412,6 +412,8 @@ void ResetSettings() {
     g_settings = Settings{};
     g_dmfSaveLevel = 1;
     g_dmfIntValues = 0;
+    g_stlFilter = g_stlCheck = 0;
+    g_progressBarOn = 1;
     g_originBlock = OriginBlock{};
     g_redrawEvery = 0;
     g_ncFolderSetting.clear();

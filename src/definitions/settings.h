@@ -7,7 +7,7 @@
 // The [Define] section's values are declared in define_settings.h; values that other parts read
 // are declared where those parts live (tool settings in tool_settings.h, view values, colours,
 // panel rectangles, command-line results and dialog values in model/services.h, work-grid values
-// in the model).
+// in the model: work_grid.h, dmf_file.h, stl_import.h, common.h).
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +15,8 @@
 #include <string_view>
 
 #include "definitions/define_settings.h"
+#include "model/dmf_file.h"
+#include "model/stl_import.h"
 #include "model/work_grid.h"
 
 namespace kx {
@@ -54,8 +56,6 @@ struct Settings {
     // [DMFdata]
     std::string dmfFolder;   // Target_DMFdir
     std::string workFolder;  // the copy the main window's workpiece commands start in
-    int stlFilter = 0;       // STL FILTER
-    int stlCheck = 0;        // STL CHECK
     // [NCdata]
     std::string ncFile;  // Target_NCfile
     // [OUTPUTdata]
@@ -73,8 +73,6 @@ struct Settings {
 };
 extern Settings g_settings;
 
-extern int g_dmfSaveLevel;         // SAVE_LEVEL: 1, 2 or 3
-extern int g_dmfIntValues;         // VALUE TYPE INT
 extern OriginBlock g_originBlock;  // INITIAL SIZE2
 extern int g_redrawEvery;          // SYNC DISPLAY (only in share mode)
 extern std::string g_ncFolderSetting;  // Target_NCdir

@@ -1,5 +1,7 @@
 #include "model/services.h"
 
+#include <cmath>
+
 namespace kx {
 
 int g_runMode = RUN_IDLE;
@@ -37,6 +39,11 @@ int g_watchedCellCut = 0;
 
 ShortStepLoad g_shortStepLoad;
 CellProjection g_cellProjection;
+double g_workOffset[3] = {0, 0, 0};
+
+std::FILE* g_limitFile = nullptr;
+int g_limitFileMode = 0;
+int g_limitFileLines = 0;
 
 ServiceHooks g_serviceHooks;
 
@@ -142,6 +149,11 @@ void ResetServices() {
     g_watchedCellCut = 0;
     g_shortStepLoad = ShortStepLoad{};
     g_cellProjection = CellProjection{};
+    g_workOffset[0] = g_workOffset[1] = g_workOffset[2] = 0.0;
+    if (g_limitFile != nullptr) std::fclose(g_limitFile);
+    g_limitFile = nullptr;
+    g_limitFileMode = 0;
+    g_limitFileLines = 0;
     g_serviceHooks = ServiceHooks{};
     g_shownTool = 1;
     g_toolView = 0;
@@ -149,6 +161,39 @@ void ResetServices() {
     g_controllerLinkSupported = 0;
     g_progressCount.store(0);
     ResetSettingsServices();
+    g_rotaryLoad = 0;
+    g_rotaryAxis = 0;
+    SetRotaryAngle(0.0);
+    for (double& c : g_rotaryCentre) c = 0.0;
+    g_reverseLoad = 0;
+    g_outputWorkPath.clear();
+}
+
+// ---- load rotation and output work file ------------------------------------------------------
+
+int g_rotaryLoad = 0;
+int g_rotaryAxis = 0;
+double g_rotaryAngle = 0.0;
+double g_rotarySin = 0.0;
+double g_rotaryCos = 1.0;
+double g_rotaryCentre[3] = {0, 0, 0};
+int g_reverseLoad = 0;
+std::string g_outputWorkPath;
+
+void SetRotaryAngle(double degrees) {
+    g_rotaryAngle = degrees;
+    // Quarter turns get exact values, so that a turned grid keeps its extents to the bit.
+    const double quarters = degrees / 90.0;
+    if (std::isfinite(quarters) && quarters == std::floor(quarters) && std::fabs(quarters) < 1e9) {
+        static constexpr double sines[4] = {0.0, 1.0, 0.0, -1.0};
+        const int q = static_cast<int>(std::fmod(std::fmod(quarters, 4.0) + 4.0, 4.0));
+        g_rotarySin = sines[q];
+        g_rotaryCos = sines[(q + 1) % 4];
+        return;
+    }
+    const double radians = degrees * (3.14159265358979323846 / 180.0);
+    g_rotarySin = std::sin(radians);
+    g_rotaryCos = std::cos(radians);
 }
 
 // ---- view values, colours, panel, command line, dialog values --------------------------------
@@ -181,6 +226,7 @@ void CopyColoursFromEdit() {
 }
 
 std::array<PanelRect, kPanelRectCount> g_panelRects{};
+int g_ncCellState = 0;
 
 std::string g_iniFileArg = "kirvex.ini";
 std::string g_ctcFileArg;
@@ -245,6 +291,7 @@ void ResetSettingsServices() {
     g_colours = kDefaultColours;
     g_editColours = {};
     g_panelRects = {};
+    g_ncCellState = 0;
     g_iniFileArg = "kirvex.ini";
     g_ctcFileArg.clear();
     g_ctcGiven = g_ttlGiven = g_ctlGiven = g_mtlGiven = 0;

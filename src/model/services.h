@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace kx {
@@ -86,6 +87,18 @@ extern int g_cutPointFirstOnly;
 // One-shot: a kernel lowered the watched cell; the run loop reads and clears it.
 extern int g_watchedCellCut;
 
+// ---- the work offset in effect: set by the NC interpreter and the controller file reader, read
+// by the undo snapshot (model), the cutting engine and the display -------------------------------
+
+extern double g_workOffset[3];
+
+// ---- the load-limit point file of a run: opened by OpenLimitPointFileForKind (model/common),
+// written and closed by the run ---------------------------------------------------------------
+
+extern std::FILE* g_limitFile;
+extern int g_limitFileMode;  // 1 "limitp.txt", 2 "limitsp.txt"
+extern int g_limitFileLines;
+
 // ---- hooks ---------------------------------------------------------------------------------
 
 struct ServiceHooks {
@@ -117,6 +130,16 @@ struct ServiceHooks {
     // used by the machine file reader:
     // The controller-link plug-in's KXSYNCGETNAME (machine name, out supported flag); null when absent.
     void (*syncGetName)(char* machineName, int* supported) = nullptr;
+
+    // used by the DMF reader and the STL import, which change the pitch:
+    // Selects the current tool again so that its footprint follows the new pitch (the tool
+    // selection installs SelectCurrentTool with the current tool here).
+    void (*reselectCurrentTool)() = nullptr;
+
+    // used by the STL outline drawing:
+    // Draws a polyline of count points (x0, y0, x1, y1, ...) with the first mark pen into the main
+    // window's drawing context, taken by the caller with BeginWindowDraw.
+    void (*drawMarkPolyline)(const std::int16_t* points, int count) = nullptr;
 };
 extern ServiceHooks g_serviceHooks;
 
@@ -223,6 +246,8 @@ struct PanelRect {
 };
 constexpr int kPanelRectCount = 71;
 extern std::array<PanelRect, kPanelRectCount> g_panelRects;
+// State of the status panel's NC cell; the settings reader clears it.
+extern int g_ncCellState;
 
 // ---- command-line results the settings reader keeps -----------------------------------------
 // set by the command line (dialogs and integration), read by the settings reader.
@@ -266,7 +291,7 @@ extern int g_toolDialogVisible;
 
 // Block skip: switch 0 for a plain "/", 1-9 for "/1".."/9"; the CTL file sets them too.
 extern int g_blockSkipSwitches[10];
-extern int g_blockSkipAny;
+extern int g_blockSkipAny;  // any switch on (g_blockSkipOn to the block-skip dialog)
 
 // EditorSettings.
 constexpr std::size_t kEditorTextSize = 256;
@@ -292,6 +317,22 @@ struct EditorPluginEntries {
     void (*execOption)(char* text) = nullptr;   // KXEDITOREXECOPTION
 };
 extern EditorPluginEntries g_editorPlugin;
+
+// ---- load rotation and output work file -----------------------------------------------------
+// used by the DMF reader (rotated load), the STL import and the STL/VRML export; set by the rotary
+// dialog, the save dialog and the command line.
+
+extern int g_rotaryLoad;          // 1: rotate the next load
+extern int g_rotaryAxis;          // 0 X, 1 Y, 2 (or any other value) Z
+extern double g_rotaryAngle;      // degrees; set it with SetRotaryAngle
+extern double g_rotarySin;        // sine and cosine of g_rotaryAngle
+extern double g_rotaryCos;
+extern double g_rotaryCentre[3];
+extern int g_reverseLoad;         // 1: the next load is reversed (no STL outline then)
+extern std::string g_outputWorkPath;  // the output work file of the exports and the save command
+
+// Stores the angle with its sine and cosine.
+void SetRotaryAngle(double degrees);
 
 // Resets the values of the sections above (called by ResetServices).
 void ResetSettingsServices();

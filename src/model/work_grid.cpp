@@ -368,8 +368,14 @@ int AllocWorkStorage(int fillCoordinates) {
 
     g_prevNx = nx;
     g_prevNy = ny;
-    if (fillCoordinates)
-        for (std::int64_t i = 0; i < m; ++i) g_cellCoord[i] = static_cast<double>(i) * g_pitch;
+    if (fillCoordinates) RefillCellCoordinates();
+    return 1;
+}
+
+int RefillCellCoordinates() {
+    const std::int64_t m = std::max(g_gridNx, g_gridNy);
+    if (g_cellCoord == nullptr || m > s_cellCoord.count) return 0;
+    for (std::int64_t i = 0; i < m; ++i) g_cellCoord[i] = static_cast<double>(i) * g_pitch;
     return 1;
 }
 

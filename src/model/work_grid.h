@@ -180,6 +180,10 @@ void ReleaseGrowingBuffers();
 // Frees every buffer but the Basic Model grid; model kind MODEL_NONE, storage not ready.
 void FreeWorkStorage();
 
+// Fills g_cellCoord with i * g_pitch for i below max(nx, ny) (after the pitch or the size changed
+// without a new allocation, as an undo swap does). 0 when the buffer is too small.
+int RefillCellCoordinates();
+
 int AllocBasicModelGrid();
 void FreeBasicModelGrid();
 

@@ -81,35 +81,43 @@ SharedMemoryStatus SharedMemoryRegion::CreateOrOpen(std::string_view name, std::
     if (size == 0 || size > static_cast<std::size_t>(PTRDIFF_MAX)) return SharedMemoryStatus::failed;
     const std::string object = SharedMemoryObjectName(name);
 
-    FdGuard guard;
-    guard.fd = ::shm_open(object.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, S_IRUSR | S_IWUSR);
-    if (guard.fd >= 0) {
-        // Ours: give it its size, or take the name away again.
-        if (::ftruncate(guard.fd, static_cast<off_t>(size)) != 0) {
-            ::shm_unlink(object.c_str());
+    // Two rounds: a region that vanishes between the failed create and the open is created anew.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        FdGuard guard;
+        guard.fd = ::shm_open(object.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+        if (guard.fd >= 0) {
+            // Ours: give it its size, or take the name away again.
+            if (::ftruncate(guard.fd, static_cast<off_t>(size)) != 0) {
+                ::shm_unlink(object.c_str());
+                return SharedMemoryStatus::failed;
+            }
+            const SharedMemoryStatus st = Map(guard.fd, size, true);
+            if (st != SharedMemoryStatus::ok) {
+                ::shm_unlink(object.c_str());
+                return st;
+            }
+            created_ = true;
+            objectName_ = object;
+            return SharedMemoryStatus::ok;
+        }
+        if (errno != EEXIST) return SharedMemoryStatus::failed;
+
+        // Someone holds a region of this name: open it, provided it is ours alone and big enough.
+        guard.fd = ::shm_open(object.c_str(), O_RDWR | O_NOFOLLOW, 0);
+        if (guard.fd < 0) {
+            if (errno == ENOENT) continue;
             return SharedMemoryStatus::failed;
         }
-        const SharedMemoryStatus st = Map(guard.fd, size, true);
-        if (st != SharedMemoryStatus::ok) {
-            ::shm_unlink(object.c_str());
-            return st;
-        }
-        created_ = true;
-        objectName_ = object;
-        return SharedMemoryStatus::ok;
+        struct stat st {};
+        if (::fstat(guard.fd, &st) != 0) return SharedMemoryStatus::failed;
+        if (!OwnedPrivately(st)) return SharedMemoryStatus::notOwner;
+        if (st.st_size < 0 || static_cast<std::size_t>(st.st_size) < size)
+            return SharedMemoryStatus::tooSmall;
+        const SharedMemoryStatus result = Map(guard.fd, size, true);
+        if (result == SharedMemoryStatus::ok) objectName_ = object;
+        return result;
     }
-    if (errno != EEXIST) return SharedMemoryStatus::failed;
-
-    // Someone holds a region of this name: open it, provided it is ours alone and big enough.
-    guard.fd = ::shm_open(object.c_str(), O_RDWR | O_NOFOLLOW, 0);
-    if (guard.fd < 0) return errno == ENOENT ? SharedMemoryStatus::missing : SharedMemoryStatus::failed;
-    struct stat st {};
-    if (::fstat(guard.fd, &st) != 0) return SharedMemoryStatus::failed;
-    if (!OwnedPrivately(st)) return SharedMemoryStatus::notOwner;
-    if (st.st_size < 0 || static_cast<std::size_t>(st.st_size) < size) return SharedMemoryStatus::tooSmall;
-    const SharedMemoryStatus result = Map(guard.fd, size, true);
-    if (result == SharedMemoryStatus::ok) objectName_ = object;
-    return result;
+    return SharedMemoryStatus::failed;
 }
 
 SharedMemoryStatus SharedMemoryRegion::OpenExisting(std::string_view name, std::size_t size, bool writable) {

@@ -7,7 +7,9 @@
 
 #include "definitions/def_syntax.h"
 #include "definitions/tool_settings.h"
+#include "definitions/tool_tables.h"
 #include "definitions/work_settings.h"
+#include "model/common.h"
 #include "model/services.h"
 #include "model/work_grid.h"
 #include "platform/files.h"
@@ -21,6 +23,7 @@ void ResetAll() {
     ResetServices();
     ResetSettings();
     ResetDefinitionFiles();
+    ResetToolTables();
     g_pitch = g_requestedPitch = 0.0;
 }
 
@@ -67,7 +70,7 @@ TEST_F(SettingsTest, WithoutAFileEveryValueHasItsDefault) {
         {"SAVE_LEVEL", g_dmfSaveLevel, 1},
         {"keep undo", g_keepUndo, 1},
         {"keep cell lines", g_keepCellLines, 1},
-        {"STL FILTER", g_settings.stlFilter, 0},
+        {"STL FILTER", g_stlFilter, 0},
         {"BOTTOM FILTER", g_bottomFilter, 0},
         {"VALUE TYPE", g_dmfIntValues, 0},
         {"SHARE MODE", g_shareMode, 0},
@@ -370,6 +373,22 @@ TEST_F(SettingsTest, LightVectorForms) {
     ReadText("[Define]\nLIGHT VECTOR=(1,1,0)\n");
     EXPECT_NEAR(g_lightAngles[0], 45.0, 1e-9);
     EXPECT_NEAR(g_lightAngles[1], 90.0, 1e-6);
+}
+
+TEST_F(SettingsTest, MaxMagazineSizesTheToolTables) {
+    ReadText("[Define]\nMAX MAGAZINE=20\n");
+    EXPECT_EQ(g_toolRecords.size(), 21u);
+    EXPECT_TRUE(IsToolNumber(20));
+    EXPECT_FALSE(IsToolNumber(21));
+}
+
+TEST_F(SettingsTest, ThreadCountsOnOneProcessor) {
+    g_processorCount = 1;
+    ReadText("[Define]\nthreadnc=YES\nMULTI THREAD=ON\n");
+    EXPECT_EQ(g_cutBandCount, 1);
+    EXPECT_EQ(g_cutWorkerCount, 0);
+    EXPECT_EQ(g_offsetThreadCount, 1);
+    EXPECT_EQ(g_offsetWorkerCount, 0);
 }
 
 TEST_F(SettingsTest, ChecksCombineInterferenceAndArborCheck) {
