@@ -59,8 +59,8 @@ void ReadArborFile(std::string& path, ArborRecord& record) {
 
     if (!HasPathSeparator(path)) path = platform::FolderPart(g_defFiles.ttlPath) + path;
     path = platform::NormalizeSeparators(path);
-    if (path.size() > kMaxDefinitionPath) {
-        // Refused rather than cut down to some other file's name.
+    if (path.size() > kMaxDefinitionPath || platform::FileNamePart(path).empty()) {
+        // Refused rather than cut down to some other file's name (or, without a name, the folder).
         if (isDefault) g_defFiles.atlLoaded = -1;
         return;
     }

@@ -81,17 +81,17 @@ void TakeDefinitionFileTime(const std::string& path, std::int64_t& timeField);
 // ---- reading a file ---------------------------------------------------------------------------
 
 // Turns the bytes of a definition file into its lines: the text is taken as UTF-8, or converted
-// from CP932 when it is not valid UTF-8; every carriage return is dropped; each line keeps its
-// line feed; a line longer than 1023 bytes is split into pieces of at most 1023 bytes (never inside
-// a UTF-8 character), each piece a line of its own.
+// from CP932 when it is not valid UTF-8 (a byte of neither becomes U+FFFD); every carriage return is dropped;
+// each line keeps its line feed; a line longer than 1023 bytes is split into pieces of at most 1023 bytes
+// (never inside a UTF-8 character), each piece a line of its own.
 std::vector<std::string> SplitDefinitionLines(std::string_view bytes);
+
+// A definition file's text as UTF-8: taken as it is when valid UTF-8, else converted from CP932
+// (a byte of neither becomes U+FFFD).
+std::string DefinitionTextToUtf8(std::string_view bytes);
 
 // Reads a definition file into lines as above; false when it cannot be opened or read.
 bool ReadDefinitionLines(const std::string& path, std::vector<std::string>& lines);
-
-// CP932 text to UTF-8 when the text is not valid UTF-8 already (invalid bytes become U+FFFD).
-std::string DefinitionTextToUtf8(std::string_view bytes);
-bool IsValidUtf8(std::string_view text);
 
 // ---- keywords and field readers ---------------------------------------------------------------
 

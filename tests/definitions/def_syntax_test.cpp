@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 
+#include "platform/cp932.h"
 #include "platform/files.h"
 #include "support/test_support.h"
 
@@ -197,7 +198,7 @@ TEST(DefinitionLines, Cp932IsConverted) {
     auto lines = SplitDefinitionLines(cp932);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "NAME \xE5\xB7\xA5\xE5\x85\xB7\xE3\x80\x80X\n");
-    EXPECT_TRUE(IsValidUtf8(lines[0]));
+    EXPECT_TRUE(platform::IsValidUtf8(lines[0]));
     int pos = 11;
     SkipFieldSeparators(pos, lines[0]);
     EXPECT_EQ(lines[0][pos], 'X');

@@ -429,3 +429,16 @@ TEST_F(ToolFileTest, CarriageReturnsAndCp932Names) {
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+TEST_F(ToolFileTest, ArborLineWithoutName) {
+    ReadText("ATL\nMAGAZINE 1 FLAT 10, 20 LENGTH 50 ATL \n");
+    EXPECT_EQ(g_defFiles.atlLoaded, -1);
+    EXPECT_EQ(g_defFiles.atlTime, 0);  // the folder's time is not taken for a file's
+    EXPECT_EQ(g_toolArbors[1].present, 0);
+}
+
+}  // namespace
+}  // namespace kx
