@@ -103,6 +103,19 @@ TEST_F(CutPosition, BallPlungeOnTheWorkGrid) {
     EXPECT_EQ(g_cellLine[10 + 10 * g_gridNx], 42);
 }
 
+TEST_F(CutPosition, WorkOffsetAndShiftPlaceTheTip) {
+    DefineBlock(0.5);
+    g_toolShifts[1] = 0.5f;
+    MakeTool(1, TOOL_FLAT, 2.0f, 0.0f, 20.0f);
+    g_workOffset[0] = 1.0;
+    // Control point (4, 5, -0.5): the tip stands at (5, 5, -1).
+    Cut(4.0, 5.0, -0.5, 4.0, 5.0, 3.0);
+    EXPECT_EQ(Z(10, 10), -1.0f);
+    EXPECT_EQ(Z(7, 10), 0.0f);  // 1.5 from the tip; it would be cut without the offset
+    EXPECT_EQ(Z(12, 10), -1.0f);
+    g_workOffset[0] = 0.0;
+}
+
 TEST_F(CutPosition, TipAboveTheTopCutsNothingAndResetsResults) {
     DefineBlock(0.5);
     MakeTool(1, TOOL_FLAT, 4.0f, 0.0f, 20.0f);
