@@ -165,7 +165,14 @@ template <int Shape>
     }
 }
 
-template <int Rule, int Shape>
+// Byte k set to 0xFF for every bit k of a four-bit lane mask.
+constexpr std::uint32_t kLaneMaskBytes[16] = {
+    0x00000000, 0x000000FF, 0x0000FF00, 0x0000FFFF, 0x00FF0000, 0x00FF00FF, 0x00FFFF00, 0x00FFFFFF,
+    0xFF000000, 0xFF0000FF, 0xFF00FF00, 0xFF00FFFF, 0xFFFF0000, 0xFFFF00FF, 0xFFFFFF00, 0xFFFFFFFF};
+
+// RowDir: every cell of the row gets the same direction (a plunge, or a move along X only, where
+// the side of the motion depends on the row alone).
+template <int Rule, int Shape, bool RowDir>
 [[gnu::target("avx2")]] void SpanWide(const PlainRow& r, int lo, int hi, PlainOut& out) {
     const CutterZones& zc = r.zones;
     WideZones w;
@@ -209,6 +216,20 @@ template <int Rule, int Shape>
     int downAny = 0;
     int onLineAny = 0;
     int watchedGroup = -1;
+    // The row's own direction when it is the same for every cell.
+    std::uint32_t rowFill = 0;
+    unsigned rowSeen = 0;
+    if constexpr (RowDir) {
+        std::uint32_t bits = 0x30;
+        int code = 1;
+        if (!plunge) {
+            const double q = r.qRow - r.moveY * 0.0;
+            bits = (q < 0.0) ? 0x10 : (q > 0.0) ? 0x20 : 0x00;
+            code = (q < 0.0) ? 2 : (q > 0.0) ? 3 : 0;
+        }
+        rowFill = 0x01010101u * (bits | r.pen);
+        rowSeen = 1u << code;
+    }
     int c = lo;
     for (;;) {
         // The last group overlaps the one before when the run is not a multiple of four; cutting
@@ -233,8 +254,10 @@ template <int Rule, int Shape>
             const __m128 cutMask = _mm_castsi128_ps(_mm_cmpgt_epi32(
                 _mm_and_si128(_mm_set1_epi32(m), _mm_setr_epi32(1, 2, 4, 8)), _mm_setzero_si128()));
             _mm_storeu_ps(zr + c, _mm_blendv_ps(z, U, cutMask));
-            std::uint32_t bits;
-            if (plunge) {
+            std::uint32_t bits = 0;
+            if constexpr (RowDir) {
+                (void)bits;
+            } else if (plunge) {
                 bits = kLaneBytes[m] * 0x30u;
             } else {
                 const __m256d q = _mm256_sub_pd(qRow, _mm256_mul_pd(moveY, dx));
@@ -248,8 +271,12 @@ template <int Rule, int Shape>
             cutAny |= m;
             std::uint32_t a;
             std::memcpy(&a, ar + c, 4);
-            const std::uint32_t cutBytes = kLaneBytes[m] * 0xFFu;
-            a = (a & ~cutBytes) | (((a & 0x80808080u) | bits | penBytes) & cutBytes);
+            const std::uint32_t cutBytes = kLaneMaskBytes[m];
+            if constexpr (RowDir) {
+                a = (a & ~cutBytes) | (((a & 0x80808080u) | rowFill) & cutBytes);
+            } else {
+                a = (a & ~cutBytes) | (((a & 0x80808080u) | bits | penBytes) & cutBytes);
+            }
             std::memcpy(ar + c, &a, 4);
             if (keepLines) {
                 __m128i* lp = reinterpret_cast<__m128i*>(lr + c);
@@ -266,7 +293,8 @@ template <int Rule, int Shape>
     }
     if (cutAny) {
         out.cut = 1;
-        if (plunge) out.seen |= 1u << 1;
+        if constexpr (RowDir) out.seen |= rowSeen;
+        if (!RowDir && plunge) out.seen |= 1u << 1;
         if (upAny) out.seen |= 1u << 2;
         if (downAny) out.seen |= 1u << 3;
         if (onLineAny) out.seen |= 1u << 0;
@@ -274,14 +302,20 @@ template <int Rule, int Shape>
     if (watchedGroup > 0) out.watched = 1;
 }
 
-template <int Rule>
+template <int Rule, bool RowDir>
 [[gnu::target("avx2")]] void SpanWideByShape(const PlainRow& r, int lo, int hi, PlainOut& out) {
     switch (ShapeOf(r)) {
-        case SHAPE_FLAT: return SpanWide<Rule, SHAPE_FLAT>(r, lo, hi, out);
-        case SHAPE_BALL: return SpanWide<Rule, SHAPE_BALL>(r, lo, hi, out);
-        case SHAPE_TORUS: return SpanWide<Rule, SHAPE_TORUS>(r, lo, hi, out);
-        default: return SpanWide<Rule, SHAPE_GENERAL>(r, lo, hi, out);
+        case SHAPE_FLAT: return SpanWide<Rule, SHAPE_FLAT, RowDir>(r, lo, hi, out);
+        case SHAPE_BALL: return SpanWide<Rule, SHAPE_BALL, RowDir>(r, lo, hi, out);
+        case SHAPE_TORUS: return SpanWide<Rule, SHAPE_TORUS, RowDir>(r, lo, hi, out);
+        default: return SpanWide<Rule, SHAPE_GENERAL, RowDir>(r, lo, hi, out);
     }
+}
+
+template <int Rule>
+[[gnu::target("avx2")]] void SpanWideByDirection(const PlainRow& r, int lo, int hi, PlainOut& out) {
+    if (r.plunge || r.moveY == 0.0) return SpanWideByShape<Rule, true>(r, lo, hi, out);
+    SpanWideByShape<Rule, false>(r, lo, hi, out);
 }
 
 // A run of cells under one rule, four at a time when it is long enough.
@@ -289,9 +323,9 @@ void SpanOneRule(const PlainRow& r, int rule, int lo, int hi, PlainOut& out, boo
     if (lo > hi) return;
     if (wide && hi - lo >= 3) {
         switch (rule) {
-            case DIST_TRAILING: return SpanWideByShape<DIST_TRAILING>(r, lo, hi, out);
-            case DIST_BEHIND: return SpanWideByShape<DIST_BEHIND>(r, lo, hi, out);
-            default: return SpanWideByShape<DIST_FULL>(r, lo, hi, out);
+            case DIST_TRAILING: return SpanWideByDirection<DIST_TRAILING>(r, lo, hi, out);
+            case DIST_BEHIND: return SpanWideByDirection<DIST_BEHIND>(r, lo, hi, out);
+            default: return SpanWideByDirection<DIST_FULL>(r, lo, hi, out);
         }
     }
     SpanScalar(r, rule, rule, hi, lo, hi, out);
