@@ -231,11 +231,19 @@ template <int Rule, int Shape, bool RowDir>
         rowSeen = 1u << code;
     }
     int c = lo;
+    // The columns as doubles, stepped by four: converting the column in the loop would tie each
+    // group to the one before through the conversion's partial register write.
+    __m256d nextCol = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(lo)), lanes);
+    const __m256d four = _mm256_set1_pd(4.0);
     for (;;) {
         // The last group overlaps the one before when the run is not a multiple of four; cutting
         // a cell again changes nothing, since its height then equals the underside.
-        if (c + 3 > hi) c = hi - 3;
-        const __m256d col = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(c)), lanes);
+        __m256d col = nextCol;
+        if (c + 3 > hi) {
+            c = hi - 3;
+            col = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(c)), lanes);
+        }
+        nextCol = _mm256_add_pd(col, four);
         const __m256d dx = _mm256_sub_pd(tx, _mm256_mul_pd(col, pitch));
         __m256d r2;
         if constexpr (Rule == DIST_TRAILING) {
