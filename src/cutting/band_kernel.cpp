@@ -451,15 +451,24 @@ int CutBandRows(CutBandJob& job) {
             const int rightRule = RuleOf(pos.halfCode, false, dy);
             int lo = 0;
             int hi = -1;
-            // The whole half-rows: the cut tests every cell's distance, and a footprint row
-            // holds few cells beyond the disc.
+            // The half-rows as far as the break radius reaches on this row, with a cell to spare
+            // on either side for rounding: the cut tests every cell's distance itself.
+            const double reachSq = (leftRule == DIST_BEHIND) ? s.breakRadiusSq : s.breakRadiusSq - pr.dy2;
+            const double reach = (reachSq > 0.0) ? std::sqrt(reachSq) : 0.0;
+            const double leftEdge = std::ceil((pr.tx - reach) / pr.pitch) - 1.0;
+            const double rightEdge = std::floor((pr.tx + reach) / pr.pitch) + 1.0;
             if (pos.scanLeft && pos.axisCol >= pos.firstCol) {
                 lo = pos.firstCol;
+                if (leftRule != DIST_TRAILING && leftEdge > lo) lo = static_cast<int>(std::min(leftEdge, 2.0e9));
                 hi = pos.axisCol;
             }
             if (pos.scanRight && pos.axisColRight <= pos.lastCol) {
-                if (lo > hi) lo = pos.axisColRight;
-                hi = pos.lastCol;
+                int end = pos.lastCol;
+                if (rightRule != DIST_TRAILING && rightEdge < end) end = static_cast<int>(std::max(rightEdge, -2.0e9));
+                if (end >= pos.axisColRight) {
+                    if (lo > hi) lo = pos.axisColRight;
+                    hi = end;
+                }
             }
             if (leftRule == DIST_TRAILING && rightRule != DIST_TRAILING && pr.dy2 > s.breakRadiusSq) {
                 lo = std::max(lo, pos.axisColRight);
