@@ -433,6 +433,8 @@ int CutBandRows(CutBandJob& job) {
         pr.lineValue = s.lineValue;
         pr.firstOnly = s.cutPointFirstOnly;
         pr.watchedHeight = s.watchedHeight;
+        pr.rowCells = g.nx;
+        const bool longRows = pos.lastCol - pos.firstCol > 40;
         PlainOut out;
         for (int row = job.firstRow; row <= job.lastRow; ++row) {
             const std::int64_t rowBase = static_cast<std::int64_t>(row) * g.nx;
@@ -453,10 +455,15 @@ int CutBandRows(CutBandJob& job) {
             int hi = -1;
             // The half-rows as far as the break radius reaches on this row, with a cell to spare
             // on either side for rounding: the cut tests every cell's distance itself.
-            const double reachSq = (leftRule == DIST_BEHIND) ? s.breakRadiusSq : s.breakRadiusSq - pr.dy2;
-            const double reach = (reachSq > 0.0) ? std::sqrt(reachSq) : 0.0;
-            const double leftEdge = std::ceil((pr.tx - reach) / pr.pitch) - 1.0;
-            const double rightEdge = std::floor((pr.tx + reach) / pr.pitch) + 1.0;
+            // Short rows are cut whole: finding their ends would cost more than it saves.
+            double leftEdge = -1.0e9;
+            double rightEdge = 1.0e9;
+            if (longRows) {
+                const double reachSq = (leftRule == DIST_BEHIND) ? s.breakRadiusSq : s.breakRadiusSq - pr.dy2;
+                const double reach = (reachSq > 0.0) ? std::sqrt(reachSq) : 0.0;
+                leftEdge = std::ceil((pr.tx - reach) / pr.pitch) - 1.0;
+                rightEdge = std::floor((pr.tx + reach) / pr.pitch) + 1.0;
+            }
             if (pos.scanLeft && pos.axisCol >= pos.firstCol) {
                 lo = pos.firstCol;
                 if (leftRule != DIST_TRAILING && leftEdge > lo) lo = static_cast<int>(std::min(leftEdge, 2.0e9));

@@ -1,5 +1,6 @@
 #include "cutting/plain_span.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -172,8 +173,17 @@ constexpr std::uint32_t kLaneMaskBytes[16] = {
 
 // RowDir: every cell of the row gets the same direction (a plunge, or a move along X only, where
 // the side of the motion depends on the row alone).
-template <int Rule, int Shape, bool RowDir>
+// Short: a run of fewer than four cells, cut as one group of four cells of the same row whose
+// other lanes are left as they are (the band owns the whole row).
+template <int Rule, int Shape, bool RowDir, bool Short>
 [[gnu::target("avx2")]] void SpanWide(const PlainRow& r, int lo, int hi, PlainOut& out) {
+    int validMask = 0xF;
+    if constexpr (Short) {
+        const int start = std::min(lo, r.rowCells - 4);
+        validMask = ((1 << (hi - lo + 1)) - 1) << (lo - start);
+        lo = start;
+        hi = start + 3;
+    }
     const CutterZones& zc = r.zones;
     WideZones w;
     w.tz = _mm256_set1_pd(r.tz);
@@ -253,7 +263,7 @@ template <int Rule, int Shape, bool RowDir>
         } else {
             r2 = _mm256_add_pd(_mm256_mul_pd(dx, dx), dy2);
         }
-        const int inside = _mm256_movemask_pd(_mm256_cmp_pd(r2, breakSq, _CMP_LE_OQ));
+        const int inside = _mm256_movemask_pd(_mm256_cmp_pd(r2, breakSq, _CMP_LE_OQ)) & validMask;
         const __m128 U = _mm256_cvtpd_ps(ShapeUnderside<Shape>(w, r2));
         const __m128 z = _mm_loadu_ps(zr + c);
         const __m128 lower = _mm_cmplt_ps(U, z);
@@ -310,26 +320,31 @@ template <int Rule, int Shape, bool RowDir>
     if (watchedGroup > 0) out.watched = 1;
 }
 
-template <int Rule, bool RowDir>
+template <int Rule, bool RowDir, bool Short>
 [[gnu::target("avx2")]] void SpanWideByShape(const PlainRow& r, int lo, int hi, PlainOut& out) {
     switch (ShapeOf(r)) {
-        case SHAPE_FLAT: return SpanWide<Rule, SHAPE_FLAT, RowDir>(r, lo, hi, out);
-        case SHAPE_BALL: return SpanWide<Rule, SHAPE_BALL, RowDir>(r, lo, hi, out);
-        case SHAPE_TORUS: return SpanWide<Rule, SHAPE_TORUS, RowDir>(r, lo, hi, out);
-        default: return SpanWide<Rule, SHAPE_GENERAL, RowDir>(r, lo, hi, out);
+        case SHAPE_FLAT: return SpanWide<Rule, SHAPE_FLAT, RowDir, Short>(r, lo, hi, out);
+        case SHAPE_BALL: return SpanWide<Rule, SHAPE_BALL, RowDir, Short>(r, lo, hi, out);
+        case SHAPE_TORUS: return SpanWide<Rule, SHAPE_TORUS, RowDir, Short>(r, lo, hi, out);
+        default: return SpanWide<Rule, SHAPE_GENERAL, RowDir, Short>(r, lo, hi, out);
     }
 }
 
 template <int Rule>
 [[gnu::target("avx2")]] void SpanWideByDirection(const PlainRow& r, int lo, int hi, PlainOut& out) {
-    if (r.plunge || r.moveY == 0.0) return SpanWideByShape<Rule, true>(r, lo, hi, out);
-    SpanWideByShape<Rule, false>(r, lo, hi, out);
+    const bool rowDir = r.plunge || r.moveY == 0.0;
+    if (hi - lo < 3) {
+        if (rowDir) return SpanWideByShape<Rule, true, true>(r, lo, hi, out);
+        return SpanWideByShape<Rule, false, true>(r, lo, hi, out);
+    }
+    if (rowDir) return SpanWideByShape<Rule, true, false>(r, lo, hi, out);
+    SpanWideByShape<Rule, false, false>(r, lo, hi, out);
 }
 
 // A run of cells under one rule, four at a time when it is long enough.
 void SpanOneRule(const PlainRow& r, int rule, int lo, int hi, PlainOut& out, bool wide) {
     if (lo > hi) return;
-    if (wide && hi - lo >= 3) {
+    if (wide && (hi - lo >= 3 || r.rowCells >= 4)) {
         switch (rule) {
             case DIST_TRAILING: return SpanWideByDirection<DIST_TRAILING>(r, lo, hi, out);
             case DIST_BEHIND: return SpanWideByDirection<DIST_BEHIND>(r, lo, hi, out);

@@ -18,6 +18,7 @@ enum DistanceRule : int {
 };
 
 struct PlainRow {
+    int rowCells = 0;              // cells in the row (the grid's nx)
     float* z = nullptr;            // the row's heights
     std::uint8_t* attr = nullptr;  // its attribute bytes
     std::int32_t* line = nullptr;  // its line words (written when keepLines)
