@@ -436,6 +436,22 @@ int CutBandRows(CutBandJob& job) {
         pr.rowCells = g.nx;
         const bool longRows = pos.lastCol - pos.firstCol > 40;
         PlainOut out;
+        // The runs of the rows, cut in batches so that the position's values are set up once.
+        constexpr int kBatch = 64;
+        PlainSpanJob runs[kBatch];
+        int pending = 0;
+        auto addRun = [&](const PlainSpanJob& base, int rule, int lo, int hi) {
+            if (lo > hi) return;
+            if (pending == kBatch) {
+                CutPlainSpans(pr, runs, pending, out);
+                pending = 0;
+            }
+            PlainSpanJob& r = runs[pending++];
+            r = base;
+            r.rule = rule;
+            r.lo = lo;
+            r.hi = hi;
+        };
         for (int row = job.firstRow; row <= job.lastRow; ++row) {
             const std::int64_t rowBase = static_cast<std::int64_t>(row) * g.nx;
             pr.z = g.zArray + rowBase;
@@ -481,9 +497,26 @@ int CutBandRows(CutBandJob& job) {
                 lo = std::max(lo, pos.axisColRight);
             }
             const int split = pos.scanLeft ? pos.axisCol : pos.axisColRight - 1;
-            CutPlainSpan(pr, leftRule, rightRule, split, lo, hi, out);
-            if (hi >= lo) b.cellsExamined += hi - lo + 1;
+            if (hi >= lo) {
+                PlainSpanJob base;
+                base.z = pr.z;
+                base.attr = pr.attr;
+                base.line = pr.line;
+                base.dy2 = pr.dy2;
+                base.qRow = pr.qRow;
+                base.watchedCol = pr.watchedCol;
+                if (leftRule == rightRule || split >= hi) {
+                    addRun(base, leftRule, lo, hi);
+                } else if (split < lo) {
+                    addRun(base, rightRule, lo, hi);
+                } else {
+                    addRun(base, leftRule, lo, split);
+                    addRun(base, rightRule, split + 1, hi);
+                }
+                b.cellsExamined += hi - lo + 1;
+            }
         }
+        if (pending > 0) CutPlainSpans(pr, runs, pending, out);
         b.cutHappened |= out.cut;
         b.directionsSeen |= out.seen;
         b.watchedCellCut |= out.watched;

@@ -175,17 +175,21 @@ constexpr std::uint32_t kLaneMaskBytes[16] = {
 // the side of the motion depends on the row alone).
 // Short: a run of fewer than four cells, cut as one group of four cells of the same row whose
 // other lanes are left as they are (the band owns the whole row).
-template <int Rule, int Shape, bool RowDir, bool Short>
-[[gnu::target("avx2")]] void SpanWide(const PlainRow& r, int lo, int hi, PlainOut& out) {
-    int validMask = 0xF;
-    if constexpr (Short) {
-        const int start = std::min(lo, r.rowCells - 4);
-        validMask = ((1 << (hi - lo + 1)) - 1) << (lo - start);
-        lo = start;
-        hi = start + 3;
-    }
-    const CutterZones& zc = r.zones;
+// The values of a position that every row's run shares, set up once for all the runs of a band.
+struct WideConsts {
     WideZones w;
+    __m256d tx, pitch, moveY, zero, breakSq, lanes, four;
+    __m128i lineValue;
+    std::uint32_t penBytes;
+    bool plunge, keepLines, firstOnly;
+    float watchedHeight;
+    int rowCells;
+    std::uint8_t pen;
+};
+
+[[gnu::target("avx2")]] void PrepareWide(const PlainRow& r, WideConsts& k) {
+    const CutterZones& zc = r.zones;
+    WideZones& w = k.w;
     w.tz = _mm256_set1_pd(r.tz);
     w.ccz = _mm256_set1_pd(r.ccz);
     w.bottomSq = _mm256_set1_pd(zc.bottomRadiusSq);
@@ -204,23 +208,43 @@ template <int Rule, int Shape, bool RowDir, bool Short>
     w.bottomForm = zc.bottomForm;
     w.cornerForm = zc.cornerForm;
     w.flankNeedsR = zc.flankSlope != 0.0;
-    const __m256d tx = _mm256_set1_pd(r.tx);
-    const __m256d pitch = _mm256_set1_pd(r.pitch);
-    const __m256d dy2 = _mm256_set1_pd(r.dy2);
-    const __m256d qRow = _mm256_set1_pd(r.qRow);
-    const __m256d moveY = _mm256_set1_pd(r.moveY);
-    const __m256d zero = _mm256_setzero_pd();
-    const __m256d breakSq = _mm256_set1_pd(r.breakSq);
-    const __m256d lanes = _mm256_setr_pd(0.0, 1.0, 2.0, 3.0);
-    const __m128i lineValue = _mm_set1_epi32(r.lineValue);
-    const std::uint32_t penBytes = 0x01010101u * r.pen;
-    // Locals, not the record: the attribute stores could otherwise alias every field of it.
-    float* const zr = r.z;
-    std::uint8_t* const ar = r.attr;
-    std::int32_t* const lr = r.line;
-    const bool plunge = r.plunge != 0;
-    const bool keepLines = r.keepLines != 0;
-    const std::int64_t watchedCol = r.watchedCol;
+    k.tx = _mm256_set1_pd(r.tx);
+    k.pitch = _mm256_set1_pd(r.pitch);
+    k.moveY = _mm256_set1_pd(r.moveY);
+    k.zero = _mm256_setzero_pd();
+    k.breakSq = _mm256_set1_pd(r.breakSq);
+    k.lanes = _mm256_setr_pd(0.0, 1.0, 2.0, 3.0);
+    k.four = _mm256_set1_pd(4.0);
+    k.lineValue = _mm_set1_epi32(r.lineValue);
+    k.penBytes = 0x01010101u * r.pen;
+    k.plunge = r.plunge != 0;
+    k.keepLines = r.keepLines != 0;
+    k.firstOnly = r.firstOnly != 0;
+    k.watchedHeight = r.watchedHeight;
+    k.rowCells = r.rowCells;
+    k.pen = r.pen;
+}
+
+// Short: a run of fewer than four cells, cut as one group of four cells of the same row whose
+// other lanes are left as they are (the band owns the whole row).
+template <int Rule, int Shape, bool RowDir, bool Short>
+[[gnu::target("avx2")]] void SpanWide(const WideConsts& k, const PlainSpanJob& job, PlainOut& out) {
+    int lo = job.lo;
+    int hi = job.hi;
+    int validMask = 0xF;
+    if constexpr (Short) {
+        const int start = std::min(lo, k.rowCells - 4);
+        validMask = ((1 << (hi - lo + 1)) - 1) << (lo - start);
+        lo = start;
+        hi = start + 3;
+    }
+    const WideZones& w = k.w;
+    const __m256d dy2 = _mm256_set1_pd(job.dy2);
+    const __m256d qRow = _mm256_set1_pd(job.qRow);
+    float* const zr = job.z;
+    std::uint8_t* const ar = job.attr;
+    std::int32_t* const lr = job.line;
+    const std::int64_t watchedCol = job.watchedCol;
     int cutAny = 0;
     int upAny = 0;
     int downAny = 0;
@@ -232,29 +256,28 @@ template <int Rule, int Shape, bool RowDir, bool Short>
     if constexpr (RowDir) {
         std::uint32_t bits = 0x30;
         int code = 1;
-        if (!plunge) {
-            const double q = r.qRow - r.moveY * 0.0;
+        if (!k.plunge) {
+            const double q = job.qRow;
             bits = (q < 0.0) ? 0x10 : (q > 0.0) ? 0x20 : 0x00;
             code = (q < 0.0) ? 2 : (q > 0.0) ? 3 : 0;
         }
-        rowFill = 0x01010101u * (bits | r.pen);
+        rowFill = 0x01010101u * (bits | k.pen);
         rowSeen = 1u << code;
     }
     int c = lo;
     // The columns as doubles, stepped by four: converting the column in the loop would tie each
     // group to the one before through the conversion's partial register write.
-    __m256d nextCol = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(lo)), lanes);
-    const __m256d four = _mm256_set1_pd(4.0);
+    __m256d nextCol = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(lo)), k.lanes);
     for (;;) {
         // The last group overlaps the one before when the run is not a multiple of four; cutting
         // a cell again changes nothing, since its height then equals the underside.
         __m256d col = nextCol;
         if (c + 3 > hi) {
             c = hi - 3;
-            col = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(c)), lanes);
+            col = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(c)), k.lanes);
         }
-        nextCol = _mm256_add_pd(col, four);
-        const __m256d dx = _mm256_sub_pd(tx, _mm256_mul_pd(col, pitch));
+        nextCol = _mm256_add_pd(col, k.four);
+        const __m256d dx = _mm256_sub_pd(k.tx, _mm256_mul_pd(col, k.pitch));
         __m256d r2;
         if constexpr (Rule == DIST_TRAILING) {
             r2 = dy2;
@@ -263,7 +286,7 @@ template <int Rule, int Shape, bool RowDir, bool Short>
         } else {
             r2 = _mm256_add_pd(_mm256_mul_pd(dx, dx), dy2);
         }
-        const int inside = _mm256_movemask_pd(_mm256_cmp_pd(r2, breakSq, _CMP_LE_OQ)) & validMask;
+        const int inside = _mm256_movemask_pd(_mm256_cmp_pd(r2, k.breakSq, _CMP_LE_OQ)) & validMask;
         const __m128 U = _mm256_cvtpd_ps(ShapeUnderside<Shape>(w, r2));
         const __m128 z = _mm_loadu_ps(zr + c);
         const __m128 lower = _mm_cmplt_ps(U, z);
@@ -275,12 +298,12 @@ template <int Rule, int Shape, bool RowDir, bool Short>
             std::uint32_t bits = 0;
             if constexpr (RowDir) {
                 (void)bits;
-            } else if (plunge) {
+            } else if (k.plunge) {
                 bits = kLaneBytes[m] * 0x30u;
             } else {
-                const __m256d q = _mm256_sub_pd(qRow, _mm256_mul_pd(moveY, dx));
-                const int up = _mm256_movemask_pd(_mm256_cmp_pd(q, zero, _CMP_LT_OQ)) & m;
-                const int down = _mm256_movemask_pd(_mm256_cmp_pd(q, zero, _CMP_GT_OQ)) & m;
+                const __m256d q = _mm256_sub_pd(qRow, _mm256_mul_pd(k.moveY, dx));
+                const int up = _mm256_movemask_pd(_mm256_cmp_pd(q, k.zero, _CMP_LT_OQ)) & m;
+                const int down = _mm256_movemask_pd(_mm256_cmp_pd(q, k.zero, _CMP_GT_OQ)) & m;
                 bits = kLaneBytes[up] * 0x10u + kLaneBytes[down] * 0x20u;
                 upAny |= up;
                 downAny |= down;
@@ -293,17 +316,17 @@ template <int Rule, int Shape, bool RowDir, bool Short>
             if constexpr (RowDir) {
                 a = (a & ~cutBytes) | (((a & 0x80808080u) | rowFill) & cutBytes);
             } else {
-                a = (a & ~cutBytes) | (((a & 0x80808080u) | bits | penBytes) & cutBytes);
+                a = (a & ~cutBytes) | (((a & 0x80808080u) | bits | k.penBytes) & cutBytes);
             }
             std::memcpy(ar + c, &a, 4);
-            if (keepLines) {
+            if (k.keepLines) {
                 __m128i* lp = reinterpret_cast<__m128i*>(lr + c);
-                _mm_storeu_si128(lp, _mm_blendv_epi8(_mm_loadu_si128(lp), lineValue, _mm_castps_si128(cutMask)));
+                _mm_storeu_si128(lp, _mm_blendv_epi8(_mm_loadu_si128(lp), k.lineValue, _mm_castps_si128(cutMask)));
             }
             if (watchedCol >= c && watchedCol <= c + 3 && (m & (1 << (watchedCol - c)))) {
                 alignas(16) float old[4];
                 _mm_store_ps(old, z);
-                if (!r.firstOnly || old[watchedCol - c] == r.watchedHeight) watchedGroup = 1;
+                if (!k.firstOnly || old[watchedCol - c] == k.watchedHeight) watchedGroup = 1;
             }
         }
         if (c + 3 >= hi) break;
@@ -312,7 +335,7 @@ template <int Rule, int Shape, bool RowDir, bool Short>
     if (cutAny) {
         out.cut = 1;
         if constexpr (RowDir) out.seen |= rowSeen;
-        if (!RowDir && plunge) out.seen |= 1u << 1;
+        if (!RowDir && k.plunge) out.seen |= 1u << 1;
         if (upAny) out.seen |= 1u << 2;
         if (downAny) out.seen |= 1u << 3;
         if (onLineAny) out.seen |= 1u << 0;
@@ -320,38 +343,54 @@ template <int Rule, int Shape, bool RowDir, bool Short>
     if (watchedGroup > 0) out.watched = 1;
 }
 
-template <int Rule, bool RowDir, bool Short>
-[[gnu::target("avx2")]] void SpanWideByShape(const PlainRow& r, int lo, int hi, PlainOut& out) {
-    switch (ShapeOf(r)) {
-        case SHAPE_FLAT: return SpanWide<Rule, SHAPE_FLAT, RowDir, Short>(r, lo, hi, out);
-        case SHAPE_BALL: return SpanWide<Rule, SHAPE_BALL, RowDir, Short>(r, lo, hi, out);
-        case SHAPE_TORUS: return SpanWide<Rule, SHAPE_TORUS, RowDir, Short>(r, lo, hi, out);
-        default: return SpanWide<Rule, SHAPE_GENERAL, RowDir, Short>(r, lo, hi, out);
-    }
-}
-
-template <int Rule>
-[[gnu::target("avx2")]] void SpanWideByDirection(const PlainRow& r, int lo, int hi, PlainOut& out) {
-    const bool rowDir = r.plunge || r.moveY == 0.0;
-    if (hi - lo < 3) {
-        if (rowDir) return SpanWideByShape<Rule, true, true>(r, lo, hi, out);
-        return SpanWideByShape<Rule, false, true>(r, lo, hi, out);
-    }
-    if (rowDir) return SpanWideByShape<Rule, true, false>(r, lo, hi, out);
-    SpanWideByShape<Rule, false, false>(r, lo, hi, out);
-}
-
-// A run of cells under one rule, four at a time when it is long enough.
-void SpanOneRule(const PlainRow& r, int rule, int lo, int hi, PlainOut& out, bool wide) {
-    if (lo > hi) return;
-    if (wide && (hi - lo >= 3 || r.rowCells >= 4)) {
-        switch (rule) {
-            case DIST_TRAILING: return SpanWideByDirection<DIST_TRAILING>(r, lo, hi, out);
-            case DIST_BEHIND: return SpanWideByDirection<DIST_BEHIND>(r, lo, hi, out);
-            default: return SpanWideByDirection<DIST_FULL>(r, lo, hi, out);
+template <int Shape, bool RowDir>
+[[gnu::target("avx2")]] void SpansWide(const WideConsts& k, const PlainSpanJob* jobs, int count, PlainOut& out) {
+    for (int i = 0; i < count; ++i) {
+        const PlainSpanJob& j = jobs[i];
+        if (j.lo > j.hi) continue;
+        const bool shortRun = j.hi - j.lo < 3;
+        switch (j.rule) {
+            case DIST_TRAILING:
+                if (shortRun) {
+                    SpanWide<DIST_TRAILING, Shape, RowDir, true>(k, j, out);
+                } else {
+                    SpanWide<DIST_TRAILING, Shape, RowDir, false>(k, j, out);
+                }
+                break;
+            case DIST_BEHIND:
+                if (shortRun) {
+                    SpanWide<DIST_BEHIND, Shape, RowDir, true>(k, j, out);
+                } else {
+                    SpanWide<DIST_BEHIND, Shape, RowDir, false>(k, j, out);
+                }
+                break;
+            default:
+                if (shortRun) {
+                    SpanWide<DIST_FULL, Shape, RowDir, true>(k, j, out);
+                } else {
+                    SpanWide<DIST_FULL, Shape, RowDir, false>(k, j, out);
+                }
+                break;
         }
     }
-    SpanScalar(r, rule, rule, hi, lo, hi, out);
+}
+
+template <bool RowDir>
+[[gnu::target("avx2")]] void SpansWideByShape(const PlainRow& r, const WideConsts& k, const PlainSpanJob* jobs,
+                                              int count, PlainOut& out) {
+    switch (ShapeOf(r)) {
+        case SHAPE_FLAT: return SpansWide<SHAPE_FLAT, RowDir>(k, jobs, count, out);
+        case SHAPE_BALL: return SpansWide<SHAPE_BALL, RowDir>(k, jobs, count, out);
+        case SHAPE_TORUS: return SpansWide<SHAPE_TORUS, RowDir>(k, jobs, count, out);
+        default: return SpansWide<SHAPE_GENERAL, RowDir>(k, jobs, count, out);
+    }
+}
+
+[[gnu::target("avx2")]] void CutSpansWide(const PlainRow& r, const PlainSpanJob* jobs, int count, PlainOut& out) {
+    WideConsts k;
+    PrepareWide(r, k);
+    if (r.plunge || r.moveY == 0.0) return SpansWideByShape<true>(r, k, jobs, count, out);
+    SpansWideByShape<false>(r, k, jobs, count, out);
 }
 
 #endif
@@ -360,22 +399,25 @@ void SpanOneRule(const PlainRow& r, int rule, int lo, int hi, PlainOut& out, boo
 
 int g_plainSpanWide = 1;
 
-void CutPlainSpan(const PlainRow& row, int leftRule, int rightRule, int splitCol, int lo, int hi, PlainOut& out) {
-    if (lo > hi) return;
+void CutPlainSpans(const PlainRow& row, const PlainSpanJob* jobs, int count, PlainOut& out) {
 #if defined(__x86_64__) && defined(__GNUC__)
     static const bool supported = WideSupported();
-    if (g_plainSpanWide && supported) {
-        // The two half-rows apart when their rules differ.
-        if (leftRule == rightRule || splitCol < lo || splitCol >= hi) {
-            SpanOneRule(row, (splitCol >= hi) ? leftRule : (splitCol < lo) ? rightRule : leftRule, lo, hi, out, true);
-        } else {
-            SpanOneRule(row, leftRule, lo, splitCol, out, true);
-            SpanOneRule(row, rightRule, splitCol + 1, hi, out, true);
-        }
+    if (g_plainSpanWide && supported && row.rowCells >= 4) {
+        CutSpansWide(row, jobs, count, out);
         return;
     }
 #endif
-    SpanScalar(row, leftRule, rightRule, splitCol, lo, hi, out);
+    PlainRow r = row;
+    for (int i = 0; i < count; ++i) {
+        const PlainSpanJob& j = jobs[i];
+        r.z = j.z;
+        r.attr = j.attr;
+        r.line = j.line;
+        r.dy2 = j.dy2;
+        r.qRow = j.qRow;
+        r.watchedCol = j.watchedCol;
+        SpanScalar(r, j.rule, j.rule, j.hi, j.lo, j.hi, out);
+    }
 }
 
 }  // namespace kx

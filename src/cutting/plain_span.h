@@ -55,9 +55,22 @@ inline double PlainDistanceSq(const PlainRow& r, int c) {
     return dx * dx + r.dy2;
 }
 
-// Cuts the cells of columns lo .. hi of the row that lie within breakSq. Columns up to splitCol
-// take their distance by leftRule, the others by rightRule (the two half-rows of a row).
-void CutPlainSpan(const PlainRow& row, int leftRule, int rightRule, int splitCol, int lo, int hi, PlainOut& out);
+// One run of cells of a row: columns lo .. hi, their distance by one rule.
+struct PlainSpanJob {
+    float* z = nullptr;
+    std::uint8_t* attr = nullptr;
+    std::int32_t* line = nullptr;
+    double dy2 = 0.0;
+    double qRow = 0.0;
+    std::int64_t watchedCol = -1;
+    int rule = DIST_FULL;
+    int lo = 0;
+    int hi = -1;
+};
+
+// Cuts the cells of every run that lie within breakSq; row holds the values the runs share (its
+// row fields are not used).
+void CutPlainSpans(const PlainRow& row, const PlainSpanJob* jobs, int count, PlainOut& out);
 
 // 1: the several-cells-at-a-time form runs where the processor has it; 0: one cell at a time
 // (tests compare both forms).
