@@ -272,9 +272,16 @@ template <int Rule, int Shape, bool RowDir, bool Short>
         // The last group overlaps the one before when the run is not a multiple of four; cutting
         // a cell again changes nothing, since its height then equals the underside.
         __m256d col = nextCol;
+        int groupMask = validMask;
         if (c + 3 > hi) {
-            c = hi - 3;
-            col = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(c)), k.lanes);
+            if (c + 3 < k.rowCells) {
+                // Within the row: the lanes past the run are left alone, which spares the loads a
+                // wait for the stores of the group before.
+                groupMask &= (1 << (hi - c + 1)) - 1;
+            } else {
+                c = hi - 3;
+                col = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(c)), k.lanes);
+            }
         }
         nextCol = _mm256_add_pd(col, k.four);
         const __m256d dx = _mm256_sub_pd(k.tx, _mm256_mul_pd(col, k.pitch));
@@ -286,7 +293,7 @@ template <int Rule, int Shape, bool RowDir, bool Short>
         } else {
             r2 = _mm256_add_pd(_mm256_mul_pd(dx, dx), dy2);
         }
-        const int inside = _mm256_movemask_pd(_mm256_cmp_pd(r2, k.breakSq, _CMP_LE_OQ)) & validMask;
+        const int inside = _mm256_movemask_pd(_mm256_cmp_pd(r2, k.breakSq, _CMP_LE_OQ)) & groupMask;
         const __m128 U = _mm256_cvtpd_ps(ShapeUnderside<Shape>(w, r2));
         const __m128 z = _mm_loadu_ps(zr + c);
         const __m128 lower = _mm_cmplt_ps(U, z);
@@ -332,6 +339,7 @@ template <int Rule, int Shape, bool RowDir, bool Short>
         if (c + 3 >= hi) break;
         c += 4;
     }
+    (void)validMask;
     if (cutAny) {
         out.cut = 1;
         if constexpr (RowDir) out.seen |= rowSeen;
