@@ -174,6 +174,29 @@ TEST_F(CutPosition, ArborCheckNoNeverWidensTheFootprint) {
     EXPECT_EQ(g_paintState, PAINT_SOME);
 }
 
+TEST_F(CutPosition, Arbor3ConeBelongsToItsOwnStage) {
+    // ARBOR3 25, 10, 1, 30, 15, 0, 30: a cone from 25 to 30 over the first 10 mm, then a
+    // cylinder of 30 over 15 mm, above the holder face 40 above the tip.
+    ArborRecord& a = g_toolArbors[1];
+    a.present = 1;
+    a.form = ARBOR_FORM_ARBOR3;
+    a.count = 2;
+    a.diameters[0] = 25.0f;
+    a.diameters[1] = 30.0f;
+    a.diameters[2] = 30.0f;
+    a.lengths[0] = 10.0f;
+    a.lengths[1] = 15.0f;
+    a.stageFlags[0] = 1;
+    a.stageFlags[1] = 0;
+    g_pitch = 0.5;
+    MakeTool(1, TOOL_FLAT, 10.0f, 0.0f, 20.0f);
+    ASSERT_EQ(g_toolEnvelope.holderForm, ARBOR_FORM_ARBOR3);
+    BuildCurrentToolProfile();
+    EXPECT_FLOAT_EQ(ToolUndersideAtRadiusSq(0.0, 0.0, 12.0 * 12.0), 40.0f);           // the face
+    EXPECT_FLOAT_EQ(ToolUndersideAtRadiusSq(0.0, 0.0, 13.75 * 13.75), 40.0f + 5.0f);  // half way up the cone
+    EXPECT_FLOAT_EQ(ToolUndersideAtRadiusSq(0.0, 0.0, 15.0 * 15.0), 50.0f);           // its top
+}
+
 TEST_F(CutPosition, RapidsOfTheScribingToolLeaveThePreviousResults) {
     DefineBlock(0.5);
     MakeTool(1, TOOL_FLAT, 4.0f, 0.0f, 20.0f);
