@@ -12,11 +12,12 @@ namespace kx {
 
 struct AppServices {
     // ---- start-up and shutdown steps, in the order WinMain calls them ----
-    void (*describeWindows)() = nullptr;                    // operating system facts
-    void (*loadPlugins)() = nullptr;                        // plug-in libraries and entry points
+    void (*describeWindows)() = nullptr;  // operating system facts
+    void (*loadPlugins)() = nullptr;      // plug-in libraries and entry points
     void (*parseCommandLine)(const std::string& text) = nullptr;
-    int (*getProcessorCount)() = nullptr;                   // neutral: the hardware's count
+    int (*getProcessorCount)() = nullptr;  // neutral: the hardware's count
     void (*setMainThreadIdealProcessor)() = nullptr;
+    // The definition readers and their free operations run themselves unless replaced here.
     void (*readToolFile)() = nullptr;
     void (*readControllerFile)() = nullptr;
     void (*readMachineFile)() = nullptr;
@@ -30,7 +31,7 @@ struct AppServices {
     void (*freeToolTables)() = nullptr;
     void (*freeThemeLibrary)() = nullptr;
     void (*freeSounds)() = nullptr;
-    void (*freeCheckChar)() = nullptr;                      // the controller's CHECK CHAR string
+    void (*freeCheckChar)() = nullptr;  // the controller's CHECK CHAR string
     void (*unloadPlugins)() = nullptr;
 
     // ---- main window life ----
@@ -50,8 +51,10 @@ struct AppServices {
     void (*closeEditor)(int editorKind) = nullptr;
     void (*runBatch)(platform::WindowId window) = nullptr;
     void (*handleDropFiles)(platform::WindowId window, platform::WParam drop) = nullptr;
-    void (*handleKey)(platform::WindowId window, unsigned message, platform::WParam key, platform::LParam) = nullptr;
-    void (*handleMouse)(platform::WindowId window, unsigned message, platform::WParam, platform::LParam) = nullptr;
+    void (*handleKey)(platform::WindowId window, unsigned message, platform::WParam key,
+                      platform::LParam) = nullptr;
+    void (*handleMouse)(platform::WindowId window, unsigned message, platform::WParam,
+                        platform::LParam) = nullptr;
     // Runs a dialog by its template number; answers its result (1 OK). Neutral: 0, as cancelled.
     int (*runDialog)(int dialogId, platform::WindowId owner) = nullptr;
     // Opens a file or an address with the program the system associates with it.

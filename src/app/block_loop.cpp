@@ -349,27 +349,9 @@ void ChangeToTool(WindowId window, int n, bool wait2) {
     FocusMain(window);
 }
 
-void ShareViewProjection() {
-    const ViewProjection& v = g_viewProjection;
-    CellProjection& c = g_cellProjection;
-    c.form = v.mode;
-    c.cosA = v.ca;
-    c.sinA = v.sa;
-    c.cosE = v.ce;
-    c.sinE = v.se;
-    c.scale = v.scale;
-    c.originX = v.ox;
-    c.originY = v.oy;
-    c.centre[0] = v.cx;
-    c.centre[1] = v.cy;
-    c.centre[2] = v.cz;
-    c.eyeDistance = v.eye;
-}
-
 void RebuildWholePicture() {
     if (g_noDisplay) return;
     display::ProjectLattice();
-    ShareViewProjection();
     display::DrawShadedModel();
     display::CopyBackBufferToWindow(display::g_viewRect);
 }

@@ -13,10 +13,6 @@ void RunBlockLoop(platform::WindowId window);
 // The whole picture rebuilt at once: lattice, shaded model, copy of the view to the window.
 void RebuildWholePicture();
 
-// Hands the view of the last lattice projection to the cutting engine, which re-projects the
-// cells it cuts with it (so that a redraw of the changed area equals a full repaint).
-void ShareViewProjection();
-
 // Tool changes: 1 when the tool file defines tool n.
 bool ToolDefined(int n);
 // Changes the cutting tool to n (the block loop's tool change).

@@ -104,8 +104,11 @@ void OnCreate(WindowId window) {
     g_uiFontHeight = g_fontHeightArg > 0 ? g_fontHeightArg : 13;
 
     ComputeViewRect(window);
+    g_viewWidth = g_viewRect.width();
+    g_viewHeight = g_viewRect.height();
     const Rect desktop = DesktopRect();
-    if (g_appServices.createBackBuffer != nullptr) g_appServices.createBackBuffer(desktop.width(), desktop.height());
+    if (g_appServices.createBackBuffer != nullptr)
+        g_appServices.createBackBuffer(desktop.width(), desktop.height());
     if (g_appServices.updateViewRotation != nullptr) g_appServices.updateViewRotation();
     g_defaultOutputName = "kirvex";
     g_customColours.fill(0x00FFFFFFu);
@@ -144,6 +147,8 @@ void OnSize(WindowId window, WParam kind) {
             settled = true;
         }
         if (!settled) {
+            g_viewWidth = g_viewRect.width();
+            g_viewHeight = g_viewRect.height();
             if (g_viewWidth == g_minimisedViewSize[0] && g_viewHeight == g_minimisedViewSize[1]) {
                 // Restored to the size it had: only the panel needs painting again.
                 g_forcePanelPaint = 1;
@@ -151,7 +156,8 @@ void OnSize(WindowId window, WParam kind) {
                 g_viewMidX = (g_viewRect.left + g_viewRect.right) / 2;
                 g_viewMidY = (g_viewRect.top + g_viewRect.bottom) / 2;
                 if (ModelExists()) {
-                    if (g_autoResizeWork && g_appServices.fitViewToModel != nullptr) g_appServices.fitViewToModel();
+                    if (g_autoResizeWork && g_appServices.fitViewToModel != nullptr)
+                        g_appServices.fitViewToModel();
                     g_resizeTick = NowMs();
                     if (!g_resizePending) {
                         g_resizePending = 1;
@@ -237,8 +243,6 @@ void ComputeViewRect(WindowId window) {
     g_viewRect = {g_panelRects[2].right, g_panelRects[0].bottom, client.right, client.bottom};
     if (g_viewRect.right < g_viewRect.left) g_viewRect.right = g_viewRect.left;
     if (g_viewRect.bottom < g_viewRect.top) g_viewRect.bottom = g_viewRect.top;
-    g_viewWidth = g_viewRect.width();
-    g_viewHeight = g_viewRect.height();
 }
 
 void PlaceCompanionWindows(WindowId window) {
@@ -255,7 +259,8 @@ void PlaceCompanionWindows(WindowId window) {
         place(g_commandMenuDialog, r.right - g_commandMenuSize[0] + (g_frameOffsetY - g_frameBorder),
               r.bottom - g_commandMenuSize[1] + (g_frameOffsetY - g_frameBorder));
     if (g_toolDialogVisible && g_toolDialog != NO_WINDOW)
-        place(g_toolDialog, r.right - g_commandMenuSize[0] - g_toolDialogSize[0] + (g_frameOffsetX - g_frameBorder),
+        place(g_toolDialog,
+              r.right - g_commandMenuSize[0] - g_toolDialogSize[0] + (g_frameOffsetX - g_frameBorder),
               r.bottom - g_toolDialogSize[1] + (g_frameOffsetY - g_frameBorder));
 }
 
@@ -269,12 +274,24 @@ void EndWindowDraw(WindowId) {
 
 void HandleTimer(WindowId window, std::uintptr_t id) {
     switch (id) {
-        case TIMER_JOG: HandleJogTimer(window); break;
-        case TIMER_TURN_VIEW: HandleTurnTimer(window, false); break;
-        case TIMER_TURN_LIGHT: HandleTurnTimer(window, true); break;
-        case TIMER_WHEEL: HandleWheelSettleTimer(window); break;
-        case TIMER_RUN: HandleRunTimer(window); break;
-        case TIMER_RESIZE: SettleResize(window); break;
+        case TIMER_JOG:
+            HandleJogTimer(window);
+            break;
+        case TIMER_TURN_VIEW:
+            HandleTurnTimer(window, false);
+            break;
+        case TIMER_TURN_LIGHT:
+            HandleTurnTimer(window, true);
+            break;
+        case TIMER_WHEEL:
+            HandleWheelSettleTimer(window);
+            break;
+        case TIMER_RUN:
+            HandleRunTimer(window);
+            break;
+        case TIMER_RESIZE:
+            SettleResize(window);
+            break;
         case TIMER_BATCH:
             if (g_batchTimer != 0) {
                 KillTimer(window, TIMER_BATCH);
@@ -282,7 +299,8 @@ void HandleTimer(WindowId window, std::uintptr_t id) {
                 if (g_appServices.runBatch != nullptr) g_appServices.runBatch(window);
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -325,7 +343,8 @@ LResult MainWndProc(WindowId window, unsigned message, WParam wParam, LParam lPa
         case WM_RBUTTONDOWN:
         case WM_RBUTTONUP:
             if (message != WM_MOUSEWHEEL) g_lastMouse = {LoSigned(lParam), HiSigned(lParam)};
-            if (g_appServices.handleMouse != nullptr) g_appServices.handleMouse(window, message, wParam, lParam);
+            if (g_appServices.handleMouse != nullptr)
+                g_appServices.handleMouse(window, message, wParam, lParam);
             return 0;
         case WM_TIMER:
             HandleTimer(window, wParam);

@@ -77,7 +77,7 @@ extern unsigned g_wheelMessage;
 platform::LResult MainWndProc(platform::WindowId window, unsigned message, platform::WParam wParam,
                               platform::LParam lParam);
 void HandleTimer(platform::WindowId window, std::uintptr_t id);
-// The view rectangle from the client area and the status panel.
+// The view rectangle from the client area and the status panel (its size is taken by the callers).
 void ComputeViewRect(platform::WindowId window);
 // Moves the command menu and the tool display window into the main window's bottom-right corner.
 void PlaceCompanionWindows(platform::WindowId window);

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <vector>
 
+#include "app/model_state.h"
 #include "definitions/def_syntax.h"
 #include "definitions/define_settings.h"
 #include "definitions/settings.h"
 #include "definitions/tool_settings.h"
 #include "definitions/work_settings.h"
-#include "app/model_state.h"
 #include "model/services.h"
 #include "platform/files.h"
 
@@ -158,7 +158,8 @@ void TranslateMenuPopup(MenuId menu, int position, const std::string& text) {
     if (item == nullptr) return;
     if (item->flags & MF_POPUP) {
         const unsigned keep = item->flags & (MF_GRAYED | MF_DISABLED);
-        ModifyMenu(menu, static_cast<unsigned>(position), MF_BYPOSITION | MF_POPUP | keep, item->submenu, text);
+        ModifyMenu(menu, static_cast<unsigned>(position), MF_BYPOSITION | MF_POPUP | keep, item->submenu,
+                   text);
     } else if (!(item->flags & MF_SEPARATOR)) {
         SetMenuItemText(menu, static_cast<unsigned>(position), MF_BYPOSITION, text);
     }
@@ -252,7 +253,8 @@ void SetPausedEntries(WindowId window, MenuId menu, bool grey) {
     const MenuId work = GetSubMenu(menu, 1);
     for (unsigned p = 0; p <= 3; ++p) Grey(work, p, MF_BYPOSITION, grey);
     for (unsigned p = 7; p <= 12; ++p) Grey(work, p, MF_BYPOSITION, grey);
-    for (int k = 0; k < g_insertedModifierItems; ++k) Grey(work, 13u + static_cast<unsigned>(k), MF_BYPOSITION, grey);
+    for (int k = 0; k < g_insertedModifierItems; ++k)
+        Grey(work, 13u + static_cast<unsigned>(k), MF_BYPOSITION, grey);
     Grey(menu, 32841, MF_BYCOMMAND, grey);
     Grey(menu, 3, MF_BYPOSITION, grey);
     DrawMenuBar(window);
@@ -306,13 +308,19 @@ void UpdateMenuChecks(MenuId menu) {
                         : 0;
 }
 
-void GreyMenusWhilePaused(WindowId window, MenuId menu) { SetPausedEntries(window, menu, true); }
+void GreyMenusWhilePaused(WindowId window, MenuId menu) {
+    SetPausedEntries(window, menu, true);
+}
 
-void EnableMenusOnResume(WindowId window, MenuId menu) { SetPausedEntries(window, menu, false); }
+void EnableMenusOnResume(WindowId window, MenuId menu) {
+    SetPausedEntries(window, menu, false);
+}
 
 void EnableModelMenus(MenuId menu) {
-    for (unsigned id : {32786u, 32895u, 32826u, 32827u, 32788u, 32817u, 32896u}) Grey(menu, id, MF_BYCOMMAND, false);
-    for (int k = 0; k < g_insertedModifierItems; ++k) Grey(menu, 32911u + static_cast<unsigned>(k), MF_BYCOMMAND, false);
+    for (unsigned id : {32786u, 32895u, 32826u, 32827u, 32788u, 32817u, 32896u})
+        Grey(menu, id, MF_BYCOMMAND, false);
+    for (int k = 0; k < g_insertedModifierItems; ++k)
+        Grey(menu, 32911u + static_cast<unsigned>(k), MF_BYCOMMAND, false);
     for (unsigned id : {32789u, 32790u, 32894u}) Grey(menu, id, MF_BYCOMMAND, false);
     Grey(menu, 32820, MF_BYCOMMAND, g_colourMode != 0);
     Grey(menu, 32822, MF_BYCOMMAND, g_keepUndo == 0);

@@ -4,8 +4,14 @@
 
 namespace kx {
 
-bool ModelExists() { return g_modelKind > 0; }
-int ModelKind() { return g_modelKind; }
-void SetModelKindForTest(int kind) { g_modelKind = kind; }
+bool ModelExists() {
+    return g_modelKind > 0;
+}
+int ModelKind() {
+    return g_modelKind;
+}
+void SetModelKindForTest(int kind) {
+    g_modelKind = kind;
+}
 
 }  // namespace kx

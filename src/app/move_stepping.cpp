@@ -194,8 +194,6 @@ void PrepareCutMoveInputs() {
     in.inSubprogram = g_subStack.level > 0 ? 1 : 0;
     in.generated = g_move.fromSequence;
     in.offsetAlarmPending = g_offsetAlarmPending;
-    for (int a = 0; a < 3; ++a) in.workOffset[a] = g_workOffset[a];
-    in.toolAxis = g_axisOrientation.axes[2];
 }
 
 double MoveLengthOfCurrentMove(bool rotationActive) {

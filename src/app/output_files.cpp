@@ -38,8 +38,8 @@ void OpenLog() {
 void WriteLog(const std::string& text) {
     if (g_logFile == nullptr) return;
     const LocalTime t = NowLocal();
-    std::fprintf(g_logFile, "%04d/%02d/%02d %02d:%02d:%02d\xEF\xBC\x9A%s", t.year, t.month, t.day, t.hour, t.minute,
-                 t.second, text.c_str());
+    std::fprintf(g_logFile, "%04d/%02d/%02d %02d:%02d:%02d\xEF\xBC\x9A%s", t.year, t.month, t.day, t.hour,
+                 t.minute, t.second, text.c_str());
 }
 
 void WriteLogText(const std::string& text) {
@@ -61,10 +61,11 @@ void WriteLogEvent(const std::string& text) {
 int AskDetailDisplay(WindowId owner) {
     if (g_displayGuidance == 0) return 0;
     if (g_displayGuidance != 1) return 1;
-    const int answer = g_englishUi ? ShowBox(owner, "Detail Display?", "Skip Displaying",
-                                             MB_YESNO | MB_ICONQUESTION | MB_TOPMOST)
-                                   : ShowBox(owner, "精度を上げても良いですか？", "現在表示が間引かれています",
-                                             MB_YESNO | MB_ICONQUESTION | MB_TOPMOST);
+    const int answer =
+        g_englishUi
+            ? ShowBox(owner, "Detail Display?", "Skip Displaying", MB_YESNO | MB_ICONQUESTION | MB_TOPMOST)
+            : ShowBox(owner, "精度を上げても良いですか？", "現在表示が間引かれています",
+                      MB_YESNO | MB_ICONQUESTION | MB_TOPMOST);
     return answer == IDYES ? 1 : 0;
 }
 
@@ -83,11 +84,14 @@ int ShowBox(WindowId owner, const std::string& text, const std::string& caption,
 namespace {
 
 int BoxHook(const char* text, const char* caption, int flags) {
-    const int answer = ShowBox(g_mainWindow, text ? text : "", caption ? caption : "", static_cast<unsigned>(flags));
+    const int answer =
+        ShowBox(g_mainWindow, text ? text : "", caption ? caption : "", static_cast<unsigned>(flags));
     return (answer == IDOK || answer == IDYES) ? 1 : 0;
 }
 
-void LogHook(const char* text) { WriteLogEvent(text ? text : ""); }
+void LogHook(const char* text) {
+    WriteLogEvent(text ? text : "");
+}
 
 }  // namespace
 

@@ -21,7 +21,9 @@ namespace {
 // A run whose reader plug-in cannot tell its total shows no progress at all.
 bool g_runProgressSilent = false;
 
-std::uint32_t Counter() { return static_cast<std::uint32_t>(ProgressCount()); }
+std::uint32_t Counter() {
+    return static_cast<std::uint32_t>(ProgressCount());
+}
 
 std::uint32_t TotalFor(int kind, int count, const char* path) {
     long long total = 0;
@@ -32,12 +34,14 @@ std::uint32_t TotalFor(int kind, int count, const char* path) {
         case PROGRESS_READER_BLOCKS: {
             const ReaderPluginEntries* reader = ActiveReaderPlugin();
             int blocks = 0;
-            if (reader != nullptr && reader->totalBlock != nullptr && path != nullptr) reader->totalBlock(path, &blocks);
+            if (reader != nullptr && reader->totalBlock != nullptr && path != nullptr)
+                reader->totalBlock(path, &blocks);
             total = blocks;
             break;
         }
         case PROGRESS_MEMORY_LINES:
-            total = static_cast<long long>(std::count(g_inFileSubs.text.begin(), g_inFileSubs.text.end(), '\0'));
+            total =
+                static_cast<long long>(std::count(g_inFileSubs.text.begin(), g_inFileSubs.text.end(), '\0'));
             break;
         default:
             if (path != nullptr) total = static_cast<long long>(FileSize(path).value_or(0));
@@ -79,8 +83,12 @@ void EnsureBoxClass() {
 void HookStart(int mode, int total, const char* path, const char* japanese, const char* english) {
     StartProgressFor(g_mainWindow, mode, total, path, japanese, english);
 }
-void HookUpdate(int) { UpdateProgressNow(); }
-void HookEnd() { EndProgressNow(); }
+void HookUpdate(int) {
+    UpdateProgressNow();
+}
+void HookEnd() {
+    EndProgressNow();
+}
 
 }  // namespace
 
@@ -166,7 +174,8 @@ LResult ProgressDlgProc(WindowId window, unsigned message, WParam wParam, LParam
 void UpdateProgressNow() {
     if (!g_progress.active) return;
     if (!g_noDisplay) {
-        if (g_progress.window != NO_WINDOW) SendMessage(g_progress.window, WM_COMMAND, PROGRESS_UPDATE_COMMAND, 0);
+        if (g_progress.window != NO_WINDOW)
+            SendMessage(g_progress.window, WM_COMMAND, PROGRESS_UPDATE_COMMAND, 0);
         return;
     }
     ProgressState& p = g_progress;

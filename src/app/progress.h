@@ -52,7 +52,8 @@ void UpdateProgressNow();
 void EndProgressNow();
 void ReshowProgress(platform::WindowId owner);
 // The run variants choose the kind from the NC source.
-void StartRunProgress(platform::WindowId owner, const char* ncPath, const char* japanese, const char* english);
+void StartRunProgress(platform::WindowId owner, const char* ncPath, const char* japanese,
+                      const char* english);
 void UpdateRunProgress(int ignored);
 void EndRunProgress();
 

@@ -54,7 +54,6 @@ void ResumeEntry(WindowId window) {
         SetFocus(window);
     }
     if (!g_noDisplay) BeginWindowDraw(window);
-    ShareViewProjection();
     if (g_ncEndState >= NC_END || g_ncMissing) {
         FinishRun(window);
         return;

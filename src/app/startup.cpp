@@ -16,10 +16,13 @@
 #include "app/title.h"
 #include "definitions/controller_file.h"
 #include "definitions/def_syntax.h"
+#include "definitions/machine_file.h"
 #include "definitions/settings.h"
+#include "definitions/tool_tables.h"
 #include "model/services.h"
 #include "model/work_grid.h"
 #include "nc/line_source.h"
+#include "nc/nc_reset.h"
 #include "platform/message_pump.h"
 #include "platform/shared_memory_info.h"
 #include "resources/main_menu.h"
@@ -43,6 +46,14 @@ namespace {
 template <typename Fn, typename... Args>
 void Call(Fn fn, Args... args) {
     if (fn != nullptr) fn(args...);
+}
+
+// An installed replacement, or the step itself.
+void CallOr(void (*replacement)(), void (*step)()) {
+    if (replacement != nullptr)
+        replacement();
+    else
+        step();
 }
 
 std::string NextWord(const std::string& text, std::size_t& pos) {
@@ -179,6 +190,7 @@ void InstallRunControlServices() {
 int WinMain(const std::string& commandLine, int showCommand) {
     ResetMenuTexts();
     InstallRunControlServices();
+    InstallNcHooks();
     g_buildBits = 32;
     Call(g_appServices.describeWindows);
     Call(g_appServices.loadPlugins);
@@ -201,9 +213,9 @@ int WinMain(const std::string& commandLine, int showCommand) {
     }
     Call(g_appServices.setMainThreadIdealProcessor);
     ReadSettings();
-    Call(g_appServices.readToolFile);
-    Call(g_appServices.readControllerFile);
-    Call(g_appServices.readMachineFile);
+    CallOr(g_appServices.readToolFile, ReadToolFile);
+    CallOr(g_appServices.readControllerFile, ReadControllerFile);
+    CallOr(g_appServices.readMachineFile, ReadMachineFile);
     if (g_soundsOn) Call(g_appServices.loadSounds);
     Call(g_appServices.createCursorsAndPens);
     Call(g_appServices.detectDesktopComposition);
@@ -246,20 +258,22 @@ int WinMain(const std::string& commandLine, int showCommand) {
 void ReleaseAtShutdown() {
     CloseSyncArea();
     Call(g_appServices.freeThreadBuffers);
-    Call(g_appServices.freeReplaceStrings);
+    CallOr(g_appServices.freeReplaceStrings, FreeReplaceStrings);
     Call(g_appServices.deleteGdiObjects);
-    Call(g_appServices.freeToolTables);
+    CallOr(g_appServices.freeToolTables, FreeToolTables);
     FreeWorkStorage();
     FreeBasicModelGrid();
     FreePathBuffers();
     Call(g_appServices.freeThemeLibrary);
     Call(g_appServices.freeSounds);
-    ResetSubprogramState();
+    FreeSubprogramState();
     Call(g_appServices.freeCheckChar);
     Call(g_appServices.unloadPlugins);
 }
 
-int ProcessExitCode() { return g_exitStatus == -1 ? -1 : QuitCode(); }
+int ProcessExitCode() {
+    return g_exitStatus == -1 ? -1 : QuitCode();
+}
 
 void NoteRunEnd(int runAborted) {
     if (runAborted && g_exitFailureOnAbort) g_exitStatus = -1;

@@ -6,6 +6,7 @@
 #include "app/model_state.h"
 #include "definitions/def_syntax.h"
 #include "definitions/define_settings.h"
+#include "definitions/machine_file.h"
 #include "definitions/settings.h"
 #include "model/services.h"
 
@@ -15,7 +16,9 @@ using namespace platform;
 
 namespace {
 
-const char* Pick(int english, const char* en, const char* ja) { return english ? en : ja; }
+const char* Pick(int english, const char* en, const char* ja) {
+    return english ? en : ja;
+}
 
 }  // namespace
 
@@ -41,12 +44,14 @@ std::optional<std::string> BuildMainTitle(const TitleInputs& in) {
         return title;
     }
     title += " - ";
-    title += in.ncSelected ? GetFileNamePart(in.ncPath, true) : Pick(in.english, "Not Selected", "NCデータ未選択");
+    title +=
+        in.ncSelected ? GetFileNamePart(in.ncPath, true) : Pick(in.english, "Not Selected", "NCデータ未選択");
     if (!in.workFilePath.empty()) title += "/" + GetFileNamePart(in.workFilePath, true);
     title += "(" + GetFileNamePart(in.ttlPath, false) + "," + GetFileNamePart(in.ctlPath, false) + "," +
              GetFileNamePart(in.mtlPath, false) + ")";
     if (in.modelExists) {
-        title += in.colourByDirection ? Pick(in.english, " Cut Color", " 方向色") : Pick(in.english, " Pen Color", " ペン色");
+        title += in.colourByDirection ? Pick(in.english, " Cut Color", " 方向色")
+                                      : Pick(in.english, " Pen Color", " ペン色");
         if (in.latticeStep > 1) {
             title += Pick(in.english, "/Skip:", "/粗さ:");
             title += std::to_string(in.latticeStep - 1);
@@ -67,7 +72,7 @@ std::optional<std::string> BuildMainTitle(const TitleInputs& in) {
 
 TitleInputs CurrentTitleInputs() {
     TitleInputs in;
-    // The machine NAME comes with the machine definition reader.
+    in.machineName = g_machine.machineName;
     in.ncPath = g_ncPath;
     in.ncSelected = g_ncSelected;
     in.workFilePath = g_workFilePath;
@@ -94,8 +99,9 @@ void UpdateMainTitle(WindowId window) {
 }
 
 int PointInRect(int left, int top, int right, int bottom) {
-    return (g_lastMouse.x >= left && g_lastMouse.x < right && g_lastMouse.y >= top && g_lastMouse.y < bottom) ? 1
-                                                                                                         : 0;
+    return (g_lastMouse.x >= left && g_lastMouse.x < right && g_lastMouse.y >= top && g_lastMouse.y < bottom)
+               ? 1
+               : 0;
 }
 
 void EndMouseDrag(WindowId window, std::uintptr_t timerId) {
@@ -127,6 +133,8 @@ void TitleHook() {
 }
 }  // namespace
 
-void InstallTitleService() { g_serviceHooks.updateMainTitle = TitleHook; }
+void InstallTitleService() {
+    g_serviceHooks.updateMainTitle = TitleHook;
+}
 
 }  // namespace kx

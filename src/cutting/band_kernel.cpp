@@ -6,6 +6,7 @@
 
 #include "cutting/cut_grid.h"
 #include "cutting/cut_position.h"
+#include "cutting/plain_span.h"
 
 namespace kx {
 
@@ -41,13 +42,6 @@ void StoreCellLineNumber(std::int32_t* lineWord) {
 }
 
 namespace {
-
-// Distance rules of a half-row.
-enum DistanceRule : int {
-    DIST_FULL = 0,      // r^2 = dx^2 + dy^2
-    DIST_TRAILING = 1,  // the band back to the previous axis position of an X step: r^2 = dy^2
-    DIST_BEHIND = 2,    // a row behind a Y step: r^2 = dx^2
-};
 
 // What a cell outside the cutter zone does.
 enum OuterAction : int { OUTER_SKIP = 0, OUTER_KEEP = 1, OUTER_CUT = 2 };
@@ -261,7 +255,7 @@ inline void CutCell(const CutKernelSetup& s, BandResults& b, RowState& rs, int c
     std::int16_t* py = px + s.screenPlane;
     std::int16_t sx = 0;
     std::int16_t sy = 0;
-    ProjectCellPoint(s.projection, col * g_cutPos.pitch, rs.y, static_cast<double>(U), sx, sy);
+    ProjectWithView(s.projection, col * g_cutPos.pitch, rs.y, static_cast<double>(U), sx, sy);
     DirtyRect& d = b.dirty;
     if (rs.row == rs.latticeRow && (col % s.latticeStep == 0 || col == g_cutGrid.lastCol)) {
         d.maxX = std::max(d.maxX, static_cast<int>(*px));
@@ -384,74 +378,11 @@ void HalfRowExhaustive(const CutKernelSetup& s, BandResults& b, RowState& rs, in
     b.cellsExamined += visited;
 }
 
-// One half-row of the plain case (no checks, no load, no holder, nothing re-projected), the one
-// that the long runs of a program mostly cut: everything the loop reads is held in locals, so
-// the stores into the grid do not force the setup to be read again.
-template <int Rule>
-void HalfRowPlain(const CutKernelSetup& s, BandResults& b, RowState& rs, int from, int to, int step) {
-    const CutterZones zc = CutterZonesOf(s.profile);
-    const double tx = g_cutPos.tipPoint[0];
-    const double tz = g_cutPos.tipPoint[2];
-    const double ccz = g_cutPos.cornerCentreZ;
-    const double pitch = g_cutPos.pitch;
-    const double breakSq = s.breakRadiusSq;
-    const double dy2 = rs.dy2;
-    const double qRow = rs.qRow;
-    const double moveY = s.moveY;
-    const bool plunge = s.plunge != 0;
-    const std::uint8_t pen = s.penCode;
-    const bool keepLines = s.keepLines != 0;
-    const std::int32_t lineValue = s.lineValue;
-    const std::int64_t watchedCol =
-        (!s.noDisplay && s.watchedCell >= rs.rowBase && s.watchedCell < rs.rowBase + g_cutGrid.nx)
-            ? s.watchedCell - rs.rowBase
-            : -1;
-    const bool firstOnly = s.cutPointFirstOnly != 0;
-    const float watchedHeight = s.watchedHeight;
-    float* __restrict zr = rs.z;
-    std::uint8_t* __restrict ar = rs.attr;
-    std::int32_t* __restrict lr = rs.line;
-    float uPrev = static_cast<float>(tz);
-    unsigned seen = 0;
-    int cut = 0;
-    int watched = 0;
-    std::int64_t visited = 0;
-    for (int c = from; c != to + step; c += step) {
-        ++visited;
-        const float z = zr[c];
-        if (z <= uPrev) continue;
-        const double dx = tx - c * pitch;
-        double r2;
-        if constexpr (Rule == DIST_TRAILING) {
-            r2 = dy2;
-        } else if constexpr (Rule == DIST_BEHIND) {
-            r2 = dx * dx;
-        } else {
-            r2 = dx * dx + dy2;
-        }
-        if (r2 > breakSq) break;
-        const float U = static_cast<float>(CutterUndersideSq(zc, tz, ccz, r2));
-        uPrev = U;
-        if (!(U < z)) continue;
-        cut = 1;
-        std::uint8_t bits = 0x30;
-        int code = CUT_DIR_PLUNGE;
-        if (!plunge) {
-            const double q = qRow - moveY * dx;
-            bits = (q < 0.0) ? 0x10 : (q > 0.0) ? 0x20 : 0x00;
-            code = (q < 0.0) ? CUT_DIR_UP : (q > 0.0) ? CUT_DIR_DOWN : CUT_DIR_ON_LINE;
-        }
-        seen |= 1u << code;
-        ar[c] = static_cast<std::uint8_t>((ar[c] & 0x80) | bits | pen);
-        if (keepLines) lr[c] = lineValue;
-        if (c == watchedCol && (!firstOnly || z == watchedHeight)) watched = 1;
-        zr[c] = U;
-    }
-    b.cutHappened |= cut;
-    b.directionsSeen |= seen;
-    b.watchedCellCut |= watched;
-    b.cellsExamined += visited;
-}
+// The plain case (no checks, no load, no holder, nothing re-projected), the one that the long
+// runs of a program mostly cut. The cells are cut independently: a cell is lowered exactly when
+// the underside at its distance lies below it. The cut profiles rise outward, so the normal
+// scan's pre-test against the previous cell's underside never changes that decision; here it is
+// left out, which lets a run of cells be cut several at a time.
 
 void HalfRow(const CutKernelSetup& s, BandResults& b, RowState& rs, int rule, int from, int to, int step) {
     if ((step > 0 && from > to) || (step < 0 && from < to)) return;
@@ -460,13 +391,6 @@ void HalfRow(const CutKernelSetup& s, BandResults& b, RowState& rs, int rule, in
             case DIST_TRAILING: return HalfRowExhaustive<DIST_TRAILING>(s, b, rs, from, to, step);
             case DIST_BEHIND: return HalfRowExhaustive<DIST_BEHIND>(s, b, rs, from, to, step);
             default: return HalfRowExhaustive<DIST_FULL>(s, b, rs, from, to, step);
-        }
-    }
-    if (g_cutSetup.plain) {
-        switch (rule) {
-            case DIST_TRAILING: return HalfRowPlain<DIST_TRAILING>(s, b, rs, from, to, step);
-            case DIST_BEHIND: return HalfRowPlain<DIST_BEHIND>(s, b, rs, from, to, step);
-            default: return HalfRowPlain<DIST_FULL>(s, b, rs, from, to, step);
         }
     }
     switch (rule) {
@@ -493,6 +417,111 @@ int CutBandRows(CutBandJob& job) {
     const CutGridContext& g = g_cutGrid;
     BandResults& b = job.results;
     const int step = (s.latticeStep >= 1) ? s.latticeStep : 1;
+    if (s.plain && !pos.exhaustive) {
+        // The values every row shares, set once for the band.
+        PlainRow pr;
+        pr.zones = CutterZonesOf(s.profile);
+        pr.tx = pos.tipPoint[0];
+        pr.tz = pos.tipPoint[2];
+        pr.ccz = pos.cornerCentreZ;
+        pr.pitch = pos.pitch;
+        pr.moveY = s.moveY;
+        pr.breakSq = s.breakRadiusSq;
+        pr.plunge = s.plunge;
+        pr.pen = s.penCode;
+        pr.keepLines = s.keepLines;
+        pr.lineValue = s.lineValue;
+        pr.firstOnly = s.cutPointFirstOnly;
+        pr.watchedHeight = s.watchedHeight;
+        pr.rowCells = g.nx;
+        const bool longRows = pos.lastCol - pos.firstCol > 40;
+        PlainOut out;
+        // The runs of the rows, cut in batches so that the position's values are set up once.
+        constexpr int kBatch = 64;
+        PlainSpanJob runs[kBatch];
+        int pending = 0;
+        auto addRun = [&](const PlainSpanJob& base, int rule, int lo, int hi) {
+            if (lo > hi) return;
+            if (pending == kBatch) {
+                CutPlainSpans(pr, runs, pending, out);
+                pending = 0;
+            }
+            PlainSpanJob& r = runs[pending++];
+            r = base;
+            r.rule = rule;
+            r.lo = lo;
+            r.hi = hi;
+        };
+        for (int row = job.firstRow; row <= job.lastRow; ++row) {
+            const std::int64_t rowBase = static_cast<std::int64_t>(row) * g.nx;
+            pr.z = g.zArray + rowBase;
+            pr.attr = g.attrArray + rowBase;
+            pr.line = (g.lineArray != nullptr) ? g.lineArray + rowBase : nullptr;
+            const double dy = pos.tipPoint[1] - row * pos.pitch;
+            pr.dy2 = dy * dy;
+            pr.qRow = s.moveX * dy;
+            pr.watchedCol = (!s.noDisplay && s.watchedCell >= rowBase && s.watchedCell < rowBase + g.nx)
+                                ? s.watchedCell - rowBase
+                                : -1;
+            // Both half-rows make one run of cells: the left one ends at axisCol, the right one
+            // begins at axisColRight = axisCol + 1.
+            const int leftRule = RuleOf(pos.halfCode, true, dy);
+            const int rightRule = RuleOf(pos.halfCode, false, dy);
+            int lo = 0;
+            int hi = -1;
+            // The half-rows as far as the break radius reaches on this row, with a cell to spare
+            // on either side for rounding: the cut tests every cell's distance itself.
+            // Short rows are cut whole: finding their ends would cost more than it saves.
+            double leftEdge = -1.0e9;
+            double rightEdge = 1.0e9;
+            if (longRows) {
+                const double reachSq = (leftRule == DIST_BEHIND) ? s.breakRadiusSq : s.breakRadiusSq - pr.dy2;
+                const double reach = (reachSq > 0.0) ? std::sqrt(reachSq) : 0.0;
+                leftEdge = std::ceil((pr.tx - reach) / pr.pitch) - 1.0;
+                rightEdge = std::floor((pr.tx + reach) / pr.pitch) + 1.0;
+            }
+            if (pos.scanLeft && pos.axisCol >= pos.firstCol) {
+                lo = pos.firstCol;
+                if (leftRule != DIST_TRAILING && leftEdge > lo) lo = static_cast<int>(std::min(leftEdge, 2.0e9));
+                hi = pos.axisCol;
+            }
+            if (pos.scanRight && pos.axisColRight <= pos.lastCol) {
+                int end = pos.lastCol;
+                if (rightRule != DIST_TRAILING && rightEdge < end) end = static_cast<int>(std::max(rightEdge, -2.0e9));
+                if (end >= pos.axisColRight) {
+                    if (lo > hi) lo = pos.axisColRight;
+                    hi = end;
+                }
+            }
+            if (leftRule == DIST_TRAILING && rightRule != DIST_TRAILING && pr.dy2 > s.breakRadiusSq) {
+                lo = std::max(lo, pos.axisColRight);
+            }
+            const int split = pos.scanLeft ? pos.axisCol : pos.axisColRight - 1;
+            if (hi >= lo) {
+                PlainSpanJob base;
+                base.z = pr.z;
+                base.attr = pr.attr;
+                base.line = pr.line;
+                base.dy2 = pr.dy2;
+                base.qRow = pr.qRow;
+                base.watchedCol = pr.watchedCol;
+                if (leftRule == rightRule || split >= hi) {
+                    addRun(base, leftRule, lo, hi);
+                } else if (split < lo) {
+                    addRun(base, rightRule, lo, hi);
+                } else {
+                    addRun(base, leftRule, lo, split);
+                    addRun(base, rightRule, split + 1, hi);
+                }
+                b.cellsExamined += hi - lo + 1;
+            }
+        }
+        if (pending > 0) CutPlainSpans(pr, runs, pending, out);
+        b.cutHappened |= out.cut;
+        b.directionsSeen |= out.seen;
+        b.watchedCellCut |= out.watched;
+        return 0;
+    }
     for (int row = job.firstRow; row <= job.lastRow; ++row) {
         RowState rs;
         rs.rowBase = static_cast<std::int64_t>(row) * g.nx;

@@ -60,7 +60,7 @@ struct CutKernelSetup {
     double slope0 = 0.0;
     int taperOpen = 0;           // taper length not NG before the position
     // Screen.
-    CellProjection projection;
+    ViewProjection projection;
     int latticeStep = 1;
     std::int32_t screenPlane = 0;  // offset of the Y plane in the screen points
     // Per-row removed volume and moment, each row written by the band that owns it and summed in

@@ -6,7 +6,10 @@
 #include "cutting/cut_grid.h"
 #include "cutting/cut_results.h"
 #include "cutting/cut_workers.h"
-#include "cutting/pending_inputs.h"
+#include "definitions/controller_file.h"
+#include "definitions/define_settings.h"
+#include "definitions/settings.h"
+#include "definitions/tool_settings.h"
 #include "definitions/current_tool.h"
 #include "definitions/tool_tables.h"
 #include "model/services.h"
@@ -109,7 +112,7 @@ void PrepareKernelSetup(int lineWordsKept) {
     s.underNeck0 = g_needs.underNeckLength;
     s.slope0 = g_needs.requiredSlope;
     s.taperOpen = (g_needs.taperLength != -1.0) ? 1 : 0;
-    s.projection = g_cellProjection;
+    s.projection = g_viewProjection;
     s.latticeStep = std::max(1, g_latticeStep);
     s.screenPlane = static_cast<std::int32_t>(g_cutGrid.cells);
     FinishKernelSetup(s);
@@ -140,8 +143,9 @@ void CutAtToolPosition(float* zArray, std::uint8_t* attrArray, std::int32_t* lin
     if (g_cutGrid.zArray == nullptr || !(pitch > 0.0)) return;
 
     double tip[3];
-    for (int i = 0; i < 3; ++i) tip[i] = g_stepPoint[i] + g_cutMoveInputs.workOffset[i];
-    const int axis = std::clamp(g_cutMoveInputs.toolAxis, 0, 2);
+    for (int i = 0; i < 3; ++i) tip[i] = g_stepPoint[i] + g_workOffset[i];
+    // The SHIFT lies along the component the controller maps to the tool axis.
+    const int axis = std::clamp(g_axisOrientation.axes[2], 0, 2);
     tip[axis] -= g_currentTool.shift;
     const float heightLimit =
         (g_heightCheckMode > 0) ? static_cast<float>(tip[2] + g_currentTool.record.cuttingLength) : 0.0f;

@@ -19,8 +19,6 @@ struct CutMoveInputs {
     int inSubprogram = 0;     // a subprogram is active
     int generated = 0;        // the interpreter generated the move
     int offsetAlarmPending = 0;  // a compensation interference is pending for the move
-    double workOffset[3] = {0.0, 0.0, 0.0};  // work offset in effect
-    int toolAxis = 2;         // the component the controller maps to the tool axis (0, 1 or 2)
 };
 extern CutMoveInputs g_cutMoveInputs;
 

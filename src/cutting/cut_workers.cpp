@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "cutting/cut_grid.h"
-#include "cutting/pending_inputs.h"
+#include "definitions/define_settings.h"
 #include "platform/worker_pool.h"
 
 namespace kx {

@@ -37,13 +37,13 @@ float g_watchedCellHeight = 0.0f;
 int g_cutPointFirstOnly = 0;
 int g_watchedCellCut = 0;
 
+ShortStepLoad g_shortStepLoad;
+
 double g_workOffset[3] = {0, 0, 0};
 
 std::FILE* g_limitFile = nullptr;
 int g_limitFileMode = 0;
 int g_limitFileLines = 0;
-ShortStepLoad g_shortStepLoad;
-CellProjection g_cellProjection;
 
 ServiceHooks g_serviceHooks;
 ViewProjection g_viewProjection;
@@ -150,13 +150,13 @@ void ResetServices() {
     g_watchedCellHeight = 0.0f;
     g_cutPointFirstOnly = 0;
     g_watchedCellCut = 0;
+    g_shortStepLoad = ShortStepLoad{};
+
     g_workOffset[0] = g_workOffset[1] = g_workOffset[2] = 0.0;
     if (g_limitFile != nullptr) std::fclose(g_limitFile);
     g_limitFile = nullptr;
     g_limitFileMode = 0;
     g_limitFileLines = 0;
-    g_shortStepLoad = ShortStepLoad{};
-    g_cellProjection = CellProjection{};
     g_serviceHooks = ServiceHooks{};
     g_viewProjection = ViewProjection{};
     for (int& v : g_visibleCells) v = 0;

@@ -133,7 +133,9 @@ void DropQueued(WindowId window) {
 
 // ---- set-up ------------------------------------------------------------------------------------
 
-void SetHostBackend(HostBackend* backend) { g_backend = backend; }
+void SetHostBackend(HostBackend* backend) {
+    g_backend = backend;
+}
 
 HostBackend& Backend() {
     if (g_backend != nullptr) return *g_backend;
@@ -236,7 +238,9 @@ bool DestroyWindow(WindowId window) {
     return true;
 }
 
-bool IsWindow(WindowId window) { return Find(window) != nullptr; }
+bool IsWindow(WindowId window) {
+    return Find(window) != nullptr;
+}
 
 bool ShowWindow(WindowId window, int showCommand) {
     WindowData* w = Find(window);
@@ -349,7 +353,9 @@ Point ClientToScreen(WindowId window, Point p) {
     return {p.x + origin.x, p.y + origin.y};
 }
 
-Rect DesktopRect() { return Backend().Desktop(); }
+Rect DesktopRect() {
+    return Backend().Desktop();
+}
 
 bool SetWindowText(WindowId window, std::string_view text) {
     WindowData* w = Find(window);
@@ -419,7 +425,9 @@ WindowId SetFocus(WindowId window) {
     return previous;
 }
 
-WindowId GetFocus() { return g_host.focus; }
+WindowId GetFocus() {
+    return g_host.focus;
+}
 
 bool SetForegroundWindow(WindowId window) {
     if (!IsWindow(window)) return false;
@@ -427,8 +435,12 @@ bool SetForegroundWindow(WindowId window) {
     return true;
 }
 
-WindowId GetForegroundWindow() { return g_host.foreground; }
-WindowId GetActiveWindow() { return g_host.active; }
+WindowId GetForegroundWindow() {
+    return g_host.foreground;
+}
+WindowId GetActiveWindow() {
+    return g_host.active;
+}
 
 // ---- messages ------------------------------------------------------------------------------------
 
@@ -526,9 +538,13 @@ bool GetMessage(Message& msg) {
     }
 }
 
-bool QueueIdleForever() { return g_host.idleForever; }
+bool QueueIdleForever() {
+    return g_host.idleForever;
+}
 
-int QuitCode() { return g_host.quitCode; }
+int QuitCode() {
+    return g_host.quitCode;
+}
 
 bool TranslateMessage(const Message& msg) {
     if (msg.message != WM_KEYDOWN) return false;
@@ -543,22 +559,53 @@ bool TranslateMessage(const Message& msg) {
         ch = static_cast<unsigned>('0' + vk - VK_NUMPAD0);
     else {
         switch (vk) {
-            case VK_SPACE: ch = ' '; break;
-            case VK_RETURN: ch = '\r'; break;
-            case VK_ESCAPE: ch = 0x1B; break;
-            case VK_BACK: ch = 0x08; break;
-            case VK_TAB: ch = '\t'; break;
-            case VK_OEM_2: ch = shift ? '?' : '/'; break;
-            case VK_DIVIDE: ch = '/'; break;
-            case VK_MULTIPLY: ch = '*'; break;
-            case VK_ADD: ch = '+'; break;
-            case VK_SUBTRACT: ch = '-'; break;
-            case VK_DECIMAL: ch = '.'; break;
-            case VK_OEM_MINUS: ch = shift ? '_' : '-'; break;
-            case VK_OEM_PLUS: ch = shift ? '+' : '='; break;
-            case VK_OEM_PERIOD: ch = shift ? '>' : '.'; break;
-            case VK_OEM_COMMA: ch = shift ? '<' : ','; break;
-            default: break;
+            case VK_SPACE:
+                ch = ' ';
+                break;
+            case VK_RETURN:
+                ch = '\r';
+                break;
+            case VK_ESCAPE:
+                ch = 0x1B;
+                break;
+            case VK_BACK:
+                ch = 0x08;
+                break;
+            case VK_TAB:
+                ch = '\t';
+                break;
+            case VK_OEM_2:
+                ch = shift ? '?' : '/';
+                break;
+            case VK_DIVIDE:
+                ch = '/';
+                break;
+            case VK_MULTIPLY:
+                ch = '*';
+                break;
+            case VK_ADD:
+                ch = '+';
+                break;
+            case VK_SUBTRACT:
+                ch = '-';
+                break;
+            case VK_DECIMAL:
+                ch = '.';
+                break;
+            case VK_OEM_MINUS:
+                ch = shift ? '_' : '-';
+                break;
+            case VK_OEM_PLUS:
+                ch = shift ? '+' : '=';
+                break;
+            case VK_OEM_PERIOD:
+                ch = shift ? '>' : '.';
+                break;
+            case VK_OEM_COMMA:
+                ch = shift ? '<' : ',';
+                break;
+            default:
+                break;
         }
     }
     if (ch == 0) return false;
@@ -587,7 +634,9 @@ LResult DefWindowProc(WindowId window, unsigned message, WParam wParam, LParam) 
             if (w == nullptr) return 0;
             if (wParam & WPC_SIZED) {
                 const Rect client = ClientOf(*w);
-                const unsigned kind = w->minimized ? SIZE_MINIMIZED : w->maximized ? SIZE_MAXIMIZED : SIZE_RESTORED;
+                const unsigned kind = w->minimized   ? SIZE_MINIMIZED
+                                      : w->maximized ? SIZE_MAXIMIZED
+                                                     : SIZE_RESTORED;
                 SendMessage(window, WM_SIZE, kind, MakeLParam(client.width(), client.height()));
             }
             w = Find(window);
@@ -703,7 +752,9 @@ bool KillTimer(WindowId window, std::uintptr_t id) {
     return g_host.timers.size() != before;
 }
 
-bool HasTimer(WindowId window, std::uintptr_t id) { return TimerInterval(window, id) != 0; }
+bool HasTimer(WindowId window, std::uintptr_t id) {
+    return TimerInterval(window, id) != 0;
+}
 
 unsigned TimerInterval(WindowId window, std::uintptr_t id) {
     for (const TimerData& t : g_host.timers)
@@ -718,7 +769,9 @@ short GetAsyncKeyState(int virtualKey) {
     return Backend().KeyDown(virtualKey) ? static_cast<short>(0x8000) : 0;
 }
 
-bool IsKeyDown(int virtualKey) { return GetAsyncKeyState(virtualKey) != 0; }
+bool IsKeyDown(int virtualKey) {
+    return GetAsyncKeyState(virtualKey) != 0;
+}
 
 int SetCursor(int slot) {
     const int previous = g_host.cursor;
@@ -727,7 +780,9 @@ int SetCursor(int slot) {
     return previous;
 }
 
-int GetCursor() { return g_host.cursor; }
+int GetCursor() {
+    return g_host.cursor;
+}
 
 void SetClassCursor(WindowId window, int slot) {
     const WindowData* w = Find(window);

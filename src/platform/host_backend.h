@@ -13,7 +13,7 @@
 namespace kx::platform {
 
 class HostBackend {
-public:
+  public:
     virtual ~HostBackend() = default;
 
     // Waits until an outside event may have been queued or until deadlineMs on the NowMs clock
@@ -43,7 +43,8 @@ public:
     virtual void CursorChanged(int) {}
 
     // Answers a message box with the button pressed.
-    virtual int MessageBox(WindowId owner, std::string_view text, std::string_view caption, unsigned flags) = 0;
+    virtual int MessageBox(WindowId owner, std::string_view text, std::string_view caption,
+                           unsigned flags) = 0;
     // The key's state at this moment.
     virtual bool KeyDown(int virtualKey) = 0;
 };

@@ -37,7 +37,8 @@ MenuItem* Locate(MenuId menu, unsigned position, unsigned flags, MenuData** owne
             return &item;
         }
         if (item.flags & MF_POPUP) {
-            if (MenuItem* found = Locate(item.submenu, position, flags, owner, index, depth + 1)) return found;
+            if (MenuItem* found = Locate(item.submenu, position, flags, owner, index, depth + 1))
+                return found;
         }
     }
     return nullptr;
@@ -66,8 +67,12 @@ MenuId NewMenu(bool bar) {
 
 }  // namespace
 
-MenuId CreateMenu() { return NewMenu(true); }
-MenuId CreatePopupMenu() { return NewMenu(false); }
+MenuId CreateMenu() {
+    return NewMenu(true);
+}
+MenuId CreatePopupMenu() {
+    return NewMenu(false);
+}
 
 bool DestroyMenu(MenuId menu) {
     MenuData* data = Find(menu);
@@ -80,7 +85,9 @@ bool DestroyMenu(MenuId menu) {
     return true;
 }
 
-bool IsMenu(MenuId menu) { return Find(menu) != nullptr; }
+bool IsMenu(MenuId menu) {
+    return Find(menu) != nullptr;
+}
 
 bool AppendMenu(MenuId menu, unsigned flags, std::uintptr_t idOrPopup, std::string_view text, int bitmap) {
     MenuData* data = Find(menu);
@@ -90,8 +97,8 @@ bool AppendMenu(MenuId menu, unsigned flags, std::uintptr_t idOrPopup, std::stri
     return true;
 }
 
-bool InsertMenu(MenuId menu, unsigned position, unsigned flags, std::uintptr_t idOrPopup, std::string_view text,
-                int bitmap) {
+bool InsertMenu(MenuId menu, unsigned position, unsigned flags, std::uintptr_t idOrPopup,
+                std::string_view text, int bitmap) {
     if ((flags & MF_POPUP) && !IsMenu(static_cast<MenuId>(idOrPopup))) return false;
     if (flags & MF_BYPOSITION) {
         MenuData* data = Find(menu);
@@ -109,7 +116,8 @@ bool InsertMenu(MenuId menu, unsigned position, unsigned flags, std::uintptr_t i
     return true;
 }
 
-bool ModifyMenu(MenuId menu, unsigned position, unsigned flags, std::uintptr_t idOrPopup, std::string_view text) {
+bool ModifyMenu(MenuId menu, unsigned position, unsigned flags, std::uintptr_t idOrPopup,
+                std::string_view text) {
     MenuItem* item = Locate(menu, position, flags);
     if (item == nullptr) return false;
     if ((flags & MF_POPUP) && !IsMenu(static_cast<MenuId>(idOrPopup))) return false;
@@ -187,6 +195,8 @@ const MenuItem* FindMenuItem(MenuId menu, unsigned position, unsigned flags) {
     return Locate(menu, position, flags);
 }
 
-void ResetMenus() { g_menus.clear(); }
+void ResetMenus() {
+    g_menus.clear();
+}
 
 }  // namespace kx::platform

@@ -17,11 +17,11 @@ using MenuId = std::uint32_t;
 constexpr MenuId NO_MENU = 0;
 
 struct MenuItem {
-    unsigned id = 0;        // command id; 0 for separators and popups
-    std::string text;       // UTF-8 caption, "&" marks the access key
-    unsigned flags = 0;     // MF_GRAYED, MF_DISABLED, MF_CHECKED, MF_SEPARATOR, MF_POPUP, MF_BITMAP, breaks
+    unsigned id = 0;     // command id; 0 for separators and popups
+    std::string text;    // UTF-8 caption, "&" marks the access key
+    unsigned flags = 0;  // MF_GRAYED, MF_DISABLED, MF_CHECKED, MF_SEPARATOR, MF_POPUP, MF_BITMAP, breaks
     MenuId submenu = NO_MENU;
-    int bitmap = 0;         // bitmap resource of an MF_BITMAP item
+    int bitmap = 0;  // bitmap resource of an MF_BITMAP item
 };
 
 MenuId CreateMenu();       // a menu bar
@@ -34,10 +34,11 @@ bool IsMenu(MenuId menu);
 bool AppendMenu(MenuId menu, unsigned flags, std::uintptr_t idOrPopup, std::string_view text, int bitmap = 0);
 // Inserts before the item at `position` (MF_BYPOSITION; a position past the end appends) or before
 // the item with command `position` (MF_BYCOMMAND, searched through the popups).
-bool InsertMenu(MenuId menu, unsigned position, unsigned flags, std::uintptr_t idOrPopup, std::string_view text,
-                int bitmap = 0);
+bool InsertMenu(MenuId menu, unsigned position, unsigned flags, std::uintptr_t idOrPopup,
+                std::string_view text, int bitmap = 0);
 // Replaces an item's flags, id and text; a popup keeps its submenu when MF_POPUP is given with it.
-bool ModifyMenu(MenuId menu, unsigned position, unsigned flags, std::uintptr_t idOrPopup, std::string_view text);
+bool ModifyMenu(MenuId menu, unsigned position, unsigned flags, std::uintptr_t idOrPopup,
+                std::string_view text);
 bool RemoveMenu(MenuId menu, unsigned position, unsigned flags);
 // Replaces only the text.
 bool SetMenuItemText(MenuId menu, unsigned position, unsigned byFlags, std::string_view text);

@@ -173,15 +173,25 @@ constexpr int IDC_HAND = 32649;
 constexpr unsigned USER_TIMER_MINIMUM = 10;
 
 // ---- packing helpers ---------------------------------------------------------------------------
-constexpr unsigned LoWord(std::uintptr_t v) { return static_cast<unsigned>(v & 0xFFFF); }
-constexpr unsigned HiWord(std::uintptr_t v) { return static_cast<unsigned>((v >> 16) & 0xFFFF); }
+constexpr unsigned LoWord(std::uintptr_t v) {
+    return static_cast<unsigned>(v & 0xFFFF);
+}
+constexpr unsigned HiWord(std::uintptr_t v) {
+    return static_cast<unsigned>((v >> 16) & 0xFFFF);
+}
 // Signed halves, for coordinates.
-constexpr int LoSigned(std::intptr_t v) { return static_cast<std::int16_t>(v & 0xFFFF); }
-constexpr int HiSigned(std::intptr_t v) { return static_cast<std::int16_t>((v >> 16) & 0xFFFF); }
+constexpr int LoSigned(std::intptr_t v) {
+    return static_cast<std::int16_t>(v & 0xFFFF);
+}
+constexpr int HiSigned(std::intptr_t v) {
+    return static_cast<std::int16_t>((v >> 16) & 0xFFFF);
+}
 constexpr LParam MakeLParam(int lo, int hi) {
     return static_cast<LParam>(static_cast<std::int32_t>((static_cast<std::uint32_t>(lo) & 0xFFFF) |
                                                          ((static_cast<std::uint32_t>(hi) & 0xFFFF) << 16)));
 }
-constexpr WParam MakeWParam(unsigned lo, unsigned hi) { return (lo & 0xFFFF) | ((hi & 0xFFFFu) << 16); }
+constexpr WParam MakeWParam(unsigned lo, unsigned hi) {
+    return (lo & 0xFFFF) | ((hi & 0xFFFFu) << 16);
+}
 
 }  // namespace kx::platform

@@ -73,22 +73,32 @@ constexpr MenuEntry kMainMenu[] = {
     {MENU_END, 0, nullptr, nullptr, false},
     {MENU_POPUP, 0, "アーバー/テーパー干渉チェック(&A)", "Arbor/Taper Interference Check(&A)", false},
     {MENU_ITEM, 32838, "しない/定義形状無視(&N)", "No/Ignore Defined Shape(&N)", false},
-    {MENU_ITEM, 32880, "しない/定義形状で強行切削(&C) - 高速版では一部対応", "No/Force Cutting with Defined Shape(&C) - Fast: partly", false},
-    {MENU_ITEM, 32874, "しない/必要な突き出し長算出(&O) - 高速版では無効", "No/Calculate Needed Length(&O) - Fast: none", false},
-    {MENU_ITEM, 32839, "する/干渉時中断(&Y) - 高速版では一部対応", "Yes/Abort at Interference(&Y) - Fast: partly", false},
-    {MENU_ITEM, 32898, "する/干渉時一時停止(&S) - 高速版では一部対応", "Yes/Pause at Interference(&S) - Fast: partly", false},
+    {MENU_ITEM, 32880, "しない/定義形状で強行切削(&C) - 高速版では一部対応",
+     "No/Force Cutting with Defined Shape(&C) - Fast: partly", false},
+    {MENU_ITEM, 32874, "しない/必要な突き出し長算出(&O) - 高速版では無効",
+     "No/Calculate Needed Length(&O) - Fast: none", false},
+    {MENU_ITEM, 32839, "する/干渉時中断(&Y) - 高速版では一部対応",
+     "Yes/Abort at Interference(&Y) - Fast: partly", false},
+    {MENU_ITEM, 32898, "する/干渉時一時停止(&S) - 高速版では一部対応",
+     "Yes/Pause at Interference(&S) - Fast: partly", false},
     {MENU_END, 0, nullptr, nullptr, false},
     {MENU_POPUP, 0, "有効刃長チェック(&H)", "Flute Length Check(&H)", false},
     {MENU_ITEM, 32845, "しない/強行切削(&N)", "No/Force Cutting(&N)", false},
-    {MENU_ITEM, 32847, "しない/必要な有効刃長算出(&O) - 高速版では無効", "No/Calculate Needed Flute Length(&O) - Fast: none", false},
-    {MENU_ITEM, 32846, "する/干渉時中断(&Y) - 高速版では一部対応", "Yes/Abort at Interference(&Y) - Fast: partly", false},
-    {MENU_ITEM, 32899, "する/干渉時一時停止(&S) - 高速版では一部対応", "Yes/Pause at Interference(&S) - Fast: partly", false},
+    {MENU_ITEM, 32847, "しない/必要な有効刃長算出(&O) - 高速版では無効",
+     "No/Calculate Needed Flute Length(&O) - Fast: none", false},
+    {MENU_ITEM, 32846, "する/干渉時中断(&Y) - 高速版では一部対応",
+     "Yes/Abort at Interference(&Y) - Fast: partly", false},
+    {MENU_ITEM, 32899, "する/干渉時一時停止(&S) - 高速版では一部対応",
+     "Yes/Pause at Interference(&S) - Fast: partly", false},
     {MENU_END, 0, nullptr, nullptr, false},
     {MENU_POPUP, 0, "チップチェック/VERTICAL or RADIUS用(&V)", "Tip Check/for VERTICAL or RADIUS(&V)", false},
     {MENU_ITEM, 32875, "しない/強行切削(&N)", "No/Force Cutting(&N)", false},
-    {MENU_ITEM, 32876, "しない/必要なチップ幅or中心高さ(&O) - 高速版では無効", "No/Needed Tip Width or Center Height(&O) - Fast: none", false},
-    {MENU_ITEM, 32877, "する/干渉時中断(&Y) - 高速版では一部対応", "Yes/Abort at Interference(&Y) - Fast: partly", false},
-    {MENU_ITEM, 32900, "する/干渉時一時停止(&S) - 高速版では一部対応", "Yes/Pause at Interference(&S) - Fast: partly", false},
+    {MENU_ITEM, 32876, "しない/必要なチップ幅or中心高さ(&O) - 高速版では無効",
+     "No/Needed Tip Width or Center Height(&O) - Fast: none", false},
+    {MENU_ITEM, 32877, "する/干渉時中断(&Y) - 高速版では一部対応",
+     "Yes/Abort at Interference(&Y) - Fast: partly", false},
+    {MENU_ITEM, 32900, "する/干渉時一時停止(&S) - 高速版では一部対応",
+     "Yes/Pause at Interference(&S) - Fast: partly", false},
     {MENU_END, 0, nullptr, nullptr, false},
     {MENU_SEPARATOR, 0, nullptr, nullptr, false},
     {MENU_ITEM, 154, "制御点座標値設定(&X)", "Control Point(&X)", false},
@@ -101,7 +111,8 @@ constexpr MenuEntry kMainMenu[] = {
     {MENU_POPUP, 0, "設定ファイル(&T)", "Definition Files(&T)", false},
     {MENU_ITEM, 32781, "工具設定ファイルの指定(&T or F2キー)", "Tool File(&T or F2)", false},
     {MENU_SEPARATOR, 0, nullptr, nullptr, false},
-    {MENU_ITEM, 32782, "コントローラー定義ファイルの指定(&C or F3キー)", "Controller Definition File(&C or F3)", false},
+    {MENU_ITEM, 32782, "コントローラー定義ファイルの指定(&C or F3キー)",
+     "Controller Definition File(&C or F3)", false},
     {MENU_SEPARATOR, 0, nullptr, nullptr, false},
     {MENU_ITEM, 32783, "機械定義ファイルの指定(&M or F4キー)", "Machine Definition File(&M or F4)", false},
     {MENU_END, 0, nullptr, nullptr, false},
@@ -145,9 +156,12 @@ constexpr MenuEntry kMainMenu[] = {
     {MENU_END, 0, nullptr, nullptr, false},
     {MENU_POPUP, 0, "被切削材データ保持レベル(&L)", "Work Data Retention Level(&L)", false},
     {MENU_ITEM, 32867, "&1：「C」ｷｰ(ﾊﾞｯｸｱｯﾌﾟ)有効,NC検索可能", "&1: C Key (Backup) On, NC Search On", false},
-    {MENU_ITEM, 32868, "&2：「C」ｷｰ有効,NC検索不能(消費ﾒﾓﾘ22%減)", "&2: C Key On, NC Search Off (Memory -22%)", false},
-    {MENU_ITEM, 32869, "&3：「C」ｷｰ無効,NC検索可能(消費ﾒﾓﾘ28%減)", "&3: C Key Off, NC Search On (Memory -28%)", false},
-    {MENU_ITEM, 32870, "&4：「C」ｷｰ無効,NC検索不能(消費ﾒﾓﾘ50%減)", "&4: C Key Off, NC Search Off (Memory -50%)", false},
+    {MENU_ITEM, 32868, "&2：「C」ｷｰ有効,NC検索不能(消費ﾒﾓﾘ22%減)",
+     "&2: C Key On, NC Search Off (Memory -22%)", false},
+    {MENU_ITEM, 32869, "&3：「C」ｷｰ無効,NC検索可能(消費ﾒﾓﾘ28%減)",
+     "&3: C Key Off, NC Search On (Memory -28%)", false},
+    {MENU_ITEM, 32870, "&4：「C」ｷｰ無効,NC検索不能(消費ﾒﾓﾘ50%減)",
+     "&4: C Key Off, NC Search Off (Memory -50%)", false},
     {MENU_END, 0, nullptr, nullptr, false},
     {MENU_SEPARATOR, 0, nullptr, nullptr, false},
     {MENU_ITEM, 208, "起動時の状態設定(&I)", "Initial Condition(&I)", false},
@@ -184,7 +198,9 @@ constexpr ToolParamCaption kToolCaptions[kToolParamCaptionCount] = {
 
 }  // namespace
 
-std::span<const MenuEntry> MainMenuEntries() { return kMainMenu; }
+std::span<const MenuEntry> MainMenuEntries() {
+    return kMainMenu;
+}
 
 platform::MenuId BuildMainMenu() {
     using namespace platform;
@@ -220,11 +236,17 @@ int MainMenuTextCount() {
     return count;
 }
 
-std::span<const platform::Accelerator> MainAccelerators() { return kAccelerators; }
+std::span<const platform::Accelerator> MainAccelerators() {
+    return kAccelerators;
+}
 
-std::span<const PaletteButton> PaletteButtons() { return kPalette; }
+std::span<const PaletteButton> PaletteButtons() {
+    return kPalette;
+}
 
-std::span<const ToolParamCaption> ToolParamCaptions() { return kToolCaptions; }
+std::span<const ToolParamCaption> ToolParamCaptions() {
+    return kToolCaptions;
+}
 
 std::string EnglishMessageFile() {
     std::string out;

@@ -5,13 +5,13 @@
 
 #include <vector>
 
+#include "app/model_state.h"
 #include "definitions/def_syntax.h"
 #include "definitions/define_settings.h"
 #include "definitions/settings.h"
 #include "definitions/tool_settings.h"
 #include "definitions/work_settings.h"
 #include "model/services.h"
-#include "app/model_state.h"
 #include "platform/files.h"
 #include "support/test_support.h"
 
@@ -58,7 +58,7 @@ std::string ToCp932(const std::string& utf8) {
 }
 
 class MenusTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ResetHost();
         ResetServices();
@@ -237,12 +237,15 @@ TEST_F(MenusTest, ChecksFollowTheSettings) {
         int value;
         unsigned arbor, height, chip;
     };
-    for (const Case c : {Case{0, 32838, 32845, 32875}, Case{1, 32874, 32847, 32876}, Case{2, 32880, 32846, 32877},
-                         Case{3, 32839, 32899, 32900}, Case{4, 32898, 32899, 32900}}) {
+    for (const Case c :
+         {Case{0, 32838, 32845, 32875}, Case{1, 32874, 32847, 32876}, Case{2, 32880, 32846, 32877},
+          Case{3, 32839, 32899, 32900}, Case{4, 32898, 32899, 32900}}) {
         g_arborCheckMode = g_heightCheckMode = g_chipCheckMode = c.value;
         UpdateMenuChecks(menu);
-        for (unsigned id : {32838u, 32874u, 32880u, 32839u, 32898u}) EXPECT_EQ(Checked(id), id == c.arbor) << c.value;
-        for (unsigned id : {32845u, 32847u, 32846u, 32899u}) EXPECT_EQ(Checked(id), id == c.height) << c.value;
+        for (unsigned id : {32838u, 32874u, 32880u, 32839u, 32898u})
+            EXPECT_EQ(Checked(id), id == c.arbor) << c.value;
+        for (unsigned id : {32845u, 32847u, 32846u, 32899u})
+            EXPECT_EQ(Checked(id), id == c.height) << c.value;
         for (unsigned id : {32875u, 32876u, 32877u, 32900u}) EXPECT_EQ(Checked(id), id == c.chip) << c.value;
     }
     g_stopMode = STOP_SINGLE;

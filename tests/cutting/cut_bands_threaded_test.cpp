@@ -61,15 +61,15 @@ RunResult RunPocket(int bandCount) {
     base.penCode = 0x06;
     base.latticeStep = 4;
     base.screenPlane = n * n;
-    base.projection.form = 3;
-    base.projection.cosA = std::cos(0.6);
-    base.projection.sinA = std::sin(0.6);
-    base.projection.cosE = std::cos(0.8);
-    base.projection.sinE = std::sin(0.8);
+    base.projection.mode = 3;
+    base.projection.ca = std::cos(0.6);
+    base.projection.sa = std::sin(0.6);
+    base.projection.ce = std::cos(0.8);
+    base.projection.se = std::sin(0.8);
     base.projection.scale = 12.0;
-    base.projection.originX = 300.5;
-    base.projection.originY = 200.5;
-    base.projection.eyeDistance = 300.0;
+    base.projection.ox = 300.5;
+    base.projection.oy = 200.5;
+    base.projection.eye = 300.0;
     base.watchedCell = 40 + 40 * n;
 
     RunResult out;

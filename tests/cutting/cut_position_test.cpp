@@ -103,6 +103,19 @@ TEST_F(CutPosition, BallPlungeOnTheWorkGrid) {
     EXPECT_EQ(g_cellLine[10 + 10 * g_gridNx], 42);
 }
 
+TEST_F(CutPosition, WorkOffsetAndShiftPlaceTheTip) {
+    DefineBlock(0.5);
+    g_toolShifts[1] = 0.5f;
+    MakeTool(1, TOOL_FLAT, 2.0f, 0.0f, 20.0f);
+    g_workOffset[0] = 1.0;
+    // Control point (4, 5, -0.5): the tip stands at (5, 5, -1).
+    Cut(4.0, 5.0, -0.5, 4.0, 5.0, 3.0);
+    EXPECT_EQ(Z(10, 10), -1.0f);
+    EXPECT_EQ(Z(7, 10), 0.0f);  // 1.5 from the tip; it would be cut without the offset
+    EXPECT_EQ(Z(12, 10), -1.0f);
+    g_workOffset[0] = 0.0;
+}
+
 TEST_F(CutPosition, TipAboveTheTopCutsNothingAndResetsResults) {
     DefineBlock(0.5);
     MakeTool(1, TOOL_FLAT, 4.0f, 0.0f, 20.0f);
@@ -161,6 +174,29 @@ TEST_F(CutPosition, ArborCheckNoNeverWidensTheFootprint) {
     EXPECT_EQ(g_paintState, PAINT_SOME);
 }
 
+TEST_F(CutPosition, Arbor3ConeBelongsToItsOwnStage) {
+    // ARBOR3 25, 10, 1, 30, 15, 0, 30: a cone from 25 to 30 over the first 10 mm, then a
+    // cylinder of 30 over 15 mm, above the holder face 40 above the tip.
+    ArborRecord& a = g_toolArbors[1];
+    a.present = 1;
+    a.form = ARBOR_FORM_ARBOR3;
+    a.count = 2;
+    a.diameters[0] = 25.0f;
+    a.diameters[1] = 30.0f;
+    a.diameters[2] = 30.0f;
+    a.lengths[0] = 10.0f;
+    a.lengths[1] = 15.0f;
+    a.stageFlags[0] = 1;
+    a.stageFlags[1] = 0;
+    g_pitch = 0.5;
+    MakeTool(1, TOOL_FLAT, 10.0f, 0.0f, 20.0f);
+    ASSERT_EQ(g_toolEnvelope.holderForm, ARBOR_FORM_ARBOR3);
+    BuildCurrentToolProfile();
+    EXPECT_FLOAT_EQ(ToolUndersideAtRadiusSq(0.0, 0.0, 12.0 * 12.0), 40.0f);           // the face
+    EXPECT_FLOAT_EQ(ToolUndersideAtRadiusSq(0.0, 0.0, 13.75 * 13.75), 40.0f + 5.0f);  // half way up the cone
+    EXPECT_FLOAT_EQ(ToolUndersideAtRadiusSq(0.0, 0.0, 15.0 * 15.0), 50.0f);           // its top
+}
+
 TEST_F(CutPosition, RapidsOfTheScribingToolLeaveThePreviousResults) {
     DefineBlock(0.5);
     MakeTool(1, TOOL_FLAT, 4.0f, 0.0f, 20.0f);
@@ -176,10 +212,10 @@ TEST_F(CutPosition, RapidsOfTheScribingToolLeaveThePreviousResults) {
 TEST_F(CutPosition, DirtyRectangleByRunMode) {
     DefineBlock(0.5);
     MakeTool(1, TOOL_FLAT, 4.0f, 0.0f, 20.0f);
-    g_cellProjection.form = 0;  // plan view, 10 pixels per mm
-    g_cellProjection.scale = 10.0;
-    g_cellProjection.originX = 100.0;
-    g_cellProjection.originY = 200.0;
+    g_viewProjection.mode = 0;  // plan view, 10 pixels per mm
+    g_viewProjection.scale = 10.0;
+    g_viewProjection.ox = 100.0;
+    g_viewProjection.oy = 200.0;
     g_latticeStep = 1;
     std::fill(g_latticePoints, g_latticePoints + 2 * g_gridCells, std::int16_t{0});
     Cut(5.0, 5.0, -1.0, 5.0, 5.0, 3.0, RUN_REAL, 1);

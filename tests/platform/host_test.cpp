@@ -37,7 +37,7 @@ std::vector<unsigned> Messages() {
 }
 
 class HostTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ResetHost();
         UseVirtualClock(1000);
@@ -359,7 +359,7 @@ TEST_F(HostTest, CreateAnsweringMinusOneFails) {
 // ---- menus -------------------------------------------------------------------------------------
 
 class MenuTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ResetHost();
         bar = CreateMenu();
@@ -386,7 +386,7 @@ TEST_F(MenuTest, ItemsByIdSearchThePopupsAndByPositionStayInTheirMenu) {
     EXPECT_EQ(GetMenuItemCount(bar), 2);
     EXPECT_EQ(GetSubMenu(bar, 1), run);
     EXPECT_EQ(GetMenuItemID(run, 1), MENU_NOT_FOUND);  // a popup
-    EXPECT_EQ(GetMenuItemID(file, 2), 0u);              // a separator
+    EXPECT_EQ(GetMenuItemID(file, 2), 0u);             // a separator
     EXPECT_EQ(GetMenuString(bar, 32854, MF_BYCOMMAND), "M00停止(&M)");
     EXPECT_EQ(GetMenuString(run, 1, MF_BYPOSITION), "停止位置の指定(&N)");
     EXPECT_EQ(GetMenuState(bar, 99999, MF_BYCOMMAND), MENU_NOT_FOUND);

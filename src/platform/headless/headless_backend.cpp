@@ -47,8 +47,8 @@ bool ParseLong(std::string_view s, long long& out) {
 
 int ParseAnswer(std::string_view word) {
     static constexpr std::pair<std::string_view, int> kNames[] = {
-        {"ok", IDOK},       {"cancel", IDCANCEL}, {"abort", IDABORT}, {"retry", IDRETRY},
-        {"ignore", IDIGNORE}, {"yes", IDYES},     {"no", IDNO},
+        {"ok", IDOK},         {"cancel", IDCANCEL}, {"abort", IDABORT}, {"retry", IDRETRY},
+        {"ignore", IDIGNORE}, {"yes", IDYES},       {"no", IDNO},
     };
     for (const auto& [name, value] : kNames)
         if (word == name) return value;
@@ -61,7 +61,9 @@ enum LineResult { LINE_NOTHING, LINE_EVENT, LINE_WAIT };
 
 }  // namespace
 
-HeadlessBackend::HeadlessBackend() { wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
+HeadlessBackend::HeadlessBackend() {
+    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+}
 
 HeadlessBackend::~HeadlessBackend() {
     if (wakeFd_ >= 0) close(wakeFd_);
@@ -80,21 +82,31 @@ void HeadlessBackend::WindowDestroyed(WindowId window) {
     if (target_ == window) target_ = NO_WINDOW;
 }
 
-int HeadlessBackend::DefaultAnswer(unsigned flags) { return DefaultBoxAnswer(flags); }
+int HeadlessBackend::DefaultAnswer(unsigned flags) {
+    return DefaultBoxAnswer(flags);
+}
 
 bool HeadlessBackend::IsButtonOf(unsigned flags, int answer) {
     switch (flags & MB_TYPEMASK) {
-        case MB_OK: return answer == IDOK;
-        case MB_OKCANCEL: return answer == IDOK || answer == IDCANCEL;
-        case MB_ABORTRETRYIGNORE: return answer == IDABORT || answer == IDRETRY || answer == IDIGNORE;
-        case MB_YESNOCANCEL: return answer == IDYES || answer == IDNO || answer == IDCANCEL;
-        case MB_YESNO: return answer == IDYES || answer == IDNO;
-        case MB_RETRYCANCEL: return answer == IDRETRY || answer == IDCANCEL;
-        default: return answer == IDOK;
+        case MB_OK:
+            return answer == IDOK;
+        case MB_OKCANCEL:
+            return answer == IDOK || answer == IDCANCEL;
+        case MB_ABORTRETRYIGNORE:
+            return answer == IDABORT || answer == IDRETRY || answer == IDIGNORE;
+        case MB_YESNOCANCEL:
+            return answer == IDYES || answer == IDNO || answer == IDCANCEL;
+        case MB_YESNO:
+            return answer == IDYES || answer == IDNO;
+        case MB_RETRYCANCEL:
+            return answer == IDRETRY || answer == IDCANCEL;
+        default:
+            return answer == IDOK;
     }
 }
 
-int HeadlessBackend::MessageBox(WindowId owner, std::string_view text, std::string_view caption, unsigned flags) {
+int HeadlessBackend::MessageBox(WindowId owner, std::string_view text, std::string_view caption,
+                                unsigned flags) {
     HeadlessBox box{owner, std::string(text), std::string(caption), flags, 0};
     int answer = -1;
     if (!boxAnswers_.empty()) {
@@ -127,7 +139,9 @@ void HeadlessBackend::InjectKey(WindowId window, int virtualKey, bool down) {
     PostInput(window, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WParam>(virtualKey), lParam);
 }
 
-void HeadlessBackend::InjectChar(WindowId window, unsigned character) { PostInput(window, WM_CHAR, character, 1); }
+void HeadlessBackend::InjectChar(WindowId window, unsigned character) {
+    PostInput(window, WM_CHAR, character, 1);
+}
 
 void HeadlessBackend::InjectMouse(WindowId window, unsigned message, int x, int y, unsigned keyFlags) {
     PostInput(window, message, keyFlags, MakeLParam(x, y));
@@ -137,7 +151,8 @@ void HeadlessBackend::AddScript(std::string_view text) {
     std::size_t start = 0;
     while (start <= text.size()) {
         const std::size_t end = text.find('\n', start);
-        const std::string_view line = text.substr(start, end == std::string_view::npos ? text.npos : end - start);
+        const std::string_view line =
+            text.substr(start, end == std::string_view::npos ? text.npos : end - start);
         const std::string_view trimmed = Trim(line);
         if (!trimmed.empty() && trimmed.front() != '#') script_.emplace_back(trimmed);
         if (end == std::string_view::npos) break;
@@ -176,7 +191,8 @@ int HeadlessBackend::RunLine(const std::string& line) {
     const std::string_view text = line;
     const std::size_t space = text.find_first_of(" \t");
     const std::string_view word = text.substr(0, space);
-    const std::string_view rest = space == std::string_view::npos ? std::string_view() : Trim(text.substr(space));
+    const std::string_view rest =
+        space == std::string_view::npos ? std::string_view() : Trim(text.substr(space));
     const WindowId target = target_;
     auto fail = [&]() {
         scriptErrors_.push_back(line);

@@ -37,7 +37,7 @@ struct HeadlessBox {
 };
 
 class HeadlessBackend : public HostBackend {
-public:
+  public:
     HeadlessBackend();
     ~HeadlessBackend() override;
     HeadlessBackend(const HeadlessBackend&) = delete;
@@ -68,7 +68,9 @@ public:
     // Decides the boxes no queued answer covers; empty = the default button.
     void SetBoxPolicy(std::function<int(const HeadlessBox&)> policy) { boxPolicy_ = std::move(policy); }
     // Told about every box after it was answered (an unattended run writes them to its log).
-    void SetBoxObserver(std::function<void(const HeadlessBox&)> observer) { boxObserver_ = std::move(observer); }
+    void SetBoxObserver(std::function<void(const HeadlessBox&)> observer) {
+        boxObserver_ = std::move(observer);
+    }
     const std::vector<HeadlessBox>& Boxes() const { return boxes_; }
     void ClearBoxes() { boxes_.clear(); }
     // The default button of a box of these flags.
@@ -97,7 +99,7 @@ public:
     // Script lines that could not be understood.
     const std::vector<std::string>& ScriptErrors() const { return scriptErrors_; }
 
-private:
+  private:
     // Runs script lines up to and including the next event; answers whether an event was posted.
     bool RunScript();
     int RunLine(const std::string& line);
