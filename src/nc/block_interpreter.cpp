@@ -49,6 +49,9 @@ void SwitchWorkSystem(int index, bool withShifts) {
                              : g_workOffsets[index][a];
     }
     for (int a = 0; a < 3; ++a) {
+        // The block's own start goes with the position, so that a move or an arc of this block
+        // starts where the tool stands.
+        g_move.prev[a] += g_workOffset[a] - next[a];
         g_move.target[a] += g_workOffset[a] - next[a];
         g_move.endM[a] += g_workOffset[a] - next[a];
         g_workOffset[a] = next[a];
@@ -523,6 +526,7 @@ void ApplyLocalShift() {
     if (g_compState == 0) {
         for (int a = 0; a < 3; ++a) {
             const double d = g_workOffsetBefore[a] - g_workOffsetAfter[a];
+            g_move.prev[a] += d;
             g_move.target[a] += d;
             g_move.endM[a] += d;
             g_controlPoint[a] = g_move.target[a];
