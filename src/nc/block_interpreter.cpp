@@ -576,6 +576,25 @@ bool MatchesCall(std::string_view line, int c) {
     return true;
 }
 
+// "#" variables and "[" expressions are read past as 0 by the word readers: the block's words may
+// then differ from the machine's, which the run reports.
+void NoteMacroText(std::string_view line) {
+    bool inComment = false;
+    for (const char c : line) {
+        if (inComment) {
+            inComment = c != ')';
+        } else if (c == '(') {
+            inComment = true;
+        } else if (c == '#') {
+            NoteNcWarning(NC_WARN_VARIABLE);
+            return;
+        } else if (c == '[') {
+            NoteNcWarning(NC_WARN_EXPRESSION);
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 void ScaleCoordinate(int axis, double* value) {
@@ -585,6 +604,7 @@ void ScaleCoordinate(int axis, double* value) {
 }
 
 void InterpretBlock(std::string_view line) {
+    NoteMacroText(line);
     BlockScan s;
     s.line = line;
     s.last = line.empty() ? 0 : static_cast<int>(line.size()) - 1;
@@ -647,10 +667,6 @@ void InterpretBlock(std::string_view line) {
             SkipComment(&s.col, line);
         } else if (ch == ';' && Heidenhain()) {
             s.ended = true;
-        } else if (ch == '#') {
-            NoteNcWarning(NC_WARN_VARIABLE);
-        } else if (ch == '[') {
-            NoteNcWarning(NC_WARN_EXPRESSION);
         }
         if (s.col <= c) s.col = c + 1;
     }
