@@ -30,6 +30,11 @@ bool Fanuc() { return g_dialectCode == DIALECT_FANUC; }
 bool Osp() { return g_dialectCode == DIALECT_OSP; }
 bool Heidenhain() { return g_dialectCode == DIALECT_HEIDENHAIN; }
 bool CycleActive() { return g_cycleCode != CYCLE_NONE; }
+// The HEIDENHAIN cycle parameters stand in the cycle definition block, before the M99 that starts
+// the cycle: the pending cycle counts.
+bool CycleForParameters() {
+    return CycleActive() || (g_dialectCode == DIALECT_HEIDENHAIN && g_blockCycleCode != CYCLE_NONE);
+}
 
 std::size_t At(int col) { return static_cast<std::size_t>(col); }
 
@@ -378,7 +383,7 @@ void HandlePWord(BlockScan& s) {
         return;
     }
     const bool m98 = g_blockM == 98 || g_blockM == 198;
-    if (m98 || !CycleActive()) {
+    if (m98 || !CycleForParameters()) {
         if (g_dwellInBlock != 0) {
             ReadUnitWord(&s.col, s.line, &g_cycleP);
         } else if (g_blockG == 30 && g_refReturnKind == 1) {
@@ -411,7 +416,7 @@ void HandlePWord(BlockScan& s) {
 
 void HandleQWord(BlockScan& s) {
     ReadCoordinateWord(&s.col, s.line, &g_cycleQ);
-    if (Heidenhain() && CycleActive() && g_cycleQ < 0) g_cycleQ = -g_cycleQ;
+    if (Heidenhain() && CycleForParameters() && g_cycleQ < 0) g_cycleQ = -g_cycleQ;
 }
 
 void HandleRWord(BlockScan& s, int letterColumn) {
