@@ -154,9 +154,22 @@ bool IsCodeLine(std::string_view line, char eor) {
     return line.size() > 1 && line[0] == ' ' && line[1] == eor;
 }
 
+// The first entry of a freshly built sequence: the block's own start stays the move's start.
 void HandOutFirstSequenceEntry() {
-    HandOutSequenceEntry();
-    if (g_move.motion == MOVE_RAPID && g_inPreScan == 0 && PlanRapidPath() > 0) HandOutRapidPiece();
+    MoveListState& q = g_cycleSeq;
+    const SequenceEntry& e = g_cycleSeqEntries[0];
+    g_move.motion = e.mode;
+    Copy3(g_move.target, e.point);
+    g_move.axisGiven = 1;
+    q.readIndex = 1;
+    if (q.count <= 1) q = MoveListState{};
+    if (e.mode == MOVE_ARC_CW || e.mode == MOVE_ARC_CCW) {
+        Copy3(g_move.centre, g_cycleSeqCentre);
+        ComputeSequenceArc(e.mode);
+        g_arcFlipPending = 1;
+    }
+    for (int a = 0; a < 3; ++a) g_move.delta[a] = g_move.target[a] - g_move.prev[a];
+    if (e.mode == MOVE_RAPID && g_inPreScan == 0 && PlanRapidPath() > 0) HandOutRapidPiece();
 }
 
 void InterpretCurrentLine() {
