@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "definitions/controller_file.h"
-#include "definitions/define_settings.h"
+#include "model/stl_import.h"
 #include "model/services.h"
 #include "nc/line_filters.h"
 #include "nc/line_source.h"
@@ -89,14 +89,21 @@ void ReadWords(const std::string& line, std::uint8_t flags) {
         (void)kx::RoundToResolutionWith(d, unit);
         (void)kx::SkipBlanks(line, column - 1, '=');
         switch (c) {
-            case 'G': case 'M': case 'N': case 'T': case 'S': case 'D': case 'H':
+            case 'G':
+            case 'M':
+            case 'N':
+            case 'T':
+            case 'S':
+            case 'D':
+            case 'H':
                 kx::ReadIntWord(&column, line, &n);
                 break;
             case 'F':
                 kx::ReadPlainNumber(&column, line, &d);
                 break;
             default:
-                if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) kx::ReadCoordinateWordWith(&column, line, unit, &mode, &d);
+                if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+                    kx::ReadCoordinateWordWith(&column, line, unit, &mode, &d);
                 break;
         }
     }
@@ -107,7 +114,8 @@ void Calls(const std::string& line) {
     const std::size_t lt = line.find("M98<");
     if (lt != std::string::npos) {
         const std::size_t gt = line.find('>', lt + 4);
-        if (gt != std::string::npos) (void)kx::PushSubprogramFile(std::string_view(line).substr(lt + 4, gt - lt - 4), true);
+        if (gt != std::string::npos)
+            (void)kx::PushSubprogramFile(std::string_view(line).substr(lt + 4, gt - lt - 4), true);
         kx::g_ncError = 0;
         return;
     }
@@ -168,9 +176,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         }
         std::string line = kx::g_ncLine;
-        if (line.empty() || line.size() > static_cast<std::size_t>(kx::NC_LINE_MAX) || line.back() != '\n') __builtin_trap();
+        if (line.empty() || line.size() > static_cast<std::size_t>(kx::NC_LINE_MAX) || line.back() != '\n')
+            __builtin_trap();
         int len = static_cast<int>(line.size());
-        if (kx::ApplyReplacementPairs(&len, line, from, to) == 1 && len != static_cast<int>(line.size())) __builtin_trap();
+        if (kx::ApplyReplacementPairs(&len, line, from, to) == 1 && len != static_cast<int>(line.size()))
+            __builtin_trap();
         int column = 0;
         (void)kx::CheckLineCharacters(line, allowed, &column);
         (void)kx::IsLineBlockSkipped(line, kx::g_blockSkipSwitches);

@@ -131,12 +131,6 @@ struct ServiceHooks {
     // The controller-link plug-in's KXSYNCGETNAME (machine name, out supported flag); null when absent.
     void (*syncGetName)(char* machineName, int* supported) = nullptr;
 
-    // used by the NC line source (external editor) and the reset of the NC interpreter
-    // (interference log):
-    void (*editorFollowLine)(int editorKind, int line) = nullptr;
-    void (*editorJumpToLine)(int editorKind, int line, int flag) = nullptr;
-    void (*resetInterferenceLogState)() = nullptr;
-
     // used by the DMF reader and the STL import, which change the pitch:
     // Selects the current tool again so that its footprint follows the new pitch (the tool
     // selection installs SelectCurrentTool with the current tool here).
@@ -146,6 +140,12 @@ struct ServiceHooks {
     // Draws a polyline of count points (x0, y0, x1, y1, ...) with the first mark pen into the main
     // window's drawing context, taken by the caller with BeginWindowDraw.
     void (*drawMarkPolyline)(const std::int16_t* points, int count) = nullptr;
+
+    // used by the NC line source (external editor) and the reset of the NC interpreter
+    // (interference log):
+    void (*editorFollowLine)(int editorKind, int line) = nullptr;
+    void (*editorJumpToLine)(int editorKind, int line, int flag) = nullptr;
+    void (*resetInterferenceLogState)() = nullptr;
 };
 extern ServiceHooks g_serviceHooks;
 

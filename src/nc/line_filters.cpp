@@ -12,7 +12,9 @@ namespace kx {
 
 namespace {
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -137,6 +139,8 @@ int CheckNcLineCharacters(std::string_view line, int* column) {
     return CheckLineCharacters(line, ncfg::CheckChars(), column);
 }
 
-int IsBlockSkipped() { return IsLineBlockSkipped(g_ncLine, std::span<const int>(g_blockSkipSwitches)); }
+int IsBlockSkipped() {
+    return IsLineBlockSkipped(g_ncLine, std::span<const int>(g_blockSkipSwitches));
+}
 
 }  // namespace kx

@@ -35,14 +35,18 @@ void NormaliseLineEnd(std::string& line) {
     line.push_back('\n');
 }
 
-bool EndIsPending() { return g_cycleSeq.count != 0 || g_lookAheadLines.count != 0; }
+bool EndIsPending() {
+    return g_cycleSeq.count != 0 || g_lookAheadLines.count != 0;
+}
 
 void SetEndOfProgram() {
     g_distanceMode = 0;
     g_ncEndState = EndIsPending() ? NC_END_PENDING : NC_END;
 }
 
-bool EditorMayJump() { return g_runMode > 0 && g_editorWindowOpen != 0 && g_editorCanJump != 0; }
+bool EditorMayJump() {
+    return g_runMode > 0 && g_editorWindowOpen != 0 && g_editorCanJump != 0;
+}
 
 // Leaves the current subprogram level: its file is closed and its entry cleared.
 void PopSubprogramLevel() {
@@ -97,7 +101,9 @@ bool ReadInMemoryLine(SubprogramLevel& entry) {
     return true;
 }
 
-bool IsWordLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsWordLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 // Position of the first letter, "(" or ";" of a line, or of its line feed; npos when none.
 std::size_t FirstWordPosition(std::string_view line, std::size_t from) {
@@ -133,7 +139,8 @@ int BuildIndex(std::FILE* file) {
     int subOLine = 0;
     while (ReadRawNcLine(file, line)) {
         ++lineCount;
-        if (g_inFileSubs.count == 0 && state == IndexState::Main) g_inFileSubs.mainLength += static_cast<long long>(line.size());
+        if (g_inFileSubs.count == 0 && state == IndexState::Main)
+            g_inFileSubs.mainLength += static_cast<long long>(line.size());
         int len = static_cast<int>(line.size());
         if (ApplyReplacementPairs(&len, line, ncfg::ReplaceFrom(), ncfg::ReplaceTo()) == 0) return 0;
         NormaliseLineEnd(line);
@@ -151,7 +158,8 @@ int BuildIndex(std::FILE* file) {
             pos = FirstWordPosition(line, pos + 1);
             c = pos == std::string::npos ? '\n' : line[pos];
         }
-        const std::string_view rest = pos == std::string::npos ? std::string_view() : std::string_view(line).substr(pos + 1);
+        const std::string_view rest =
+            pos == std::string::npos ? std::string_view() : std::string_view(line).substr(pos + 1);
         if (c == 'O' && state != IndexState::Main) {
             subONumber = LeadingInt(rest);
             subLength = lineLength;
@@ -168,7 +176,8 @@ int BuildIndex(std::FILE* file) {
             } else if (rest.substr(0, 2) == "99" && state == IndexState::Inside) {
                 closes = true;
             }
-        } else if (c == 'R' && rest.substr(0, 2) == "TS" && state == IndexState::Inside && ncfg::OspDialect()) {
+        } else if (c == 'R' && rest.substr(0, 2) == "TS" && state == IndexState::Inside &&
+                   ncfg::OspDialect()) {
             closes = true;  // RTS closes the subprogram without its own line
         } else {
             subLength += lineLength;
@@ -280,7 +289,8 @@ int LoadProgramIntoMemory() {
         g_ncError = NC_ERR_PROGRAM_LOAD;
         return 0;
     }
-    if (g_inFileSubs.loaded != 0 && g_inFileSubs.fileTime == *time && g_inFileSubs.fileSize == *size) return 1;
+    if (g_inFileSubs.loaded != 0 && g_inFileSubs.fileTime == *time && g_inFileSubs.fileSize == *size)
+        return 1;
     ClearIndex();
     std::FILE* file = platform::OpenForRead(g_ncPath);
     if (file == nullptr) {
@@ -373,8 +383,8 @@ void FetchRecordInto(PluginPathRecord& record, int* more) {
     int lineNo = 0;
     int colour = g_pluginPathColour;
     PluginPathRecord r = record;
-    reader->path(&lineNo, &r.code, r.point, r.target, r.centre, &r.plane, &r.feed, g_pluginMoveData.data(), &colour,
-                 more);
+    reader->path(&lineNo, &r.code, r.point, r.target, r.centre, &r.plane, &r.feed, g_pluginMoveData.data(),
+                 &colour, more);
     // A call that reports no record leaves the record of the previous call in force.
     if (*more == 0) return;
     record = r;
@@ -384,9 +394,13 @@ void FetchRecordInto(PluginPathRecord& record, int* more) {
 
 }  // namespace
 
-void FetchReadPluginRecord(int* more) { FetchRecordInto(g_readerRecord, more); }
+void FetchReadPluginRecord(int* more) {
+    FetchRecordInto(g_readerRecord, more);
+}
 
-void FetchReadPluginRecordForRun(int* more) { FetchRecordInto(g_runReaderRecord, more); }
+void FetchReadPluginRecordForRun(int* more) {
+    FetchRecordInto(g_runReaderRecord, more);
+}
 
 int ReadNextNcLine() {
     if (g_runPaused != 0) {

@@ -31,15 +31,15 @@ constexpr int SUB_LEVEL_MAX = 4;
 constexpr std::size_t SUB_NAME_MAX = 31;
 
 struct SubprogramLevel {
-    std::string name;             // at most SUB_NAME_MAX characters
-    std::FILE* file = nullptr;    // none for an in-memory level
+    std::string name;           // at most SUB_NAME_MAX characters
+    std::FILE* file = nullptr;  // none for an in-memory level
     int inMemory = 0;
-    int subIndex = -1;            // entry of g_inFileSubs
-    int offset = 0;               // byte offset of the next line inside the subprogram's text
+    int subIndex = -1;  // entry of g_inFileSubs
+    int offset = 0;     // byte offset of the next line inside the subprogram's text
     int lineCounter = 0;
 };
 struct SubprogramStack {
-    int level = 0;  // 0 main program .. SUB_LEVEL_MAX
+    int level = 0;                                          // 0 main program .. SUB_LEVEL_MAX
     std::array<SubprogramLevel, SUB_LEVEL_MAX + 1> levels;  // entries 1..SUB_LEVEL_MAX are used
 };
 extern SubprogramStack g_subStack;
@@ -76,8 +76,8 @@ struct InFileSubprogramIndex {
     std::vector<int> lengths;   // bytes of the subprogram in text
     long long mainLength = 0;   // bytes of the main program (before replacement)
     int loaded = 0;
-    std::int64_t fileTime = 0;  // last-write time and size of the file when it was loaded;
-    std::uint64_t fileSize = 0; // clear fileTime to force a reload
+    std::int64_t fileTime = 0;   // last-write time and size of the file when it was loaded;
+    std::uint64_t fileSize = 0;  // clear fileTime to force a reload
 };
 extern InFileSubprogramIndex g_inFileSubs;
 

@@ -1,8 +1,8 @@
 #include "nc/modal_state.h"
 
-#include <cstddef>
+#include <algorithm>
 #include <cstdlib>
-#include <type_traits>
+#include <iterator>
 
 #include "definitions/tool_tables.h"
 #include "model/services.h"
@@ -108,7 +108,9 @@ int g_shownLineNo = 0;
 
 namespace {
 
-void Zero3(double v[3]) { v[0] = v[1] = v[2] = 0.0; }
+void Zero3(double v[3]) {
+    v[0] = v[1] = v[2] = 0.0;
+}
 void Copy3(double dst[3], const double src[3]) {
     for (int i = 0; i < 3; ++i) dst[i] = src[i];
 }
@@ -117,14 +119,10 @@ void Copy3(double dst[3], const double src[3]) {
 
 void SetInitialWorkOffset() {
     if (ncfg::FanucFamily()) {
-        g_workOffset[0] = g_workOffsets[0][0] + g_workOffsets[1][0];
-        g_workOffset[1] = g_workOffsets[0][1] + g_workOffsets[1][1];
-        g_workOffset[2] = g_workOffsets[0][2] + g_workOffsets[1][2];
+        for (int i = 0; i < 3; ++i) g_workOffset[i] = g_workOffsets[0][i] + g_workOffsets[1][i];
         g_workIndex = 1;
     } else {
-        g_workOffset[0] = g_workOffsets[0][0];
-        g_workOffset[1] = g_workOffsets[0][1];
-        g_workOffset[2] = g_workOffsets[0][2];
+        for (int i = 0; i < 3; ++i) g_workOffset[i] = g_workOffsets[0][i];
         g_workIndex = 0;
     }
 }
@@ -144,9 +142,14 @@ void PointToPlaneOrder(const int axes[3], const double point[3], double out[3]) 
 int IsMirrorOddInPlane() {
     int a = 0, b = 1;
     switch (std::abs(g_planeCode)) {
-        case 18: a = 2, b = 0; break;
-        case 19: a = 1, b = 2; break;
-        default: break;
+        case 18:
+            a = 2, b = 0;
+            break;
+        case 19:
+            a = 1, b = 2;
+            break;
+        default:
+            break;
     }
     return ((g_mirrorAxes[a] != 0) != (g_mirrorAxes[b] != 0)) ? 1 : 0;
 }
@@ -226,17 +229,6 @@ void ResetInterpreter() {
     ResetInterpreterRun();
 }
 
-namespace {
-
-template <typename T, std::size_t N>
-void CopyArray(T (&dst)[N], const T (&src)[N]) {
-    for (std::size_t i = 0; i < N; ++i) {
-        if constexpr (std::is_array_v<T>) CopyArray(dst[i], src[i]); else dst[i] = src[i];
-    }
-}
-
-}  // namespace
-
 void ResetModalState() {
     g_blockG = 0;
     g_blockM = -1;
@@ -253,21 +245,21 @@ void ResetModalState() {
     g_lengthCompSign = 0;
     g_g49Pending = 0;
     g_distanceMode = 0;
-    { const double v[3] = {0, 0, 0}; CopyArray(g_programmedPoint, v); }
-    { const double v[3] = {0, 0, 0}; CopyArray(g_startPoint, v); }
+    std::fill(std::begin(g_programmedPoint), std::end(g_programmedPoint), 0.0);
+    std::fill(std::begin(g_startPoint), std::end(g_startPoint), 0.0);
     g_firstG92Done = 0;
     g_localShiftChanged = 0;
-    { const double v[3] = {0, 0, 0}; CopyArray(g_workOffsetBefore, v); }
-    { const double v[3] = {0, 0, 0}; CopyArray(g_workOffsetAfter, v); }
+    std::fill(std::begin(g_workOffsetBefore), std::end(g_workOffsetBefore), 0.0);
+    std::fill(std::begin(g_workOffsetAfter), std::end(g_workOffsetAfter), 0.0);
     g_g53InBlock = 0;
     g_g10InBlock = 0;
     g_g10L = 0;
     g_ospWorkSelect = 0;
-    { const double v[3] = {0, 0, 0}; CopyArray(g_workOffsetAtStart, v); }
+    std::fill(std::begin(g_workOffsetAtStart), std::end(g_workOffsetAtStart), 0.0);
     Zero3(g_externalShift);
     g_modalFeed = 0.0;
     g_arcSpec = 1;
-    { const double v[3] = {0, 0, 0}; CopyArray(g_blockCentreOffset, v); }
+    std::fill(std::begin(g_blockCentreOffset), std::end(g_blockCentreOffset), 0.0);
     g_ijkGiven = 0;
     g_arcDirection = 2;
     g_arcFlipPending = 0;
@@ -286,29 +278,29 @@ void ResetModalState() {
     g_cylWordBlock = 0;
     g_ospG71Pending = 0;
     g_ospG71Level = 0.0;
-    { const double v[5] = {0, 0, 0, 0, 0}; CopyArray(g_heidenhainParams, v); }
+    std::fill(std::begin(g_heidenhainParams), std::end(g_heidenhainParams), 0.0);
     g_refReturnKind = 0;
     g_refPointIndex = 0;
-    { const double v[3] = {0, 0, 0}; CopyArray(g_refIntermediate, v); }
-    { const int v[3] = {0, 0, 0}; CopyArray(g_refIntermediateGiven, v); }
-    { const double v[3] = {0, 0, 0}; CopyArray(g_g29Point, v); }
-    { const int v[3] = {0, 0, 0}; CopyArray(g_g29PointGiven, v); }
+    std::fill(std::begin(g_refIntermediate), std::end(g_refIntermediate), 0.0);
+    std::fill(std::begin(g_refIntermediateGiven), std::end(g_refIntermediateGiven), 0);
+    std::fill(std::begin(g_g29Point), std::end(g_g29Point), 0.0);
+    std::fill(std::begin(g_g29PointGiven), std::end(g_g29PointGiven), 0);
     g_refReturnPhase = 0;
     g_rotationState = 0;
     g_rotationLevels = 0;
     for (auto& c : g_rotationCentres) Zero3(c);
-    { const double v[2] = {0, 0}; CopyArray(g_rotationAngles, v); }
-    { const int v[2] = {0, 0}; CopyArray(g_rotationAxisKind, v); }
-    { const int v[2][3] = {{0, 1, 2}, {0, 1, 2}}; CopyArray(g_rotationAxes, v); }
-    { const double v[2] = {0, 0}; CopyArray(g_rotationSin, v); }
-    { const double v[2] = {1, 1}; CopyArray(g_rotationCos, v); }
+    std::fill(std::begin(g_rotationAngles), std::end(g_rotationAngles), 0.0);
+    std::fill(std::begin(g_rotationAxisKind), std::end(g_rotationAxisKind), 0);
+    for (auto& axes : g_rotationAxes) axes[0] = 0, axes[1] = 1, axes[2] = 2;
+    std::fill(std::begin(g_rotationSin), std::end(g_rotationSin), 0.0);
+    std::fill(std::begin(g_rotationCos), std::end(g_rotationCos), 1.0);
     g_cornerArcRequest = 0;
     g_scaleOn = 0;
     g_scaleCommon = 0;
     g_scaleFactor = 1.0;
     g_mirrorOn = 0;
-    { const int v[3] = {0, 0, 0}; CopyArray(g_mirrorAxes, v); }
-    { const double v[3] = {0, 0, 0}; CopyArray(g_mirrorCentre, v); }
+    std::fill(std::begin(g_mirrorAxes), std::end(g_mirrorAxes), 0);
+    std::fill(std::begin(g_mirrorCentre), std::end(g_mirrorCentre), 0.0);
     g_ncEndState = 0;
     g_startCodeState = 1;
     g_decimalMode = 0;
@@ -316,7 +308,9 @@ void ResetModalState() {
     g_rapidPieces = g_axisMoveQueue = g_cycleSeq = g_stagedMoves = g_activeMoves = MoveListState{};
 }
 
-void InstallNcHooks() { g_controllerFileHooks.resetSubprogramState = FreeSubprogramState; }
+void InstallNcHooks() {
+    g_controllerFileHooks.resetSubprogramState = FreeSubprogramState;
+}
 
 void ResetNcSubsystem() {
     InstallNcHooks();

@@ -18,7 +18,8 @@ extern int g_blockM;  // last M code of the block, -1 none
 extern int g_seqNo;
 extern int g_programNo;
 extern int g_spindleSpeed;
-extern int g_toolWord;  // T word as read
+extern int g_toolWord;              // T word as read
+inline int& g_blockT = g_toolWord;  // the name the run uses for it
 
 // ---- tool and offsets --------------------------------------------------------------------
 extern int g_nextTool;

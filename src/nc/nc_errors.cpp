@@ -15,7 +15,8 @@ std::string Printf(const char* format, auto... args) {
     char buf[512];
     const int n = std::snprintf(buf, sizeof buf, format, args...);
     if (n < 0) return {};
-    return std::string(buf, static_cast<std::size_t>(n) < sizeof buf ? static_cast<std::size_t>(n) : sizeof buf - 1);
+    return std::string(
+        buf, static_cast<std::size_t>(n) < sizeof buf ? static_cast<std::size_t>(n) : sizeof buf - 1);
 }
 
 }  // namespace
@@ -29,7 +30,8 @@ std::string FormatNcErrorMessage(int code, bool english, int lineNo, char startC
         case NC_ERR_ZERO_FEED:
             return english ? "Zero Feedrate!" : "送り速度が0です!";
         case NC_ERR_NO_START_CODE:
-            return english ? Printf("Start Code(%s) is Not Found !", start) : Printf("開始コード(%s)が見つかりません!", start);
+            return english ? Printf("Start Code(%s) is Not Found !", start)
+                           : Printf("開始コード(%s)が見つかりません!", start);
         case NC_ERR_BAD_CHAR:
             return english ? Printf("%d\"%c\" - Invalid Character!", g_badCharPos, g_badChar)
                            : Printf("%d文字目\"%c\" - 不正文字検出!", g_badCharPos, g_badChar);

@@ -35,6 +35,8 @@ extern int g_ncError;
 // Column (1-based) and character of errors 4 and 5, read by the alarm catalogue.
 extern int g_badCharPos;
 extern char g_badChar;
+// The name the run and the alarm catalogue use for the column.
+inline int& g_badCharColumn = g_badCharPos;
 // The subprogram name of errors 8 and 9 (for the message).
 extern std::string g_ncErrorName;
 

@@ -50,8 +50,9 @@ void SaveMoveState() {
     g_offsetPrev = g_offsetCur;
     MoveSnapshot& s = g_curSnapshot;
     const int level = g_subStack.level;
-    s.lineNo = (level > 0 && level <= SUB_LEVEL_MAX) ? g_subStack.levels[static_cast<std::size_t>(level)].lineCounter
-                                                    : g_lineNo;
+    s.lineNo = (level > 0 && level <= SUB_LEVEL_MAX)
+                   ? g_subStack.levels[static_cast<std::size_t>(level)].lineCounter
+                   : g_lineNo;
     s.motion = g_move.motion;
     Copy3(s.prev, g_move.prev);
     Copy3(s.target, g_move.target);

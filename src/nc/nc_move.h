@@ -28,10 +28,10 @@ struct NcMove {
     double t0[3] = {0, 0, 0};      // normal x u0, kept while a rotation is active
     double normal[3] = {0, 0, 0};  // arc plane normal
     double helixRise = 0.0;
-    double feed = 0.0;       // mm/min
-    double arcAngle = 0.0;   // radians, (0, 2pi] for arcs
-    double arcLength = 0.0;  // arcAngle * (r0 + r1) / 2
-    double startM[3] = {0, 0, 0};   // machine-side start, end and centre
+    double feed = 0.0;             // mm/min
+    double arcAngle = 0.0;         // radians, (0, 2pi] for arcs
+    double arcLength = 0.0;        // arcAngle * (r0 + r1) / 2
+    double startM[3] = {0, 0, 0};  // machine-side start, end and centre
     double endM[3] = {0, 0, 0};
     double centreM[3] = {0, 0, 0};
     double cutterRadius = 0.0;  // signed radius of the active compensation

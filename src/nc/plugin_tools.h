@@ -7,7 +7,7 @@
 namespace kx {
 
 // g_pluginToolActive and g_pluginToolFromFile live with the current tool.
-extern int g_keepPluginTool0;     // the per-file query delivered a tool: a reset keeps tool 0
+extern int g_keepPluginTool0;  // the per-file query delivered a tool: a reset keeps tool 0
 // Last answers of the NC-comment plug-in for tool, length and holder (2: do not ask again).
 extern int g_ncComResults[3];
 

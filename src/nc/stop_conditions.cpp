@@ -60,7 +60,9 @@ int CheckLineStopWith(std::string_view line, std::span<const std::string> stopSt
     }
 }
 
-int CheckLineStop(std::string_view line) { return CheckLineStopWith(line, ncfg::StopStrings()); }
+int CheckLineStop(std::string_view line) {
+    return CheckLineStopWith(line, ncfg::StopStrings());
+}
 
 int CheckBlockStop() {
     const LookAheadLineQueue& q = g_lookAheadLines;

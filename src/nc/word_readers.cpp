@@ -1,8 +1,8 @@
 #include "nc/word_readers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
-#include <algorithm>
 #include <cmath>
 
 #include "nc/controller_view.h"
@@ -12,9 +12,15 @@ namespace kx {
 
 namespace {
 
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 int ClampColumn(const int* column, std::string_view line) {
     if (*column < 0) return 0;
@@ -40,7 +46,8 @@ double ParseDouble(std::string_view text) {
     const std::size_t i = SkipSpaceAndSign(text, &negative);
     if (i >= text.size() || !(IsDigit(text[i]) || text[i] == '.')) return 0.0;
     double value = 0.0;
-    const auto [ptr, ec] = std::from_chars(text.data() + i, text.data() + text.size(), value, std::chars_format::fixed);
+    const auto [ptr, ec] =
+        std::from_chars(text.data() + i, text.data() + text.size(), value, std::chars_format::fixed);
     // A number too large for a double is no coordinate: it reads as 0 rather than as infinity.
     if (ec != std::errc() || !std::isfinite(value)) return 0.0;
     (void)ptr;
@@ -64,7 +71,9 @@ std::string_view NumberText(std::string_view line, int column) {
     return line.substr(static_cast<std::size_t>(column), static_cast<std::size_t>(end - column));
 }
 
-bool HasPoint(std::string_view text) { return text.find('.') != std::string_view::npos; }
+bool HasPoint(std::string_view text) {
+    return text.find('.') != std::string_view::npos;
+}
 
 }  // namespace
 
@@ -81,7 +90,8 @@ void ReadIntWord(int* column, std::string_view line, int* out) {
     *column = text.empty() ? static_cast<int>(line.size()) : col + static_cast<int>(text.size());
 }
 
-void ReadCoordinateWordWith(int* column, std::string_view line, int unitDivisor, int* decimalMode, double* out) {
+void ReadCoordinateWordWith(int* column, std::string_view line, int unitDivisor, int* decimalMode,
+                            double* out) {
     const int col = ClampColumn(column, line);
     const std::string_view text = NumberText(line, col);
     double value = ParseDouble(text);
@@ -157,6 +167,8 @@ void ReadUnitWordDecimalMode(int* column, std::string_view line, double* out) {
     ReadUnitWordDecimalModeWith(column, line, g_decimalMode, out);
 }
 
-int RoundToResolution(double length) { return RoundToResolutionWith(length, ncfg::UnitDivisor()); }
+int RoundToResolution(double length) {
+    return RoundToResolutionWith(length, ncfg::UnitDivisor());
+}
 
 }  // namespace kx

@@ -32,7 +32,8 @@ void ReadIntWord(int* column, std::string_view line, int* out);
 // A coordinate in millimetres. Unless decimal mode is DECIMAL_NORMAL each word decides by its
 // own text: with a point it is taken as written and the mode becomes 2, without one it is divided
 // by the unit divisor and the mode becomes 1. The column moves behind the number text.
-void ReadCoordinateWordWith(int* column, std::string_view line, int unitDivisor, int* decimalMode, double* out);
+void ReadCoordinateWordWith(int* column, std::string_view line, int unitDivisor, int* decimalMode,
+                            double* out);
 // The same with the controller's UNIT and the interpreter's g_decimalMode.
 void ReadCoordinateWord(int* column, std::string_view line, double* out);
 

@@ -18,7 +18,7 @@ namespace kx {
 namespace {
 
 class ControllerWiring : public test::NcTest {
-protected:
+  protected:
     void ReadCtl(const std::string& path) {
         g_defFiles.ctlPath = path;
         ReadControllerFile();

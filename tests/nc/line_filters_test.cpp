@@ -19,8 +19,8 @@ struct ReplaceCase {
 
 TEST_F(LineFilters, ReplacementTable) {
     const std::vector<ReplaceCase> cases = {
-        {{"A"}, {"B"}, "AAA\n", "BAB\n"},                  // the character behind a match never starts one
-        {{"G0", "G01"}, {"X", "Y"}, "G01\n", "X1\n"},      // first pair in table order wins
+        {{"A"}, {"B"}, "AAA\n", "BAB\n"},                 // the character behind a match never starts one
+        {{"G0", "G01"}, {"X", "Y"}, "G01\n", "X1\n"},     // first pair in table order wins
         {{"g0"}, {"G00"}, "G0X1G0Y2\n", "G00X1G00Y2\n"},  // case ignored, longer target
         {{"M6"}, {""}, "T1M6\n", "T1\n"},                 // empty target deletes
         {{"Q"}, {"R"}, "G01\n", "G01\n"},                 // no match
@@ -86,9 +86,9 @@ TEST_F(LineFilters, CharacterCheckWithColumnsAndMessages) {
         {"XYZGM. ", "G01 X1.0\n", 0, 0, 0},
         {"", "X1.2.3\n", NC_ERR_DOUBLE_POINT, 5, 0},
         {"", "X1.2Y3.4\r\n", 0, 0, 0},
-        {"", "X1.2#3.4\n", 0, 0, 0},           // "#" starts a new word
+        {"", "X1.2#3.4\n", 0, 0, 0},                    // "#" starts a new word
         {"", "x1.2y3.4\n", NC_ERR_DOUBLE_POINT, 7, 0},  // lower case does not
-        {"XG()", "G1(any $ text.. )X1\n", 0, 0, 0},  // comments are not checked
+        {"XG()", "G1(any $ text.. )X1\n", 0, 0, 0},     // comments are not checked
         {"XG(", "G1(a)X1\n", NC_ERR_BAD_CHAR, 5, ')'},  // the closing bracket is
         {"X", "\r\n", 0, 0, 0},
     };

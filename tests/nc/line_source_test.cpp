@@ -18,11 +18,15 @@ struct EditorCall {
     int line;
 };
 std::vector<EditorCall> g_editorCalls;
-void RecordFollow(int, int line) { g_editorCalls.push_back({'f', line}); }
-void RecordJump(int, int line, int) { g_editorCalls.push_back({'j', line}); }
+void RecordFollow(int, int line) {
+    g_editorCalls.push_back({'f', line});
+}
+void RecordJump(int, int line, int) {
+    g_editorCalls.push_back({'j', line});
+}
 
 class LineSource : public test::NcTest {
-protected:
+  protected:
     void SetUp() override {
         NcTest::SetUp();
         g_editorCalls.clear();
@@ -52,8 +56,8 @@ protected:
 
 TEST_F(LineSource, SplitsLongLinesAndNormalisesLineEnds) {
     OpenMain(std::string(300, 'A') + "\r\nB\r\n\nABC");
-    const std::vector<std::string> expected = {std::string(255, 'A') + "\n", std::string(45, 'A') + "\n", "B\n",
-                                               "\n", "ABC\n"};
+    const std::vector<std::string> expected = {std::string(255, 'A') + "\n", std::string(45, 'A') + "\n",
+                                               "B\n", "\n", "ABC\n"};
     EXPECT_EQ(ReadAll(), expected);
     EXPECT_EQ(g_lineNo, 5);
     EXPECT_EQ(g_move.lineNo, 5);
@@ -112,7 +116,8 @@ TEST_F(LineSource, SubprogramNamesArePlainNamesInTheProgramFolder) {
     g_ncError = 0;
     EXPECT_EQ(PushSubprogramFile("MISSING", false), SUB_NOT_PUSHED);
     EXPECT_EQ(g_ncError, 0);
-    EXPECT_EQ(FormatNcErrorMessage(NC_ERR_SUBPROGRAM_NOT_FOUND, true, 0, ' '), "Subprogram Not Found! (MISSING)");
+    EXPECT_EQ(FormatNcErrorMessage(NC_ERR_SUBPROGRAM_NOT_FOUND, true, 0, ' '),
+              "Subprogram Not Found! (MISSING)");
 }
 
 TEST_F(LineSource, AFifthLevelIsIgnored) {
@@ -176,7 +181,9 @@ void FakeReadPath(int* lineNo, int* code, double*, double target[3], double*, in
     *feed = 100.0;
     *colour = g_readerCall;
 }
-void FakeTotal(const char*, int* total) { *total = 3; }
+void FakeTotal(const char*, int* total) {
+    *total = 3;
+}
 
 TEST_F(LineSource, ReaderPluginRecords) {
     g_readerCall = 0;

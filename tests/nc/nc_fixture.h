@@ -12,7 +12,7 @@ namespace kx::test {
 
 // Every NC test starts and ends from the start-up state of the services and the interpreter.
 class NcTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ResetServices();
         ResetControllerDef();

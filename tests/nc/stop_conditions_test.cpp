@@ -18,11 +18,11 @@ TEST_F(StopConditions, StopTable) {
         int stops;
     };
     const std::vector<Case> cases = {
-        {STOP_M00, "M00\n", 1},        {STOP_M00, "M01\n", 0},      {STOP_M00, "M03 M00\n", 1},
-        {STOP_M00, "M00 M03\n", 0},    {STOP_M00, "(M00)\n", 0},    {STOP_M00, "M30\n", 0},
-        {STOP_M00, "M0\n", 1},         {STOP_M00, "G01 X1\n", 0},   {STOP_M00, "M00(note\n", 1},
-        {STOP_M01, "M01\n", 1},        {STOP_M01, "M1\n", 1},       {STOP_M01, "M00\n", 1},
-        {STOP_M01, "M02\n", 0},        {STOP_M01, "(M1) M3\n", 0},  {STOP_SINGLE, "G01 X1\n", 1},
+        {STOP_M00, "M00\n", 1},        {STOP_M00, "M01\n", 0},         {STOP_M00, "M03 M00\n", 1},
+        {STOP_M00, "M00 M03\n", 0},    {STOP_M00, "(M00)\n", 0},       {STOP_M00, "M30\n", 0},
+        {STOP_M00, "M0\n", 1},         {STOP_M00, "G01 X1\n", 0},      {STOP_M00, "M00(note\n", 1},
+        {STOP_M01, "M01\n", 1},        {STOP_M01, "M1\n", 1},          {STOP_M01, "M00\n", 1},
+        {STOP_M01, "M02\n", 0},        {STOP_M01, "(M1) M3\n", 0},     {STOP_SINGLE, "G01 X1\n", 1},
         {STOP_NONE, "M00\n", 0},       {STOP_DEFINED, "T01 M06\n", 1}, {STOP_DEFINED, "t01 m06\n", 0},
         {STOP_DEFINED, "G01 X1\n", 0},
     };
@@ -41,7 +41,9 @@ TEST_F(StopConditions, OneShotRequestStopsOnce) {
     EXPECT_EQ(CheckLineStop("G01 X1\n"), 0);
 }
 
-void NoRecord(int*, int*, double*, double*, double*, int*, double*, unsigned char*, int*, int* more) { *more = 0; }
+void NoRecord(int*, int*, double*, double*, double*, int*, double*, unsigned char*, int*, int* more) {
+    *more = 0;
+}
 
 TEST_F(StopConditions, ReaderPluginStopsOnlyInSingleBlock) {
     g_readerPluginSet[0].path = NoRecord;
