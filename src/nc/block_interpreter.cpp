@@ -608,6 +608,21 @@ void InterpretBlock(std::string_view line) {
     BlockScan s;
     s.line = line;
     s.last = line.empty() ? 0 : static_cast<int>(line.size()) - 1;
+    if (Heidenhain()) {
+        // ";" ends the block, also where a word's number text would run over it.
+        bool inComment = false;
+        for (int c = 0; c < s.last; ++c) {
+            const char ch = line[static_cast<std::size_t>(c)];
+            if (inComment) {
+                inComment = ch != ')';
+            } else if (ch == '(') {
+                inComment = true;
+            } else if (ch == ';') {
+                s.last = c;
+                break;
+            }
+        }
+    }
     Copy3(g_move.prev, g_move.target);
     if (!Heidenhain()) {
         g_blockCentreOffset[0] = g_blockCentreOffset[1] = g_blockCentreOffset[2] = 0.0;
@@ -665,8 +680,6 @@ void InterpretBlock(std::string_view line) {
             if (ActiveReaderPlugin() == nullptr) QueryNcComToolsForLine();
             s.col = c;
             SkipComment(&s.col, line);
-        } else if (ch == ';' && Heidenhain()) {
-            s.ended = true;
         }
         if (s.col <= c) s.col = c + 1;
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "definitions/controller_file.h"
+#include "definitions/def_syntax.h"
 #include "interp_fixture.h"
 #include "nc/modal_state.h"
 
@@ -273,6 +274,45 @@ TEST_F(Golden, ReferenceReturnThroughTheIntermediatePoint) {
                      "2 G0 P17 S=10,0,15 T=10,0,100 F=0 M=10,0,15>10,0,100\n"
                      "3 G0 P17 S=10,0,100 T=20,0,100 F=0 M=10,0,100>20,0,100\n"
                      "end\n"));
+}
+
+}  // namespace
+}  // namespace kx
+
+namespace kx {
+namespace {
+
+// The controller file read as the program does: start code, units without decimal point,
+// R-TOLERANCE, work offsets and length offsets from its MEMORY lines.
+TEST_F(Golden, DemoProgramThroughTheControllerFile) {
+    g_defFiles.ctlPath = test::FixturePath("nc/fanuc.ctl");
+    ReadControllerFile();
+    ASSERT_EQ(g_eorChar, '%');
+    g_ncPath = test::FixturePath("nc/demo.nc");
+    EXPECT_EQ(test::RunMoveList(),
+              Expand("4 G0 P17 S=0,0,0 T=0,0,0 F=0 M=0,0,0>0,0,0\n"
+                     "5 G0 P17 S=0,0,0 T=0,0,10 F=0 M=0,0,0>0,0,130.5\n"
+                     "6 G1 P17 S=0,0,10 T=0,0,-1 F=500 M=0,0,130.5>0,0,119.5\n"
+                     "7 G1 P17 S=0,0,-1 T=20,0,-1 F=500 M=0,0,119.5>20,0,119.5\n"
+                     "8 G3 P17 S=20,0,-1 T=20,20,-1 C=20,10,-1 R=10/10 A=3.1416 MC=20,10,119.5 F=500 "
+                     "M=20,0,119.5>20,20,119.5\n"
+                     "9 G2 P17 S=20,20,-1 T=0,0,-1 C=10,10,-1 R=14.1421/14.1421 A=3.1416 MC=10,10,119.5 F=500 "
+                     "M=20,20,119.5>0,0,119.5\n"
+                     "10 G0 P17 S=200,50,-1 T=0,0,-1 F=500 M=200,50,119.5>0,0,119.5\n"
+                     "11 G0 P17 S=0,0,-1 T=0,0,50 F=500 M=0,0,119.5>0,0,50\n"
+                     "end\n"));
+}
+
+TEST_F(Golden, HeidenhainIsoCentreWordsAreAbsolute) {
+    g_dialectCode = DIALECT_HEIDENHAIN;
+    g_productHeidenhain = 1;
+    EXPECT_EQ(Run("G01 X10. Y0. F100. ; X99.\n"
+                  "I5. J0.\n"
+                  "G02 X0. Y0.\n"),
+              Expand("1 G1 P17 S=0,0,0 T=10,0,0 F=100 M=0,0,0>10,0,0\n"
+                     "3 G2 P17 S=10,0,0 T=0,0,0 C=5,0,0 R=5/5 A=3.1416 MC=5,0,0 F=100 M=10,0,0>0,0,0\n"
+                     "end\n"));
+    EXPECT_EQ(g_workIndex, 0);
 }
 
 }  // namespace
