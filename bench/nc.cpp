@@ -126,7 +126,8 @@ void BM_PreScanCheckData(benchmark::State& state) {
     }
     const kx::PreScanResult& r = kx::g_preScan;
     std::uint64_t hash = 0xcbf29ce484222325ULL;
-    for (double v : {r.cutTime, r.cutLength, r.g00Time, r.g00Length, r.rangeMax[0], r.rangeMin[1]}) hash = Mix(hash, v);
+    for (double v : {r.cutTime, r.cutLength, r.g00Time, r.g00Length, r.rangeMax[0], r.rangeMin[1]})
+        hash = Mix(hash, v);
     state.counters["blocks/s"] = benchmark::Counter(static_cast<double>(blocks), benchmark::Counter::kIsRate);
     state.counters["cut_s"] = r.cutTime;
     state.counters["error"] = kx::g_ncError;

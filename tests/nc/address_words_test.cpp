@@ -13,7 +13,7 @@ namespace kx {
 namespace {
 
 class AddressWords : public test::NcTest {
-protected:
+  protected:
     void SetUp() override {
         test::NcTest::SetUp();
         ResetMachineDef();
@@ -62,7 +62,7 @@ TEST_F(AddressWords, HeidenhainToolCallAndCycleParameters) {
     EXPECT_EQ(g_cycleCode, 83);
     EXPECT_EQ(g_heidenhainParams[0], 250.0);  // peck cycle: P05 is the feed
     EXPECT_EQ(g_move.feed, 250.0);
-    EXPECT_EQ(g_heidenhainParams[1], 0.5);   // P04
+    EXPECT_EQ(g_heidenhainParams[1], 0.5);    // P04
     EXPECT_EQ(g_heidenhainParams[2], -20.0);  // P02
     EXPECT_EQ(g_heidenhainParams[3], -5.0);   // P01
     EXPECT_EQ(g_heidenhainParams[4], 4.0);    // P03
@@ -96,8 +96,8 @@ TEST_F(AddressWords, FeedCodesByFeedrateMode) {
         double feed;
     };
     const Case cases[] = {
-        {0, "F3", 3.0},      {1, "F3", 333.0},  {1, "F30.7", 3030.0}, {2, "F3", 333.0},
-        {2, "F30", 30.0},    {3, "F30", 3030.0}, {3, "F300", 300.0},  {2, "F3 M03", 333.0},
+        {0, "F3", 3.0},   {1, "F3", 333.0},   {1, "F30.7", 3030.0}, {2, "F3", 333.0},
+        {2, "F30", 30.0}, {3, "F30", 3030.0}, {3, "F300", 300.0},   {2, "F3 M03", 333.0},
     };
     for (const Case& c : cases) {
         g_feedrateMode = c.mode;

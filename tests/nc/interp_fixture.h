@@ -35,7 +35,7 @@ inline std::string Expand(const std::string& compact) {
 }
 
 class InterpTest : public NcTest {
-protected:
+  protected:
     TempDir dir;
     std::string Run(const std::string& program, const std::string& name = "prog.nc") {
         g_ncPath = dir.write(name, program);

@@ -37,8 +37,9 @@ TEST_F(NcErrorCases, RadiusJustInsideToleranceAndShortRadius) {
     EXPECT_EQ(LastLine(Run("G02 X10.05 Y0. I5. J0. F100.\n")), "end");
     g_controlPoint[0] = 0.0;
     // An R below half the chord puts the centre on the chord's middle: equal radii, no error.
-    EXPECT_EQ(Run("G02 X10. Y0. R2. F100.\n"),
-              Expand("1 G2 P17 S=0,0,0 T=10,0,0 C=5,0,0 R=5/5 A=3.1416 MC=5,0,0 F=100 M=0,0,0>10,0,0\nend\n"));
+    EXPECT_EQ(
+        Run("G02 X10. Y0. R2. F100.\n"),
+        Expand("1 G2 P17 S=0,0,0 T=10,0,0 C=5,0,0 R=5/5 A=3.1416 MC=5,0,0 F=100 M=0,0,0>10,0,0\nend\n"));
 }
 
 TEST_F(NcErrorCases, ZeroFeedUnderCheckF0) {
@@ -88,7 +89,8 @@ TEST_F(NcErrorCases, UnsupportedCodesAreErrors) {
     EXPECT_EQ(Run("G20 G01 X1. F100.\n"), "error 21 Unsupported Code! (G20)(1Line)\n");
     ResetNcSubsystem();
     EXPECT_EQ(LastLine(Run("G01 X1. F100.\nG95 F0.1\n")), "error 21 Unsupported Code! (G95)(2Line)");
-    EXPECT_EQ(FormatNcErrorMessage(NC_ERR_UNSUPPORTED_CODE, false, 2, ' '), "対応していないコードです!(G95)(2行目)");
+    EXPECT_EQ(FormatNcErrorMessage(NC_ERR_UNSUPPORTED_CODE, false, 2, ' '),
+              "対応していないコードです!(G95)(2行目)");
 }
 
 TEST_F(NcErrorCases, MacroWordsRunWithAWarning) {
@@ -127,10 +129,9 @@ TEST_F(NcErrorCases, FifthNestedCallIsIgnored) {
     dir.write("S3", "M98 <S4>\nM99\n");
     dir.write("S4", "M98 <S5>\nG00 X4.\nM99\n");
     dir.write("S5", "G00 X5.\nM99\n");
-    EXPECT_EQ(Run("M98 <S1>\nG00 X1.\n"),
-              Expand("2 G0 P17 S=0,0,0 T=4,0,0 F=0 M=0,0,0>4,0,0\n"
-                     "2 G0 P17 S=4,0,0 T=1,0,0 F=0 M=4,0,0>1,0,0\n"
-                     "end\n"));
+    EXPECT_EQ(Run("M98 <S1>\nG00 X1.\n"), Expand("2 G0 P17 S=0,0,0 T=4,0,0 F=0 M=0,0,0>4,0,0\n"
+                                                 "2 G0 P17 S=4,0,0 T=1,0,0 F=0 M=4,0,0>1,0,0\n"
+                                                 "end\n"));
 }
 
 TEST_F(NcErrorCases, NoStartCodeMessage) {

@@ -15,7 +15,7 @@ namespace kx {
 namespace {
 
 class PreScan : public test::InterpTest {
-protected:
+  protected:
     void SetUp() override {
         test::InterpTest::SetUp();
         ResetMachineDef();
@@ -33,7 +33,9 @@ protected:
     }
 };
 
-TEST_F(PreScan, AccelerationIsTakenInG) { EXPECT_EQ(MtlAccelerationToMmPerS2(0.3), 2940.0); }
+TEST_F(PreScan, AccelerationIsTakenInG) {
+    EXPECT_EQ(MtlAccelerationToMmPerS2(0.3), 2940.0);
+}
 
 TEST_F(PreScan, TrapezoidWithAndWithoutCruise) {
     // 100 mm at 100 mm/s from and to a stop (counted as 10 mm/s) at 0.3 G.
