@@ -1,5 +1,6 @@
 #include "nc/address_words.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -327,7 +328,8 @@ void HandleFeedWord(BlockScan& s) {
     if (code) {
         const double truncated = value < 0 ? -std::floor(-value) : std::floor(value);
         if (!(truncated >= 0 && truncated < kOffsetMemorySize)) {
-            RaiseNumberRange("F", static_cast<long long>(truncated));
+            // The shown number is held within what an integer can carry (the text may be any size).
+            RaiseNumberRange("F", static_cast<long long>(std::clamp(truncated, -1e15, 1e15)));
             return;
         }
         g_feedCodeNo = static_cast<int>(truncated);

@@ -77,6 +77,9 @@ TEST_F(NcErrorCases, NumbersOutOfTheirTables) {
     ResetNcSubsystem();
     g_feedrateMode = 1;
     EXPECT_EQ(LastLine(Run("G01 X1. F1000\n")), "error 20 Number Out of Range! (F1000)(1Line)");
+    ResetNcSubsystem();
+    EXPECT_EQ(LastLine(Run("G01 X1. F12222222222222222222\n")),
+              "error 20 Number Out of Range! (F1000000000000000)(1Line)");
     // The last entries are usable.
     ResetNcSubsystem();
     g_feedrateMode = 0;
