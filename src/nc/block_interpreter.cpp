@@ -733,6 +733,12 @@ void InterpretBlock(std::string_view line) {
 
 void InterpretReaderRecord(const PluginPathRecord& r) {
     Copy3(g_move.prev, g_move.target);
+    // A record is one whole block: nothing of the text blocks' per-block state carries over.
+    g_refReturnKind = 0;
+    g_dwellInBlock = 0;
+    g_g53InBlock = 0;
+    g_localShiftChanged = 0;
+    g_blockHasAxisWord = r.code < 1000 ? 1 : 0;
     if (r.code < 1000) {
         Copy3(g_move.target, r.target);
         Copy3(g_move.centre, r.centre);
