@@ -193,6 +193,15 @@ TEST_F(Golden, MirrorG51Point1FlipsTheArcOnce) {
                "end\n"));
 }
 
+TEST_F(Golden, ArcWithoutCentreWordsUnderMirrorKeepsTheProgrammedCentre) {
+    EXPECT_EQ(Run("G51.1 X0.\n"
+                  "G02 X10. Y0. I5. J0. F100.\n"
+                  "G03 X0. Y0.\n"),
+              Expand("2 G3 P17 S=0,0,0 T=10,0,0 C=-5,0,0 R=5/5 A=3.1416 MC=-5,0,0 F=100 M=0,0,0>-10,0,0\n"
+                     "3 G2 P17 S=10,0,0 T=0,0,0 C=-5,0,0 R=5/5 A=3.1416 MC=-5,0,0 F=100 M=-10,0,0>0,0,0\n"
+                     "end\n"));
+}
+
 TEST_F(Golden, G10OffsetsThenG43) {
     EXPECT_EQ(Run("G10 L10 P1 R50.\n"
                   "G10 L11 P1 R0.5\n"
