@@ -459,6 +459,10 @@ void HandleGWord(BlockScan& s) {
         case 91:
             g_distanceMode = 1;
             return;
+        case 93:
+            RaiseUnsupported("G93");
+            s.ended = true;
+            return;
         case 95:
             RaiseUnsupported("G95");
             s.ended = true;

@@ -92,8 +92,10 @@ TEST_F(NcErrorCases, UnsupportedCodesAreErrors) {
     EXPECT_EQ(Run("G20 G01 X1. F100.\n"), "error 21 Unsupported Code! (G20)(1Line)\n");
     ResetNcSubsystem();
     EXPECT_EQ(LastLine(Run("G01 X1. F100.\nG95 F0.1\n")), "error 21 Unsupported Code! (G95)(2Line)");
+    ResetNcSubsystem();
+    EXPECT_EQ(LastLine(Run("G93 G01 X1. F2.\n")), "error 21 Unsupported Code! (G93)(1Line)");
     EXPECT_EQ(FormatNcErrorMessage(NC_ERR_UNSUPPORTED_CODE, false, 2, ' '),
-              "対応していないコードです!(G95)(2行目)");
+              "対応していないコードです!(G93)(2行目)");
 }
 
 TEST_F(NcErrorCases, MacroWordsRunWithAWarning) {
