@@ -1,5 +1,6 @@
 #include "nc/address_words.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -23,15 +24,34 @@ namespace {
 
 using detail::BlockScan;
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+char Upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+bool IsLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
-bool Fanuc() { return g_dialectCode == DIALECT_FANUC; }
-bool Osp() { return g_dialectCode == DIALECT_OSP; }
-bool Heidenhain() { return g_dialectCode == DIALECT_HEIDENHAIN; }
-bool CycleActive() { return g_cycleCode != CYCLE_NONE; }
+bool Fanuc() {
+    return g_dialectCode == DIALECT_FANUC;
+}
+bool Osp() {
+    return g_dialectCode == DIALECT_OSP;
+}
+bool Heidenhain() {
+    return g_dialectCode == DIALECT_HEIDENHAIN;
+}
+bool CycleActive() {
+    return g_cycleCode != CYCLE_NONE;
+}
+// The HEIDENHAIN cycle parameters stand in the cycle definition block, before the M99 that starts
+// the cycle: the pending cycle counts.
+bool CycleForParameters() {
+    return CycleActive() || (g_dialectCode == DIALECT_HEIDENHAIN && g_blockCycleCode != CYCLE_NONE);
+}
 
-std::size_t At(int col) { return static_cast<std::size_t>(col); }
+std::size_t At(int col) {
+    return static_cast<std::size_t>(col);
+}
 
 double LengthOffsetOf(int h) {
     return static_cast<double>(g_hLength[At(h)]) + static_cast<double>(g_hLengthWear[At(h)]);
@@ -148,24 +168,44 @@ void ReadHeidenhainCycleParameter(int* column, std::string_view line) {
     const bool peck = g_blockCycleCode == 73 || g_blockCycleCode == 83;
     int slot = 0;
     switch (digit) {
-        case '1': slot = 4; break;
-        case '2': slot = 3; break;
-        case '3': slot = peck ? 5 : 2; break;
-        case '4': slot = peck ? 2 : 1; break;
-        case '5': slot = peck ? 1 : 0; break;
-        default: break;
+        case '1':
+            slot = 4;
+            break;
+        case '2':
+            slot = 3;
+            break;
+        case '3':
+            slot = peck ? 5 : 2;
+            break;
+        case '4':
+            slot = peck ? 2 : 1;
+            break;
+        case '5':
+            slot = peck ? 1 : 0;
+            break;
+        default:
+            break;
     }
     double v = 0.0;
     switch (slot) {
-        case 1: ReadPlainNumber(&col, line, &v); break;
-        case 2: ReadUnitWord(&col, line, &v); break;
+        case 1:
+            ReadPlainNumber(&col, line, &v);
+            break;
+        case 2:
+            ReadUnitWord(&col, line, &v);
+            break;
         case 3:
             ReadCoordinateWord(&col, line, &v);
             g_blockHasAxisWord = 1;
             break;
-        case 4: ReadUnitWordDecimalMode(&col, line, &v); break;
-        case 5: ReadCoordinateWord(&col, line, &v); break;
-        default: break;
+        case 4:
+            ReadUnitWordDecimalMode(&col, line, &v);
+            break;
+        case 5:
+            ReadCoordinateWord(&col, line, &v);
+            break;
+        default:
+            break;
     }
     if (slot > 0) g_heidenhainParams[slot - 1] = v;
     *column = col;
@@ -283,12 +323,13 @@ void HandleFeedWord(BlockScan& s) {
         if (s.line[At(c)] != ' ' && s.line[At(c)] != '\t') ++chars;
     double value = 0.0;
     ReadPlainNumber(&s.col, s.line, &value);
-    const bool code = g_feedrateMode == 1 || (g_feedrateMode == 2 && chars <= 1) ||
-                      (g_feedrateMode == 3 && chars <= 2);
+    const bool code =
+        g_feedrateMode == 1 || (g_feedrateMode == 2 && chars <= 1) || (g_feedrateMode == 3 && chars <= 2);
     if (code) {
         const double truncated = value < 0 ? -std::floor(-value) : std::floor(value);
         if (!(truncated >= 0 && truncated < kOffsetMemorySize)) {
-            RaiseNumberRange("F", static_cast<long long>(truncated));
+            // The shown number is held within what an integer can carry (the text may be any size).
+            RaiseNumberRange("F", static_cast<long long>(std::clamp(truncated, -1e15, 1e15)));
             return;
         }
         g_feedCodeNo = static_cast<int>(truncated);
@@ -378,7 +419,7 @@ void HandlePWord(BlockScan& s) {
         return;
     }
     const bool m98 = g_blockM == 98 || g_blockM == 198;
-    if (m98 || !CycleActive()) {
+    if (m98 || !CycleForParameters()) {
         if (g_dwellInBlock != 0) {
             ReadUnitWord(&s.col, s.line, &g_cycleP);
         } else if (g_blockG == 30 && g_refReturnKind == 1) {
@@ -411,7 +452,7 @@ void HandlePWord(BlockScan& s) {
 
 void HandleQWord(BlockScan& s) {
     ReadCoordinateWord(&s.col, s.line, &g_cycleQ);
-    if (Heidenhain() && CycleActive() && g_cycleQ < 0) g_cycleQ = -g_cycleQ;
+    if (Heidenhain() && CycleForParameters() && g_cycleQ < 0) g_cycleQ = -g_cycleQ;
 }
 
 void HandleRWord(BlockScan& s, int letterColumn) {
@@ -491,7 +532,8 @@ void HandleOspCall(BlockScan& s, int letterColumn) {
         return;
     }
     std::size_t end = At(s.last);
-    while (end > At(c) && (s.line[end - 1] == ' ' || s.line[end - 1] == '\t' || s.line[end - 1] == '\r')) --end;
+    while (end > At(c) && (s.line[end - 1] == ' ' || s.line[end - 1] == '\t' || s.line[end - 1] == '\r'))
+        --end;
     PushSubprogramFile(s.line.substr(At(c), end - At(c)), true);
 }
 

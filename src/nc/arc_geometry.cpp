@@ -13,6 +13,10 @@ namespace kx {
 
 namespace {
 
+// The centre of the last arc in the program's own frame. FinaliseMove rotates and mirrors the
+// move's centre for the machine; an arc block without centre words goes on from this one.
+double s_programmedCentre[3] = {0, 0, 0};
+
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 // Step 5 of the arc: vectors from the centre, radii, the radius check, angle and length.
@@ -77,6 +81,8 @@ void ComputeBlockArc() {
         // No centre words: the centre and start vector of the previous arc stay; the start
         // vector is taken again from the kept centre so that the radii belong to this arc.
         zeroArc = samePoint;
+        m.centre[a0] = s_programmedCentre[a0];
+        m.centre[a1] = s_programmedCentre[a1];
         m.u0[a0] = m.prev[a0] - m.centre[a0];
         m.u0[a1] = m.prev[a1] - m.centre[a1];
         m.u0[a2] = 0.0;
@@ -101,12 +107,17 @@ void ComputeBlockArc() {
         }
     }
     m.centre[a2] = m.prev[a2];
+    for (int a = 0; a < 3; ++a) s_programmedCentre[a] = m.centre[a];
     if (zeroArc) {
         m.arcAngle = 0.0;
         m.arcLength = 0.0;
         return;
     }
     FinishArc(dir, samePoint, true);
+}
+
+void ResetArcGeometry() {
+    s_programmedCentre[0] = s_programmedCentre[1] = s_programmedCentre[2] = 0.0;
 }
 
 void ComputeRecordArc(int direction) {

@@ -12,5 +12,7 @@ void ComputeRecordArc(int direction);
 // For an arc entry of a move sequence: vectors, radii, angle and length from start, target and
 // centre on the plane's first two axes (no radius check).
 void ComputeSequenceArc(int direction);
+// Forgets the centre of the last arc.
+void ResetArcGeometry();
 
 }  // namespace kx

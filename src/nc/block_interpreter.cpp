@@ -49,6 +49,9 @@ void SwitchWorkSystem(int index, bool withShifts) {
                              : g_workOffsets[index][a];
     }
     for (int a = 0; a < 3; ++a) {
+        // The block's own start goes with the position, so that a move or an arc of this block
+        // starts where the tool stands.
+        g_move.prev[a] += g_workOffset[a] - next[a];
         g_move.target[a] += g_workOffset[a] - next[a];
         g_move.endM[a] += g_workOffset[a] - next[a];
         g_workOffset[a] = next[a];
@@ -67,9 +70,15 @@ void Copy3(double dst[3], const double src[3]) {
     for (int i = 0; i < 3; ++i) dst[i] = src[i];
 }
 
-bool Fanuc() { return g_dialectCode == DIALECT_FANUC; }
-bool Osp() { return g_dialectCode == DIALECT_OSP; }
-bool Heidenhain() { return g_dialectCode == DIALECT_HEIDENHAIN; }
+bool Fanuc() {
+    return g_dialectCode == DIALECT_FANUC;
+}
+bool Osp() {
+    return g_dialectCode == DIALECT_OSP;
+}
+bool Heidenhain() {
+    return g_dialectCode == DIALECT_HEIDENHAIN;
+}
 
 int AxisOfLetter(char c, const char letters[3]) {
     for (int a = 0; a < 3; ++a)
@@ -169,8 +178,8 @@ void HandleAxisWord(BlockScan& s, int axis) {
             if (p == 0 || p == g_workIndex) {
                 const int w = g_workIndex;
                 if (w > 0 && w < kWorkOffsetCount && Fanuc())
-                    g_workOffset[axis] =
-                        g_externalShift[axis] + g_workOffsets[0][axis] + g_workOffsets[w][axis] + g_localShifts[w][axis];
+                    g_workOffset[axis] = g_externalShift[axis] + g_workOffsets[0][axis] +
+                                         g_workOffsets[w][axis] + g_localShifts[w][axis];
                 else if (w >= 0 && w < kWorkOffsetCount)
                     g_workOffset[axis] = g_workOffsets[w][axis];
             }
@@ -260,9 +269,9 @@ void CompensationOn(int g) {
         g_move.cutterRadius = static_cast<double>(static_cast<float>(side * radius));
     } else {
         const int d = g_dNumber;
-        const float value = (d >= 0 && d < kOffsetMemorySize)
-                                ? g_dRadius[static_cast<std::size_t>(d)] + g_dRadiusWear[static_cast<std::size_t>(d)]
-                                : 0.0f;
+        const float value = (d >= 0 && d < kOffsetMemorySize) ? g_dRadius[static_cast<std::size_t>(d)] +
+                                                                    g_dRadiusWear[static_cast<std::size_t>(d)]
+                                                              : 0.0f;
         g_move.cutterRadius = static_cast<double>(static_cast<float>(side) * value);
     }
     if (g_compState == 0) g_compState = 1;
@@ -297,8 +306,8 @@ void HandleGWord(BlockScan& s) {
     const int start = s.col;
     int g = 0;
     ReadIntWord(&s.col, s.line, &g);
-    const int fraction = FractionOf(s.line.substr(static_cast<std::size_t>(start),
-                                                  static_cast<std::size_t>(s.col - start)));
+    const int fraction =
+        FractionOf(s.line.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(s.col - start)));
     if (Osp() && (g == 274 || g == 283 || g == 284)) g -= 200;
     g_blockG = g;
     if (g_reportPrescan == PRESCAN_DATA && g_inPreScan != 0 && g >= 0 && g < 200)
@@ -316,7 +325,9 @@ void HandleGWord(BlockScan& s) {
             CancelCycle();
             return;
         }
-        case 4: HandleDwell(s); return;
+        case 4:
+            HandleDwell(s);
+            return;
         case 6:
             if (fraction == 2) {
                 ReadNurbsBlocks(&s.col, s.line, 'K');
@@ -337,12 +348,27 @@ void HandleGWord(BlockScan& s) {
             g_planeCode = g;
             SelectPlaneAxes();
             return;
-        case 20: RaiseUnsupported("G20"); s.ended = true; return;
-        case 27: g_refReturnKind = 3; return;
-        case 28: g_refReturnKind = 1; g_refPointIndex = 0; return;
-        case 29: g_refReturnKind = 2; return;
-        case 30: g_refReturnKind = 1; g_refPointIndex = 1; return;
-        case 39: g_cornerArcRequest = 1; return;
+        case 20:
+            RaiseUnsupported("G20");
+            s.ended = true;
+            return;
+        case 27:
+            g_refReturnKind = 3;
+            return;
+        case 28:
+            g_refReturnKind = 1;
+            g_refPointIndex = 0;
+            return;
+        case 29:
+            g_refReturnKind = 2;
+            return;
+        case 30:
+            g_refReturnKind = 1;
+            g_refPointIndex = 1;
+            return;
+        case 39:
+            g_cornerArcRequest = 1;
+            return;
         case 40:
             g_compSide = 0;
             if (!ncfg::PreReadOn()) {
@@ -354,7 +380,9 @@ void HandleGWord(BlockScan& s) {
             }
             return;
         case 41:
-        case 42: CompensationOn(g); return;
+        case 42:
+            CompensationOn(g);
+            return;
         case 43:
         case 44:
             if (Fanuc()) LengthOffsetOn(g == 43 ? 1 : -1);
@@ -425,11 +453,26 @@ void HandleGWord(BlockScan& s) {
         case 69:
             if (Fanuc()) g_rotationState = 3;
             return;
-        case 90: g_distanceMode = 0; return;
-        case 91: g_distanceMode = 1; return;
-        case 95: RaiseUnsupported("G95"); s.ended = true; return;
-        case 98: g_cycleReturnMode = 1; return;
-        case 99: g_cycleReturnMode = 0; return;
+        case 90:
+            g_distanceMode = 0;
+            return;
+        case 91:
+            g_distanceMode = 1;
+            return;
+        case 93:
+            RaiseUnsupported("G93");
+            s.ended = true;
+            return;
+        case 95:
+            RaiseUnsupported("G95");
+            s.ended = true;
+            return;
+        case 98:
+            g_cycleReturnMode = 1;
+            return;
+        case 99:
+            g_cycleReturnMode = 0;
+            return;
         case 132:
             ReadNurbsBlocks(&s.col, s.line, 'Q');
             g_move.motion = MOVE_NURBS;
@@ -464,10 +507,18 @@ void CompleteRotationLevel(BlockScan& s) {
     g_rotationAngles[l] = angle;
     int* axes = g_rotationAxes[l];
     switch (kind) {
-        case 1: axes[0] = 1, axes[1] = 2, axes[2] = 0; break;
-        case 2: axes[0] = 2, axes[1] = 0, axes[2] = 1; break;
-        case 3: axes[0] = 0, axes[1] = 1, axes[2] = 2; break;
-        default: axes[0] = g_planeAxes[0], axes[1] = g_planeAxes[1], axes[2] = g_planeAxes[2]; break;
+        case 1:
+            axes[0] = 1, axes[1] = 2, axes[2] = 0;
+            break;
+        case 2:
+            axes[0] = 2, axes[1] = 0, axes[2] = 1;
+            break;
+        case 3:
+            axes[0] = 0, axes[1] = 1, axes[2] = 2;
+            break;
+        default:
+            axes[0] = g_planeAxes[0], axes[1] = g_planeAxes[1], axes[2] = g_planeAxes[2];
+            break;
     }
     const double rad = angle * 0.0174532925199433;
     g_rotationSin[l] = std::sin(rad);
@@ -516,13 +567,15 @@ void ApplyLocalShift() {
     Copy3(g_workOffsetBefore, g_workOffset);
     const int w = (g_workIndex >= 0 && g_workIndex < kWorkOffsetCount) ? g_workIndex : 0;
     for (int a = 0; a < 3; ++a)
-        g_workOffset[a] = g_externalShift[a] + g_workOffsets[0][a] + g_workOffsets[w][a] + g_localShifts[w][a];
+        g_workOffset[a] =
+            g_externalShift[a] + g_workOffsets[0][a] + g_workOffsets[w][a] + g_localShifts[w][a];
     Copy3(g_workOffsetAfter, g_workOffset);
     // Without compensation nothing else carries the change: the position is re-expressed in the
     // shifted frame as a work system switch does, so the next move starts where the tool stands.
     if (g_compState == 0) {
         for (int a = 0; a < 3; ++a) {
             const double d = g_workOffsetBefore[a] - g_workOffsetAfter[a];
+            g_move.prev[a] += d;
             g_move.target[a] += d;
             g_move.endM[a] += d;
             g_controlPoint[a] = g_move.target[a];
@@ -572,6 +625,25 @@ bool MatchesCall(std::string_view line, int c) {
     return true;
 }
 
+// "#" variables and "[" expressions are read past as 0 by the word readers: the block's words may
+// then differ from the machine's, which the run reports.
+void NoteMacroText(std::string_view line) {
+    bool inComment = false;
+    for (const char c : line) {
+        if (inComment) {
+            inComment = c != ')';
+        } else if (c == '(') {
+            inComment = true;
+        } else if (c == '#') {
+            NoteNcWarning(NC_WARN_VARIABLE);
+            return;
+        } else if (c == '[') {
+            NoteNcWarning(NC_WARN_EXPRESSION);
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 void ScaleCoordinate(int axis, double* value) {
@@ -581,9 +653,25 @@ void ScaleCoordinate(int axis, double* value) {
 }
 
 void InterpretBlock(std::string_view line) {
+    NoteMacroText(line);
     BlockScan s;
     s.line = line;
     s.last = line.empty() ? 0 : static_cast<int>(line.size()) - 1;
+    if (Heidenhain()) {
+        // ";" ends the block, also where a word's number text would run over it.
+        bool inComment = false;
+        for (int c = 0; c < s.last; ++c) {
+            const char ch = line[static_cast<std::size_t>(c)];
+            if (inComment) {
+                inComment = ch != ')';
+            } else if (ch == '(') {
+                inComment = true;
+            } else if (ch == ';') {
+                s.last = c;
+                break;
+            }
+        }
+    }
     Copy3(g_move.prev, g_move.target);
     if (!Heidenhain()) {
         g_blockCentreOffset[0] = g_blockCentreOffset[1] = g_blockCentreOffset[2] = 0.0;
@@ -641,12 +729,6 @@ void InterpretBlock(std::string_view line) {
             if (ActiveReaderPlugin() == nullptr) QueryNcComToolsForLine();
             s.col = c;
             SkipComment(&s.col, line);
-        } else if (ch == ';' && Heidenhain()) {
-            s.ended = true;
-        } else if (ch == '#') {
-            NoteNcWarning(NC_WARN_VARIABLE);
-        } else if (ch == '[') {
-            NoteNcWarning(NC_WARN_EXPRESSION);
         }
         if (s.col <= c) s.col = c + 1;
     }
@@ -655,6 +737,12 @@ void InterpretBlock(std::string_view line) {
 
 void InterpretReaderRecord(const PluginPathRecord& r) {
     Copy3(g_move.prev, g_move.target);
+    // A record is one whole block: nothing of the text blocks' per-block state carries over.
+    g_refReturnKind = 0;
+    g_dwellInBlock = 0;
+    g_g53InBlock = 0;
+    g_localShiftChanged = 0;
+    g_blockHasAxisWord = r.code < 1000 ? 1 : 0;
     if (r.code < 1000) {
         Copy3(g_move.target, r.target);
         Copy3(g_move.centre, r.centre);

@@ -8,14 +8,14 @@ namespace kx::detail {
 
 struct BlockScan {
     std::string_view line;
-    int col = 0;       // the column the word loop goes on at
-    int last = 0;      // columns 0 .. last - 1 are scanned (the final line feed is not)
+    int col = 0;   // the column the word loop goes on at
+    int last = 0;  // columns 0 .. last - 1 are scanned (the final line feed is not)
     bool ended = false;
-    bool g68Ijk = false;                          // I, J or K met in a G68 block
+    bool g68Ijk = false;  // I, J or K met in a G68 block
     bool rotationCentreGiven[3] = {false, false, false};
-    int g10Number = 0;                            // P of a G10 block
+    int g10Number = 0;  // P of a G10 block
     bool g10NumberGiven = false;
-    bool osp15Or16H = false;                      // H of an OSP G16 block, taken at block end
+    bool osp15Or16H = false;  // H of an OSP G16 block, taken at block end
     int ospWorkH = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "nc/interpreter_reset.h"
 
+#include "nc/arc_geometry.h"
 #include "nc/block_interpreter.h"
 #include "nc/nc_warnings.h"
 #include "nc/next_move.h"
@@ -9,12 +10,14 @@ namespace kx {
 
 void ResetInterpreterRun() {
     ResetNcWarnings();
+    ResetArcGeometry();
     g_lastLengthOffset = 0.0;
     g_skipMove = 0;
 }
 
 void ResetInterpreterParts() {
     ResetBlockInterpreter();
+    ResetArcGeometry();
     ResetNextMove();
     ResetPreScan();
     ResetNcWarnings();

@@ -6,13 +6,21 @@
 
 namespace kx {
 
-void NextMoveLookAhead() { NextMoveDirect(); }
+void NextMoveLookAhead() {
+    NextMoveDirect();
+}
 
-int StartCutterCompensation() { return 0; }
+int StartCutterCompensation() {
+    return 0;
+}
 
-bool CutterCompensationAvailable() { return false; }
+bool CutterCompensationAvailable() {
+    return false;
+}
 
-int PlanRapidPath() { return 0; }
+int PlanRapidPath() {
+    return 0;
+}
 
 void NextAsyncRapidPiece(int /*count*/, int /*index*/, double /*target*/[3]) {}
 
@@ -25,7 +33,9 @@ void ReadNurbsBlocks(int* column, std::string_view line, char /*knotLetter*/) {
     *column = static_cast<int>(line.size());
 }
 
-double NurbsTotalLength() { return 0.0; }
+double NurbsTotalLength() {
+    return 0.0;
+}
 
 void AddNurbsMoveToScan() {}
 

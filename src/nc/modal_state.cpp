@@ -119,14 +119,10 @@ void Copy3(double dst[3], const double src[3]) {
 
 void SetInitialWorkOffset() {
     if (ncfg::FanucFamily()) {
-        g_workOffset[0] = g_workOffsets[0][0] + g_workOffsets[1][0];
-        g_workOffset[1] = g_workOffsets[0][1] + g_workOffsets[1][1];
-        g_workOffset[2] = g_workOffsets[0][2] + g_workOffsets[1][2];
+        for (int i = 0; i < 3; ++i) g_workOffset[i] = g_workOffsets[0][i] + g_workOffsets[1][i];
         g_workIndex = 1;
     } else {
-        g_workOffset[0] = g_workOffsets[0][0];
-        g_workOffset[1] = g_workOffsets[0][1];
-        g_workOffset[2] = g_workOffsets[0][2];
+        for (int i = 0; i < 3; ++i) g_workOffset[i] = g_workOffsets[0][i];
         g_workIndex = 0;
     }
 }

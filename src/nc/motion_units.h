@@ -7,6 +7,8 @@ namespace kx {
 constexpr double kMmPerSecondSquaredPerG = 9800.0;
 
 // An MTL acceleration (G) in mm/s².
-constexpr double MtlAccelerationToMmPerS2(double g) { return g * kMmPerSecondSquaredPerG; }
+constexpr double MtlAccelerationToMmPerS2(double g) {
+    return g * kMmPerSecondSquaredPerG;
+}
 
 }  // namespace kx

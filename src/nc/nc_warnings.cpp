@@ -23,10 +23,17 @@ void NoteNcWarning(int code) {
 std::string FormatNcWarningMessage(bool english) {
     const char* what = nullptr;
     switch (g_ncWarning) {
-        case NC_WARN_MACRO_CALL: what = english ? "macro call G65-G67" : "マクロ呼び出し G65-G67"; break;
-        case NC_WARN_VARIABLE: what = english ? "variable #" : "変数 #"; break;
-        case NC_WARN_EXPRESSION: what = english ? "expression [ ]" : "演算式 [ ]"; break;
-        default: return {};
+        case NC_WARN_MACRO_CALL:
+            what = english ? "macro call G65-G67" : "マクロ呼び出し G65-G67";
+            break;
+        case NC_WARN_VARIABLE:
+            what = english ? "variable #" : "変数 #";
+            break;
+        case NC_WARN_EXPRESSION:
+            what = english ? "expression [ ]" : "演算式 [ ]";
+            break;
+        default:
+            return {};
     }
     char buf[200];
     if (english)

@@ -29,7 +29,8 @@ void Copy3(double dst[3], const double src[3]) {
 
 int CurrentLineCounter() {
     const int level = g_subStack.level;
-    if (level > 0 && level <= SUB_LEVEL_MAX) return g_subStack.levels[static_cast<std::size_t>(level)].lineCounter;
+    if (level > 0 && level <= SUB_LEVEL_MAX)
+        return g_subStack.levels[static_cast<std::size_t>(level)].lineCounter;
     return g_lineNo;
 }
 
@@ -50,7 +51,8 @@ void HandOutRapidPiece() {
         NextAsyncRapidPiece(q.count, q.readIndex, g_move.target);
     } else {
         const int i = q.readIndex - 1;
-        if (i >= 0 && i < RAPID_PIECES_MAX) Copy3(g_move.target, g_rapidPiecePoints[static_cast<std::size_t>(i)].data());
+        if (i >= 0 && i < RAPID_PIECES_MAX)
+            Copy3(g_move.target, g_rapidPiecePoints[static_cast<std::size_t>(i)].data());
     }
     if (q.readIndex >= q.count) q = MoveListState{};
 }
@@ -136,7 +138,8 @@ void ContinueReferenceReturn() {
         } else {
             g_refReturnPhase = 2;
             for (int a = 0; a < 3; ++a)
-                if (g_refIntermediateGiven[a] != 0) g_move.target[a] = static_cast<double>(g_referencePoints[p][a]);
+                if (g_refIntermediateGiven[a] != 0)
+                    g_move.target[a] = static_cast<double>(g_referencePoints[p][a]);
         }
     } else {
         g_refReturnKind = 0;
@@ -154,9 +157,22 @@ bool IsCodeLine(std::string_view line, char eor) {
     return line.size() > 1 && line[0] == ' ' && line[1] == eor;
 }
 
+// The first entry of a freshly built sequence: the block's own start stays the move's start.
 void HandOutFirstSequenceEntry() {
-    HandOutSequenceEntry();
-    if (g_move.motion == MOVE_RAPID && g_inPreScan == 0 && PlanRapidPath() > 0) HandOutRapidPiece();
+    MoveListState& q = g_cycleSeq;
+    const SequenceEntry& e = g_cycleSeqEntries[0];
+    g_move.motion = e.mode;
+    Copy3(g_move.target, e.point);
+    g_move.axisGiven = 1;
+    q.readIndex = 1;
+    if (q.count <= 1) q = MoveListState{};
+    if (e.mode == MOVE_ARC_CW || e.mode == MOVE_ARC_CCW) {
+        Copy3(g_move.centre, g_cycleSeqCentre);
+        ComputeSequenceArc(e.mode);
+        g_arcFlipPending = 1;
+    }
+    for (int a = 0; a < 3; ++a) g_move.delta[a] = g_move.target[a] - g_move.prev[a];
+    if (e.mode == MOVE_RAPID && g_inPreScan == 0 && PlanRapidPath() > 0) HandOutRapidPiece();
 }
 
 void InterpretCurrentLine() {
@@ -270,7 +286,8 @@ void NextMoveDirect() {
                     if (g_refIntermediateGiven[a] != 0) g_move.target[a] = g_refIntermediate[a];
                 for (int a = 0; a < 3; ++a) g_move.delta[a] = g_move.target[a] - g_move.prev[a];
             }
-            if (g_blockHasAxisWord != 0 || g_refReturnPhase == 1) g_move.axisGiven = 1;
+            if ((g_blockHasAxisWord != 0 && g_blockG != 501 && g_blockG != 511) || g_refReturnPhase == 1)
+                g_move.axisGiven = 1;
             return;
         }
         if (g_dialectCode == DIALECT_OSP && g_cylWordBlock != 0) {
@@ -288,7 +305,8 @@ void NextMoveDirect() {
     InterpretCurrentLine();
 }
 
-void RotatePoint(double p[3], const int axes[3], double c, double s, const double centre[3], bool planeRotation) {
+void RotatePoint(double p[3], const int axes[3], double c, double s, const double centre[3],
+                 bool planeRotation) {
     const int i = axes[0], j = axes[1], k = axes[2];
     const double a = p[i], b = p[j];
     if (planeRotation) {
@@ -311,7 +329,8 @@ void RotateVector(double v[3], const int axes[3], double c, double s) {
 void FinaliseMove() {
     NcMove& m = g_move;
     Copy3(m.startM, m.endM);
-    const int toolAxis = (g_axisOrientation.axes[2] >= 0 && g_axisOrientation.axes[2] < 3) ? g_axisOrientation.axes[2] : 2;
+    const int toolAxis =
+        (g_axisOrientation.axes[2] >= 0 && g_axisOrientation.axes[2] < 3) ? g_axisOrientation.axes[2] : 2;
     const bool arc = m.motion == MOVE_ARC_CW || m.motion == MOVE_ARC_CCW;
     if (g_rotationState == 3) {
         // After G69 the program goes on from where the rotated tool stands.
@@ -328,6 +347,9 @@ void FinaliseMove() {
         g_rotationAxisKind[0] = g_rotationAxisKind[1] = 0;
         return;
     }
+    // The axis words of a G50.1 or G51.1 block are mirror centres: the tool stays where it stands
+    // (the next move starts there, in the new mirror state).
+    if (g_blockG == 501 || g_blockG == 511) return;
     for (double& v : m.target)
         if (std::fabs(v) < 1e-6) v = 0.0;
     Copy3(m.endM, m.target);
@@ -369,7 +391,8 @@ void FinaliseMove() {
                 m.motion = 5 - m.motion;
                 g_arcFlipPending = 0;
                 g_compSide = -g_compSide;
-                if (g_rotationLevels < 2) g_rotationAngles[g_rotationLevels] = -g_rotationAngles[g_rotationLevels];
+                if (g_rotationLevels < 2)
+                    g_rotationAngles[g_rotationLevels] = -g_rotationAngles[g_rotationLevels];
             }
         }
     }

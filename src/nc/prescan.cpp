@@ -34,9 +34,13 @@ void Copy3(double dst[3], const double src[3]) {
     for (int i = 0; i < 3; ++i) dst[i] = src[i];
 }
 
-bool IsRapidFeed(double feed) { return feed >= g_rapidFeedrate; }
+bool IsRapidFeed(double feed) {
+    return feed >= g_rapidFeedrate;
+}
 
-int CurrentSlot() { return std::clamp(g_preScan.toolSlot, 1, PRESCAN_SLOTS); }
+int CurrentSlot() {
+    return std::clamp(g_preScan.toolSlot, 1, PRESCAN_SLOTS);
+}
 
 // A segment's length goes to the totals and to the slot of the current tool.
 void AddSegmentLength(double length, double feed) {
@@ -52,7 +56,9 @@ void AddSegmentLength(double length, double feed) {
     r.slotLength[slot] += length;
 }
 
-double VectorLength(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+double VectorLength(const double v[3]) {
+    return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
 
 // Machine coordinates of a finalised point: the work offset added, the vertical axis reduced by
 // the tool's SHIFT.
@@ -114,7 +120,9 @@ int DominantAxisOfRapid(const double d[3]) {
     return 2;
 }
 
-bool ToolInUse(int n) { return IsToolNumber(n) && g_toolRecords[static_cast<std::size_t>(n)].used != 0; }
+bool ToolInUse(int n) {
+    return IsToolNumber(n) && g_toolRecords[static_cast<std::size_t>(n)].used != 0;
+}
 
 void MakeCurrent(int n) {
     SelectCurrentTool(n, 0, g_pitch);
@@ -141,7 +149,8 @@ void HandleToolChange() {
     PreScanResult& r = g_preScan;
     r.g00Time += g_machine.toolChangeTime;
     r.rapidTime += g_machine.toolChangeTime;
-    if (r.slotTime[static_cast<std::size_t>(CurrentSlot())] > 0 && r.toolSlot < PRESCAN_SLOTS) r.toolSlot += 1;
+    if (r.slotTime[static_cast<std::size_t>(CurrentSlot())] > 0 && r.toolSlot < PRESCAN_SLOTS)
+        r.toolSlot += 1;
     r.slotTool[static_cast<std::size_t>(CurrentSlot())] = g_currentToolNo;
 }
 
@@ -164,7 +173,8 @@ bool MeasureMove() {
     }
     if (g_dNumber > 0 && g_dNumber < 1000) r.dUsed[static_cast<std::size_t>(g_dNumber)] = true;
     if (g_hNumber > 0 && g_hNumber < 1000) r.hUsed[static_cast<std::size_t>(g_hNumber)] = true;
-    if (g_toolWord > 0 && IsToolNumber(g_toolWord) && static_cast<std::size_t>(g_toolWord) < g_toolUsed.size())
+    if (g_toolWord > 0 && IsToolNumber(g_toolWord) &&
+        static_cast<std::size_t>(g_toolWord) < g_toolUsed.size())
         g_toolUsed[static_cast<std::size_t>(g_toolWord)] = 1;
     double d[3];
     for (int a = 0; a < 3; ++a) d[a] = m.endM[a] - m.startM[a];
@@ -264,10 +274,10 @@ void AddMoveToTimeSegment(double length, const double direction[3]) {
         if (ld == 0.0 || ls == 0.0) {
             corner = true;
         } else {
-            const double dot = std::clamp(
-                (direction[0] * s.direction[0] + direction[1] * s.direction[1] + direction[2] * s.direction[2]) /
-                    (ld * ls),
-                -1.0, 1.0);
+            const double dot = std::clamp((direction[0] * s.direction[0] + direction[1] * s.direction[1] +
+                                           direction[2] * s.direction[2]) /
+                                              (ld * ls),
+                                          -1.0, 1.0);
             const double degrees = std::acos(dot) * (180.0 / 3.14159265358979323846);
             corner = degrees > static_cast<double>(g_smoothAngle);
         }
@@ -366,8 +376,10 @@ void PreScanProgram() {
         HandleToolChange();
         if (g_blockG == 92 || g_blockG == 68) continue;
         if (g_rotationState == 2) {
-            const bool still = (g_move.motion == MOVE_RAPID || g_move.motion == MOVE_LINE) && g_move.axisGiven == 0;
-            const bool zeroArc = (g_move.motion == MOVE_ARC_CW || g_move.motion == MOVE_ARC_CCW) && g_move.arcLength == 0;
+            const bool still =
+                (g_move.motion == MOVE_RAPID || g_move.motion == MOVE_LINE) && g_move.axisGiven == 0;
+            const bool zeroArc =
+                (g_move.motion == MOVE_ARC_CW || g_move.motion == MOVE_ARC_CCW) && g_move.arcLength == 0;
             if (still || zeroArc) continue;
         }
         if (g_g49Pending == 1) {

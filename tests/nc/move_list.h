@@ -23,13 +23,15 @@ inline std::string Num(double v) {
     std::snprintf(buf, sizeof buf, "%.4f", v);
     return buf;
 }
-inline std::string Point(const double p[3]) { return Num(p[0]) + "," + Num(p[1]) + "," + Num(p[2]); }
+inline std::string Point(const double p[3]) {
+    return Num(p[0]) + "," + Num(p[1]) + "," + Num(p[2]);
+}
 
 // One line per move: line mode plane S=start T=target [C=centre R=r0/r1 A=angle] F=feed
 // M=machine start>machine end. Arcs also give the machine centre.
 inline std::string MoveLine(const NcMove& m) {
-    std::string s = std::to_string(m.lineNo) + " G" + std::to_string(m.motion) + " P" + std::to_string(g_planeCode) +
-                    " S=" + Point(m.prev) + " T=" + Point(m.target);
+    std::string s = std::to_string(m.lineNo) + " G" + std::to_string(m.motion) + " P" +
+                    std::to_string(g_planeCode) + " S=" + Point(m.prev) + " T=" + Point(m.target);
     if (m.motion == MOVE_ARC_CW || m.motion == MOVE_ARC_CCW) {
         s += " C=" + Point(m.centre) + " R=" + Num(m.r0) + "/" + Num(m.r1) + " A=" + Num(m.arcAngle) +
              " MC=" + Point(m.centreM);
@@ -41,6 +43,7 @@ inline std::string MoveLine(const NcMove& m) {
 // The whole list; maxMoves bounds a runaway program.
 inline std::string RunMoveList(int maxMoves = 100000) {
     std::string out;
+    if (g_inFileSubMode != 0 && LoadProgramIntoMemory() == 0) return "cannot load " + g_ncPath + "\n";
     ResetInterpreter();
     if (OpenNcProgram() == 0) return "cannot open " + g_ncPath + "\n";
     int moves = 0;
@@ -57,7 +60,8 @@ inline std::string RunMoveList(int maxMoves = 100000) {
         ++moves;
     }
     if (g_ncError > 0)
-        out += "error " + std::to_string(g_ncError) + " " + FormatNcErrorMessage(g_ncError, true, g_lineNo, g_eorChar) + "\n";
+        out += "error " + std::to_string(g_ncError) + " " +
+               FormatNcErrorMessage(g_ncError, true, g_lineNo, g_eorChar) + "\n";
     else
         out += "end\n";
     if (g_ncWarning != 0) out += "warning " + FormatNcWarningMessage(true) + "\n";

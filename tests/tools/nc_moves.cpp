@@ -3,13 +3,13 @@
 
 #include <cstdio>
 
+#include "../nc/move_list.h"
 #include "definitions/controller_file.h"
 #include "definitions/def_syntax.h"
 #include "definitions/machine_file.h"
 #include "definitions/tool_tables.h"
 #include "model/services.h"
 #include "nc/nc_reset.h"
-#include "../nc/move_list.h"
 
 int main(int argc, char** argv) {
     if (argc < 3) {
