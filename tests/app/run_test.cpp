@@ -490,3 +490,109 @@ TEST_F(RunTest, AbortKeyEndsTheRunAndPutsTheControlPointBack) {
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+using test::RunTest;
+
+struct ProgressCall {
+    std::string japanese, english;
+};
+std::vector<ProgressCall>* g_progressCalls = nullptr;
+std::vector<int>* g_pathPens = nullptr;
+
+class PathRun : public RunTest {
+  protected:
+    void SetUp() override {
+        RunTest::SetUp();
+        g_progressCalls = &progress_;
+        g_pathPens = &pens_;
+        g_progressBarOn = 1;
+        g_serviceHooks.startProgress = [](int, int, const char*, const char* japanese, const char* english) {
+            g_progressCalls->push_back({japanese, english});
+        };
+        g_runHooks.drawMovePath = [](int pen) { g_pathPens->push_back(pen); };
+    }
+    void TearDown() override {
+        g_progressCalls = nullptr;
+        g_pathPens = nullptr;
+        RunTest::TearDown();
+    }
+    std::vector<ProgressCall> progress_;
+    std::vector<int> pens_;
+};
+
+TEST_F(PathRun, PathModesDrawTheirPathAndCutNothing) {
+    struct Case {
+        unsigned command;
+        const char* japanese;
+        int pen;
+    };
+    const Case cases[] = {{IDM_RUN_TIP_PATH, "工具先端パス表示", 1}, {IDM_RUN_COMMAND_PATH, "指令点パス表示", 2}};
+    for (const Case& c : cases) {
+        progress_.clear();
+        pens_.clear();
+        DefineBlock(20.0, 10.0, 0.5);
+        MakeFlatTool(1, 4.0f);
+        WriteProgram(kSlot);
+        Run(c.command);
+        EXPECT_EQ(g_runMode, RUN_IDLE);
+        ASSERT_EQ(progress_.size(), 1u);
+        EXPECT_EQ(progress_[0].japanese, c.japanese);
+        EXPECT_EQ(progress_[0].english, "Drawing Path");
+        // One path per real move, with the mode's pens (the second run starts where the first
+        // ended, so its first move is no move).
+        EXPECT_EQ(pens_, (std::vector<int>(c.pen == 1 ? 5 : 4, c.pen)));
+        EXPECT_FLOAT_EQ(Z(10, 5), 0.0f);
+        EXPECT_EQ(g_workZUndo == nullptr || g_workZUndo[0] == 0.0f, true);
+    }
+}
+
+TEST_F(PathRun, OptimiseCommandWithoutDisplayRunsWithoutItsDialog) {
+    static int dialogs = 0;
+    dialogs = 0;
+    g_runHooks.optimiseDialog = [](WindowId) {
+        ++dialogs;
+        return 0;
+    };
+    DefineBlock(20.0, 10.0, 0.5);
+    MakeFlatTool(1, 4.0f);
+    WriteProgram(kSlot);
+    // With the display the cancelled dialog ends the command with nothing done.
+    Run(IDM_RUN_OPTIMISE);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(progress_.empty());
+    EXPECT_FLOAT_EQ(Z(10, 5), 0.0f);
+    g_noDisplay = 1;
+    Run(IDM_RUN_OPTIMISE);
+    EXPECT_EQ(dialogs, 1);
+    ASSERT_EQ(progress_.size(), 1u);
+    EXPECT_EQ(progress_[0].english, "Optimizing");
+    EXPECT_EQ(progress_[0].japanese, "最適化中");
+    EXPECT_FLOAT_EQ(Z(10, 5), -2.0f);
+    EXPECT_EQ(g_optimiseRun, 1);
+}
+
+TEST_F(RunTest, OptimiseRunNeverPausesEvenInSingleBlock) {
+    DefineBlock(20.0, 10.0, 0.5);
+    MakeFlatTool(1, 4.0f);
+    WriteProgram(kSlot);
+    g_stopMode = STOP_SINGLE;
+    g_noDisplay = 1;
+    Run(IDM_RUN_OPTIMISE);
+    EXPECT_EQ(g_runMode, RUN_IDLE);
+    EXPECT_EQ(g_runPaused, 0);
+    EXPECT_FLOAT_EQ(Z(10, 5), -2.0f);
+}
+
+TEST_F(RunTest, RunCommandWithoutAModelDoesNothing) {
+    WriteProgram(kSlot);
+    Run(IDM_RUN_REAL);
+    EXPECT_EQ(g_runMode, RUN_IDLE);
+    EXPECT_TRUE(backend_.Boxes().empty());
+    EXPECT_EQ(g_ncFile, nullptr);
+}
+
+}  // namespace
+}  // namespace kx
