@@ -5,8 +5,8 @@
 #include "app/main_window.h"
 #include "app/output_files.h"
 #include "app/run_state.h"
-#include "definitions/controller_file.h"
 #include "cutting/cut_results.h"
+#include "definitions/controller_file.h"
 #include "model/services.h"
 #include "nc/line_source.h"
 #include "nc/nc_errors.h"
@@ -55,10 +55,14 @@ std::string AlarmMessage(int code, bool english, bool logForm, const AlarmContex
             if (ctx.g00Mode == 9 && ctx.axialMove == 0)
                 return pick("G00 interference or it's possible", "G00干渉、もしくはその可能性があります");
             return pick("The tool was dameged. (G00 interference)", "工具が破損しました(G00干渉)");
-        case ALARM_ARBOR: return pick("Arbor interfered.", "工具保持具が干渉しました");
-        case ALARM_TOOL_LENGTH: return pick("Cut in an invalid part of tool length.", "有効刃長を越えて切削しました");
-        case ALARM_BOTTOM: return pick("Cut in an invalid part of bottom.", "内径の無効部分で切削しました");
-        case ALARM_TAPER: return pick("Tool side (*tapa*) interfered.", "工具側テーパ部が干渉しました");
+        case ALARM_ARBOR:
+            return pick("Arbor interfered.", "工具保持具が干渉しました");
+        case ALARM_TOOL_LENGTH:
+            return pick("Cut in an invalid part of tool length.", "有効刃長を越えて切削しました");
+        case ALARM_BOTTOM:
+            return pick("Cut in an invalid part of bottom.", "内径の無効部分で切削しました");
+        case ALARM_TAPER:
+            return pick("Tool side (*tapa*) interfered.", "工具側テーパ部が干渉しました");
         case ALARM_RAPID_FEED:
             return pick("RAPID Interference(Too fast Feedrate).", "早送り干渉(送り速度が速すぎます)");
         case ALARM_OVERLOAD:
@@ -76,16 +80,22 @@ std::string AlarmMessage(int code, bool english, bool logForm, const AlarmContex
                     return pick("Too heavy Cutting. Tool was dameged.(General-Cut)",
                                 "工具が過負荷で破損しました(全面加工部)");
             }
-        case ALARM_ATTACHMENT: return pick("Attachment interfered", "アタッチメントが干渉しました");
-        case ALARM_SPINDLE_STOP: return pick("Spindle Stop", "主軸回転停止中に干渉しました");
+        case ALARM_ATTACHMENT:
+            return pick("Attachment interfered", "アタッチメントが干渉しました");
+        case ALARM_SPINDLE_STOP:
+            return pick("Spindle Stop", "主軸回転停止中に干渉しました");
         case ALARM_IJK:
             return pick("G02/G03 IJK Error - Invalid IJK Value.",
                         "G02/G03 IJK Error - 始点の半径と終点の半径が大きく異なる");
-        case ALARM_ZERO_FEED: return pick("Zero Feedrate!", "送り速度が0です!");
+        case ALARM_ZERO_FEED:
+            return pick("Zero Feedrate!", "送り速度が0です!");
         case ALARM_START_CODE: {
             const std::string c = StartCharText(ctx.startChar);
-            if (logForm) return english ? "Start Code(" + c + ") is Not Found !" : "開始コード(" + c + ")が見つかりません!";
-            return english ? "Start Code(" + c + ") is not Fonud !" : "開始コード(" + c + ")が見つかりません!";
+            if (logForm)
+                return english ? "Start Code(" + c + ") is Not Found !"
+                               : "開始コード(" + c + ")が見つかりません!";
+            return english ? "Start Code(" + c + ") is not Fonud !"
+                           : "開始コード(" + c + ")が見つかりません!";
         }
         case ALARM_BAD_CHAR:
             return english ? FormatColumnChar("%d\"%c\" - Invalid Character!", ctx.badColumn, ctx.badChar)
@@ -100,7 +110,8 @@ std::string AlarmMessage(int code, bool english, bool logForm, const AlarmContex
         case ALARM_OVER_OFFSET:
             return english ? Format("Over Offset - Alarm(%dLine)", ctx.lineNo)
                            : Format("過剰オフセット - アラーム(%d行目)", ctx.lineNo);
-        default: return std::string();
+        default:
+            return std::string();
     }
 }
 

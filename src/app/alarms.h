@@ -32,12 +32,12 @@ enum AlarmCode : int {
 
 // The values a message depends on, as they stand when the alarm is shown.
 struct AlarmContext {
-    int lineNo = 0;       // main program line
-    int g00Mode = 0;      // G00MODE of the controller (9 UNKNOWN)
-    int axialMove = 0;    // the move changed neither X nor Y
-    int cutKind = 0;      // cut direction of the overloading position
-    char startChar = ' '; // EOR of the controller; blank when none
-    int badColumn = 0;    // 1-based column of an invalid character or a second decimal point
+    int lineNo = 0;        // main program line
+    int g00Mode = 0;       // G00MODE of the controller (9 UNKNOWN)
+    int axialMove = 0;     // the move changed neither X nor Y
+    int cutKind = 0;       // cut direction of the overloading position
+    char startChar = ' ';  // EOR of the controller; blank when none
+    int badColumn = 0;     // 1-based column of an invalid character or a second decimal point
     char badChar = 0;
 };
 // The context from the program's state now.
@@ -52,8 +52,8 @@ std::string AlarmMessage(int code, bool english, bool logForm, const AlarmContex
 // catalogue does nothing.
 void ShowAlarm(platform::WindowId window, int logFlag, const std::string& ncPath, int code);
 // The common output step for a message already chosen.
-void ShowAlarmText(platform::WindowId window, int logFlag, const std::string& ncPath, const std::string& english,
-                   const std::string& japanese);
+void ShowAlarmText(platform::WindowId window, int logFlag, const std::string& ncPath,
+                   const std::string& english, const std::string& japanese);
 
 // The report of an NC program that does not open: "The NC data does not exist." as a box with the
 // path as its caption, or the rest of the run's log line.

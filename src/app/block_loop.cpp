@@ -49,11 +49,14 @@ namespace {
 
 enum Pass { PASS_NEXT, PASS_PAUSED, PASS_END };
 
-bool Drawing() { return g_runMode == RUN_REAL || g_runMode == RUN_SKIP; }
+bool Drawing() {
+    return g_runMode == RUN_REAL || g_runMode == RUN_SKIP;
+}
 
 void ToolDialogPaint(int what) {
     g_toolDialogPaint = what;
-    if (g_toolDialog != NO_WINDOW && IsWindowVisible(g_toolDialog)) InvalidateRect(g_toolDialog, nullptr, false);
+    if (g_toolDialog != NO_WINDOW && IsWindowVisible(g_toolDialog))
+        InvalidateRect(g_toolDialog, nullptr, false);
 }
 
 void FocusMain(WindowId window) {
@@ -74,7 +77,8 @@ void ReportUndefinedTool(WindowId window, int n) {
     if (g_automaticRun || g_noDisplay) return;  // written on the run's log line at its end
     char text[160];
     std::snprintf(text, sizeof text,
-                  Tr("Tool %d is not defined in the tool file.", "工具%dは工具ファイルに定義されていません"), n);
+                  Tr("Tool %d is not defined in the tool file.", "工具%dは工具ファイルに定義されていません"),
+                  n);
     ShowBox(window, g_ncPath, text, MB_OK | MB_TOPMOST);
 }
 
@@ -113,7 +117,8 @@ void HandleToolWords(WindowId window) {
 }
 
 double TipOnToolAxis(const double p[3]) {
-    const int axis = (g_axisOrientation.axes[2] >= 0 && g_axisOrientation.axes[2] < 3) ? g_axisOrientation.axes[2] : 2;
+    const int axis =
+        (g_axisOrientation.axes[2] >= 0 && g_axisOrientation.axes[2] < 3) ? g_axisOrientation.axes[2] : 2;
     return p[axis] + g_workOffset[axis] - g_currentTool.shift;
 }
 
@@ -131,15 +136,18 @@ bool MoveAboveWork() {
 
 void MoveInAir(WindowId window) {
     const bool rapid = g_move.motion == MOVE_RAPID;
-    if (g_runMode != RUN_RESULT && g_runHooks.drawControlPointCells != nullptr) g_runHooks.drawControlPointCells(window, 1);
+    if (g_runMode != RUN_RESULT && g_runHooks.drawControlPointCells != nullptr)
+        g_runHooks.drawControlPointCells(window, 1);
     if (g_optimiseRun && g_runHooks.recordOptimisedStep != nullptr) g_runHooks.recordOptimisedStep(0, 1);
     g_cutHappened = 0;
     const int before = g_stepState;
     if (!rapid && g_stepState != STEP_AIR_FEED) g_stepState = STEP_AIR_FEED;
     if (rapid && g_stepState != STEP_RAPID) g_stepState = STEP_RAPID;
-    if (before == STEP_CUTTING && g_stepState != before && Drawing() && g_soundsOn && g_runHooks.playLoop != nullptr)
+    if (before == STEP_CUTTING && g_stepState != before && Drawing() && g_soundsOn &&
+        g_runHooks.playLoop != nullptr)
         g_runHooks.playLoop(0);
-    if (Drawing() && g_toolDisplayOn && g_runHooks.moveToolImage != nullptr) g_runHooks.moveToolImage(g_move.endM);
+    if (Drawing() && g_toolDisplayOn && g_runHooks.moveToolImage != nullptr)
+        g_runHooks.moveToolImage(g_move.endM);
 }
 
 // Steps 12-23 of a pass: the block's own work after its move is known.
@@ -191,7 +199,8 @@ Pass ExecuteBlock(WindowId window) {
         if (g_runMode == RUN_RESULT) {
             if (g_pathAtResult && g_runHooks.drawMovePath != nullptr) g_runHooks.drawMovePath(0);
         } else {
-            if (g_runHooks.drawMovePath != nullptr) g_runHooks.drawMovePath(g_runMode == RUN_TIP_PATH ? 1 : 2);
+            if (g_runHooks.drawMovePath != nullptr)
+                g_runHooks.drawMovePath(g_runMode == RUN_TIP_PATH ? 1 : 2);
             if (motion == MOVE_NURBS) g_move.motion = MOVE_RAPID;
             return PASS_NEXT;
         }
@@ -201,7 +210,8 @@ Pass ExecuteBlock(WindowId window) {
     g_shortStepLoad = ShortStepLoad{};
     if (motion == MOVE_NURBS) return RunNurbsSteps(window) == MOVE_END_RUN ? PASS_END : PASS_NEXT;
     if (motion >= 4) {
-        if (g_interferenceState != 0 && g_runHooks.writeInterferenceEntry != nullptr) g_runHooks.writeInterferenceEntry();
+        if (g_interferenceState != 0 && g_runHooks.writeInterferenceEntry != nullptr)
+            g_runHooks.writeInterferenceEntry();
         return PASS_NEXT;
     }
     if (motion == MOVE_RAPID && g_ignoreG00) return PASS_NEXT;
@@ -224,7 +234,8 @@ Pass KeysAndRequests(WindowId window) {
         if (g_commandMenuDialog != NO_WINDOW && IsWindowVisible(g_commandMenuDialog))
             InvalidateRect(g_commandMenuDialog, nullptr, false);
         SleepMs(100);
-        if (g_toolDialog != NO_WINDOW && IsWindowVisible(g_toolDialog)) InvalidateRect(g_toolDialog, nullptr, false);
+        if (g_toolDialog != NO_WINDOW && IsWindowVisible(g_toolDialog))
+            InvalidateRect(g_toolDialog, nullptr, false);
         SleepMs(100);
     }
     if (Drawing() && g_redrawEvery > 0 && ++g_redrawCounter >= g_redrawEvery) {

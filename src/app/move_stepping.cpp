@@ -29,7 +29,9 @@ using namespace platform;
 
 namespace {
 
-bool IsArc(int motion) { return motion == MOVE_ARC_CW || motion == MOVE_ARC_CCW; }
+bool IsArc(int motion) {
+    return motion == MOVE_ARC_CW || motion == MOVE_ARC_CCW;
+}
 
 void PlayLoop(int sound) {
     if (!g_soundsOn || (g_runMode != RUN_REAL && g_runMode != RUN_SKIP)) return;
@@ -42,7 +44,9 @@ void SetStepGridPos() {
     g_stepPoint[2] = g_controlPoint[2];
 }
 
-bool AnyHit() { return g_hitArbor || g_hitTaper || g_hitBeyondHolder || g_hitLength || g_hitChip; }
+bool AnyHit() {
+    return g_hitArbor || g_hitTaper || g_hitBeyondHolder || g_hitLength || g_hitChip;
+}
 
 // Step 7 of a sub-step: the step state after the cut.
 void ClassifyStep(bool rapid, double feed, int spindle) {
@@ -83,8 +87,8 @@ void GrowDirtyRectAroundTool() {
     const double z[2] = {g_floorZ, g_modelMax[2]};
     for (int corner = 0; corner < 8; ++corner) {
         std::int16_t sx = 0, sy = 0;
-        ProjectWithView(g_viewProjection, x + ((corner & 1) ? reach : -reach), y + ((corner & 2) ? reach : -reach),
-                        z[(corner >> 2) & 1], sx, sy);
+        ProjectWithView(g_viewProjection, x + ((corner & 1) ? reach : -reach),
+                        y + ((corner & 2) ? reach : -reach), z[(corner >> 2) & 1], sx, sy);
         DirtyRect& d = g_dirtyRect;
         d.maxX = std::max(d.maxX, static_cast<int>(sx));
         d.maxY = std::max(d.maxY, static_cast<int>(sy));
@@ -105,14 +109,15 @@ void WriteInterference2(int i, int n) {
 }
 
 int Evaluate() {
-    return g_runHooks.evaluateInterference != nullptr ? g_runHooks.evaluateInterference() : INTERFERENCE_GO_ON;
+    return g_runHooks.evaluateInterference != nullptr ? g_runHooks.evaluateInterference()
+                                                      : INTERFERENCE_GO_ON;
 }
 
 void CutHere(int step) {
     const int mode = g_runMode;
-    CutAtToolPosition(g_workZ, g_cellAttr, g_cellLine, g_gridNx, g_gridNy, g_gridLastCol, g_gridLastRow, g_pitch,
-                      g_cellArea, mode, mode == RUN_RESULT ? 0 : step, g_stepIncrements[0], g_stepIncrements[1],
-                      g_stepIncrements[2]);
+    CutAtToolPosition(g_workZ, g_cellAttr, g_cellLine, g_gridNx, g_gridNy, g_gridLastCol, g_gridLastRow,
+                      g_pitch, g_cellArea, mode, mode == RUN_RESULT ? 0 : step, g_stepIncrements[0],
+                      g_stepIncrements[1], g_stepIncrements[2]);
 }
 
 void RecordOptimised(int step) {
@@ -124,7 +129,8 @@ void RecordOptimised(int step) {
 int EndOfMove() {
     if (g_runAborted) return MOVE_END_RUN;
     if (g_stepState == STEP_INTERFERENCE && Evaluate() == INTERFERENCE_END_RUN) return MOVE_END_RUN;
-    if (g_interferenceState != 0 && g_runHooks.writeInterferenceEntry != nullptr) g_runHooks.writeInterferenceEntry();
+    if (g_interferenceState != 0 && g_runHooks.writeInterferenceEntry != nullptr)
+        g_runHooks.writeInterferenceEntry();
     return MOVE_DONE;
 }
 
@@ -175,12 +181,12 @@ void CheckLoadLimits(double feed, int motion, int lineNo) {
     }
     if (g_limitFile == nullptr) OpenLimitPointFile(tool);
     if (g_limitFile == nullptr) return;
-    const char* tail = g_positionDirection == 1 ? "(V)\n"
+    const char* tail = g_positionDirection == 1   ? "(V)\n"
                        : g_positionDirection == 2 ? "(U)\n"
                        : g_positionDirection == 3 ? "(D)\n"
                                                   : "(A)\n";
-    std::fprintf(g_limitFile, "%d:X%fY%fZ%f:%f%s", lineNo, g_controlPoint[0], g_controlPoint[1], g_controlPoint[2],
-                 compared, tail);
+    std::fprintf(g_limitFile, "%d:X%fY%fZ%f:%f%s", lineNo, g_controlPoint[0], g_controlPoint[1],
+                 g_controlPoint[2], compared, tail);
     ++g_limitFileLines;
 }
 
@@ -215,7 +221,8 @@ int RunMoveSteps(WindowId window) {
     const bool scribe = g_currentTool.record.kind == TOOL_KEGAKI;
 
     g_moveLength = MoveLengthOfCurrentMove(rotation);
-    const int n = SubStepCount(g_moveLength, g_movePitch, g_minMoveLength, scribe, g_currentTool.record.diameter);
+    const int n =
+        SubStepCount(g_moveLength, g_movePitch, g_minMoveLength, scribe, g_currentTool.record.diameter);
     if (n == 0) return MOVE_DONE;
     g_stepLength = g_moveLength / n;
     double delta[3];
@@ -238,7 +245,8 @@ int RunMoveSteps(WindowId window) {
         g_shortStepLoad.armed = 1;
         g_shortStepLoad.depthThreshold = 5.0 * g_stepLength;
         g_shortStepLoad.bandWidth = std::hypot(delta[0], delta[1]);
-        g_shortStepLoad.factor = g_cellArea > 0.0 ? (delta[0] * delta[0] + delta[1] * delta[1]) / g_cellArea : 1.0;
+        g_shortStepLoad.factor =
+            g_cellArea > 0.0 ? (delta[0] * delta[0] + delta[1] * delta[1]) / g_cellArea : 1.0;
     }
     PrepareCutMoveInputs();
 

@@ -51,7 +51,8 @@ void ShowRunAlarm(WindowId window) {
     if (g_alarmCode == 0 && g_undefinedTool != 0 && g_automaticRun && g_logFile != nullptr) {
         char text[160];
         std::snprintf(text, sizeof text,
-                      Tr("(%d) - Tool %d is not defined in the tool file.", "(%d) - 工具%dは工具ファイルに定義されていません"),
+                      Tr("(%d) - Tool %d is not defined in the tool file.",
+                         "(%d) - 工具%dは工具ファイルに定義されていません"),
                       g_undefinedToolLine, g_undefinedTool);
         std::fputs(text, g_logFile);
     }
@@ -168,8 +169,8 @@ void FinishRun(WindowId window) {
         in.lastMotion = g_move.motion;
         in.overload = g_overloadFlag;
         g_alarmCode = ChooseRunAlarm(in);
-        const bool rapidKind = g_alarmCode == ALARM_G00 || g_alarmCode == ALARM_OVERLOAD ||
-                               g_alarmCode == ALARM_RAPID_FEED;
+        const bool rapidKind =
+            g_alarmCode == ALARM_G00 || g_alarmCode == ALARM_OVERLOAD || g_alarmCode == ALARM_RAPID_FEED;
         if (g_soundsOn && rapidKind && g_runHooks.playOnce != nullptr) g_runHooks.playOnce("pokin.wav");
     }
     // 10. The alarm of the machining modes before the progress closes.
@@ -198,18 +199,22 @@ void FinishRun(WindowId window) {
         if (!g_ncMissing) ShowRunAlarm(window);
     }
     // 13.-15. Requirement lists and the optimised outputs.
-    if (g_runHooks.writeToolRequirementLine != nullptr) g_runHooks.writeToolRequirementLine(g_runAborted, g_alarmCode);
-    if (AnyRequirementCheckIsOutput() && g_runMode < RUN_TIP_PATH && g_runHooks.closeNeededLengthFile != nullptr)
+    if (g_runHooks.writeToolRequirementLine != nullptr)
+        g_runHooks.writeToolRequirementLine(g_runAborted, g_alarmCode);
+    if (AnyRequirementCheckIsOutput() && g_runMode < RUN_TIP_PATH &&
+        g_runHooks.closeNeededLengthFile != nullptr)
         g_runHooks.closeNeededLengthFile(!g_automaticRun && !g_batchNoOpen);
     if (g_optimiseRun && g_runHooks.closeRunOutputs != nullptr) g_runHooks.closeRunOutputs(window);
     // 16. The limit-point log.
     if (g_limitFile != nullptr) {
         std::fclose(g_limitFile);
         g_limitFile = nullptr;
-        if (g_limitFileLines > 0 && !g_batchNoOpenLogs && g_appServices.shellOpen != nullptr && !g_automaticRun) {
+        if (g_limitFileLines > 0 && !g_batchNoOpenLogs && g_appServices.shellOpen != nullptr &&
+            !g_automaticRun) {
             if (g_limitFileMode == 1) {
                 g_appServices.shellOpen("limitp.txt");
-            } else if (g_currentToolNo >= 0 && static_cast<std::size_t>(g_currentToolNo) < g_toolLimits.size() &&
+            } else if (g_currentToolNo >= 0 &&
+                       static_cast<std::size_t>(g_currentToolNo) < g_toolLimits.size() &&
                        g_toolLimits[static_cast<std::size_t>(g_currentToolNo)].kind == LIMIT_RATE_LOG) {
                 g_appServices.shellOpen("limitsp.txt");
             }

@@ -4,6 +4,8 @@ namespace kx {
 
 RunHooks g_runHooks;
 
-void ResetRunHooks() { g_runHooks = RunHooks{}; }
+void ResetRunHooks() {
+    g_runHooks = RunHooks{};
+}
 
 }  // namespace kx

@@ -20,9 +20,9 @@ constexpr int SYNC_END = 4;
 
 struct RunHooks {
     // ---- interference evaluation and logs ----
-    int (*evaluateInterference)() = nullptr;        // INTERFERENCE_GO_ON when absent
+    int (*evaluateInterference)() = nullptr;  // INTERFERENCE_GO_ON when absent
     void (*writeInterferenceEntry)() = nullptr;
-    int (*openInterference2Log)() = nullptr;        // 1 when the second-form log is active and open
+    int (*openInterference2Log)() = nullptr;  // 1 when the second-form log is active and open
     void (*writeInterference2Entry)(int step, int count, const double point[3]) = nullptr;
     // ---- optimised NC and cutting data ----
     void (*openRunOutputs)() = nullptr;
@@ -40,10 +40,10 @@ struct RunHooks {
     int (*waitAtSyncPoint)() = nullptr;  // SYNC_GO_ON when absent
     void (*clearSyncBlock)() = nullptr;
     void (*publishMapFileBlock)() = nullptr;
-    void (*endSync)() = nullptr;          // own state byte and control byte to 2
-    void (*endMapFile)() = nullptr;       // map-file flag 2
-    int (*mapFileCleared)() = nullptr;    // 1 when the outside program cleared the flag
-    int (*syncControlByte)() = nullptr;   // the control byte; 0 when absent
+    void (*endSync)() = nullptr;         // own state byte and control byte to 2
+    void (*endMapFile)() = nullptr;      // map-file flag 2
+    int (*mapFileCleared)() = nullptr;   // 1 when the outside program cleared the flag
+    int (*syncControlByte)() = nullptr;  // the control byte; 0 when absent
     // ---- status panel ----
     void (*drawInfoPanel)(platform::WindowId window) = nullptr;
     void (*drawNcDataCell)(platform::WindowId window) = nullptr;
@@ -56,7 +56,7 @@ struct RunHooks {
     void (*drawAxisTriad)() = nullptr;
     void (*drawMovePath)(int penKind) = nullptr;  // 0 cut path, 1 tool-tip path, 2 command-point path
     // ---- sounds ----
-    void (*playLoop)(int sound) = nullptr;        // 0 air cut, 1 cutting; looped, asynchronous
+    void (*playLoop)(int sound) = nullptr;  // 0 air cut, 1 cutting; looped, asynchronous
     void (*stopSounds)() = nullptr;
     void (*playToEnd)(const char* name) = nullptr;  // "toolchg.wav", "SystemHand"
     void (*playOnce)(const char* name) = nullptr;   // "pokin.wav", asynchronous

@@ -4,6 +4,7 @@
 #include "app/block_loop.h"
 #include "app/main_window.h"
 #include "app/model_state.h"
+#include "app/move_stepping.h"
 #include "app/output_files.h"
 #include "app/progress.h"
 #include "app/run_end.h"
@@ -17,7 +18,6 @@
 #include "definitions/define_settings.h"
 #include "definitions/settings.h"
 #include "definitions/tool_tables.h"
-#include "app/move_stepping.h"
 #include "model/services.h"
 #include "model/stl_import.h"
 #include "model/undo.h"
@@ -71,7 +71,8 @@ void HandleRunCommand(WindowId window, unsigned id, LParam) {
     SetCutGridContext(g_workZ, g_cellAttr, g_cellLine, g_gridNx, g_gridNy, g_gridLastCol, g_gridLastRow,
                       g_cellArea);
     if (g_runPaused) {
-        if (g_editorWindowOpen && g_runHooks.editorJumpToLine != nullptr) g_runHooks.editorJumpToLine(g_shownLineNo);
+        if (g_editorWindowOpen && g_runHooks.editorJumpToLine != nullptr)
+            g_runHooks.editorJumpToLine(g_shownLineNo);
         if (g_runTimer != 0) KillTimer(window, TIMER_RUN);
         g_runTimer = 0;
         // The command chosen sets the mode of the resumed part; an optimise run stays one.
@@ -117,7 +118,8 @@ void HandleRunCommand(WindowId window, unsigned id, LParam) {
             g_runMode = RUN_COMMAND_PATH;
             break;
         case IDM_RUN_OPTIMISE:
-            if (!g_noDisplay && g_runHooks.optimiseDialog != nullptr && g_runHooks.optimiseDialog(window) != 1) {
+            if (!g_noDisplay && g_runHooks.optimiseDialog != nullptr &&
+                g_runHooks.optimiseDialog(window) != 1) {
                 SetCursor(IDC_ARROW);
                 return;
             }
@@ -128,10 +130,12 @@ void HandleRunCommand(WindowId window, unsigned id, LParam) {
             g_optimiseRun = 1;
             UpdateToolFootprint();
             break;
-        default: return;
+        default:
+            return;
     }
     // 8.-9.
-    if (AnyRequirementCheckIsOutput() && g_runMode <= RUN_RESULT && g_runHooks.openNeededLengthFile != nullptr)
+    if (AnyRequirementCheckIsOutput() && g_runMode <= RUN_RESULT &&
+        g_runHooks.openNeededLengthFile != nullptr)
         g_runHooks.openNeededLengthFile();
     if (g_inFileSubMode) LoadProgramIntoMemory();
     ResetInterpreter();

@@ -38,7 +38,8 @@ double g_removalRate = 0.0;
 double g_stepIncrements[3] = {0, 0, 0};
 
 int RunModeOfCommand(unsigned command) {
-    if (command >= IDM_RUN_REAL && command <= IDM_RUN_COMMAND_PATH) return static_cast<int>(command - IDM_RUN_BASE);
+    if (command >= IDM_RUN_REAL && command <= IDM_RUN_COMMAND_PATH)
+        return static_cast<int>(command - IDM_RUN_BASE);
     if (command == IDM_RUN_OPTIMISE) return RUN_RESULT;
     return RUN_IDLE;
 }
@@ -47,7 +48,8 @@ unsigned ResumeCommandOfMode(int mode, bool fastRun) {
     return (fastRun ? IDM_FAST_RUN_BASE : IDM_RUN_BASE) + static_cast<unsigned>(mode);
 }
 
-int SubStepCount(double length, double movePitch, double minMoveLength, bool scribingTool, double toolDiameter) {
+int SubStepCount(double length, double movePitch, double minMoveLength, bool scribingTool,
+                 double toolDiameter) {
     if (!(length >= minMoveLength)) return 0;  // also a length that is not a number
     double n = (movePitch > 0.0) ? std::ceil(length / movePitch) : 1.0;
     if (scribingTool && toolDiameter > 0.0) {

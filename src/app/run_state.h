@@ -28,7 +28,7 @@ constexpr unsigned IDM_RUN_RESULT = 32776;
 constexpr unsigned IDM_RUN_TIP_PATH = 32777;
 constexpr unsigned IDM_RUN_COMMAND_PATH = 32778;
 constexpr unsigned IDM_RUN_OPTIMISE = 32831;
-constexpr unsigned IDM_FAST_RUN_BASE = 32879;  // fast runs resume with IDM_FAST_RUN_BASE + mode
+constexpr unsigned IDM_FAST_RUN_BASE = 32879;    // fast runs resume with IDM_FAST_RUN_BASE + mode
 constexpr unsigned IDM_STOP_MODE_FIRST = 32853;  // 32853-32857: stop modes 0-4
 
 // RunState beside the codes of the core (g_runMode, g_optimiseRun, g_stepState, g_stopMode,
@@ -39,17 +39,17 @@ extern int g_commandLineRun;     // run request of the command line (consumed by
 extern int g_shiftAtStart;       // Shift was down when the run started
 extern int g_overloadFlag;       // a LIMIT or LIMITS overload happened
 extern int g_runAborted;
-extern int g_alarmCode;          // the alarm of the last run, 0 none
-extern int g_axialMove;          // the current move runs along the tool axis only
-extern int g_moveHappened;       // a real move was made (read by the requirement lists)
+extern int g_alarmCode;            // the alarm of the last run, 0 none
+extern int g_axialMove;            // the current move runs along the tool axis only
+extern int g_moveHappened;         // a real move was made (read by the requirement lists)
 extern double g_runStartPoint[3];  // where an aborted run was broken off
-extern std::string g_ncFolder;   // drive and folder of the NC program of the run
-extern int g_batchNoOpen;        // the command line asked not to open the outputs
-extern int g_batchNoOpenLogs;    // the command line asked not to open the logs
-extern int g_handshakeIndex;     // the stop-position entry whose signal file is awaited
-extern int g_timerBusy;          // the pause timer's handling is running
-extern int g_redrawCounter;      // blocks since the last periodic full redraw
-extern int g_toolDialogPaint;    // what the tool display repaints: 1 picture and cells, 2 cells
+extern std::string g_ncFolder;     // drive and folder of the NC program of the run
+extern int g_batchNoOpen;          // the command line asked not to open the outputs
+extern int g_batchNoOpenLogs;      // the command line asked not to open the logs
+extern int g_handshakeIndex;       // the stop-position entry whose signal file is awaited
+extern int g_timerBusy;            // the pause timer's handling is running
+extern int g_redrawCounter;        // blocks since the last periodic full redraw
+extern int g_toolDialogPaint;      // what the tool display repaints: 1 picture and cells, 2 cells
 extern std::FILE* g_alarmLog;
 extern std::string g_ncCellText;  // text of the status panel's NC-data cell
 // A tool the program called that the tool file does not define: the first of the run and its
@@ -57,7 +57,7 @@ extern std::string g_ncCellText;  // text of the status panel's NC-data cell
 extern int g_undefinedTool;
 extern int g_undefinedToolLine;
 // The NC program of the run could not be opened.
-extern int g_ncMissing;    // "alarm.txt" of the radius-offset alarms, when open
+extern int g_ncMissing;  // "alarm.txt" of the radius-offset alarms, when open
 
 // Per move (overwritten for every move).
 extern double g_moveDelta[3];  // machine-side end minus start of the current move
@@ -78,7 +78,8 @@ unsigned ResumeCommandOfMode(int mode, bool fastRun);
 // Number of sub-steps of a straight move or an arc of this length; 0 when the move is shorter
 // than the controller's minimum move length and is not stepped at all. A scribing tool takes at
 // least int(2 x length / diameter + 0.99) steps.
-int SubStepCount(double length, double movePitch, double minMoveLength, bool scribingTool, double toolDiameter);
+int SubStepCount(double length, double movePitch, double minMoveLength, bool scribingTool,
+                 double toolDiameter);
 
 // What the end of a run found, for the choice of its alarm.
 struct AlarmInputs {
@@ -92,7 +93,7 @@ struct AlarmInputs {
     int spindleCheck = 0;  // SPINDLE CHECK: 1 alarm
     int spindle = 0;       // the last move's spindle (0 standing)
     int cutHappened = 0;
-    int lastMotion = 0;    // motion of the last move (0 rapid)
+    int lastMotion = 0;  // motion of the last move (0 rapid)
     int overload = 0;
 };
 // The one alarm that sums up a run: 0 when the run ended without interference and without an NC

@@ -55,9 +55,10 @@ void PostResume(WindowId window) {
 
 void ShowBlockInNcCell(WindowId window) {
     g_ncCellState = 2;
-    g_shownLineNo = (g_subStack.level > 0 && g_subStack.levels[static_cast<std::size_t>(g_subStack.level)].inMemory)
-                        ? g_subStack.levels[static_cast<std::size_t>(g_subStack.level)].lineCounter
-                        : g_lineNo;
+    g_shownLineNo =
+        (g_subStack.level > 0 && g_subStack.levels[static_cast<std::size_t>(g_subStack.level)].inMemory)
+            ? g_subStack.levels[static_cast<std::size_t>(g_subStack.level)].lineCounter
+            : g_lineNo;
     g_ncCellText = g_ncLine;
     if (!g_ncCellText.empty() && g_ncCellText.back() == '\n') g_ncCellText.pop_back();
     DrawNcCell(window);
@@ -126,7 +127,8 @@ void WriteStopSignalFile(WindowId window, int i) {
         // Waiting for a file that was never made would resume at once: the run stays paused for
         // the user instead.
         ShowBox(window, name,
-                Tr("The stop signal file cannot be created.", "停止信号ファイルを作成できません"), MB_OK | MB_TOPMOST);
+                Tr("The stop signal file cannot be created.", "停止信号ファイルを作成できません"),
+                MB_OK | MB_TOPMOST);
         return;
     }
     g_handshakeIndex = i;
@@ -222,7 +224,8 @@ void AbortPausedRun(WindowId window, bool fromEscCell) {
     if (g_runHooks.drawStopModeButtons != nullptr) g_runHooks.drawStopModeButtons(window);
     if (!g_fastRun) {
         if (g_runHooks.writeToolRequirementLine != nullptr) g_runHooks.writeToolRequirementLine(1, 0);
-        if (AnyRequirementCheckIsOutput() && g_runMode < RUN_TIP_PATH && g_runHooks.closeNeededLengthFile != nullptr)
+        if (AnyRequirementCheckIsOutput() && g_runMode < RUN_TIP_PATH &&
+            g_runHooks.closeNeededLengthFile != nullptr)
             g_runHooks.closeNeededLengthFile(!g_automaticRun && !g_batchNoOpen);
     }
     g_runMode = RUN_IDLE;

@@ -5,9 +5,9 @@
 #include "app/output_files.h"
 #include "app/run_state.h"
 #include "definitions/controller_file.h"
+#include "model/services.h"
 #include "nc/line_source.h"
 #include "nc/nc_reset.h"
-#include "model/services.h"
 #include "platform/clock.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/host.h"
@@ -26,7 +26,8 @@ struct Row {
     const char* japanese;
 };
 
-AlarmContext Ctx(int line = 0, int g00 = 0, int axial = 0, int kind = 0, char start = ' ', int col = 0, char bad = 0) {
+AlarmContext Ctx(int line = 0, int g00 = 0, int axial = 0, int kind = 0, char start = ' ', int col = 0,
+                 char bad = 0) {
     AlarmContext c;
     c.lineNo = line;
     c.g00Mode = g00;
@@ -43,25 +44,33 @@ TEST(AlarmCatalogue, EveryCodeHasItsTextsInBothLanguages) {
         {1, Ctx(), false, "The tool was dameged. (G00 interference)", "工具が破損しました(G00干渉)"},
         // UNKNOWN G00 mode: an axial rapid is a certain interference, any other only possible.
         {1, Ctx(0, 9, 1), false, "The tool was dameged. (G00 interference)", "工具が破損しました(G00干渉)"},
-        {1, Ctx(0, 9, 0), false, "G00 interference or it's possible", "G00干渉、もしくはその可能性があります"},
+        {1, Ctx(0, 9, 0), false, "G00 interference or it's possible",
+         "G00干渉、もしくはその可能性があります"},
         {2, Ctx(), false, "Arbor interfered.", "工具保持具が干渉しました"},
         {3, Ctx(), false, "Cut in an invalid part of tool length.", "有効刃長を越えて切削しました"},
         {4, Ctx(), false, "Cut in an invalid part of bottom.", "内径の無効部分で切削しました"},
         {5, Ctx(), false, "Tool side (*tapa*) interfered.", "工具側テーパ部が干渉しました"},
         {6, Ctx(), false, "RAPID Interference(Too fast Feedrate).", "早送り干渉(送り速度が速すぎます)"},
-        {7, Ctx(0, 0, 0, 1), false, "Too heavy Cutting. Tool was dameged.(Vertical-Cut)", "工具が過負荷で破損しました(垂直加工部)"},
-        {7, Ctx(0, 0, 0, 2), false, "Too heavy Cutting. Tool was dameged.(Up-Cut)", "工具が過負荷で破損しました(アップカット部)"},
-        {7, Ctx(0, 0, 0, 3), false, "Too heavy Cutting. Tool was dameged.(Down-Cut)", "工具が過負荷で破損しました(ダウンカット部)"},
-        {7, Ctx(0, 0, 0, 0), false, "Too heavy Cutting. Tool was dameged.(General-Cut)", "工具が過負荷で破損しました(全面加工部)"},
-        {7, Ctx(0, 0, 0, -1), false, "Too heavy Cutting. Tool was dameged.(General-Cut)", "工具が過負荷で破損しました(全面加工部)"},
+        {7, Ctx(0, 0, 0, 1), false, "Too heavy Cutting. Tool was dameged.(Vertical-Cut)",
+         "工具が過負荷で破損しました(垂直加工部)"},
+        {7, Ctx(0, 0, 0, 2), false, "Too heavy Cutting. Tool was dameged.(Up-Cut)",
+         "工具が過負荷で破損しました(アップカット部)"},
+        {7, Ctx(0, 0, 0, 3), false, "Too heavy Cutting. Tool was dameged.(Down-Cut)",
+         "工具が過負荷で破損しました(ダウンカット部)"},
+        {7, Ctx(0, 0, 0, 0), false, "Too heavy Cutting. Tool was dameged.(General-Cut)",
+         "工具が過負荷で破損しました(全面加工部)"},
+        {7, Ctx(0, 0, 0, -1), false, "Too heavy Cutting. Tool was dameged.(General-Cut)",
+         "工具が過負荷で破損しました(全面加工部)"},
         {8, Ctx(), false, "Attachment interfered", "アタッチメントが干渉しました"},
         {9, Ctx(), false, "Spindle Stop", "主軸回転停止中に干渉しました"},
-        {101, Ctx(), false, "G02/G03 IJK Error - Invalid IJK Value.", "G02/G03 IJK Error - 始点の半径と終点の半径が大きく異なる"},
+        {101, Ctx(), false, "G02/G03 IJK Error - Invalid IJK Value.",
+         "G02/G03 IJK Error - 始点の半径と終点の半径が大きく異なる"},
         {102, Ctx(), false, "Zero Feedrate!", "送り速度が0です!"},
         {103, Ctx(0, 0, 0, 0, '%'), false, "Start Code(%) is not Fonud !", "開始コード(%)が見つかりません!"},
         {103, Ctx(0, 0, 0, 0, '%'), true, "Start Code(%) is Not Found !", "開始コード(%)が見つかりません!"},
         {103, Ctx(0, 0, 0, 0, ' '), false, "Start Code() is not Fonud !", "開始コード()が見つかりません!"},
-        {104, Ctx(0, 0, 0, 0, ' ', 12, '$'), false, "12\"$\" - Invalid Character!", "12文字目\"$\" - 不正文字検出!"},
+        {104, Ctx(0, 0, 0, 0, ' ', 12, '$'), false, "12\"$\" - Invalid Character!",
+         "12文字目\"$\" - 不正文字検出!"},
         {105, Ctx(0, 0, 0, 0, ' ', 7), false, "7th - Double decimal points!", "7文字目 - 小数点重複!"},
         {106, Ctx(42), false, "Over Offset - Reverse Arc!(42Line)", "過剰オフセット - 円弧が反転!(42行目)"},
         {106, Ctx(42), true, "Over Offset - Reverse Arc!", "過剰オフセット - 円弧が反転!"},

@@ -38,8 +38,8 @@
 #include "model/work_grid.h"
 #include "nc/line_source.h"
 #include "nc/modal_state.h"
-#include "nc/nc_move.h"
 #include "nc/nc_errors.h"
+#include "nc/nc_move.h"
 #include "nc/nc_reset.h"
 #include "platform/clock.h"
 #include "platform/headless/headless_backend.h"
@@ -101,7 +101,9 @@ class RunTest : public ::testing::Test {
         steps_.clear();
         g_stepLog = &steps_;
         g_runHooks.drawControlPointCells = [](platform::WindowId, int step) {
-            StepRecord r{step, g_currentToolNo, {g_controlPoint[0], g_controlPoint[1], g_controlPoint[2]},
+            StepRecord r{step,
+                         g_currentToolNo,
+                         {g_controlPoint[0], g_controlPoint[1], g_controlPoint[2]},
                          {g_move.endM[0], g_move.endM[1], g_move.endM[2]}};
             g_stepLog->push_back(r);
         };
@@ -173,14 +175,10 @@ class RunTest : public ::testing::Test {
         SelectCurrentTool(n, 0, g_pitch);
     }
 
-    void WriteProgram(const std::string& text) {
-        g_ncPath = dir_.write("part.nc", text);
-    }
+    void WriteProgram(const std::string& text) { g_ncPath = dir_.write("part.nc", text); }
 
     // Sends a run command and lets the queue run dry.
-    void Run(unsigned command) {
-        platform::SendMessage(window_, platform::WM_COMMAND, command, 0);
-    }
+    void Run(unsigned command) { platform::SendMessage(window_, platform::WM_COMMAND, command, 0); }
     // Lets the virtual clock run in ms steps, dispatching what becomes ready, until the run is idle
     // or the time is used up; answers the time it took.
     std::int64_t PumpUntilIdle(std::int64_t limitMs, std::int64_t stepMs = 1) {

@@ -38,8 +38,9 @@ TEST_F(RunTest, SlotInResultModeGivesTheToolsHeights) {
         float z;
     };
     // Inside 2 mm of the slot's centre line the floor is at -2, outside the top stays.
-    const Cell cells[] = {{10, 5, -2}, {10, 6.5, -2}, {10, 3.5, -2}, {10, 7.5, 0}, {10, 2.5, 0}, {5, 5, -2},
-                          {3.5, 5, -2}, {2.5, 5, 0},   {16.5, 5, -2}, {17.5, 5, 0}, {0, 0, 0},  {15, 5, -2}};
+    const Cell cells[] = {{10, 5, -2},   {10, 6.5, -2}, {10, 3.5, -2}, {10, 7.5, 0},
+                          {10, 2.5, 0},  {5, 5, -2},    {3.5, 5, -2},  {2.5, 5, 0},
+                          {16.5, 5, -2}, {17.5, 5, 0},  {0, 0, 0},     {15, 5, -2}};
     for (const Cell& c : cells) EXPECT_FLOAT_EQ(Z(c.x, c.y), c.z) << c.x << "," << c.y;
     // The run leaves an undo snapshot of the block as it was.
     ASSERT_NE(g_workZUndo, nullptr);
@@ -53,13 +54,13 @@ TEST(RunRules, SubStepCounts) {
         int n;
     };
     const Row rows[] = {
-        {0.0003, 1.0, 0.0005, false, 0.0, 0},   // below the minimum move length: not stepped
-        {0.0005, 1.0, 0.0005, false, 0.0, 1},   // at the minimum: one step
-        {3.0, 1.0, 0.0005, false, 0.0, 3},      // n x pitch: n steps
-        {3.0001, 1.0, 0.0005, false, 0.0, 4},   // a hair more: n + 1
+        {0.0003, 1.0, 0.0005, false, 0.0, 0},  // below the minimum move length: not stepped
+        {0.0005, 1.0, 0.0005, false, 0.0, 1},  // at the minimum: one step
+        {3.0, 1.0, 0.0005, false, 0.0, 3},     // n x pitch: n steps
+        {3.0001, 1.0, 0.0005, false, 0.0, 4},  // a hair more: n + 1
         {2.5, 0.5, 0.0005, false, 0.0, 5},
-        {10.0, 10.0, 0.0005, true, 1.0, 20},    // scribing tool of diameter 1: int(20 + 0.99)
-        {10.0, 10.0, 0.0005, true, 30.0, 1},    // a wide one keeps the pitch's count
+        {10.0, 10.0, 0.0005, true, 1.0, 20},  // scribing tool of diameter 1: int(20 + 0.99)
+        {10.0, 10.0, 0.0005, true, 30.0, 1},  // a wide one keeps the pitch's count
         {0.2, 1.0, 0.0005, false, 0.0, 1},
     };
     for (const Row& r : rows)
@@ -73,11 +74,11 @@ TEST_F(RunTest, SubStepsOfARunEndExactlyOnTheMoveEnd) {
     WriteProgram(
         "T1 M06\n"
         "G00 Z5.\n"
-        "X2. Y5.\n"      // above the model: one record of the air move
+        "X2. Y5.\n"         // above the model: one record of the air move
         "G01 Z-1. F100.\n"  // 6 mm down: 6 steps
-        "X5.\n"          // 3 mm: 3 steps
-        "X8.001\n"       // 3.001 mm: 4 steps
-        "Z4.\n"          // straight up: not stepped
+        "X5.\n"             // 3 mm: 3 steps
+        "X8.001\n"          // 3.001 mm: 4 steps
+        "Z4.\n"             // straight up: not stepped
         "M30\n");
     Run(IDM_RUN_SKIP);
     ASSERT_EQ(g_runMode, RUN_IDLE);
@@ -260,7 +261,7 @@ TEST(RunRules, AlarmChoiceFollowsTheCatalogueOrder) {
         {I(S, 0, 0, 0, 0, 0, 0, 2, 0, 1, 1, 0), 6},             // SPINDLE CHECK STOP: not this alarm
         {I(STEP_RAPID, 3, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0), 103},  // start code never found
         {I(STEP_CUTTING, 6, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0), 106},
-        {I(S, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 1), 1},             // rapid before overload
+        {I(S, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 1), 1},  // rapid before overload
         {I(S, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1), 7},
         {I(S, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 0), 6},
     };
@@ -529,7 +530,8 @@ TEST_F(PathRun, PathModesDrawTheirPathAndCutNothing) {
         const char* japanese;
         int pen;
     };
-    const Case cases[] = {{IDM_RUN_TIP_PATH, "工具先端パス表示", 1}, {IDM_RUN_COMMAND_PATH, "指令点パス表示", 2}};
+    const Case cases[] = {{IDM_RUN_TIP_PATH, "工具先端パス表示", 1},
+                          {IDM_RUN_COMMAND_PATH, "指令点パス表示", 2}};
     for (const Case& c : cases) {
         progress_.clear();
         pens_.clear();
