@@ -7,6 +7,7 @@
 #include "app/block_loop.h"
 #include "app/move_stepping.h"
 #include "app/run_end.h"
+#include "cutting/cut_workers.h"
 #include "run_fixture.h"
 
 namespace kx {
@@ -594,6 +595,31 @@ TEST_F(RunTest, RunCommandWithoutAModelDoesNothing) {
     EXPECT_EQ(g_runMode, RUN_IDLE);
     EXPECT_TRUE(backend_.Boxes().empty());
     EXPECT_EQ(g_ncFile, nullptr);
+}
+
+}  // namespace
+}  // namespace kx
+
+namespace kx {
+namespace {
+
+// The run starts the cutting workers at its set-up and stops them at its end; the bands cut the
+// same workpiece as the calling thread alone.
+class RunThreaded : public test::RunTest {};
+
+TEST_F(RunThreaded, WorkersOfARunCutTheSameSlotAndStopAtTheEnd) {
+    DefineBlock(20.0, 10.0, 0.5);
+    MakeFlatTool(1, 4.0f);
+    WriteProgram(kSlot);
+    Run(IDM_RUN_RESULT);
+    const std::vector<float> alone(g_workZ, g_workZ + g_gridCells);
+    DefineBlock(20.0, 10.0, 0.5);
+    g_cutBandCount = 4;
+    g_cutMinCellsPerBand = 1;
+    Run(IDM_RUN_RESULT);
+    EXPECT_EQ(CutWorkerThreads(), 0);
+    EXPECT_EQ(std::vector<float>(g_workZ, g_workZ + g_gridCells), alone);
+    g_cutMinCellsPerBand = kMinCellsPerBand;
 }
 
 }  // namespace
