@@ -296,11 +296,14 @@ Pass RunPass(WindowId window) {
             g_stopRequest = 1;
         }
         // 8. The stop decision.
+        // An optimise run passes every stop (the request stays set); so does an unattended run,
+        // which has nobody to resume it.
+        const bool mayPause = !g_optimiseRun && !g_automaticRun;
         bool test = false;
         if (g_stopRequest) {
-            test = !g_optimiseRun;
+            test = mayPause;
         } else if (g_stopMode != STOP_NONE && !HandingOutMovesOfBlock()) {
-            test = !g_optimiseRun;
+            test = mayPause;
         }
         // 9. The stop test.
         if (test && !(g_preReadLines > 0 && IsStopDeferred())) {

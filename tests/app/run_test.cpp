@@ -624,3 +624,44 @@ TEST_F(RunThreaded, WorkersOfARunCutTheSameSlotAndStopAtTheEnd) {
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+using test::RunTest;
+
+TEST_F(RunTest, UnattendedRunNeverPauses) {
+    DefineBlock(20.0, 10.0, 0.5);
+    MakeFlatTool(1, 4.0f);
+    WriteProgram(kSlot);
+    g_stopMode = STOP_SINGLE;
+    g_commandLineRun = 5;
+    Run(IDM_RUN_SKIP);
+    CloseLog();
+    EXPECT_EQ(g_runMode, RUN_IDLE);
+    EXPECT_EQ(g_runPaused, 0);
+    EXPECT_FLOAT_EQ(Z(10, 5), -2.0f);
+}
+
+}  // namespace
+}  // namespace kx
+
+namespace kx {
+namespace {
+
+TEST_F(RunTest, UndefinedToolOfAnUnattendedRunIsOnItsLogLine) {
+    DefineBlock(20.0, 10.0, 0.5);
+    MakeFlatTool(1, 2.0f);
+    SetLocalTimeSource([] { return LocalTime{2026, 12, 18, 23, 30, 0}; });
+    WriteProgram("T1 M06\nT7 M06\nG00 X5. Y5. Z1.\nG01 Z-1. F100.\nM30\n");
+    g_commandLineRun = 5;
+    Run(IDM_RUN_RESULT);
+    CloseLog();
+    EXPECT_TRUE(backend_.Boxes().empty());
+    EXPECT_EQ(test::ReadFileBytes(dir_.file("kirvex.log")),
+              "2026/12/18 23:30:00：" + g_ncPath + "(2) - Tool 7 is not defined in the tool file.");
+    SetLocalTimeSource(nullptr);
+}
+
+}  // namespace
+}  // namespace kx
