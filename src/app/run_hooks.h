@@ -64,9 +64,6 @@ struct RunHooks {
     void (*editorJumpToLine)(int line) = nullptr;
     void (*editorFollowLine)(int line) = nullptr;
     void (*openWithProgram)(const char* program, const char* path) = nullptr;
-    // ---- the fast run and the simulator plug-in run ----
-    void (*startFastRun)(platform::WindowId window, unsigned command) = nullptr;
-    void (*runSimPlugin)(platform::WindowId window, int slot) = nullptr;
 };
 extern RunHooks g_runHooks;
 

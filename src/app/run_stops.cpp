@@ -115,9 +115,9 @@ void WriteStopSignalFile(WindowId window, int i) {
     const std::string& name = g_stopSignals[static_cast<std::size_t>(i)].fileName;
     bool created = false;
     if (IsPlainSignalFileName(name)) {
-        // Created empty; an existing file (the outside program has not answered the last one)
-        // is kept as it is.
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        // Created empty in the run folder; a link of that name is not followed (it could make
+        // the program empty a file elsewhere) and counts as a file that cannot be created.
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd >= 0) {
             ::close(fd);
             created = true;

@@ -440,6 +440,24 @@ TEST_F(RunTest, SignalFileNameMustBeAPlainName) {
     EXPECT_EQ(g_runMode, RUN_IDLE);
 }
 
+TEST_F(RunTest, SignalFileLinkIsNotFollowed) {
+    DefineBlock(20.0, 10.0, 0.5);
+    MakeFlatTool(1, 4.0f);
+    const std::string target = dir_.write("precious.txt", "keep me");
+    ASSERT_EQ(::symlink(target.c_str(), dir_.file("waitfile").c_str()), 0);
+    g_stopSignals[0].mCode = 50;
+    g_stopSignals[0].fileName = "waitfile";
+    g_stopSignalCount = 1;
+    WriteProgram("T1 M06\nG00 X5. Y5. Z1.\nM50\nG01 Z-2. F100.\nM30\n");
+    Run(IDM_RUN_RESULT);
+    EXPECT_EQ(test::ReadFileBytes(target), "keep me");
+    ASSERT_EQ(backend_.Boxes().size(), 1u);
+    EXPECT_EQ(g_runPaused, 1);
+    EXPECT_EQ(g_handshakeWaiting, 0);
+    AbortPausedRun(window_, true);
+    EXPECT_EQ(g_runMode, RUN_IDLE);
+}
+
 TEST_F(RunTest, OnlyNoSuchFileCountsAsDeleted) {
     EXPECT_EQ(SignalFileDeleted(dir_.file("absent")), 1);
     dir_.write("present", "");
