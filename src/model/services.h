@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace kx {
 
@@ -336,6 +337,16 @@ void SetRotaryAngle(double degrees);
 
 // Resets the values of the sections above (called by ResetServices).
 void ResetSettingsServices();
+
+// ---- file-name suffix lists ---------------------------------------------------------------------
+// used by the command line, the file dialogs and the work-file loaders (model files of the loader
+// plug-ins): the test of a file name against a plug-in's suffix list.
+
+// 0 when enabled is 0 (a slot without a library). Otherwise 1 when one of the ";"-separated
+// entries of the list equals, ignoring ASCII case, as many characters at the end of the name;
+// else 0. An empty entry matches nothing: a stray ";" in a plug-in's list must not make that
+// plug-in claim every file.
+int MatchExtensionList(int enabled, std::string_view name, std::string_view list);
 
 // Puts every value of this file back to its start-up default (tests call it in their fixtures).
 void ResetServices();
