@@ -14,9 +14,13 @@ namespace kx {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char Upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // True when the last characters of name equal ending, ignoring ASCII case.
 bool EndsWithNoCase(std::string_view name, std::string_view ending) {
@@ -34,7 +38,9 @@ bool StartsWithNoCase(std::string_view text, std::size_t pos, std::string_view w
     return true;
 }
 
-bool IsNumberStart(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+bool IsNumberStart(char c) {
+    return (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
 
 // A decimal number at the start of text; the number of characters it took in *used.
 std::optional<double> ParseDouble(std::string_view text, std::size_t* used) {
@@ -58,11 +64,16 @@ std::optional<int> ParseInt(std::string_view text, std::size_t* used) {
 
 std::string_view DefaultExtensionFor(char option) {
     switch (option) {
-        case 'C': return ".CTL";
-        case 'I': return ".INI";
-        case 'M': return ".MTL";
-        case 'T': return ".TTL";
-        default: return ".CTC";
+        case 'C':
+            return ".CTL";
+        case 'I':
+            return ".INI";
+        case 'M':
+            return ".MTL";
+        case 'T':
+            return ".TTL";
+        default:
+            return ".CTC";
     }
 }
 
@@ -80,7 +91,7 @@ int MatchingSaver(std::string_view name, const CommandLinePlugins& plugins) {
 
 // The scan over one command-line text.
 class Scanner {
-public:
+  public:
     Scanner(std::string_view text, const CommandLineEnvironment& env, CommandLineRequest& out)
         : t_(text), env_(env), r_(out) {}
 
@@ -99,7 +110,7 @@ public:
         }
     }
 
-private:
+  private:
     bool AtEnd() const { return p_ >= t_.size(); }
     char Peek(std::size_t ahead = 0) const { return p_ + ahead < t_.size() ? t_[p_ + ahead] : '\0'; }
 
@@ -171,8 +182,8 @@ private:
         bool ok = true;
         for (std::size_t start = 0; ok;) {
             const std::size_t comma = inside.find(',', start);
-            const std::string_view piece =
-                inside.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+            const std::string_view piece = inside.substr(
+                start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
             std::size_t q = 0;
             while (q < piece.size() && !IsNumberStart(piece[q])) ++q;
             const auto value = ParseDouble(piece.substr(q), nullptr);
@@ -192,11 +203,19 @@ private:
         if (AtEnd()) return;
         const char name = Upper(Peek());
         switch (name) {
-            case '(': WindowOption(); return;
+            case '(':
+                WindowOption();
+                return;
             case 'C':
             case 'M':
-            case 'T': ++p_; DefinitionFileOption(name); return;
-            case 'D': ++p_; WorkOption(); return;
+            case 'T':
+                ++p_;
+                DefinitionFileOption(name);
+                return;
+            case 'D':
+                ++p_;
+                WorkOption();
+                return;
             case 'F': {
                 ++p_;
                 if (const auto n = IntInWord()) r_.fontHeight = *n;
@@ -208,7 +227,10 @@ private:
                 if (const auto n = IntInWord()) r_.idealProcessor = *n;
                 return;
             }
-            case 'I': ++p_; SettingsOption(); return;
+            case 'I':
+                ++p_;
+                SettingsOption();
+                return;
             case 'K': {
                 ++p_;
                 SkipBlanks();
@@ -216,7 +238,10 @@ private:
                 if (!file.empty() && Fits(file, kCommandLinePathMax)) r_.basicModelPath = std::move(file);
                 return;
             }
-            case 'O': ++p_; OutputOption(); return;
+            case 'O':
+                ++p_;
+                OutputOption();
+                return;
             case 'P': {
                 ++p_;
                 if (Peek() != '(') return;
@@ -247,8 +272,13 @@ private:
                 ++p_;
                 return;
             }
-            case 'X': ++p_; RunOrJobOption(); return;
-            default: ++p_; return;
+            case 'X':
+                ++p_;
+                RunOrJobOption();
+                return;
+            default:
+                ++p_;
+                return;
         }
     }
 
@@ -434,9 +464,18 @@ private:
             return;
         }
         switch (Upper(Peek())) {
-            case 'O': ++p_; OffsetJob(); return;
-            case 'A': ++p_; MergeJob(); return;
-            case 'M': ++p_; MoveJob(); return;
+            case 'O':
+                ++p_;
+                OffsetJob();
+                return;
+            case 'A':
+                ++p_;
+                MergeJob();
+                return;
+            case 'M':
+                ++p_;
+                MoveJob();
+                return;
             case 'R': {
                 ++p_;
                 const char d = Peek();
@@ -449,13 +488,21 @@ private:
                 }
                 return;
             }
-            case 'P': ++p_; PaintJob(); return;
-            case 'D': ++p_; DifferenceJob(); return;
+            case 'P':
+                ++p_;
+                PaintJob();
+                return;
+            case 'D':
+                ++p_;
+                DifferenceJob();
+                return;
             case 'K':
                 if (ModifierJob()) return;
                 SkipToWordEnd();
                 return;
-            default: SkipToWordEnd(); return;
+            default:
+                SkipToWordEnd();
+                return;
         }
     }
 
@@ -463,16 +510,16 @@ private:
         std::string_view text;
         int fast = 0;
         int sim = 0;
-        int noOpen = 0;      // -X3, -X4: the report and lists; -X5, -X6: the logs
+        int noOpen = 0;  // -X3, -X4: the report and lists; -X5, -X6: the logs
     };
 
     void RunRequest(int run) {
         static constexpr RunSuffix x3[] = {{"fn", 1, 0, 1}, {"nf", 1, 0, 1}, {"f", 1, 0, 0}, {"n", 0, 0, 1}};
         static constexpr RunSuffix x4[] = {
-            {"fn", 1, 0, 1},  {"nf", 1, 0, 1},  {"ns1", 0, 1, 1}, {"s1n", 0, 1, 1}, {"ns2", 0, 2, 1},
-            {"s2n", 0, 2, 1}, {"ns3", 0, 3, 1}, {"s3n", 0, 3, 1}, {"ns", 0, 1, 1},  {"sn", 0, 1, 1},
-            {"s1", 0, 1, 0},  {"s2", 0, 2, 0},  {"s3", 0, 3, 0},  {"s ", 0, 1, 0},  {"f", 1, 0, 0},
-            {"n", 0, 0, 1}};
+            {"fn", 1, 0, 1},  {"nf", 1, 0, 1},  {"ns1", 0, 1, 1}, {"s1n", 0, 1, 1},
+            {"ns2", 0, 2, 1}, {"s2n", 0, 2, 1}, {"ns3", 0, 3, 1}, {"s3n", 0, 3, 1},
+            {"ns", 0, 1, 1},  {"sn", 0, 1, 1},  {"s1", 0, 1, 0},  {"s2", 0, 2, 0},
+            {"s3", 0, 3, 0},  {"s ", 0, 1, 0},  {"f", 1, 0, 0},   {"n", 0, 0, 1}};
         static constexpr RunSuffix x5[] = {{"fn", 1, 0, 1}, {"nf", 1, 0, 1}, {"f", 1, 0, 0},  {"s1", 0, 1, 0},
                                            {"s2", 0, 2, 0}, {"s3", 0, 3, 0}, {"s ", 0, 1, 0}, {"n", 0, 0, 1}};
         static constexpr RunSuffix x6[] = {{"f", 1, 0, 0},  {"s1", 0, 1, 0}, {"s2", 0, 2, 0},
@@ -699,7 +746,8 @@ private:
                 }
                 return;
             }
-            if (EndsWithNoCase(arg, ".DMF") || EndsWithNoCase(arg, ".STL") || MatchesLoader(arg, env_.plugins)) {
+            if (EndsWithNoCase(arg, ".DMF") || EndsWithNoCase(arg, ".STL") ||
+                MatchesLoader(arg, env_.plugins)) {
                 if (!r_.workFileGiven && Fits(arg, kCommandLineWorkPathMax)) TakeWorkFile(arg);
                 return;
             }
@@ -801,7 +849,8 @@ std::string JoinCommandLine(int argc, const char* const* argv) {
             std::size_t comma = arg.rfind(',');
             const bool toolOption = previous.size() == 2 && previous[0] == '-' && Upper(previous[1]) == 'T';
             bool digits = toolOption && comma != std::string_view::npos && comma + 1 < arg.size();
-            for (std::size_t k = comma + 1; digits && k < arg.size(); ++k) digits = arg[k] >= '0' && arg[k] <= '9';
+            for (std::size_t k = comma + 1; digits && k < arg.size(); ++k)
+                digits = arg[k] >= '0' && arg[k] <= '9';
             if (digits) {
                 text += '"';
                 text += arg.substr(0, comma);

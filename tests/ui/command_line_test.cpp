@@ -16,8 +16,7 @@ namespace {
 
 // NC programs that "open", and shortcuts with their targets.
 const std::set<std::string> kOpenable = {"prog.nc", "PROG.NC", "/tmp/my progs/a.nc", "/tmp/a.nc"};
-const std::map<std::string, std::string> kShortcuts = {{"w.lnk", "/data/w.dmf"},
-                                                        {"loop.lnk", "loop.lnk"}};
+const std::map<std::string, std::string> kShortcuts = {{"w.lnk", "/data/w.dmf"}, {"loop.lnk", "loop.lnk"}};
 
 CommandLineEnvironment FakeEnvironment(const CommandLinePlugins& plugins = {}) {
     CommandLineEnvironment env;
@@ -714,7 +713,8 @@ TEST(CommandLine, NextFileArgumentLeavesTheCursorAfterTheArgument) {
 }
 
 TEST(CommandLine, JoinQuotesArgumentsWithBlanks) {
-    const char* argv[] = {"kirvex", "-T", "my tools.ttl,12", "-D", "my work.dmf", "-XON 2.5", "", "a\"b c", "x"};
+    const char* argv[] = {"kirvex",   "-T", "my tools.ttl,12", "-D", "my work.dmf",
+                          "-XON 2.5", "",   "a\"b c",          "x"};
     EXPECT_EQ(JoinCommandLine(9, argv), "-T \"my tools.ttl\",12 -D \"my work.dmf\" -XON 2.5 a\"b c x");
     const char* other[] = {"kirvex", "-O", "out dir/a.stl,b"};
     EXPECT_EQ(JoinCommandLine(3, other), "-O \"out dir/a.stl,b\"");
