@@ -163,6 +163,10 @@ void ResetServices() {
     for (double& c : g_rotaryCentre) c = 0.0;
     g_reverseLoad = 0;
     g_outputWorkPath.clear();
+    g_modelFileKind = 0;
+    g_saveWorkKind = 1;
+    g_choosingBasicModel = 0;
+    g_mergeLoading = 0;
 }
 
 // ---- load rotation and output work file ------------------------------------------------------
@@ -320,6 +324,13 @@ void ResetSettingsServices() {
     g_editorKind = g_editorWindowOpen = g_editorCanJump = 0;
     g_editorPlugin = EditorPluginEntries{};
 }
+
+// ---- file dialog results and special loads ---------------------------------------------------
+
+int g_modelFileKind = 0;
+int g_saveWorkKind = 1;
+int g_choosingBasicModel = 0;
+int g_mergeLoading = 0;
 
 // ---- file-name suffix lists ------------------------------------------------------------------
 

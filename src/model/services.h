@@ -338,6 +338,16 @@ void SetRotaryAngle(double degrees);
 // Resets the values of the sections above (called by ResetServices).
 void ResetSettingsServices();
 
+// ---- file dialog results and special loads ----------------------------------------------------
+// set by the file dialogs (dialogs and integration) and read by the load, save and Basic Model
+// commands of the main window; the load and merge commands set the two load flags, which choose
+// the label of the open dialog's OK button.
+
+extern int g_modelFileKind;       // the type chosen in the last Basic Model open dialog
+extern int g_saveWorkKind;        // 1 DMF, 2-4 the STL forms, 5-6 the VRML forms, 7-9 saver slot 1-3
+extern int g_choosingBasicModel;  // the Basic Model is being chosen
+extern int g_mergeLoading;        // the merge load is under way
+
 // ---- file-name suffix lists ---------------------------------------------------------------------
 // used by the command line, the file dialogs and the work-file loaders (model files of the loader
 // plug-ins): the test of a file name against a plug-in's suffix list.

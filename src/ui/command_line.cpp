@@ -79,14 +79,9 @@ std::string_view DefaultExtensionFor(char option) {
 
 bool MatchesLoader(std::string_view name, const CommandLinePlugins& plugins) {
     for (int i = 0; i < 3; ++i)
-        if (MatchExtensionList(plugins.loaderLoaded[i] ? 1 : 0, name, plugins.loaderSuffixes[i])) return true;
+        if (MatchExtensionList(plugins.loaders.loaded[i] ? 1 : 0, name, plugins.loaders.suffixes[i]))
+            return true;
     return false;
-}
-
-int MatchingSaver(std::string_view name, const CommandLinePlugins& plugins) {
-    for (int i = 0; i < 3; ++i)
-        if (MatchExtensionList(plugins.saverLoaded[i] ? 1 : 0, name, plugins.saverSuffixes[i])) return i;
-    return -1;
 }
 
 // The scan over one command-line text.
@@ -427,28 +422,7 @@ class Scanner {
         SkipBlanks();
         std::string name = ReadName(false);
         if (name.empty()) return;
-        int kind = 1;
-        if (EndsWithNoCase(name, ".STL")) {
-            kind = 2;
-        } else if (EndsWithNoCase(name, ".STL,b2")) {
-            kind = 4;
-            name.resize(name.size() - 3);
-        } else if (EndsWithNoCase(name, ".STL,b")) {
-            kind = 3;
-            name.resize(name.size() - 2);
-        } else if (EndsWithNoCase(name, ".WRL")) {
-            kind = 5;
-        } else if (EndsWithNoCase(name, ".WRL,z")) {
-            kind = 6;
-            name.resize(name.size() - 2);
-        } else if (const int saver = MatchingSaver(name, env_.plugins); saver >= 0) {
-            kind = 7 + saver;
-        } else {
-            static constexpr std::string_view kept[] = {".DMF", ".STL", ".WRL", ",b2", ",b", ",z"};
-            bool append = true;
-            for (std::string_view ending : kept) append = append && !EndsWithNoCase(name, ending);
-            if (append) name += ".DMF";
-        }
+        const int kind = OutputWorkKindByName(name, env_.plugins.savers);
         if (!Fits(name, kCommandLinePathMax)) return;
         r_.outputWorkKind = kind;
         r_.outputWorkPath = std::move(name);

@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/file_dialogs.h"
+
 namespace kx {
 
 // Path buffers: 256 bytes (255 characters and the terminator); the work file 512.
@@ -27,12 +29,10 @@ constexpr std::size_t kCommandLinePathMax = 255;
 constexpr std::size_t kCommandLineWorkPathMax = 511;
 
 // What the loaded plug-ins contribute to the classification of names. A slot without a library
-// has loaded = false and takes no part.
+// takes no part.
 struct CommandLinePlugins {
-    std::array<bool, 3> loaderLoaded{};
-    std::array<std::string, 3> loaderSuffixes;  // e.g. ".xyz;.xz"
-    std::array<bool, 3> saverLoaded{};
-    std::array<std::string, 3> saverSuffixes;
+    PluginFileTypes loaders;  // work-model suffixes
+    PluginFileTypes savers;   // output suffixes of -O
     bool anyModifierLoaded = false;
     // The slot (0-2) each modifier file kxmod, kxmod1, kxmod2, kxmod3 was accepted into; -1 when
     // that file was not loaded.

@@ -217,9 +217,9 @@ TEST(CommandLine, WorkFileForms) {
 
 TEST(CommandLine, LoaderSuffixesClassifyWorkFiles) {
     CommandLinePlugins plugins;
-    plugins.loaderLoaded[1] = true;
-    plugins.loaderSuffixes[1] = ".xyz;.xz";
-    plugins.loaderSuffixes[0] = ".abc";  // slot 0 not loaded: no part in it
+    plugins.loaders.loaded[1] = true;
+    plugins.loaders.suffixes[1] = ".xyz;.xz";
+    plugins.loaders.suffixes[0] = ".abc";  // slot 0 not loaded: no part in it
     RunTable(
         {
             {"part.XZ", [](const auto& r) { EXPECT_EQ(r.workFilePath, "part.XZ"); }},
@@ -232,8 +232,8 @@ TEST(CommandLine, LoaderSuffixesClassifyWorkFiles) {
 
 TEST(CommandLine, OutputEndingsAndCutSuffixes) {
     CommandLinePlugins plugins;
-    plugins.saverLoaded[1] = true;
-    plugins.saverSuffixes[1] = ".abc";
+    plugins.savers.loaded[1] = true;
+    plugins.savers.suffixes[1] = ".abc";
     RunTable(
         {
             {"-O a.stl,b -X2 prog.nc",
