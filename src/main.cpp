@@ -1,6 +1,35 @@
 // kirvex: NC milling program simulator and verifier.
+//
+// The entry picks the window back end and hands the command line to the program's start-up. Only
+// the headless back end exists so far: windows live in memory, outside events come from standard
+// input as script lines (see platform/headless/headless_backend.h) and SIGINT or SIGTERM close the
+// main window as a user closing it would.
+#include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "app/startup.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/host.h"
+
+namespace {
+
+// The command line as one text, as the start-up reads it; arguments with blanks are quoted.
+std::string JoinArguments(int argc, char** argv) {
+    std::string text;
+    for (int i = 1; i < argc; ++i) {
+        if (!text.empty()) text += ' ';
+        const std::string arg = argv[i];
+        if (arg.find_first_of(" \t") != std::string::npos)
+            text += '"' + arg + '"';
+        else
+            text += arg;
+    }
+    return text;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
@@ -9,6 +38,12 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
-    std::printf("kirvex 0.1: the main window is not built yet\n");
-    return 0;
+    std::setlocale(LC_NUMERIC, "C");
+    kx::platform::HeadlessBackend backend;
+    backend.SetScriptDescriptor(0);
+    backend.EnableCloseOnSignals();
+    kx::platform::SetHostBackend(&backend);
+    const int code = kx::WinMain(JoinArguments(argc, argv), kx::platform::SW_SHOWDEFAULT);
+    kx::platform::SetHostBackend(nullptr);
+    return code;
 }

@@ -14,6 +14,7 @@
 #include "model/dmf_format.h"
 #include "model/services.h"
 #include "model/stl_import.h"
+#include "model/work_define.h"
 #include "model/work_grid.h"
 
 namespace kx {
@@ -112,7 +113,7 @@ void ShowLoadResult(int result) {
     if (result == LOAD_DAMAGED)
         ShowMessageBox(kTextDataDestroyed, kCaptionDataError, MB_OK_ONLY);
     else if (result == LOAD_NO_MEMORY)
-        ShowMessageBox(kTextMemoryOver, kCaptionWorkSize, MB_OK_ONLY);
+        ShowMessageBox(Tr(kMemoryOverEn, kMemoryOverJa), Tr(kWorkSizeCaptionEn, kWorkSizeCaptionJa), MB_OK_ONLY);
 }
 
 // ---- writer --------------------------------------------------------------------------------
@@ -428,8 +429,9 @@ int ReadDmfHeaderTransformed() {
     grow(lastX, oy, bottom);
     grow(ox, lastY, bottom);
     grow(lastX, lastY, bottom);
+    // Heights that are not finite numbers make no box.
     for (int k = 0; k < 3; ++k)
-        if (!(mn[k] <= mx[k])) return LOAD_DAMAGED;
+        if (!(mn[k] <= mx[k]) || !std::isfinite(mn[k]) || !std::isfinite(mx[k])) return LOAD_DAMAGED;
 
     // The turned grid must be sizeable before anything of the loaded work changes.
     const double q = 1.0 / pitch;

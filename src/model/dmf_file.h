@@ -53,13 +53,11 @@ constexpr const char* kTextResourceOver = "Please close some applications and tr
 constexpr const char* kCaptionResourceOver = "Resource Over!";
 constexpr const char* kTextDataDestroyed = "Data Destroyed!";
 constexpr const char* kCaptionDataError = "Data error";
-constexpr const char* kTextMemoryOver = "Memory over! Try again!";
-constexpr const char* kCaptionWorkSize = "Work Size";
 
 // Shows the box of a write result (nothing for DMF_WRITE_OK).
 void ShowWriteResult(int result);
 // Shows the box of a load result (nothing for LOAD_OK and LOAD_NOT_OPENED, which the load command
-// reports in its own words).
+// reports in its own words); LOAD_NO_MEMORY shows the work definition's "Memory over!" box.
 void ShowLoadResult(int result);
 
 // ---- writer --------------------------------------------------------------------------------

@@ -44,6 +44,9 @@ int g_limitFileMode = 0;
 int g_limitFileLines = 0;
 
 ServiceHooks g_serviceHooks;
+ViewProjection g_viewProjection;
+int g_visibleCells[4] = {0, 0, 0, 0};
+int g_pickedCell[2] = {-1, 0};
 
 int g_shownTool = 1;
 int g_toolView = 0;
@@ -151,12 +154,17 @@ void ResetServices() {
     g_limitFileMode = 0;
     g_limitFileLines = 0;
     g_serviceHooks = ServiceHooks{};
+    g_viewProjection = ViewProjection{};
+    for (int& v : g_visibleCells) v = 0;
+    g_pickedCell[0] = -1;
+    g_pickedCell[1] = 0;
     g_shownTool = 1;
     g_toolView = 0;
     g_initialToolArg = 0;
     g_controllerLinkSupported = 0;
     g_progressCount.store(0);
     ResetSettingsServices();
+    ResetNcServices();
     g_rotaryLoad = 0;
     g_rotaryAxis = 0;
     SetRotaryAngle(0.0);
@@ -356,6 +364,59 @@ int MatchExtensionList(int enabled, std::string_view name, std::string_view list
         start = end + 1;
     }
     return 0;
+}
+
+// ---- services the NC interpreter uses ---------------------------------------------------------
+
+std::string g_ncPath;
+int g_interferenceState = 0;
+int g_ncComEnabled = 1;
+NcComPluginEntries g_ncComPlugin;
+int g_readerPlugin = -1;
+std::array<ReaderPluginEntries, kReaderPluginSlots> g_readerPluginSet{};
+PluginPathRecord g_readerRecord;
+int g_readerLineNo = 0;
+int g_pluginPathColour = 0;
+std::array<unsigned char, kPluginMoveDataSize> g_pluginMoveData{};
+
+void GetFolderPart(const std::string& path, std::string& folder) {
+    const auto pos = path.find_last_of("/\\");
+    folder = pos == std::string::npos ? std::string() : path.substr(0, pos + 1);
+}
+
+void EditorFollowLine(int editorKind, int line) {
+    if (g_serviceHooks.editorFollowLine != nullptr) g_serviceHooks.editorFollowLine(editorKind, line);
+}
+
+void EditorJumpToLine(int editorKind, int line, int flag) {
+    if (g_serviceHooks.editorJumpToLine != nullptr) g_serviceHooks.editorJumpToLine(editorKind, line, flag);
+}
+
+void ResetInterferenceLogState() {
+    if (g_serviceHooks.resetInterferenceLogState != nullptr) g_serviceHooks.resetInterferenceLogState();
+}
+
+const ReaderPluginEntries* ActiveReaderPlugin() {
+    if (g_readerPlugin < 0 || g_readerPlugin >= kReaderPluginSlots) return nullptr;
+    return &g_readerPluginSet[static_cast<std::size_t>(g_readerPlugin)];
+}
+
+float* g_pathPoints = nullptr;
+std::uint8_t* g_pathPenFlags = nullptr;
+int g_pathPointCount = 0;
+
+void ResetNcServices() {
+    g_ncPath.clear();
+    g_interferenceState = 0;
+    g_ncComEnabled = 1;
+    g_ncComPlugin = NcComPluginEntries{};
+    g_readerPlugin = -1;
+    g_readerPluginSet = {};
+    g_readerRecord = PluginPathRecord{};
+    g_readerLineNo = 0;
+    g_pluginPathColour = 0;
+    g_pluginMoveData.fill(0);
+    g_pathPointCount = 0;
 }
 
 }  // namespace kx

@@ -141,6 +141,12 @@ struct ServiceHooks {
     // Draws a polyline of count points (x0, y0, x1, y1, ...) with the first mark pen into the main
     // window's drawing context, taken by the caller with BeginWindowDraw.
     void (*drawMarkPolyline)(const std::int16_t* points, int count) = nullptr;
+
+    // used by the NC line source (external editor) and the reset of the NC interpreter
+    // (interference log):
+    void (*editorFollowLine)(int editorKind, int line) = nullptr;
+    void (*editorJumpToLine)(int editorKind, int line, int flag) = nullptr;
+    void (*resetInterferenceLogState)() = nullptr;
 };
 extern ServiceHooks g_serviceHooks;
 
@@ -357,6 +363,161 @@ extern int g_mergeLoading;        // the merge load is under way
 // else 0. An empty entry matches nothing: a stray ";" in a plug-in's list must not make that
 // plug-in claim every file.
 int MatchExtensionList(int enabled, std::string_view name, std::string_view list);
+
+// ---- display values the model reads: used by the difference lines and the picked-cell
+// measurements of the workpiece model; the display keeps them ----------------------------------
+
+// The lattice range on screen: largest visible column, largest visible row, smallest visible
+// column, smallest visible row.
+extern int g_visibleCells[4];
+enum VisibleIndex : int { VIS_MAX_COL = 0, VIS_MAX_ROW = 1, VIS_MIN_COL = 2, VIS_MIN_ROW = 3 };
+// The cell picked with the mouse: column (-1 none) and row.
+extern int g_pickedCell[2];
+
+// ---- the view projection: used by the cutting kernels and the display --------------------------
+// The terms of one projection of the view. The display fills g_viewProjection whenever it
+// projects the lattice; a kernel that re-projects the cells it changes projects with it inline
+// (ProjectWithView), so its points equal those of a full repaint to the pixel.
+struct ViewProjection {
+    double ca = 1.0, sa = 0.0;  // cos a, sin a
+    double ce = 1.0, se = 0.0;  // cos e, sin e (e the elevation)
+    double scale = 1.0;
+    double ox = 0.0, oy = 0.0;
+    double cx = 0.0, cy = 0.0, cz = 0.0;
+    double eye = 0.0;  // eye distance D
+    int mode = 0;      // 0 plan, 1 side, 2 orthographic, 3 perspective
+};
+
+// Screen coordinates in doubles before truncation.
+inline void ProjectViewRaw(const ViewProjection& p, double x, double y, double z, double& fx, double& fy) {
+    const double dx = x - p.cx, dy = y - p.cy, dz = z - p.cz;
+    const double u = dx * p.ca - dy * p.sa;
+    const double v = dx * p.sa + dy * p.ca;
+    switch (p.mode) {
+        case 0:
+            fx = u * p.scale + p.ox;
+            fy = -v * p.scale + p.oy;
+            return;
+        case 1:
+            fx = u * p.scale + p.ox;
+            fy = -dz * p.scale + p.oy;
+            return;
+        default: {
+            const double w = v * p.ce + dz * p.se;
+            double f = p.scale;
+            if (p.mode == 3) f = p.scale * p.eye / (p.eye - (dz * p.ce - v * p.se));
+            fx = u * f + p.ox;
+            fy = -w * f + p.oy;
+            return;
+        }
+    }
+}
+
+// Truncation toward zero into int16, clamped: a point far off screen lands on the edge of the
+// int16 range instead of wrapping around onto the screen.
+inline std::int16_t ScreenInt16(double v) {
+    if (!(v > -32768.0)) return -32768;  // also NaN
+    if (v >= 32767.0) return 32767;
+    return static_cast<std::int16_t>(static_cast<int>(v));
+}
+// The same into int, clamped well inside the int range.
+inline int ScreenInt(double v) {
+    constexpr double kLimit = 1073741823.0;
+    if (!(v > -kLimit)) return -1073741823;
+    if (v >= kLimit) return 1073741823;
+    return static_cast<int>(v);
+}
+
+inline void ProjectWithView(const ViewProjection& p, double x, double y, double z, std::int16_t& sx, std::int16_t& sy) {
+    double fx, fy;
+    ProjectViewRaw(p, x, y, z, fx, fy);
+    sx = ScreenInt16(fx);
+    sy = ScreenInt16(fy);
+}
+extern ViewProjection g_viewProjection;
+
+// ---- services the NC interpreter uses ---------------------------------------------------------
+// used by the NC line source, the stop test, the reset of the interpreter and the plug-in
+// queries (nc); the main window, the editor link and the plug-in loader fill them.
+
+// The full path of the NC program (at most 255 characters); the line source opens it.
+constexpr std::size_t kNcPathMax = 255;
+extern std::string g_ncPath;
+// The drive and folder part of a path with its trailing separator ("" when it has none).
+void GetFolderPart(const std::string& path, std::string& folder);
+
+// Keeps the external editor on the NC line being run, and makes it show a given line.
+void EditorFollowLine(int editorKind, int line);
+void EditorJumpToLine(int editorKind, int line, int flag);
+
+// The interference state of the current block; the interpreter clears it at every block and at
+// reset. ResetInterferenceLogState clears the state fields of the interference log.
+extern int g_interferenceState;
+void ResetInterferenceLogState();
+
+// NC-comment plug-in: queries on (menu switch) and its entries (null when absent).
+extern int g_ncComEnabled;
+using NcComToolEntry = void (*)(const char* lineOrPath, int* kind, float* diameter, float radius[2], float* e,
+                                float* f, float baseAngle[2], float sideAngle[2], float tipWidth[2],
+                                float* cuttingLength, char name[256], float* shift, int* pen, int* answer);
+using NcComToolLengthEntry = void (*)(const char* lineOrPath, int* form, float* length, float* neckStart,
+                                      float* neckRise, float extra[3], int* answer);
+using NcComArborEntry = void (*)(const char* lineOrPath, int* present, int* form, int* count, float diameters[11],
+                                 float lengths[10], int stageFlags[10], int* answer);
+struct NcComPluginEntries {
+    NcComToolEntry tool = nullptr;              // DEDIZORTOOL
+    NcComToolLengthEntry toolLength = nullptr;  // DEDIZORTOOLLEN
+    NcComArborEntry arbor = nullptr;            // DEDIZORARBOR
+    NcComToolEntry toolFile = nullptr;          // DEDIZORTOOLF
+    NcComToolLengthEntry toolLengthFile = nullptr;
+    NcComArborEntry arborFile = nullptr;
+};
+extern NcComPluginEntries g_ncComPlugin;
+
+// Reader plug-ins: the slot that owns the current program (-1: the built-in text reader) and the
+// entries of each slot (null when absent).
+constexpr int kReaderPluginSlots = 3;
+constexpr std::size_t kPluginMoveDataSize = 800;
+using ReadPathEntry = void (*)(int* lineNo, int* code, double point[3], double target[3], double centre[3],
+                               int* plane, double* feed, unsigned char* moveData, int* colour, int* more);
+struct ReaderPluginEntries {
+    void (*open)(const char* ncPath) = nullptr;                 // KXREADOPEN
+    void (*startPoint)(double start[3]) = nullptr;              // KXREADSTARTPOINT
+    ReadPathEntry path = nullptr;                               // KXREADPATH
+    void (*close)() = nullptr;                                  // KXREADCLOSE
+    void (*totalBlock)(const char* ncPath, int* total) = nullptr;  // KXREADTOTALBLOCK
+};
+extern int g_readerPlugin;
+extern std::array<ReaderPluginEntries, kReaderPluginSlots> g_readerPluginSet;
+// The entries of the active reader, or null with the built-in reader.
+const ReaderPluginEntries* ActiveReaderPlugin();
+
+// One record of KXREADPATH as the interpreter keeps it; the line number, the path colour and the
+// opaque move data are beside it.
+struct PluginPathRecord {
+    int code = 0;  // below 1000 a motion mode, from 1000 a tool change to code - 1000
+    double point[3] = {0, 0, 0};
+    double target[3] = {0, 0, 0};
+    double centre[3] = {0, 0, 0};
+    int plane = 17;
+    double feed = 0.0;
+};
+extern PluginPathRecord g_readerRecord;
+extern int g_readerLineNo;
+extern int g_pluginPathColour;
+extern std::array<unsigned char, kPluginMoveDataSize> g_pluginMoveData;
+
+// Resets the values of this section (called by ResetServices).
+void ResetNcServices();
+
+// ---- picked points ----------------------------------------------------------------------------
+// used by the repair tools (model), the mouse picking and the point path; the main window's
+// start-up allocates the two buffers (10,000 points) and frees them at shutdown.
+
+constexpr int kPathPointCapacity = 10000;
+extern float* g_pathPoints;            // x, y, z of each point (program coordinates)
+extern std::uint8_t* g_pathPenFlags;   // pen flag byte of each point
+extern int g_pathPointCount;
 
 // Puts every value of this file back to its start-up default (tests call it in their fixtures).
 void ResetServices();

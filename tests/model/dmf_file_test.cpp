@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -429,6 +430,28 @@ TEST_F(DmfFileTest, PluginRotationUsesAPrivateTemporaryFile) {
     EXPECT_EQ(g_workZ[2 + 1 * 3], 1.0001f);
     EXPECT_EQ(g_cellAttr[3], 0);
     EXPECT_EQ(g_dmfIntValues, 1);
+}
+
+TEST_F(DmfFileTest, PluginRotationThatCannotWriteLeavesTheWorkUnturned) {
+    Define(0, 0, 0, 6, 2, 5, 1.0);
+    Cut(0, 0, 2.0f);
+    g_cellAttr[3] = 9;
+    g_rotaryLoad = 1;
+    g_rotaryAxis = 2;
+    SetRotaryAngle(90.0);
+    const char* old = std::getenv("TMPDIR");
+    const std::string saved = old != nullptr ? old : "";
+    setenv("TMPDIR", dir_.file("no/such/folder").c_str(), 1);
+    const int result = RotateWorkThroughDmf();
+    if (old != nullptr)
+        setenv("TMPDIR", saved.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    EXPECT_EQ(result, DMF_WRITE_FAILED);
+    EXPECT_EQ(g_gridNx, 7);
+    EXPECT_EQ(g_gridNy, 3);
+    EXPECT_EQ(g_workZ[0], 2.0f);
+    EXPECT_EQ(g_cellAttr[3], 0);
 }
 
 }  // namespace

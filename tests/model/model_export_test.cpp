@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "model/services.h"
 #include "model/stl_reader.h"
+#include "model/work_define.h"
+#include "model/work_grid.h"
 #include "support/test_support.h"
 
 namespace kx {
@@ -223,6 +226,31 @@ TEST(ModelExportTest, FailedWriteKeepsTheOldFile) {
     }
     EXPECT_EQ(test::ReadFileBytes(path), "old contents");
     EXPECT_EQ(ExportGridModel(STL_ASCII, g.view, dir.file("nofolder/x.stl"), "x"), EXPORT_FAILED);
+}
+
+TEST(ModelExportWorkTest, WorkModelGoesToTheOutputPath) {
+    ResetServices();
+    ResetWorkGridSettings();
+    ResetWorkGrid();
+    test::TempDir dir;
+    EXPECT_EQ(ExportWorkModel(STL_BINARY), EXPORT_FAILED);  // no model yet
+    const double lo[3] = {0, 0, 0}, hi[3] = {100, 100, 30};
+    ASSERT_EQ(DefineWorkFromBox(lo, hi, 1.0), 1);
+    g_colours[COLOUR_WORK] = MakeColour(255, 0, 0);
+    g_outputWorkPath = dir.file("block.stl");
+    ASSERT_EQ(ExportWorkModel(STL_BINARY), EXPORT_OK);
+    const std::string bin = test::ReadFileBytes(g_outputWorkPath);
+    ASSERT_EQ(bin.size(), 684u);
+    EXPECT_EQ(CountAt80(bin), 12u);
+    EXPECT_EQ(bin.substr(0, 10), "block.stl ");
+    g_outputWorkPath = dir.file("block.wrl");
+    ASSERT_EQ(WriteVrmlElevationGrid(), EXPORT_OK);
+    const std::string text = test::ReadFileBytes(g_outputWorkPath);
+    EXPECT_NE(text.find("   diffuseColor 1.000000 0.000000 0.000000\r\n"), std::string::npos);
+    EXPECT_NE(text.find("  xDimension 101\r\n  zDimension 101\r\n"), std::string::npos);
+    EXPECT_EQ(CountOccurrences(text, "  30.000000,\r\n"), 101 * 101 - 1);
+    ResetWorkGrid();
+    ResetServices();
 }
 
 }  // namespace

@@ -1,0 +1,91 @@
+#pragma once
+// The main window: its handles and geometry, its window procedure with the handling of its own
+// life (creation, size, move, paint, activation, destruction), the old wheel driver's message and
+// the seven timers. Menu commands are in commands.h.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/host.h"
+
+namespace kx {
+
+// Timer ids of the main window.
+constexpr std::uintptr_t TIMER_JOG = 1;
+constexpr std::uintptr_t TIMER_TURN_VIEW = 2;
+constexpr std::uintptr_t TIMER_TURN_LIGHT = 3;
+constexpr std::uintptr_t TIMER_WHEEL = 4;
+constexpr std::uintptr_t TIMER_RUN = 5;
+constexpr std::uintptr_t TIMER_RESIZE = 6;
+constexpr std::uintptr_t TIMER_BATCH = 7;
+
+constexpr unsigned RESIZE_TIMER_MS = 50;
+constexpr int RESIZE_SETTLE_MS = 350;
+constexpr unsigned BATCH_DELAY_MS = 10;
+constexpr unsigned BATCH_DELAY_NO_DISPLAY_MS = 100;
+
+// MainWindowContext.
+extern platform::WindowId g_mainWindow;
+extern platform::MenuId g_mainMenu;
+extern void* g_windowDc;  // the window's image while taken (BeginWindowDraw)
+extern platform::Rect g_viewRect;
+extern int g_viewWidth, g_viewHeight;
+extern int g_viewMidX, g_viewMidY;
+extern int g_uiFontHeight;
+extern platform::MenuId g_modePopup;
+extern platform::WindowId g_commandMenuDialog;
+extern int g_commandMenuSize[2];  // width, height
+extern platform::WindowId g_toolDialog;
+extern int g_toolDialogSize[2];
+extern int g_frameBorder;
+extern int g_frameOffsetY, g_frameOffsetX;
+extern std::array<std::uint32_t, 16> g_customColours;
+extern std::string g_defaultOutputName;
+extern int g_minimisedViewSize[2];
+extern std::int64_t g_resizeTick;
+extern int g_resizePending;
+extern int g_fileDropped;
+extern int g_forcePanelPaint;
+extern int g_skipPanelPaint;
+extern int g_viewChanged;
+extern int g_dwmComposition;  // desktop composition is on (the frame corrections apply)
+
+// Timers that are running (0 when not).
+extern std::uintptr_t g_jogTimer, g_animationTimer, g_wheelTimer, g_runTimer, g_resizeTimer, g_batchTimer;
+// The command line asked for work; consumed once by the batch timer.
+extern int g_batchRequested;
+// Font height given on the command line (0: the default).
+extern int g_fontHeightArg;
+
+// The main window's state that several commands and the title read.
+extern int g_ncSelected;            // an NC program has been chosen
+extern std::string g_workFilePath;  // workpiece file, empty when the workpiece was defined
+extern int g_mouseMode;             // 11 turn the view (default), see the mouse handling
+extern int g_popupClickPending;
+extern int g_dragActive;
+extern platform::Point g_lastMouse;
+extern int g_pauseBlink;         // blink phase of a paused run
+extern int g_handshakeWaiting;   // a stop-signal handshake is awaited
+extern int g_handshakeMCode;     // the M code of the awaited stop entry
+extern int g_radiusOffsetAlarm;  // a radius-offset alarm is pending
+
+// Wheel support: 0 none, 1 an old driver's registered roll message, 2 the system wheel.
+extern int g_wheelSupport;
+extern unsigned g_wheelMessage;
+
+platform::LResult MainWndProc(platform::WindowId window, unsigned message, platform::WParam wParam,
+                              platform::LParam lParam);
+void HandleTimer(platform::WindowId window, std::uintptr_t id);
+// The view rectangle from the client area and the status panel (its size is taken by the callers).
+void ComputeViewRect(platform::WindowId window);
+// Moves the command menu and the tool display window into the main window's bottom-right corner.
+void PlaceCompanionWindows(platform::WindowId window);
+// Takes and releases the main window's image for drawing outside WM_PAINT.
+void BeginWindowDraw(platform::WindowId window);
+void EndWindowDraw(platform::WindowId window);
+
+// Puts every value of this file back to its start-up default.
+void ResetMainWindow();
+
+}  // namespace kx

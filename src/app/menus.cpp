@@ -1,0 +1,343 @@
+#include "app/menus.h"
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "app/model_state.h"
+#include "definitions/def_syntax.h"
+#include "definitions/define_settings.h"
+#include "definitions/settings.h"
+#include "definitions/tool_settings.h"
+#include "definitions/work_settings.h"
+#include "model/services.h"
+#include "platform/files.h"
+
+namespace kx {
+
+using namespace platform;
+
+std::array<std::string, 21> g_commandMenuLabels;
+std::array<std::string, resources::kToolParamCaptionCount> g_toolParamCaptions;
+int g_insertedModifierItems = 0;
+int g_insertedSimulatorItems = 0;
+
+namespace {
+
+// Byte length of the UTF-8 character that starts with lead (1 for a stray byte).
+std::size_t CharLength(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if ((lead & 0xE0) == 0xC0) return 2;
+    if ((lead & 0xF0) == 0xE0) return 3;
+    if ((lead & 0xF8) == 0xF0) return 4;
+    return 1;
+}
+
+int CharWidth(std::string_view text, std::size_t at, std::size_t length) {
+    const auto b = reinterpret_cast<const unsigned char*>(text.data()) + at;
+    if (length == 1) return 1;
+    // U+FF61..U+FF9F, the half-width katakana, are single bytes in the Japanese code page.
+    if (length == 3 && b[0] == 0xEF && ((b[1] == 0xBD && b[2] >= 0xA1) || (b[1] == 0xBE && b[2] <= 0x9F)))
+        return 1;
+    return 2;
+}
+
+std::string StripLineEnd(std::string s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    return s;
+}
+
+// The text of a translated command menu label: the first four bytes of the line's text (padded
+// with blanks when the line is shorter, never a line end) before the label's own access-key part.
+std::string RelabelPalette(const std::string& label, const std::string& line) {
+    const std::string word = Cp932Prefix(StripLineEnd(line), 4);
+    std::string head = word + std::string(static_cast<std::size_t>(4 - Cp932Width(word)), ' ');
+    const std::string oldHead = Cp932Prefix(label, 4);
+    return head + label.substr(oldHead.size());
+}
+
+struct Translator {
+    MessageFileReader& reader;
+    bool ended = false;
+    // The next text, or false once the file has ended (the rest stays untranslated).
+    bool Next(std::string& text) {
+        if (ended) return false;
+        if (ClassifyMessageLine(reader, text) == MESSAGE_END) {
+            ended = true;
+            return false;
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+int Cp932Width(std::string_view text) {
+    int width = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = std::min(CharLength(static_cast<unsigned char>(text[i])), text.size() - i);
+        width += CharWidth(text, i, n);
+        i += n;
+    }
+    return width;
+}
+
+std::string Cp932Prefix(std::string_view text, int width) {
+    int used = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t n = std::min(CharLength(static_cast<unsigned char>(text[i])), text.size() - i);
+        const int w = CharWidth(text, i, n);
+        if (used + w > width) break;
+        used += w;
+        i += n;
+    }
+    return std::string(text.substr(0, i));
+}
+
+MessageFileReader MakeMessageFileReader(std::string_view bytes) {
+    MessageFileReader reader;
+    const std::string text = DefinitionTextToUtf8(bytes);
+    reader.text.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        reader.text += text[i];
+    }
+    return reader;
+}
+
+bool ReadRawMessageLine(MessageFileReader& reader, std::string& line) {
+    line.clear();
+    if (reader.atEnd()) return false;
+    int used = 0;
+    const std::string_view text = reader.text;
+    while (reader.pos < text.size()) {
+        const std::size_t n =
+            std::min(CharLength(static_cast<unsigned char>(text[reader.pos])), text.size() - reader.pos);
+        const int w = CharWidth(text, reader.pos, n);
+        if (used + w > kMessageLineLimit) break;
+        line.append(text.substr(reader.pos, n));
+        used += w;
+        reader.pos += n;
+        if (line.back() == '\n') break;
+    }
+    return true;
+}
+
+bool ReadMessageFileLine(MessageFileReader& reader, std::string& line) {
+    while (ReadRawMessageLine(reader, line)) {
+        if (line.empty() || line[0] == '#' || line[0] == '\n' || line[0] == '\r') continue;
+        return true;
+    }
+    return false;
+}
+
+int ClassifyMessageLine(MessageFileReader& reader, std::string& text) {
+    std::string line;
+    while (ReadRawMessageLine(reader, line)) {
+        if (line.empty() || (line[0] != '[' && line[0] != ' ')) continue;
+        std::string body = StripLineEnd(line);
+        if (body[0] == '[') {
+            body.erase(0, 1);
+            if (!body.empty() && body.back() == ']') body.pop_back();
+            text = body;
+            return MESSAGE_POPUP;
+        }
+        if (body.size() >= 2 && body[1] == ' ') {
+            text = body.substr(2);
+            return MESSAGE_SUBITEM;
+        }
+        text = body.substr(1);
+        return MESSAGE_ITEM;
+    }
+    return MESSAGE_END;
+}
+
+void TranslateMenuPopup(MenuId menu, int position, const std::string& text) {
+    const MenuItem* item = FindMenuItem(menu, static_cast<unsigned>(position), MF_BYPOSITION);
+    if (item == nullptr) return;
+    if (item->flags & MF_POPUP) {
+        const unsigned keep = item->flags & (MF_GRAYED | MF_DISABLED);
+        ModifyMenu(menu, static_cast<unsigned>(position), MF_BYPOSITION | MF_POPUP | keep, item->submenu,
+                   text);
+    } else if (!(item->flags & MF_SEPARATOR)) {
+        SetMenuItemText(menu, static_cast<unsigned>(position), MF_BYPOSITION, text);
+    }
+}
+
+void TranslateMenuItem(MenuId menu, unsigned id, const std::string& text) {
+    if (id == 0) return;
+    const unsigned state = GetMenuState(menu, id, MF_BYCOMMAND);
+    if (state == MENU_NOT_FOUND) return;
+    const unsigned grey = (state & (MF_GRAYED | MF_DISABLED)) ? (MF_GRAYED | MF_DISABLED) : MF_ENABLED;
+    ModifyMenu(menu, id, MF_BYCOMMAND | MF_STRING | grey, id, text);
+}
+
+void TranslateFromMessageFile(MenuId menu, MessageFileReader& reader) {
+    Translator t{reader};
+    std::string text;
+    const int bar = GetMenuItemCount(menu);
+    for (int p = 0; p < bar; ++p) {
+        if (t.Next(text)) TranslateMenuPopup(menu, p, text);
+        const MenuId popup = GetSubMenu(menu, p);
+        const int count = GetMenuItemCount(popup);
+        for (int i = 0; i < count; ++i) {
+            const MenuItem* item = FindMenuItem(popup, static_cast<unsigned>(i), MF_BYPOSITION);
+            if (item == nullptr || (item->flags & MF_SEPARATOR)) continue;
+            if (item->flags & MF_POPUP) {
+                const MenuId nested = item->submenu;
+                if (t.Next(text)) TranslateMenuPopup(popup, i, text);
+                const int inner = GetMenuItemCount(nested);
+                for (int k = 0; k < inner; ++k) {
+                    const unsigned id = GetMenuItemID(nested, k);
+                    if (id == 0 || id == MENU_NOT_FOUND) continue;
+                    if (t.Next(text)) TranslateMenuItem(nested, id, text);
+                }
+                continue;
+            }
+            const unsigned id = item->id;
+            if (t.Next(text)) TranslateMenuItem(popup, id, text);
+        }
+    }
+
+    std::string line;
+    if (ReadMessageFileLine(reader, line)) g_commandMenuLabels[0] = Cp932Prefix(StripLineEnd(line), 8);
+    for (int slot = 1; slot <= resources::kPaletteButtonCount; ++slot) {
+        if (!ReadMessageFileLine(reader, line)) break;
+        g_commandMenuLabels[static_cast<std::size_t>(slot)] =
+            RelabelPalette(g_commandMenuLabels[static_cast<std::size_t>(slot)], line);
+    }
+
+    const auto captions = resources::ToolParamCaptions();
+    for (std::size_t i = 0; i < captions.size(); ++i) g_toolParamCaptions[i] = captions[i].english;
+}
+
+void LoadMessageFile(MenuId menu) {
+    std::string bytes;
+    if (!ReadWholeFile(kMessageFileName, bytes)) {
+        const std::string folder = g_programDir.empty() ? ProgramFolder() : g_programDir;
+        if (!ReadWholeFile(JoinPaths(folder, kMessageFileName), bytes)) return;
+    }
+    g_englishUi = 1;
+    MessageFileReader reader = MakeMessageFileReader(bytes);
+    TranslateFromMessageFile(menu, reader);
+}
+
+namespace {
+
+void Check(MenuId menu, unsigned id, bool on) {
+    CheckMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+}
+
+// Checks the item of `ids` chosen by value; the last one takes every value beyond the list.
+template <std::size_t N>
+void CheckOneOf(MenuId menu, const unsigned (&ids)[N], int value, bool lastTakesRest) {
+    std::size_t chosen = N;  // none
+    if (value >= 0 && static_cast<std::size_t>(value) < N)
+        chosen = static_cast<std::size_t>(value);
+    else if (lastTakesRest)
+        chosen = N - 1;
+    for (std::size_t i = 0; i < N; ++i) Check(menu, ids[i], i == chosen);
+}
+
+void Grey(MenuId menu, unsigned position, unsigned by, bool grey) {
+    EnableMenuItem(menu, position, by | (grey ? (MF_GRAYED | MF_DISABLED) : MF_ENABLED));
+}
+
+// The entries a paused run greys: by position in the NC and work popups, the D offset item by its
+// id (simulator items inserted before it would shift its position), the definition-file popup as a
+// whole.
+void SetPausedEntries(WindowId window, MenuId menu, bool grey) {
+    const MenuId nc = GetSubMenu(menu, 0);
+    for (unsigned p = 0; p <= 2; ++p) Grey(nc, p, MF_BYPOSITION, grey);
+    const MenuId work = GetSubMenu(menu, 1);
+    for (unsigned p = 0; p <= 3; ++p) Grey(work, p, MF_BYPOSITION, grey);
+    for (unsigned p = 7; p <= 12; ++p) Grey(work, p, MF_BYPOSITION, grey);
+    for (int k = 0; k < g_insertedModifierItems; ++k)
+        Grey(work, 13u + static_cast<unsigned>(k), MF_BYPOSITION, grey);
+    Grey(menu, 32841, MF_BYCOMMAND, grey);
+    Grey(menu, 3, MF_BYPOSITION, grey);
+    DrawMenuBar(window);
+}
+
+}  // namespace
+
+void UpdateMenuChecks(MenuId menu) {
+    Check(menu, 32794, g_soundsOn != 0);
+    Check(menu, 32796, g_pathAtStart != 0);
+    Check(menu, 32798, g_pathAtResult != 0);
+    Check(menu, 32800, g_constructionPointsOn != 0);
+    Check(menu, 32840, g_boundaryBoxOn != 0);
+    static constexpr unsigned kStop[] = {32853, 32854, 32855, 32856, 32857};
+    CheckOneOf(menu, kStop, g_stopMode, false);
+    static constexpr unsigned kInterference[] = {32837, 32833, 32897};
+    CheckOneOf(menu, kInterference, g_interferenceMode, false);
+    static constexpr unsigned kArbor[] = {32838, 32874, 32880, 32839, 32898};
+    CheckOneOf(menu, kArbor, g_arborCheckMode, true);
+    static constexpr unsigned kHeight[] = {32845, 32847, 32846, 32899};
+    CheckOneOf(menu, kHeight, g_heightCheckMode, true);
+    static constexpr unsigned kChip[] = {32875, 32876, 32877, 32900};
+    CheckOneOf(menu, kChip, g_chipCheckMode, true);
+    Check(menu, 32879, g_optimizeDrawing != 0);
+    Check(menu, 32872, g_meshMode != 0);
+    Check(menu, 32844, g_colourMode != 0);
+    Check(menu, 32843, g_colourMode == 0);
+    Grey(menu, 32843, MF_BYCOMMAND, g_meshMode != 0);
+    Grey(menu, 32844, MF_BYCOMMAND, g_meshMode != 0);
+    // The NC-comment switch exists only when its plug-in is loaded.
+    if (GetMenuState(menu, resources::IDM_NCCOM_SWITCH, MF_BYCOMMAND) != MENU_NOT_FOUND)
+        Check(menu, resources::IDM_NCCOM_SWITCH, g_ncComEnabled == 0);
+    Check(menu, 32828, g_basicAxisOn != 0);
+    Check(menu, 213, g_commandMenuShown != 0);
+    Check(menu, 32883, g_toolDisplayOn != 0);
+    Check(menu, 32816, g_toolDialogVisible != 0);
+    Check(menu, 32829, g_progressBarOn != 0);
+    static constexpr unsigned kSaveLevel[] = {32864, 32865, 32866};
+    CheckOneOf(menu, kSaveLevel, g_dmfSaveLevel - 1, false);
+    const int retention = g_keepUndo ? (g_keepCellLines ? 0 : 1) : (g_keepCellLines ? 2 : 3);
+    static constexpr unsigned kRetention[] = {32867, 32868, 32869, 32870};
+    CheckOneOf(menu, kRetention, retention, false);
+    // Once a model exists the retention level is fixed: the popup is greyed and stays so.
+    if (ModelExists()) Grey(GetSubMenu(menu, 5), 5, MF_BYPOSITION, true);
+    Check(menu, 32892, g_differenceMode == 1);
+    Check(menu, 32891, g_differenceMode != 1);
+
+    g_checkPauses = (g_interferenceMode == 2 || g_arborCheckMode == 4 || g_heightCheckMode == 3 ||
+                     g_chipCheckMode == 3 || g_spindleCheckMode == 2)
+                        ? 1
+                        : 0;
+}
+
+void GreyMenusWhilePaused(WindowId window, MenuId menu) {
+    SetPausedEntries(window, menu, true);
+}
+
+void EnableMenusOnResume(WindowId window, MenuId menu) {
+    SetPausedEntries(window, menu, false);
+}
+
+void EnableModelMenus(MenuId menu) {
+    for (unsigned id : {32786u, 32895u, 32826u, 32827u, 32788u, 32817u, 32896u})
+        Grey(menu, id, MF_BYCOMMAND, false);
+    for (int k = 0; k < g_insertedModifierItems; ++k)
+        Grey(menu, 32911u + static_cast<unsigned>(k), MF_BYCOMMAND, false);
+    for (unsigned id : {32789u, 32790u, 32894u}) Grey(menu, id, MF_BYCOMMAND, false);
+    Grey(menu, 32820, MF_BYCOMMAND, g_colourMode != 0);
+    Grey(menu, 32822, MF_BYCOMMAND, g_keepUndo == 0);
+    Grey(menu, 32851, MF_BYCOMMAND, false);
+    if (!g_basicModelPath.empty()) Grey(menu, 32893, MF_BYCOMMAND, false);
+    Grey(menu, 32815, MF_BYCOMMAND, false);
+    Grey(menu, 32889, MF_BYCOMMAND, false);
+}
+
+void ResetMenuTexts() {
+    g_commandMenuLabels[0] = resources::kPaletteCaptionJapanese;
+    const auto buttons = resources::PaletteButtons();
+    for (std::size_t i = 0; i < buttons.size(); ++i) g_commandMenuLabels[i + 1] = buttons[i].japanese;
+    const auto captions = resources::ToolParamCaptions();
+    for (std::size_t i = 0; i < captions.size(); ++i) g_toolParamCaptions[i] = captions[i].japanese;
+    g_insertedModifierItems = 0;
+    g_insertedSimulatorItems = 0;
+}
+
+}  // namespace kx

@@ -1,0 +1,108 @@
+#include "app/output_files.h"
+
+#include <cerrno>
+
+#include "app/main_window.h"
+#include "definitions/def_syntax.h"
+#include "definitions/define_settings.h"
+#include "definitions/settings.h"
+#include "model/services.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+
+namespace kx {
+
+using namespace platform;
+
+std::string g_logPath;
+std::FILE* g_logFile = nullptr;
+
+std::FILE* OpenOutputFile(bool append, const std::string& path, const std::string& folder, bool message) {
+    const std::string target = NormalizeSeparators(path);
+    const char* mode = append ? "ab" : "wb";
+    std::FILE* f = std::fopen(target.c_str(), mode);
+    if (f == nullptr && errno == ENOENT && !folder.empty()) {
+        if (MakeDirectory(NormalizeSeparators(folder))) f = std::fopen(target.c_str(), mode);
+    }
+    if (f == nullptr && message)
+        ShowBox(g_mainWindow, Tr("Write protect", "書き込み保護されています"), path, MB_OK | MB_TOPMOST);
+    return f;
+}
+
+void OpenLog() {
+    CloseLog();
+    g_logPath = JoinPath(g_settings.logFolder, kLogFileName);
+    g_logFile = OpenOutputFile(true, g_logPath, g_settings.logFolder, false);
+}
+
+void WriteLog(const std::string& text) {
+    if (g_logFile == nullptr) return;
+    const LocalTime t = NowLocal();
+    std::fprintf(g_logFile, "%04d/%02d/%02d %02d:%02d:%02d\xEF\xBC\x9A%s", t.year, t.month, t.day, t.hour,
+                 t.minute, t.second, text.c_str());
+}
+
+void WriteLogText(const std::string& text) {
+    if (g_logFile != nullptr) std::fputs(text.c_str(), g_logFile);
+}
+
+void CloseLog() {
+    if (g_logFile != nullptr) std::fclose(g_logFile);
+    g_logFile = nullptr;
+}
+
+void WriteLogEvent(const std::string& text) {
+    OpenLog();
+    WriteLog(text);
+    WriteLogText("\n");
+    CloseLog();
+}
+
+int AskDetailDisplay(WindowId owner) {
+    if (g_displayGuidance == 0) return 0;
+    if (g_displayGuidance != 1) return 1;
+    const int answer =
+        g_englishUi
+            ? ShowBox(owner, "Detail Display?", "Skip Displaying", MB_YESNO | MB_ICONQUESTION | MB_TOPMOST)
+            : ShowBox(owner, "精度を上げても良いですか？", "現在表示が間引かれています",
+                      MB_YESNO | MB_ICONQUESTION | MB_TOPMOST);
+    return answer == IDYES ? 1 : 0;
+}
+
+int ShowBox(WindowId owner, const std::string& text, const std::string& caption, unsigned flags) {
+    if (g_noDisplay) {
+        // An unattended run never waits for a user.
+        OpenLog();
+        WriteLog(caption);
+        WriteLogText(" - " + text + "\n");
+        CloseLog();
+        return DefaultBoxAnswer(flags);
+    }
+    return MessageBox(owner, text, caption, flags);
+}
+
+namespace {
+
+int BoxHook(const char* text, const char* caption, int flags) {
+    const int answer =
+        ShowBox(g_mainWindow, text ? text : "", caption ? caption : "", static_cast<unsigned>(flags));
+    return (answer == IDOK || answer == IDYES) ? 1 : 0;
+}
+
+void LogHook(const char* text) {
+    WriteLogEvent(text ? text : "");
+}
+
+}  // namespace
+
+void InstallOutputServices() {
+    g_serviceHooks.messageBox = BoxHook;
+    g_serviceHooks.logLine = LogHook;
+}
+
+void ResetOutputFiles() {
+    CloseLog();
+    g_logPath.clear();
+}
+
+}  // namespace kx

@@ -1,0 +1,42 @@
+#pragma once
+// Output files in configured folders, the log file kirvex.log (one line per event of an unattended
+// job, in place of message boxes), the program's message boxes, and the question asked before a
+// thinned picture is copied, saved or printed.
+
+#include <cstdio>
+#include <string>
+
+#include "platform/host.h"
+
+namespace kx {
+
+constexpr const char* kLogFileName = "kirvex.log";
+
+extern std::string g_logPath;
+extern std::FILE* g_logFile;
+
+// Opens path for appending or writing; when its folder is missing and folder is given, creates
+// that one folder level and tries once more. A failure with message set shows "Write protect".
+std::FILE* OpenOutputFile(bool append, const std::string& path, const std::string& folder, bool message);
+// Opens kirvex.log in the log folder for appending (no message when it cannot be opened).
+void OpenLog();
+// Writes the time-stamped head of a log line ("%04d/%02d/%02d %02d:%02d:%02d：%s"), no line end.
+void WriteLog(const std::string& text);
+// Writes more of the current line (the rest and its line end come from the caller).
+void WriteLogText(const std::string& text);
+void CloseLog();
+// One whole line: open, head, line end, close.
+void WriteLogEvent(const std::string& text);
+
+// 1 when the picture must first be redrawn at full precision, 0 when it may be used as it is.
+int AskDetailDisplay(platform::WindowId owner);
+
+// The program's message box. In no-display mode no box is shown: it becomes a line of kirvex.log
+// ("caption - text") and the box's default button is the answer.
+int ShowBox(platform::WindowId owner, const std::string& text, const std::string& caption, unsigned flags);
+
+// Installs the message box and log services of the core.
+void InstallOutputServices();
+void ResetOutputFiles();
+
+}  // namespace kx

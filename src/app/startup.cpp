@@ -1,0 +1,295 @@
+#include "app/startup.h"
+
+#include <strings.h>
+
+#include <cctype>
+#include <cstring>
+#include <new>
+#include <thread>
+
+#include "app/app_services.h"
+#include "app/main_window.h"
+#include "app/menus.h"
+#include "app/output_files.h"
+#include "app/progress.h"
+#include "app/title.h"
+#include "definitions/controller_file.h"
+#include "definitions/def_syntax.h"
+#include "definitions/machine_file.h"
+#include "definitions/settings.h"
+#include "definitions/tool_tables.h"
+#include "model/services.h"
+#include "model/work_grid.h"
+#include "nc/line_source.h"
+#include "nc/nc_reset.h"
+#include "platform/message_pump.h"
+#include "platform/shared_memory_info.h"
+#include "resources/main_menu.h"
+
+namespace kx {
+
+using namespace platform;
+
+AppServices g_appServices;
+std::string g_className;
+int g_buildBits = 32;
+int g_exitFailureOnAbort = 0;
+int g_exitStatus = 0;
+SharedMemoryRegion g_syncRegion;
+SharedMemoryRegion g_mapFileRegion;
+std::uint8_t* g_syncShared = nullptr;
+std::uint8_t* g_mapFileShared = nullptr;
+
+namespace {
+
+template <typename Fn, typename... Args>
+void Call(Fn fn, Args... args) {
+    if (fn != nullptr) fn(args...);
+}
+
+// An installed replacement, or the step itself.
+void CallOr(void (*replacement)(), void (*step)()) {
+    if (replacement != nullptr)
+        replacement();
+    else
+        step();
+}
+
+std::string NextWord(const std::string& text, std::size_t& pos) {
+    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
+    std::string word;
+    if (pos < text.size() && text[pos] == '"') {
+        const std::size_t end = text.find('"', pos + 1);
+        word = text.substr(pos + 1, end == std::string::npos ? std::string::npos : end - pos - 1);
+        pos = end == std::string::npos ? text.size() : end + 1;
+        return word;
+    }
+    while (pos < text.size() && text[pos] != ' ' && text[pos] != '\t') word += text[pos++];
+    return word;
+}
+
+// Long jobs let one pending message through now and then; timers and the quit message stay.
+bool DispatchPendingMessage() {
+    Message msg;
+    if (!PeekMessage(msg, PM_NOREMOVE)) return false;
+    if (msg.message == WM_TIMER || msg.message == WM_QUIT) return false;
+    PeekMessage(msg, PM_REMOVE);
+    TranslateMessage(msg);
+    DispatchMessage(msg);
+    return true;
+}
+
+void AlarmHook(int) {
+    // The alarm catalogue comes with the run control; until then an alarm shows nothing.
+}
+
+void FreePathBuffers() {
+    delete[] g_pathPoints;
+    g_pathPoints = nullptr;
+    delete[] g_pathPenFlags;
+    g_pathPenFlags = nullptr;
+}
+
+}  // namespace
+
+void ParseMinimalCommandLine(const std::string& text) {
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::string word = NextWord(text, pos);
+        if (word.size() < 2 || word[0] != '-') continue;
+        const char option = static_cast<char>(std::toupper(static_cast<unsigned char>(word[1])));
+        if (option == 'X' && word.size() >= 3) {
+            const char digit = word[2];
+            if (digit == '5' || digit == '6' || digit == '7') g_exitFailureOnAbort = 1;
+            if (digit == '6' || digit == '7') g_noDisplay = 1;
+        } else if (option == 'V' && word.size() >= 3 && word[2] == '6') {
+            g_noDisplay = 1;
+        } else if (option == 'I' && word.size() == 2) {
+            std::string name = NextWord(text, pos);
+            if (name.empty() || name.size() > kMaxDefinitionPath) continue;
+            if (name.size() < 4 || strcasecmp(name.c_str() + name.size() - 4, ".INI") != 0) name += ".INI";
+            g_iniFileArg = name;
+        }
+    }
+}
+
+int CreateSyncArea() {
+    CloseSyncArea();
+    const std::string& name = g_settings.syncShareName;
+    if (g_syncMode == 1) {
+        // A region of that name with another size belongs to something else: leave it alone.
+        if (g_syncRegion.CreateOrOpen(name, SYNC_BLOCK_SIZE) != SharedMemoryStatus::ok) return 0;
+        if (!g_syncRegion.created() && SharedMemoryRegionSize(name) != SYNC_BLOCK_SIZE) {
+            g_syncRegion.Close();
+            return 0;
+        }
+        g_syncShared = static_cast<std::uint8_t*>(g_syncRegion.data());
+        // Every instance that starts clears the whole area, its partners' bytes included.
+        std::memset(g_syncShared, 0, SYNC_BLOCK_SIZE);
+        return 1;
+    }
+    if (g_syncMode == 2) {
+        if (g_mapFileRegion.CreateOrOpen(name, MAP_FILE_RECORD_SIZE) != SharedMemoryStatus::ok) return 0;
+        if (!g_mapFileRegion.created() && SharedMemoryRegionSize(name) != MAP_FILE_RECORD_SIZE) {
+            g_mapFileRegion.Close();
+            return 0;
+        }
+        g_mapFileShared = static_cast<std::uint8_t*>(g_mapFileRegion.data());
+        return 1;
+    }
+    return 1;
+}
+
+void CloseSyncArea() {
+    g_syncRegion.Close();
+    g_mapFileRegion.Close();
+    g_syncShared = nullptr;
+    g_mapFileShared = nullptr;
+}
+
+void RegisterMainClass() {
+    WindowClass cls;
+    cls.name = g_className;
+    cls.proc = MainWndProc;
+    cls.cursor = IDC_ARROW;
+    cls.icon = resources::IDI_MAIN_ICON;
+    RegisterWindowClass(cls);
+}
+
+int CreateMainWindow(int showCommand) {
+    CreateParams p;
+    p.className = g_className;
+    p.exStyle = WS_EX_ACCEPTFILES;
+    p.style = WS_OVERLAPPEDWINDOW;
+    p.menu = resources::BuildMainMenu();
+    int show = showCommand;
+    if (g_savePlacement || g_cmdWindowGiven) {
+        p.x = g_cmdWindowRect[0];
+        p.y = g_cmdWindowRect[1];
+        p.height = g_cmdWindowRect[2];
+        p.width = g_cmdWindowRect[3];
+        show = g_settings.showState;
+    }
+    if (g_noDisplay) show = SW_MINIMIZE;
+    const WindowId window = CreateWindow(p);
+    if (window == NO_WINDOW) {
+        DestroyMenu(p.menu);
+        return 0;
+    }
+    ShowWindow(window, show);
+    g_mainWindow = window;
+    UpdateWindow(window);
+    return 1;
+}
+
+void InstallRunControlServices() {
+    InstallProgressServices();
+    InstallTitleService();
+    InstallOutputServices();
+    g_serviceHooks.showAlarm = AlarmHook;
+    SetPendingMessageDispatcher(DispatchPendingMessage);
+}
+
+int WinMain(const std::string& commandLine, int showCommand) {
+    ResetMenuTexts();
+    InstallRunControlServices();
+    InstallNcHooks();
+    g_buildBits = 32;
+    Call(g_appServices.describeWindows);
+    Call(g_appServices.loadPlugins);
+    // The first run reads the program afresh.
+    g_inFileSubs.fileTime = 0;
+    // Every current system reports a wheel; no old wheel driver exists to announce a roll message.
+    RegisterWindowMessage("MSH_WHEELSUPPORT_MSG");
+    g_wheelSupport = 2;
+    g_basicModelPath.clear();
+    g_workFilePath.clear();
+    if (g_appServices.parseCommandLine != nullptr)
+        g_appServices.parseCommandLine(commandLine);
+    else
+        ParseMinimalCommandLine(commandLine);
+    if (g_appServices.getProcessorCount != nullptr) {
+        g_processorCount = g_appServices.getProcessorCount();
+    } else {
+        const unsigned n = std::thread::hardware_concurrency();
+        g_processorCount = n == 0 ? 1 : static_cast<int>(n);
+    }
+    Call(g_appServices.setMainThreadIdealProcessor);
+    ReadSettings();
+    CallOr(g_appServices.readToolFile, ReadToolFile);
+    CallOr(g_appServices.readControllerFile, ReadControllerFile);
+    CallOr(g_appServices.readMachineFile, ReadMachineFile);
+    if (g_soundsOn) Call(g_appServices.loadSounds);
+    Call(g_appServices.createCursorsAndPens);
+    Call(g_appServices.detectDesktopComposition);
+    Call(g_appServices.allocThreadBuffers);
+
+    g_pathPenFlags = new (std::nothrow) std::uint8_t[kPathPenFlagBytes]();
+    g_pathPoints = new (std::nothrow) float[kPathPointBytes / sizeof(float)]();
+    if (g_pathPenFlags == nullptr || g_pathPoints == nullptr) {
+        FreePathBuffers();
+        ShowBox(NO_WINDOW, "Memory over! Try again!", resources::kClassName, MB_OK | MB_ICONHAND);
+        return 0;
+    }
+    g_pathPenFlags[0] = 1;
+
+    if (!CreateSyncArea()) {
+        ShowBox(NO_WINDOW,
+                Tr("The synchronisation area cannot be used: another program holds its name.",
+                   "同期用の共有領域を使用できません（同名の領域が使用中です）。"),
+                g_settings.syncShareName, MB_OK | MB_ICONEXCLAMATION);
+    }
+
+    g_className = std::string(resources::kClassName).substr(0, 10);
+    RegisterMainClass();
+    if (!CreateMainWindow(showCommand)) {
+        // Nothing of the shutdown runs; the buffers go with the process.
+        return 0;
+    }
+    const auto accelerators = resources::MainAccelerators();
+    Message msg;
+    while (GetMessage(msg)) {
+        if (TranslateAccelerator(msg.window, accelerators.data(), static_cast<int>(accelerators.size()), msg))
+            continue;
+        TranslateMessage(msg);
+        DispatchMessage(msg);
+    }
+    ReleaseAtShutdown();
+    return ProcessExitCode();
+}
+
+void ReleaseAtShutdown() {
+    CloseSyncArea();
+    Call(g_appServices.freeThreadBuffers);
+    CallOr(g_appServices.freeReplaceStrings, FreeReplaceStrings);
+    Call(g_appServices.deleteGdiObjects);
+    CallOr(g_appServices.freeToolTables, FreeToolTables);
+    FreeWorkStorage();
+    FreeBasicModelGrid();
+    FreePathBuffers();
+    Call(g_appServices.freeThemeLibrary);
+    Call(g_appServices.freeSounds);
+    FreeSubprogramState();
+    Call(g_appServices.freeCheckChar);
+    Call(g_appServices.unloadPlugins);
+}
+
+int ProcessExitCode() {
+    return g_exitStatus == -1 ? -1 : QuitCode();
+}
+
+void NoteRunEnd(int runAborted) {
+    if (runAborted && g_exitFailureOnAbort) g_exitStatus = -1;
+}
+
+void ResetStartup() {
+    CloseSyncArea();
+    FreePathBuffers();
+    g_appServices = AppServices{};
+    g_className.clear();
+    g_buildBits = 32;
+    g_exitFailureOnAbort = 0;
+    g_exitStatus = 0;
+}
+
+}  // namespace kx

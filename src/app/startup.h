@@ -1,0 +1,58 @@
+#pragma once
+// The program's start-up and shutdown on the GUI thread: everything that must exist before the
+// main window (system facts, plug-ins, the command line, settings and definition files, sounds,
+// cursors and pens, work buffers, the synchronisation area), the window class and the main window,
+// the message loop with the accelerators, and the fixed order of release with the exit code.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/host.h"
+#include "platform/shared_memory.h"
+
+namespace kx {
+
+constexpr int SYNC_BLOCK_SIZE = 9;
+constexpr int MAP_FILE_RECORD_SIZE = 120;
+constexpr std::size_t kPathPointBytes = 120000;
+constexpr std::size_t kPathPenFlagBytes = 10000;
+
+extern std::string g_className;
+extern int g_buildBits;
+extern int g_exitFailureOnAbort;  // -X5, -X6, -X7: an aborted run fails the process
+extern int g_exitStatus;          // -1 once such a run ended aborted
+// The synchronisation area of SYNC mode (9 bytes) and the map-file record of MAPFILE mode.
+extern platform::SharedMemoryRegion g_syncRegion;
+extern platform::SharedMemoryRegion g_mapFileRegion;
+extern std::uint8_t* g_syncShared;
+extern std::uint8_t* g_mapFileShared;
+
+// Start-up steps 1-18 and the loop; answers the process exit code.
+int WinMain(const std::string& commandLine, int showCommand);
+void RegisterMainClass();
+// Creates, shows and paints the main window; 1, or 0 when it cannot be created.
+int CreateMainWindow(int showCommand);
+// Creates the area of g_syncMode. SYNC: the 9-byte area of that exact size, cleared as every
+// starting instance clears it; MAPFILE: the 120-byte record, left as it is. An existing area of
+// another size is not touched and not used. Answers 1, or 0 when no area could be used.
+int CreateSyncArea();
+void CloseSyncArea();
+// Shutdown steps 1-12 (after the loop).
+void ReleaseAtShutdown();
+// The exit code by the rule: -1 when an unattended run that asked for it ended aborted, else the
+// quit code.
+int ProcessExitCode();
+// Called at the end of every run: an aborted run under -X5, -X6 or -X7 makes the exit code -1.
+void NoteRunEnd(int runAborted);
+
+// The little of the command line start-up needs until the full parser is installed: -X5, -X6,
+// -X7 and -V6 (no-display mode and the exit rule) and -I (the settings file).
+void ParseMinimalCommandLine(const std::string& text);
+
+// Installs the run-control services the core calls (progress, title, boxes, log, alarms) and the
+// message pump of long jobs.
+void InstallRunControlServices();
+
+void ResetStartup();
+
+}  // namespace kx

@@ -1,0 +1,340 @@
+#include "platform/headless/headless_backend.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+#include "platform/clock.h"
+
+namespace kx::platform {
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void OnCloseSignal(int) {
+    const char byte = 1;
+    if (g_signalPipe[1] >= 0) {
+        const ssize_t ignored = write(g_signalPipe[1], &byte, 1);
+        (void)ignored;
+    }
+}
+
+void Drain(int fd) {
+    char buffer[64];
+    while (read(fd, buffer, sizeof buffer) > 0) {
+    }
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool ParseLong(std::string_view s, long long& out) {
+    s = Trim(s);
+    if (s.empty()) return false;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size();
+}
+
+int ParseAnswer(std::string_view word) {
+    static constexpr std::pair<std::string_view, int> kNames[] = {
+        {"ok", IDOK},         {"cancel", IDCANCEL}, {"abort", IDABORT}, {"retry", IDRETRY},
+        {"ignore", IDIGNORE}, {"yes", IDYES},       {"no", IDNO},
+    };
+    for (const auto& [name, value] : kNames)
+        if (word == name) return value;
+    long long n = 0;
+    if (ParseLong(word, n) && n >= 0 && n <= 100) return static_cast<int>(n);
+    return -1;
+}
+
+enum LineResult { LINE_NOTHING, LINE_EVENT, LINE_WAIT };
+
+}  // namespace
+
+HeadlessBackend::HeadlessBackend() {
+    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+}
+
+HeadlessBackend::~HeadlessBackend() {
+    if (wakeFd_ >= 0) close(wakeFd_);
+}
+
+Rect HeadlessBackend::FrameInsets(unsigned style, bool) {
+    if (style & WS_CHILD) return {};
+    return frame_;
+}
+
+void HeadlessBackend::WindowCreated(WindowId window) {
+    if (target_ == NO_WINDOW && GetParent(window) == NO_WINDOW) target_ = window;
+}
+
+void HeadlessBackend::WindowDestroyed(WindowId window) {
+    if (target_ == window) target_ = NO_WINDOW;
+}
+
+int HeadlessBackend::DefaultAnswer(unsigned flags) {
+    return DefaultBoxAnswer(flags);
+}
+
+bool HeadlessBackend::IsButtonOf(unsigned flags, int answer) {
+    switch (flags & MB_TYPEMASK) {
+        case MB_OK:
+            return answer == IDOK;
+        case MB_OKCANCEL:
+            return answer == IDOK || answer == IDCANCEL;
+        case MB_ABORTRETRYIGNORE:
+            return answer == IDABORT || answer == IDRETRY || answer == IDIGNORE;
+        case MB_YESNOCANCEL:
+            return answer == IDYES || answer == IDNO || answer == IDCANCEL;
+        case MB_YESNO:
+            return answer == IDYES || answer == IDNO;
+        case MB_RETRYCANCEL:
+            return answer == IDRETRY || answer == IDCANCEL;
+        default:
+            return answer == IDOK;
+    }
+}
+
+int HeadlessBackend::MessageBox(WindowId owner, std::string_view text, std::string_view caption,
+                                unsigned flags) {
+    HeadlessBox box{owner, std::string(text), std::string(caption), flags, 0};
+    int answer = -1;
+    if (!boxAnswers_.empty()) {
+        answer = boxAnswers_.front();
+        boxAnswers_.pop_front();
+    } else if (boxPolicy_) {
+        answer = boxPolicy_(box);
+    }
+    if (!IsButtonOf(flags, answer)) answer = DefaultAnswer(flags);
+    box.answer = answer;
+    boxes_.push_back(box);
+    if (boxObserver_) boxObserver_(boxes_.back());
+    return answer;
+}
+
+bool HeadlessBackend::KeyDown(int virtualKey) {
+    if (virtualKey < 0 || virtualKey >= KEY_COUNT) return false;
+    return keys_[static_cast<std::size_t>(virtualKey)];
+}
+
+void HeadlessBackend::SetKeyDown(int virtualKey, bool down) {
+    if (virtualKey < 0 || virtualKey >= KEY_COUNT) return;
+    keys_[static_cast<std::size_t>(virtualKey)] = down;
+}
+
+void HeadlessBackend::InjectKey(WindowId window, int virtualKey, bool down) {
+    if (virtualKey <= 0 || virtualKey >= KEY_COUNT) return;
+    SetKeyDown(virtualKey, down);
+    const LParam lParam = down ? 1 : static_cast<LParam>(0xC0000001u);
+    PostInput(window, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WParam>(virtualKey), lParam);
+}
+
+void HeadlessBackend::InjectChar(WindowId window, unsigned character) {
+    PostInput(window, WM_CHAR, character, 1);
+}
+
+void HeadlessBackend::InjectMouse(WindowId window, unsigned message, int x, int y, unsigned keyFlags) {
+    PostInput(window, message, keyFlags, MakeLParam(x, y));
+}
+
+void HeadlessBackend::AddScript(std::string_view text) {
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = text.find('\n', start);
+        const std::string_view line =
+            text.substr(start, end == std::string_view::npos ? text.npos : end - start);
+        const std::string_view trimmed = Trim(line);
+        if (!trimmed.empty() && trimmed.front() != '#') script_.emplace_back(trimmed);
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+}
+
+void HeadlessBackend::SetScriptDescriptor(int fd) {
+    scriptFd_ = fd;
+    partialLine_.clear();
+}
+
+void HeadlessBackend::EnableCloseOnSignals() {
+    if (signalsEnabled_) return;
+    if (g_signalPipe[0] < 0) {
+        if (pipe2(g_signalPipe, O_NONBLOCK | O_CLOEXEC) != 0) return;
+    }
+    struct sigaction action {};
+    action.sa_handler = OnCloseSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    signalsEnabled_ = true;
+}
+
+void HeadlessBackend::WakeUp() {
+    if (wakeFd_ >= 0) {
+        const std::uint64_t one = 1;
+        const ssize_t ignored = write(wakeFd_, &one, sizeof one);
+        (void)ignored;
+    }
+}
+
+int HeadlessBackend::RunLine(const std::string& line) {
+    const std::string_view text = line;
+    const std::size_t space = text.find_first_of(" \t");
+    const std::string_view word = text.substr(0, space);
+    const std::string_view rest =
+        space == std::string_view::npos ? std::string_view() : Trim(text.substr(space));
+    const WindowId target = target_;
+    auto fail = [&]() {
+        scriptErrors_.push_back(line);
+        return LINE_NOTHING;
+    };
+    if (word == "command") {
+        const std::size_t gap = rest.find_first_of(" \t");
+        long long id = 0, lParam = 0;
+        if (!ParseLong(rest.substr(0, gap), id) || id <= 0 || id > 0xFFFF) return fail();
+        if (gap != std::string_view::npos && !ParseLong(rest.substr(gap), lParam)) return fail();
+        PostMessage(target, WM_COMMAND, static_cast<WParam>(id), static_cast<LParam>(lParam));
+        return LINE_EVENT;
+    }
+    if (word == "close") {
+        PostMessage(target, WM_CLOSE, 0, 0);
+        return LINE_EVENT;
+    }
+    if (word == "key") {
+        long long vk = 0;
+        if (rest.size() == 1 && ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= '0' && rest[0] <= '9')))
+            vk = rest[0];
+        else if (rest.size() == 1 && rest[0] >= 'a' && rest[0] <= 'z')
+            vk = rest[0] - 'a' + 'A';
+        else if (!ParseLong(rest, vk) || vk <= 0 || vk >= KEY_COUNT)
+            return fail();
+        InjectKey(target, static_cast<int>(vk), true);
+        InjectKey(target, static_cast<int>(vk), false);
+        return LINE_EVENT;
+    }
+    if (word == "char") {
+        if (rest.empty()) return fail();
+        InjectChar(target, static_cast<unsigned char>(rest[0]));
+        return LINE_EVENT;
+    }
+    if (word == "box") {
+        const int answer = ParseAnswer(rest);
+        if (answer < 0) return fail();
+        QueueBoxAnswer(answer);
+        return LINE_NOTHING;
+    }
+    if (word == "wait") {
+        long long ms = 0;
+        if (!ParseLong(rest, ms) || ms < 0) return fail();
+        scriptResumeAt_ = NowMs() + ms;
+        return LINE_WAIT;
+    }
+    return fail();
+}
+
+bool HeadlessBackend::RunScript() {
+    while (!script_.empty()) {
+        if (scriptResumeAt_ >= 0) {
+            if (NowMs() < scriptResumeAt_) return false;
+            scriptResumeAt_ = -1;
+        }
+        const std::string line = script_.front();
+        script_.pop_front();
+        const int result = RunLine(line);
+        if (result == LINE_EVENT) return true;
+    }
+    return false;
+}
+
+void HeadlessBackend::ReadDescriptor(bool block, int timeoutMs) {
+    if (scriptFd_ < 0) return;
+    pollfd p{scriptFd_, POLLIN, 0};
+    const int ready = poll(&p, 1, block ? timeoutMs : 0);
+    if (ready <= 0) return;
+    char buffer[4096];
+    const ssize_t n = read(scriptFd_, buffer, sizeof buffer);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+    if (n <= 0) {
+        if (!partialLine_.empty()) AddScript(partialLine_);
+        partialLine_.clear();
+        scriptFd_ = -1;
+        return;
+    }
+    partialLine_.append(buffer, static_cast<std::size_t>(n));
+    const std::size_t lastBreak = partialLine_.rfind('\n');
+    if (lastBreak != std::string::npos) {
+        AddScript(std::string_view(partialLine_).substr(0, lastBreak + 1));
+        partialLine_.erase(0, lastBreak + 1);
+    }
+}
+
+bool HeadlessBackend::WaitForEvents(std::int64_t deadlineMs) {
+    for (;;) {
+        if (RunScript()) return true;
+        ReadDescriptor(false, 0);
+        if (!script_.empty() && scriptResumeAt_ < 0) continue;  // lines just read
+
+        std::int64_t deadline = deadlineMs;
+        if (!script_.empty() && scriptResumeAt_ >= 0 && (deadline < 0 || scriptResumeAt_ < deadline))
+            deadline = scriptResumeAt_;
+        const bool sources = scriptFd_ >= 0 || signalsEnabled_;
+        if (deadline < 0 && !sources) return false;
+
+        const std::int64_t now = NowMs();
+        if (IsVirtualClock()) {
+            if (deadline >= 0) {
+                if (deadline > now) AdvanceVirtualClock(deadline - now);
+                return true;
+            }
+            // Nothing timed: wait for the outside world on the real clock.
+        }
+        pollfd fds[3];
+        int count = 0;
+        int scriptSlot = -1, signalSlot = -1, wakeSlot = -1;
+        if (scriptFd_ >= 0) {
+            scriptSlot = count;
+            fds[count++] = {scriptFd_, POLLIN, 0};
+        }
+        if (signalsEnabled_ && g_signalPipe[0] >= 0) {
+            signalSlot = count;
+            fds[count++] = {g_signalPipe[0], POLLIN, 0};
+        }
+        if (wakeFd_ >= 0) {
+            wakeSlot = count;
+            fds[count++] = {wakeFd_, POLLIN, 0};
+        }
+        int timeout = -1;
+        if (deadline >= 0 && !IsVirtualClock()) {
+            const std::int64_t left = deadline - now;
+            timeout = left <= 0 ? 0 : static_cast<int>(left > 1000000 ? 1000000 : left);
+        }
+        const int ready = poll(fds, static_cast<nfds_t>(count), timeout);
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            return deadline >= 0;
+        }
+        if (ready == 0) return true;  // the deadline came
+        if (signalSlot >= 0 && (fds[signalSlot].revents & POLLIN)) {
+            Drain(g_signalPipe[0]);
+            if (target_ != NO_WINDOW) PostMessage(target_, WM_CLOSE, 0, 0);
+            return true;
+        }
+        if (wakeSlot >= 0 && (fds[wakeSlot].revents & POLLIN)) {
+            Drain(wakeFd_);
+            return true;
+        }
+        if (scriptSlot >= 0 && fds[scriptSlot].revents != 0) ReadDescriptor(false, 0);
+    }
+}
+
+}  // namespace kx::platform

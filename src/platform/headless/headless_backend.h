@@ -1,0 +1,127 @@
+#pragma once
+// The headless back end: every window lives in memory only. Message boxes are answered at once by
+// a script of answers or by a policy (the box's default button unless told otherwise) and recorded;
+// nothing ever blocks. Outside events come from a script (text lines, given as a string or read
+// from a file descriptor such as stdin) and, when enabled, from SIGINT and SIGTERM, which close the
+// target window the way a user closing it would.
+//
+// Script lines (blank lines and lines starting with "#" are skipped):
+//   command ID [LPARAM]   post WM_COMMAND with the command id to the target window
+//   close                 post WM_CLOSE to the target window
+//   key VK                press and release a key (a number, or one letter or digit)
+//   char C                type one character (WM_CHAR)
+//   box ANSWER            answer the next message box: ok, cancel, yes, no, abort, retry, ignore or a number
+//   wait MS               let MS milliseconds pass before the next line
+// Every event line waits until the queue has run dry, so a script reads like a user's actions.
+//
+// With the virtual clock (platform/clock.h) waiting for a timer advances the clock instead of
+// sleeping, so timed behaviour is tested without waiting.
+
+#include <array>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host_backend.h"
+
+namespace kx::platform {
+
+struct HeadlessBox {
+    WindowId owner = NO_WINDOW;
+    std::string text;
+    std::string caption;
+    unsigned flags = 0;
+    int answer = 0;
+};
+
+class HeadlessBackend : public HostBackend {
+  public:
+    HeadlessBackend();
+    ~HeadlessBackend() override;
+    HeadlessBackend(const HeadlessBackend&) = delete;
+    HeadlessBackend& operator=(const HeadlessBackend&) = delete;
+
+    // ---- HostBackend ----
+    bool WaitForEvents(std::int64_t deadlineMs) override;
+    void WakeUp() override;
+    Rect DefaultWindowRect() override { return defaultRect_; }
+    Rect Desktop() override { return desktop_; }
+    Rect FrameInsets(unsigned style, bool hasMenu) override;
+    void WindowCreated(WindowId window) override;
+    void WindowDestroyed(WindowId window) override;
+    void CursorChanged(int slot) override { cursorChanges_.push_back(slot); }
+    int MessageBox(WindowId owner, std::string_view text, std::string_view caption, unsigned flags) override;
+    bool KeyDown(int virtualKey) override;
+
+    // ---- placement ----
+    void SetDesktop(const Rect& desktop) { desktop_ = desktop; }
+    void SetDefaultWindowRect(const Rect& rect) { defaultRect_ = rect; }
+    // Frame thickness of framed windows (default: none, so window and client sizes agree).
+    void SetFrameInsets(const Rect& insets) { frame_ = insets; }
+
+    // ---- message boxes ----
+    // Answers used first, in order; an answer that is not one of the box's buttons is replaced by the
+    // default button.
+    void QueueBoxAnswer(int answer) { boxAnswers_.push_back(answer); }
+    // Decides the boxes no queued answer covers; empty = the default button.
+    void SetBoxPolicy(std::function<int(const HeadlessBox&)> policy) { boxPolicy_ = std::move(policy); }
+    // Told about every box after it was answered (an unattended run writes them to its log).
+    void SetBoxObserver(std::function<void(const HeadlessBox&)> observer) {
+        boxObserver_ = std::move(observer);
+    }
+    const std::vector<HeadlessBox>& Boxes() const { return boxes_; }
+    void ClearBoxes() { boxes_.clear(); }
+    // The default button of a box of these flags.
+    static int DefaultAnswer(unsigned flags);
+    static bool IsButtonOf(unsigned flags, int answer);
+
+    // ---- keys and input ----
+    void SetKeyDown(int virtualKey, bool down);
+    // Presses (down) or releases a key: sets its state and queues WM_KEYDOWN or WM_KEYUP.
+    void InjectKey(WindowId window, int virtualKey, bool down);
+    void InjectChar(WindowId window, unsigned character);
+    void InjectMouse(WindowId window, unsigned message, int x, int y, unsigned keyFlags);
+    const std::vector<int>& CursorChanges() const { return cursorChanges_; }
+
+    // ---- script ----
+    // Appends script lines (see the top of this file).
+    void AddScript(std::string_view text);
+    // Reads more script lines from a descriptor (not owned) until its end.
+    void SetScriptDescriptor(int fd);
+    // The window the script and the signals talk to; by default the first top-level window made.
+    void SetTarget(WindowId window) { target_ = window; }
+    WindowId Target() const { return target_; }
+    // SIGINT and SIGTERM post WM_CLOSE to the target window.
+    void EnableCloseOnSignals();
+    bool ScriptPending() const { return !script_.empty(); }
+    // Script lines that could not be understood.
+    const std::vector<std::string>& ScriptErrors() const { return scriptErrors_; }
+
+  private:
+    // Runs script lines up to and including the next event; answers whether an event was posted.
+    bool RunScript();
+    int RunLine(const std::string& line);
+    void ReadDescriptor(bool block, int timeoutMs);
+
+    Rect desktop_{0, 0, 1920, 1080};
+    Rect defaultRect_{64, 64, 64 + 1024, 64 + 768};
+    Rect frame_{};
+    std::deque<int> boxAnswers_;
+    std::function<int(const HeadlessBox&)> boxPolicy_;
+    std::function<void(const HeadlessBox&)> boxObserver_;
+    std::vector<HeadlessBox> boxes_;
+    std::array<bool, KEY_COUNT> keys_{};
+    std::vector<int> cursorChanges_;
+    std::deque<std::string> script_;
+    std::string partialLine_;
+    std::vector<std::string> scriptErrors_;
+    std::int64_t scriptResumeAt_ = -1;
+    int scriptFd_ = -1;
+    int wakeFd_ = -1;
+    bool signalsEnabled_ = false;
+    WindowId target_ = NO_WINDOW;
+};
+
+}  // namespace kx::platform

@@ -1,0 +1,52 @@
+#pragma once
+// What a back end supplies to the window host. The host keeps the windows, the queue, the timers
+// and the menus itself; a back end only waits for outside events (turning them into PostInput and
+// PostMessage calls), answers the few questions that need a screen or a user, and is told about
+// changes it may want to show. The headless back end does all of it in memory; an interactive
+// back end maps it onto its toolkit. Nothing above platform/ sees a back end but main.cpp.
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/host.h"
+
+namespace kx::platform {
+
+class HostBackend {
+  public:
+    virtual ~HostBackend() = default;
+
+    // Waits until an outside event may have been queued or until deadlineMs on the NowMs clock
+    // (-1: no deadline). Answers false when nothing can ever arrive (no deadline and no source of
+    // events left); the host then ends its loop.
+    virtual bool WaitForEvents(std::int64_t deadlineMs) = 0;
+    // Called by PostMessage from any thread so that a waiting WaitForEvents returns.
+    virtual void WakeUp() {}
+
+    // Placement the back end gives a window created with CW_USEDEFAULT, and the desktop.
+    virtual Rect DefaultWindowRect() { return {64, 64, 64 + 1024, 64 + 768}; }
+    virtual Rect Desktop() { return {0, 0, 1920, 1080}; }
+    // Frame thickness around the client area of a framed window: left, top (with the caption and
+    // the menu bar), right, bottom.
+    virtual Rect FrameInsets(unsigned style, bool hasMenu) {
+        (void)style;
+        (void)hasMenu;
+        return {0, 0, 0, 0};
+    }
+
+    // Notices about state the back end may show.
+    virtual void WindowCreated(WindowId) {}
+    virtual void WindowDestroyed(WindowId) {}
+    virtual void WindowChanged(WindowId) {}  // placement, visibility, title
+    virtual void WindowInvalidated(WindowId) {}
+    virtual void MenuBarChanged(WindowId) {}
+    virtual void CursorChanged(int) {}
+
+    // Answers a message box with the button pressed.
+    virtual int MessageBox(WindowId owner, std::string_view text, std::string_view caption,
+                           unsigned flags) = 0;
+    // The key's state at this moment.
+    virtual bool KeyDown(int virtualKey) = 0;
+};
+
+}  // namespace kx::platform
