@@ -6,7 +6,12 @@
 #include <span>
 #include <system_error>
 
+#include "app/app_services.h"
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "definitions/def_syntax.h"
 #include "model/services.h"
+#include "model/work_grid.h"
 #include "platform/files.h"
 #include "ui/file_dialogs.h"
 
@@ -857,6 +862,138 @@ CommandLineEnvironment SystemCommandLineEnvironment(const CommandLinePlugins& pl
         return target;
     };
     return env;
+}
+
+std::array<int, 4> g_modifierFileSlots{-1, -1, -1, -1};
+std::vector<RefusedArgument> g_commandLineRefused;
+
+void ApplyCommandLine(const CommandLineRequest& r) {
+    g_iniFileArg = r.iniFile;
+    g_iniGiven = r.iniGiven;
+    if (r.ctcGiven) {
+        g_ctcGiven = 1;
+        g_ctcFileArg = r.ctcFile;
+    }
+    if (r.ttlGiven) {
+        g_ttlGiven = 1;
+        g_defFiles.ttlPath = r.ttlPath;
+    }
+    if (r.ctlGiven) {
+        g_ctlGiven = 1;
+        g_defFiles.ctlPath = r.ctlPath;
+    }
+    if (r.mtlGiven) {
+        g_mtlGiven = 1;
+        g_defFiles.mtlPath = r.mtlPath;
+    }
+    if (r.initialTool != 0) g_initialToolArg = r.initialTool;
+
+    g_workFileGiven = r.workFileGiven;
+    g_workBoxGiven = r.workBoxGiven;
+    if (r.workFileGiven) g_workFilePath = r.workFilePath;
+    if (r.workBoxGiven) {
+        for (int i = 0; i < 3; ++i) {
+            g_workBoxMax[i] = r.workBoxMax[i];
+            g_workBoxMin[i] = r.workBoxMin[i];
+        }
+    }
+    if (!r.basicModelPath.empty()) g_basicModelPath = r.basicModelPath;
+    if (!r.mergeModelPath.empty()) g_mergeModelPath = r.mergeModelPath;
+    g_ncPath = r.ncPath;
+    g_ncFileGiven = r.ncFileGiven;
+    g_outputWorkPath = r.outputWorkPath;
+    g_outputWorkKind = r.outputWorkKind;
+
+    if (r.reverseLoad) {
+        g_reverseLoad = 1;
+        g_reverseDirection = r.reverseDirection;
+        g_keepPenki = r.keepPenki;
+        g_keepPenColour = r.keepPenColour;
+        g_keepCutDirection = r.keepCutDirection;
+    }
+    if (r.rotaryLoad) {
+        g_rotaryLoad = 1;
+        g_rotaryAxis = r.rotaryAxis;
+        if (r.rotaryListGiven) {
+            for (int i = 0; i < 3; ++i) g_rotaryCentre[i] = r.rotaryCentre[i];
+            SetRotaryAngle(r.rotaryAngle);
+        }
+    }
+
+    if (r.cmdWindowGiven) {
+        g_cmdWindowGiven = 1;
+        for (int i = 0; i < 4; ++i) g_cmdWindowRect[i] = r.cmdWindowRect[i];
+    }
+    if (r.fontHeight != 0) g_fontHeightArg = r.fontHeight;
+    g_idealProcessor = r.idealProcessor;
+    if (r.pitch > 0.0) g_pitch = g_requestedPitch = r.pitch;
+    if (r.movePitch > 0.0) g_movePitch = r.movePitch;
+    if (r.startPosGiven) {
+        g_startPosGiven = 1;
+        for (int i = 0; i < 3; ++i) g_controlPoint[i] = r.startPos[i];
+    }
+
+    const CommandLineJobs& j = r.jobs;
+    g_commandLineRun = j.commandLineRun;
+    g_batchFast = j.batchFast;
+    g_batchSimPlugin = j.batchSimPlugin;
+    g_batchNoOpen = j.batchNoOpen;
+    g_batchNoOpenLogs = j.batchNoOpenLogs;
+    if (j.exitFailureOnAbort) g_exitFailureOnAbort = 1;
+    g_verifyRequest = j.verifyRequest;
+    g_verifyAfterRun = j.verifyAfterRun;
+    g_jobOffset = j.jobOffset;
+    g_jobMerge = j.jobMerge;
+    g_jobMove = j.jobMove;
+    g_jobRotate = j.jobRotate;
+    g_jobPaint = j.jobPaint;
+    g_jobRemovePen = j.jobRemovePen;
+    g_jobModPlugin = j.jobModPlugin;
+    g_jobDiffPaint = j.jobDiffPaint;
+    if (j.noDisplay) g_noDisplay = 1;
+    g_batchRequested = j.batchRequested;
+
+    if (r.offsetValue) g_offsetValue = *r.offsetValue;
+    if (j.jobMove == 1)
+        for (int i = 0; i < 3; ++i) g_moveShift[i] = r.moveShift[i];
+    if (j.jobMove == 2)
+        for (int i = 0; i < 3; ++i) g_movePosition[i] = r.movePosition[i];
+    if (j.jobDiffPaint) {
+        const DifferencePaintRequest& d = r.diff;
+        if (d.area) g_diffArea = *d.area;
+        g_diffMargin = d.margin;
+        g_diffDirection = d.direction;
+        g_diffUsePen = d.usePen;
+        if (d.usePen) g_diffPen = d.pen;
+        if (d.keepColour) g_diffKeepColour = *d.keepColour;
+        g_diffWidth = d.width;
+    }
+}
+
+void ParseCommandLine(const std::string& text) {
+    CommandLinePlugins plugins;
+    plugins.loaders = g_loaderFileTypes;
+    plugins.savers = g_saverFileTypes;
+    plugins.modifierSlotOfName = g_modifierFileSlots;
+    for (int slot : g_modifierFileSlots) plugins.anyModifierLoaded = plugins.anyModifierLoaded || slot >= 0;
+    const CommandLineRequest request = ScanCommandLine(text, SystemCommandLineEnvironment(plugins));
+    ApplyCommandLine(request);
+    g_commandLineRefused = request.refused;
+}
+
+int ParseCommandLine(int argc, char** argv) {
+    ParseCommandLine(JoinCommandLine(argc, argv));
+    return g_commandLineRefused.empty() ? 1 : 0;
+}
+
+void InstallCommandLineService() {
+    void (*parse)(const std::string&) = ParseCommandLine;
+    g_appServices.parseCommandLine = parse;
+}
+
+void ResetCommandLine() {
+    g_modifierFileSlots = {-1, -1, -1, -1};
+    g_commandLineRefused.clear();
 }
 
 }  // namespace kx

@@ -169,4 +169,31 @@ std::string NextFileArgument(std::string_view text, std::size_t& pos, const Comm
 // that `-T "my tools.ttl",12` arrives as the shell user wrote it. Empty arguments are left out.
 std::string JoinCommandLine(int argc, const char* const* argv);
 
+// Writes a request into the program's globals: the file names (g_defFiles paths, g_workFilePath,
+// g_ncPath, ...), the load modifiers, the settings given here (which the settings reader then
+// leaves alone), CommandLineJobs and g_noDisplay. Only what the command line gave is written.
+void ApplyCommandLine(const CommandLineRequest& request);
+
+// The modifier plug-in file each of kxmod, kxmod1, kxmod2, kxmod3 was accepted into (slot 0-2,
+// -1 not loaded); the plug-in loader fills it, with g_loaderFileTypes and g_saverFileTypes,
+// before the command line is parsed.
+extern std::array<int, 4> g_modifierFileSlots;
+
+// The start-up's call: scans the text with the system environment and the loaded plug-ins,
+// applies it and keeps the refused pieces in g_commandLineRefused. Parsing never reports an
+// error itself.
+void ParseCommandLine(const std::string& text);
+// The same from argv (JoinCommandLine); returns 1, or 0 when some piece was refused.
+int ParseCommandLine(int argc, char** argv);
+
+// The pieces the last ParseCommandLine refused, for the start-up's log.
+extern std::vector<RefusedArgument> g_commandLineRefused;
+
+// Installs ParseCommandLine as the start-up's command-line service (g_appServices).
+void InstallCommandLineService();
+
+// Clears g_modifierFileSlots and g_commandLineRefused (the request's globals are reset by
+// ResetServices and the main window's reset).
+void ResetCommandLine();
+
 }  // namespace kx
