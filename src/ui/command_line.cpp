@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <span>
+#include <string>
 #include <system_error>
 
 #include "app/app_services.h"
@@ -18,6 +19,10 @@
 namespace kx {
 
 namespace {
+
+// Limits of the values that size the window and its font.
+constexpr int kMaxFontHeight = 200;
+constexpr double kMaxWindowCoordinate = 32767.0;
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
@@ -218,7 +223,13 @@ class Scanner {
                 return;
             case 'F': {
                 ++p_;
-                if (const auto n = IntInWord()) r_.fontHeight = *n;
+                // The panel is laid out in this font: a height no screen shows is not taken.
+                if (const auto n = IntInWord()) {
+                    if (*n >= 1 && *n <= kMaxFontHeight)
+                        r_.fontHeight = *n;
+                    else
+                        Refuse("-F " + std::to_string(*n), RefusedReason::malformed);
+                }
                 SkipPastNextBlank();
                 return;
             }
@@ -286,9 +297,12 @@ class Scanner {
         if (const auto v = List(4)) {
             int rect[4];
             for (int i = 0; i < 4; ++i) {
-                if (std::fabs((*v)[i]) >= 2147483647.0) return;
+                if (std::fabs((*v)[i]) > kMaxWindowCoordinate)
+                    return Refuse("-(...)", RefusedReason::malformed);
                 rect[i] = static_cast<int>((*v)[i]);
             }
+            // The window's back buffer is as large as the window: no empty or absurd sizes.
+            if (rect[2] < 1 || rect[3] < 1) return Refuse("-(...)", RefusedReason::malformed);
             r_.cmdWindowGiven = 1;
             r_.cmdWindowRect[0] = rect[0];
             r_.cmdWindowRect[1] = rect[1];

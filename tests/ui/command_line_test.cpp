@@ -656,6 +656,14 @@ TEST(CommandLine, SettingsGivenHere) {
                  EXPECT_EQ(r.jobs.commandLineRun, 2);
              }},
             {"-Q prog.nc", [](const auto& r) { EXPECT_EQ(r.ncPath, "prog.nc"); }},
+            // Sizes no screen shows are not taken.
+            {"-(0,0,0,600) -F 0 -F 999",
+             [](const auto& r) {
+                 EXPECT_EQ(r.cmdWindowGiven, 0);
+                 EXPECT_EQ(r.fontHeight, 0);
+                 EXPECT_EQ(r.refused.size(), 3u);
+             }},
+            {"-(-100,0,40000,600)", [](const auto& r) { EXPECT_EQ(r.cmdWindowGiven, 0); }},
         },
         FakeEnvironment());
 }
