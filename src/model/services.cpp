@@ -37,6 +37,8 @@ float g_watchedCellHeight = 0.0f;
 int g_cutPointFirstOnly = 0;
 int g_watchedCellCut = 0;
 
+ShortStepLoad g_shortStepLoad;
+
 double g_workOffset[3] = {0, 0, 0};
 
 std::FILE* g_limitFile = nullptr;
@@ -148,6 +150,8 @@ void ResetServices() {
     g_watchedCellHeight = 0.0f;
     g_cutPointFirstOnly = 0;
     g_watchedCellCut = 0;
+    g_shortStepLoad = ShortStepLoad{};
+
     g_workOffset[0] = g_workOffset[1] = g_workOffset[2] = 0.0;
     if (g_limitFile != nullptr) std::fclose(g_limitFile);
     g_limitFile = nullptr;

@@ -553,6 +553,18 @@ extern float* g_pathPoints;            // x, y, z of each point (program coordin
 extern std::uint8_t* g_pathPenFlags;   // pen flag byte of each point
 extern int g_pathPointCount;
 
+// ---- used by the cutting kernels -----------------------------------------------------------
+
+// The load correction for very short moves (PEAK FILTER ON): the run loop arms it for a move of
+// one short sub-step and disarms it at the start of every other move.
+struct ShortStepLoad {
+    int armed = 0;
+    double bandWidth = 0.0;       // the XY length of the move
+    double depthThreshold = 0.0;  // 5 x the sub-step length
+    double factor = 1.0;          // (XY length)^2 / cell area
+};
+extern ShortStepLoad g_shortStepLoad;
+
 // Puts every value of this file back to its start-up default (tests call it in their fixtures).
 void ResetServices();
 

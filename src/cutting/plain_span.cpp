@@ -1,0 +1,431 @@
+#include "cutting/plain_span.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace kx {
+
+namespace {
+
+bool WideSupported() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+// The bookkeeping of one cut cell.
+inline void CutOne(const PlainRow& r, int c, double dx, float z, float U, PlainOut& out) {
+    std::uint8_t bits = 0x30;
+    int code = 1;  // CUT_DIR_PLUNGE
+    if (!r.plunge) {
+        const double q = r.qRow - r.moveY * dx;
+        bits = (q < 0.0) ? 0x10 : (q > 0.0) ? 0x20 : 0x00;
+        code = (q < 0.0) ? 2 : (q > 0.0) ? 3 : 0;
+    }
+    out.cut = 1;
+    out.seen |= 1u << code;
+    r.attr[c] = static_cast<std::uint8_t>((r.attr[c] & 0x80) | bits | r.pen);
+    if (r.keepLines) r.line[c] = r.lineValue;
+    if (c == r.watchedCol && (!r.firstOnly || z == r.watchedHeight)) out.watched = 1;
+    r.z[c] = U;
+}
+
+inline double RuleDistanceSq(const PlainRow& r, int rule, int c) {
+    switch (rule) {
+        case DIST_TRAILING: return PlainDistanceSq<DIST_TRAILING>(r, c);
+        case DIST_BEHIND: return PlainDistanceSq<DIST_BEHIND>(r, c);
+        default: return PlainDistanceSq<DIST_FULL>(r, c);
+    }
+}
+
+void SpanScalar(const PlainRow& r, int leftRule, int rightRule, int splitCol, int lo, int hi, PlainOut& out) {
+    const CutterZones zc = r.zones;
+    for (int c = lo; c <= hi; ++c) {
+        const float z = r.z[c];
+        const double r2 = RuleDistanceSq(r, (c <= splitCol) ? leftRule : rightRule, c);
+        if (r2 > r.breakSq) continue;
+        const float U = static_cast<float>(CutterUndersideSq(zc, r.tz, r.ccz, r2));
+        if (U < z) CutOne(r, c, r.tx - c * r.pitch, z, U, out);
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+
+// The same formulas as CutterUndersideSq, four cells at a time, in the same order of operations
+// so that every height is the one the scalar form gives.
+struct WideZones {
+    __m256d tz, ccz, bottomSq, bottomSlope, coneStart, coneStartSq, ovalASq, ovalB, rc, rcSq, ccr, outerSq,
+        flankSlope, flankOffset, one;
+    int bottomForm, cornerForm;
+    bool flankNeedsR;
+};
+
+[[gnu::target("avx2")]] inline __m256d Sel(__m256d mask, __m256d ifTrue, __m256d ifFalse) {
+    return _mm256_blendv_pd(ifFalse, ifTrue, mask);
+}
+
+[[gnu::target("avx2")]] inline __m256d WideUnderside(const WideZones& w, __m256d r2) {
+    const __m256d inBottom = _mm256_cmp_pd(r2, w.bottomSq, _CMP_LE_OQ);
+    const __m256d inCorner = _mm256_andnot_pd(inBottom, _mm256_cmp_pd(r2, w.outerSq, _CMP_LE_OQ));
+    const int bottomMask = _mm256_movemask_pd(inBottom);
+    const int cornerMask = _mm256_movemask_pd(inCorner);
+    const bool anyFlank = (bottomMask | cornerMask) != 0xF;
+    const bool needR = (bottomMask != 0 && w.bottomForm != BOTTOM_FLAT && w.bottomForm != BOTTOM_OVAL) ||
+                       (cornerMask != 0 && w.cornerForm != CORNER_BALL) || (anyFlank && w.flankNeedsR);
+    const __m256d r = needR ? _mm256_sqrt_pd(r2) : _mm256_setzero_pd();
+    __m256d U = _mm256_setzero_pd();
+    if (anyFlank) U = _mm256_add_pd(_mm256_add_pd(w.tz, w.flankOffset), _mm256_mul_pd(w.flankSlope, r));
+    if (cornerMask != 0) {
+        __m256d uc;
+        if (w.cornerForm == CORNER_BALL) {
+            const __m256d s = _mm256_sqrt_pd(_mm256_sub_pd(w.rcSq, r2));
+            uc = Sel(_mm256_cmp_pd(r2, w.rcSq, _CMP_GE_OQ), w.ccz, _mm256_sub_pd(w.ccz, s));
+        } else if (w.cornerForm == CORNER_CONCAVE) {
+            const __m256d t = _mm256_sub_pd(_mm256_add_pd(w.ccr, w.rc), r);
+            const __m256d s = _mm256_sqrt_pd(_mm256_sub_pd(w.rcSq, _mm256_mul_pd(t, t)));
+            const __m256d base = _mm256_sub_pd(w.ccz, w.rc);
+            uc = Sel(_mm256_cmp_pd(t, w.rc, _CMP_GE_OQ), base, _mm256_add_pd(base, s));
+        } else {
+            const __m256d t = _mm256_sub_pd(r, w.ccr);
+            const __m256d s = _mm256_sqrt_pd(_mm256_sub_pd(w.rcSq, _mm256_mul_pd(t, t)));
+            uc = Sel(_mm256_cmp_pd(t, w.rc, _CMP_GE_OQ), w.ccz, _mm256_sub_pd(w.ccz, s));
+        }
+        U = Sel(inCorner, uc, U);
+    }
+    if (bottomMask != 0) {
+        __m256d ub;
+        switch (w.bottomForm) {
+            case BOTTOM_FLAT:
+                ub = w.tz;
+                break;
+            case BOTTOM_OVAL: {
+                const __m256d s = _mm256_sqrt_pd(_mm256_sub_pd(w.one, _mm256_div_pd(r2, w.ovalASq)));
+                const __m256d inner = _mm256_add_pd(w.tz, _mm256_mul_pd(w.ovalB, _mm256_sub_pd(w.one, s)));
+                ub = Sel(_mm256_cmp_pd(r2, w.ovalASq, _CMP_GE_OQ), _mm256_add_pd(w.tz, w.ovalB), inner);
+                break;
+            }
+            case BOTTOM_CONE:
+                ub = _mm256_add_pd(w.tz, _mm256_mul_pd(w.bottomSlope, r));
+                break;
+            default: {
+                const __m256d cone = _mm256_add_pd(w.tz, _mm256_mul_pd(w.bottomSlope, _mm256_sub_pd(r, w.coneStart)));
+                ub = Sel(_mm256_cmp_pd(r2, w.coneStartSq, _CMP_GT_OQ), cone, w.tz);
+                break;
+            }
+        }
+        U = Sel(inBottom, ub, U);
+    }
+    return U;
+}
+
+// Byte k set to 1 for every bit k of a four-bit lane mask.
+constexpr std::uint32_t kLaneBytes[16] = {
+    0x00000000, 0x00000001, 0x00000100, 0x00000101, 0x00010000, 0x00010001, 0x00010100, 0x00010101,
+    0x01000000, 0x01000001, 0x01000100, 0x01000101, 0x01010000, 0x01010001, 0x01010100, 0x01010101};
+
+// Profile shapes with a short form of the zone formulas (within the break radius).
+enum WideShape : int {
+    SHAPE_GENERAL = 0,
+    SHAPE_FLAT = 1,   // the flat bottom covers every cell
+    SHAPE_BALL = 2,   // flat bottom (a point or a disc), then the ball corner
+    SHAPE_TORUS = 3,  // flat bottom, then the convex torus
+};
+
+int ShapeOf(const PlainRow& r) {
+    const CutterZones& z = r.zones;
+    if (z.bottomForm != BOTTOM_FLAT) return SHAPE_GENERAL;
+    if (z.bottomRadiusSq >= r.breakSq) return SHAPE_FLAT;
+    if (z.cornerOuterRadiusSq < r.breakSq) return SHAPE_GENERAL;
+    if (z.cornerForm == CORNER_BALL) return SHAPE_BALL;
+    if (z.cornerForm == CORNER_TORUS) return SHAPE_TORUS;
+    return SHAPE_GENERAL;
+}
+
+template <int Shape>
+[[gnu::target("avx2")]] inline __m256d ShapeUnderside(const WideZones& w, __m256d r2) {
+    if constexpr (Shape == SHAPE_FLAT) {
+        (void)r2;
+        return w.tz;
+    } else if constexpr (Shape == SHAPE_BALL) {
+        const __m256d s = _mm256_sqrt_pd(_mm256_sub_pd(w.rcSq, r2));
+        const __m256d corner = Sel(_mm256_cmp_pd(r2, w.rcSq, _CMP_GE_OQ), w.ccz, _mm256_sub_pd(w.ccz, s));
+        return Sel(_mm256_cmp_pd(r2, w.bottomSq, _CMP_LE_OQ), w.tz, corner);
+    } else if constexpr (Shape == SHAPE_TORUS) {
+        const __m256d t = _mm256_sub_pd(_mm256_sqrt_pd(r2), w.ccr);
+        const __m256d s = _mm256_sqrt_pd(_mm256_sub_pd(w.rcSq, _mm256_mul_pd(t, t)));
+        const __m256d corner = Sel(_mm256_cmp_pd(t, w.rc, _CMP_GE_OQ), w.ccz, _mm256_sub_pd(w.ccz, s));
+        return Sel(_mm256_cmp_pd(r2, w.bottomSq, _CMP_LE_OQ), w.tz, corner);
+    } else {
+        return WideUnderside(w, r2);
+    }
+}
+
+// Byte k set to 0xFF for every bit k of a four-bit lane mask.
+constexpr std::uint32_t kLaneMaskBytes[16] = {
+    0x00000000, 0x000000FF, 0x0000FF00, 0x0000FFFF, 0x00FF0000, 0x00FF00FF, 0x00FFFF00, 0x00FFFFFF,
+    0xFF000000, 0xFF0000FF, 0xFF00FF00, 0xFF00FFFF, 0xFFFF0000, 0xFFFF00FF, 0xFFFFFF00, 0xFFFFFFFF};
+
+// RowDir: every cell of the row gets the same direction (a plunge, or a move along X only, where
+// the side of the motion depends on the row alone).
+// Short: a run of fewer than four cells, cut as one group of four cells of the same row whose
+// other lanes are left as they are (the band owns the whole row).
+// The values of a position that every row's run shares, set up once for all the runs of a band.
+struct WideConsts {
+    WideZones w;
+    __m256d tx, pitch, moveY, zero, breakSq, lanes, four;
+    __m128i lineValue;
+    std::uint32_t penBytes;
+    bool plunge, keepLines, firstOnly;
+    float watchedHeight;
+    int rowCells;
+    std::uint8_t pen;
+};
+
+[[gnu::target("avx2")]] void PrepareWide(const PlainRow& r, WideConsts& k) {
+    const CutterZones& zc = r.zones;
+    WideZones& w = k.w;
+    w.tz = _mm256_set1_pd(r.tz);
+    w.ccz = _mm256_set1_pd(r.ccz);
+    w.bottomSq = _mm256_set1_pd(zc.bottomRadiusSq);
+    w.bottomSlope = _mm256_set1_pd(zc.bottomSlope);
+    w.coneStart = _mm256_set1_pd(zc.coneStartRadius);
+    w.coneStartSq = _mm256_set1_pd(zc.coneStartRadiusSq);
+    w.ovalASq = _mm256_set1_pd(zc.ovalASq);
+    w.ovalB = _mm256_set1_pd(zc.ovalB);
+    w.rc = _mm256_set1_pd(zc.cornerRadius);
+    w.rcSq = _mm256_set1_pd(zc.cornerRadiusSq);
+    w.ccr = _mm256_set1_pd(zc.cornerCentreRadius);
+    w.outerSq = _mm256_set1_pd(zc.cornerOuterRadiusSq);
+    w.flankSlope = _mm256_set1_pd(zc.flankSlope);
+    w.flankOffset = _mm256_set1_pd(zc.flankOffset);
+    w.one = _mm256_set1_pd(1.0);
+    w.bottomForm = zc.bottomForm;
+    w.cornerForm = zc.cornerForm;
+    w.flankNeedsR = zc.flankSlope != 0.0;
+    k.tx = _mm256_set1_pd(r.tx);
+    k.pitch = _mm256_set1_pd(r.pitch);
+    k.moveY = _mm256_set1_pd(r.moveY);
+    k.zero = _mm256_setzero_pd();
+    k.breakSq = _mm256_set1_pd(r.breakSq);
+    k.lanes = _mm256_setr_pd(0.0, 1.0, 2.0, 3.0);
+    k.four = _mm256_set1_pd(4.0);
+    k.lineValue = _mm_set1_epi32(r.lineValue);
+    k.penBytes = 0x01010101u * r.pen;
+    k.plunge = r.plunge != 0;
+    k.keepLines = r.keepLines != 0;
+    k.firstOnly = r.firstOnly != 0;
+    k.watchedHeight = r.watchedHeight;
+    k.rowCells = r.rowCells;
+    k.pen = r.pen;
+}
+
+// Short: a run of fewer than four cells, cut as one group of four cells of the same row whose
+// other lanes are left as they are (the band owns the whole row).
+template <int Rule, int Shape, bool RowDir, bool Short>
+[[gnu::target("avx2")]] void SpanWide(const WideConsts& k, const PlainSpanJob& job, PlainOut& out) {
+    int lo = job.lo;
+    int hi = job.hi;
+    int validMask = 0xF;
+    if constexpr (Short) {
+        const int start = std::min(lo, k.rowCells - 4);
+        validMask = ((1 << (hi - lo + 1)) - 1) << (lo - start);
+        lo = start;
+        hi = start + 3;
+    }
+    const WideZones& w = k.w;
+    const __m256d dy2 = _mm256_set1_pd(job.dy2);
+    const __m256d qRow = _mm256_set1_pd(job.qRow);
+    float* const zr = job.z;
+    std::uint8_t* const ar = job.attr;
+    std::int32_t* const lr = job.line;
+    const std::int64_t watchedCol = job.watchedCol;
+    int cutAny = 0;
+    int upAny = 0;
+    int downAny = 0;
+    int onLineAny = 0;
+    int watchedGroup = -1;
+    // The row's own direction when it is the same for every cell.
+    std::uint32_t rowFill = 0;
+    unsigned rowSeen = 0;
+    if constexpr (RowDir) {
+        std::uint32_t bits = 0x30;
+        int code = 1;
+        if (!k.plunge) {
+            const double q = job.qRow;
+            bits = (q < 0.0) ? 0x10 : (q > 0.0) ? 0x20 : 0x00;
+            code = (q < 0.0) ? 2 : (q > 0.0) ? 3 : 0;
+        }
+        rowFill = 0x01010101u * (bits | k.pen);
+        rowSeen = 1u << code;
+    }
+    int c = lo;
+    // The columns as doubles, stepped by four: converting the column in the loop would tie each
+    // group to the one before through the conversion's partial register write.
+    __m256d nextCol = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(lo)), k.lanes);
+    for (;;) {
+        // The last group overlaps the one before when the run is not a multiple of four; cutting
+        // a cell again changes nothing, since its height then equals the underside.
+        __m256d col = nextCol;
+        int groupMask = validMask;
+        if (c + 3 > hi) {
+            if (c + 3 < k.rowCells) {
+                // Within the row: the lanes past the run are left alone, which spares the loads a
+                // wait for the stores of the group before.
+                groupMask &= (1 << (hi - c + 1)) - 1;
+            } else {
+                c = hi - 3;
+                col = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(c)), k.lanes);
+            }
+        }
+        nextCol = _mm256_add_pd(col, k.four);
+        const __m256d dx = _mm256_sub_pd(k.tx, _mm256_mul_pd(col, k.pitch));
+        __m256d r2;
+        if constexpr (Rule == DIST_TRAILING) {
+            r2 = dy2;
+        } else if constexpr (Rule == DIST_BEHIND) {
+            r2 = _mm256_mul_pd(dx, dx);
+        } else {
+            r2 = _mm256_add_pd(_mm256_mul_pd(dx, dx), dy2);
+        }
+        const int inside = _mm256_movemask_pd(_mm256_cmp_pd(r2, k.breakSq, _CMP_LE_OQ)) & groupMask;
+        const __m128 U = _mm256_cvtpd_ps(ShapeUnderside<Shape>(w, r2));
+        const __m128 z = _mm_loadu_ps(zr + c);
+        const __m128 lower = _mm_cmplt_ps(U, z);
+        const int m = _mm_movemask_ps(lower) & inside;
+        if (m != 0) {
+            const __m128 cutMask = _mm_castsi128_ps(_mm_cmpgt_epi32(
+                _mm_and_si128(_mm_set1_epi32(m), _mm_setr_epi32(1, 2, 4, 8)), _mm_setzero_si128()));
+            _mm_storeu_ps(zr + c, _mm_blendv_ps(z, U, cutMask));
+            std::uint32_t bits = 0;
+            if constexpr (RowDir) {
+                (void)bits;
+            } else if (k.plunge) {
+                bits = kLaneBytes[m] * 0x30u;
+            } else {
+                const __m256d q = _mm256_sub_pd(qRow, _mm256_mul_pd(k.moveY, dx));
+                const int up = _mm256_movemask_pd(_mm256_cmp_pd(q, k.zero, _CMP_LT_OQ)) & m;
+                const int down = _mm256_movemask_pd(_mm256_cmp_pd(q, k.zero, _CMP_GT_OQ)) & m;
+                bits = kLaneBytes[up] * 0x10u + kLaneBytes[down] * 0x20u;
+                upAny |= up;
+                downAny |= down;
+                onLineAny |= m & ~(up | down);
+            }
+            cutAny |= m;
+            std::uint32_t a;
+            std::memcpy(&a, ar + c, 4);
+            const std::uint32_t cutBytes = kLaneMaskBytes[m];
+            if constexpr (RowDir) {
+                a = (a & ~cutBytes) | (((a & 0x80808080u) | rowFill) & cutBytes);
+            } else {
+                a = (a & ~cutBytes) | (((a & 0x80808080u) | bits | k.penBytes) & cutBytes);
+            }
+            std::memcpy(ar + c, &a, 4);
+            if (k.keepLines) {
+                __m128i* lp = reinterpret_cast<__m128i*>(lr + c);
+                _mm_storeu_si128(lp, _mm_blendv_epi8(_mm_loadu_si128(lp), k.lineValue, _mm_castps_si128(cutMask)));
+            }
+            if (watchedCol >= c && watchedCol <= c + 3 && (m & (1 << (watchedCol - c)))) {
+                alignas(16) float old[4];
+                _mm_store_ps(old, z);
+                if (!k.firstOnly || old[watchedCol - c] == k.watchedHeight) watchedGroup = 1;
+            }
+        }
+        if (c + 3 >= hi) break;
+        c += 4;
+    }
+    (void)validMask;
+    if (cutAny) {
+        out.cut = 1;
+        if constexpr (RowDir) out.seen |= rowSeen;
+        if (!RowDir && k.plunge) out.seen |= 1u << 1;
+        if (upAny) out.seen |= 1u << 2;
+        if (downAny) out.seen |= 1u << 3;
+        if (onLineAny) out.seen |= 1u << 0;
+    }
+    if (watchedGroup > 0) out.watched = 1;
+}
+
+template <int Shape, bool RowDir>
+[[gnu::target("avx2")]] void SpansWide(const WideConsts& k, const PlainSpanJob* jobs, int count, PlainOut& out) {
+    for (int i = 0; i < count; ++i) {
+        const PlainSpanJob& j = jobs[i];
+        if (j.lo > j.hi) continue;
+        const bool shortRun = j.hi - j.lo < 3;
+        switch (j.rule) {
+            case DIST_TRAILING:
+                if (shortRun) {
+                    SpanWide<DIST_TRAILING, Shape, RowDir, true>(k, j, out);
+                } else {
+                    SpanWide<DIST_TRAILING, Shape, RowDir, false>(k, j, out);
+                }
+                break;
+            case DIST_BEHIND:
+                if (shortRun) {
+                    SpanWide<DIST_BEHIND, Shape, RowDir, true>(k, j, out);
+                } else {
+                    SpanWide<DIST_BEHIND, Shape, RowDir, false>(k, j, out);
+                }
+                break;
+            default:
+                if (shortRun) {
+                    SpanWide<DIST_FULL, Shape, RowDir, true>(k, j, out);
+                } else {
+                    SpanWide<DIST_FULL, Shape, RowDir, false>(k, j, out);
+                }
+                break;
+        }
+    }
+}
+
+template <bool RowDir>
+[[gnu::target("avx2")]] void SpansWideByShape(const PlainRow& r, const WideConsts& k, const PlainSpanJob* jobs,
+                                              int count, PlainOut& out) {
+    switch (ShapeOf(r)) {
+        case SHAPE_FLAT: return SpansWide<SHAPE_FLAT, RowDir>(k, jobs, count, out);
+        case SHAPE_BALL: return SpansWide<SHAPE_BALL, RowDir>(k, jobs, count, out);
+        case SHAPE_TORUS: return SpansWide<SHAPE_TORUS, RowDir>(k, jobs, count, out);
+        default: return SpansWide<SHAPE_GENERAL, RowDir>(k, jobs, count, out);
+    }
+}
+
+[[gnu::target("avx2")]] void CutSpansWide(const PlainRow& r, const PlainSpanJob* jobs, int count, PlainOut& out) {
+    WideConsts k;
+    PrepareWide(r, k);
+    if (r.plunge || r.moveY == 0.0) return SpansWideByShape<true>(r, k, jobs, count, out);
+    SpansWideByShape<false>(r, k, jobs, count, out);
+}
+
+#endif
+
+}  // namespace
+
+int g_plainSpanWide = 1;
+
+void CutPlainSpans(const PlainRow& row, const PlainSpanJob* jobs, int count, PlainOut& out) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool supported = WideSupported();
+    if (g_plainSpanWide && supported && row.rowCells >= 4) {
+        CutSpansWide(row, jobs, count, out);
+        return;
+    }
+#endif
+    PlainRow r = row;
+    for (int i = 0; i < count; ++i) {
+        const PlainSpanJob& j = jobs[i];
+        r.z = j.z;
+        r.attr = j.attr;
+        r.line = j.line;
+        r.dy2 = j.dy2;
+        r.qRow = j.qRow;
+        r.watchedCol = j.watchedCol;
+        SpanScalar(r, j.rule, j.rule, j.hi, j.lo, j.hi, out);
+    }
+}
+
+}  // namespace kx

@@ -1,0 +1,79 @@
+#pragma once
+// The plain cut of a run of cells: no checks, no load, no holder, nothing re-projected. Every
+// cell of the run whose height stands above the underside is lowered to it, with its attribute
+// byte (direction and pen) and line word. Cells are independent of each other here, so the run
+// is cut several cells at a time where the processor allows.
+
+#include <cstdint>
+
+#include "cutting/tool_profile.h"
+
+namespace kx {
+
+// Distance rules of a half-row.
+enum DistanceRule : int {
+    DIST_FULL = 0,      // r^2 = dx^2 + dy^2
+    DIST_TRAILING = 1,  // the band back to the previous axis position of an X step: r^2 = dy^2
+    DIST_BEHIND = 2,    // a row behind a Y step: r^2 = dx^2
+};
+
+struct PlainRow {
+    int rowCells = 0;              // cells in the row (the grid's nx)
+    float* z = nullptr;            // the row's heights
+    std::uint8_t* attr = nullptr;  // its attribute bytes
+    std::int32_t* line = nullptr;  // its line words (written when keepLines)
+    CutterZones zones;
+    double tx = 0.0;    // tip X
+    double tz = 0.0;    // tip Z
+    double ccz = 0.0;   // corner centre Z
+    double pitch = 1.0;
+    double dy2 = 0.0;   // (tip Y - row Y)^2
+    double qRow = 0.0;  // moveX * (tip Y - row Y)
+    double moveY = 0.0;
+    double breakSq = 0.0;  // cells farther out are not cut (the cutter zone ends there)
+    int plunge = 0;
+    std::uint8_t pen = 0;
+    int keepLines = 0;
+    std::int32_t lineValue = 0;
+    std::int64_t watchedCol = -1;  // column of the watched cell in this row, -1 when none
+    int firstOnly = 0;
+    float watchedHeight = 0.0f;
+};
+
+struct PlainOut {
+    int cut = 0;
+    unsigned seen = 0;  // bit c for every direction code c given to a cell
+    int watched = 0;
+};
+
+// Squared distance of column c by the rule.
+template <int Rule>
+inline double PlainDistanceSq(const PlainRow& r, int c) {
+    const double dx = r.tx - c * r.pitch;
+    if constexpr (Rule == DIST_TRAILING) return r.dy2;
+    if constexpr (Rule == DIST_BEHIND) return dx * dx;
+    return dx * dx + r.dy2;
+}
+
+// One run of cells of a row: columns lo .. hi, their distance by one rule.
+struct PlainSpanJob {
+    float* z = nullptr;
+    std::uint8_t* attr = nullptr;
+    std::int32_t* line = nullptr;
+    double dy2 = 0.0;
+    double qRow = 0.0;
+    std::int64_t watchedCol = -1;
+    int rule = DIST_FULL;
+    int lo = 0;
+    int hi = -1;
+};
+
+// Cuts the cells of every run that lie within breakSq; row holds the values the runs share (its
+// row fields are not used).
+void CutPlainSpans(const PlainRow& row, const PlainSpanJob* jobs, int count, PlainOut& out);
+
+// 1: the several-cells-at-a-time form runs where the processor has it; 0: one cell at a time
+// (tests compare both forms).
+extern int g_plainSpanWide;
+
+}  // namespace kx
