@@ -7,7 +7,7 @@
 // is held as a radius and as its square, and the straight parts as a slope and an offset, so that
 // a zone test needs no square root and no trigonometry. Heights are measured upwards from the tool
 // tip along the tool axis, radii from the axis, lengths in mm. The underside profile over these
-// fields, zone by zone, is in definitions/tool_profile.h.
+// fields, zone by zone, is in cutting/tool_profile.h.
 //
 // Zones from the axis outwards (each bound inclusive, tested by the square of the radius):
 //   bottom  r <= bottomRadius       flat, cone (bottomSlope, from coneStartRadius) or oval

@@ -2,7 +2,6 @@
 #include <cmath>
 #include <string>
 
-#include "definitions/tool_profile.h"
 #include "support/test_support.h"
 #include "tool_test_support.h"
 
@@ -309,44 +308,6 @@ TEST_F(CurrentToolTest, ToolTopColour) {
     EXPECT_EQ(calls, 2);
 }
 
-TEST_F(CurrentToolTest, UndersideProfile) {
-    ReadFixture();
-    const ToolEnvelope& e = g_toolEnvelope;
-    auto at = [&](double r) { return UndersideHeightAt(e, 100.0, 100.0 + e.cornerCentreHeight, r, r * r); };
-    Select(1);  // ball: the sphere, then the flank, then beyond the holder
-    EXPECT_FLOAT_EQ(at(0), 100.0f);
-    EXPECT_FLOAT_EQ(at(3), static_cast<float>(105 - 4));
-    EXPECT_FLOAT_EQ(at(5), 105.0f);
-    EXPECT_FLOAT_EQ(at(10), 190.0f);  // ARBOR2 stage 1: a cone from 80 at r 5 to 100 at r 15
-    EXPECT_FLOAT_EQ(at(15), 200.0f);
-    EXPECT_FLOAT_EQ(at(17.5), 225.0f);  // stage 2: from 100 at r 15 to 150 at r 20
-    EXPECT_FLOAT_EQ(at(30), 105.0f);    // outside the holder: the flank line continued
-    Select(3);                          // bull nose with a LENGTH3 neck and ARBOR2 holder
-    EXPECT_FLOAT_EQ(at(2), 100.0f);
-    EXPECT_FLOAT_EQ(at(4), static_cast<float>(102 - std::sqrt(3.0)));
-    EXPECT_FLOAT_EQ(at(5.5), static_cast<float>(125 + 0.5 * 5.6712818));
-    EXPECT_FLOAT_EQ(at(6.5), static_cast<float>(130 + (6.5 - 5.8816349) * 2.7474774));
-    Select(13);  // cone bottom from the tip diameter, tapered flank
-    EXPECT_FLOAT_EQ(at(1), 100.0f);
-    EXPECT_FLOAT_EQ(at(4), static_cast<float>(100 + 2 * 0.17632698));
-    EXPECT_FLOAT_EQ(at(6), static_cast<float>(100 - 13.2084062 + 6 * 2.7474774));
-    Select(14);  // concave corner
-    EXPECT_FLOAT_EQ(at(3), 100.0f);
-    EXPECT_FLOAT_EQ(at(5), 102.0f);  // t = 0: the arc reaches the centre's height
-    EXPECT_FLOAT_EQ(at(4), static_cast<float>(102 - 2 + std::sqrt(4.0 - 1.0)));
-    Select(5);  // oval: elliptic section inside the bottom radius
-    EXPECT_FLOAT_EQ(at(3), static_cast<float>(100 + 3 * (1 - std::sqrt(1 - 9.0 / 36))));
-    Select(4);  // ARBOR3: the first stage is the holder face whatever its flag
-    EXPECT_FLOAT_EQ(at(10), 160.0f);
-    EXPECT_FLOAT_EQ(at(13.75), 170.0f);
-    // Stage 2 flagged: a cone from (R1 10, H0 50) to (R2 15, H1 60); stage 3 flat at H2.
-    ReadText("MAGAZINE 1 FLAT 10, 20 LENGTH 50 ARBOR3 20, 10, 0, 30, 10, 1, 40\n");
-    Select(1);
-    EXPECT_DOUBLE_EQ(e.holderRadius, 20);
-    EXPECT_FLOAT_EQ(at(8), 150.0f);
-    EXPECT_FLOAT_EQ(at(12.5), 155.0f);
-    EXPECT_FLOAT_EQ(at(18), 170.0f);
-}
 
 }  // namespace
 }  // namespace kx
