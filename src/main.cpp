@@ -7,29 +7,11 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "app/startup.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/host.h"
-
-namespace {
-
-// The command line as one text, as the start-up reads it; arguments with blanks are quoted.
-std::string JoinArguments(int argc, char** argv) {
-    std::string text;
-    for (int i = 1; i < argc; ++i) {
-        if (!text.empty()) text += ' ';
-        const std::string arg = argv[i];
-        if (arg.find_first_of(" \t") != std::string::npos)
-            text += '"' + arg + '"';
-        else
-            text += arg;
-    }
-    return text;
-}
-
-}  // namespace
+#include "ui/command_line.h"
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
@@ -43,7 +25,8 @@ int main(int argc, char** argv) {
     backend.SetScriptDescriptor(0);
     backend.EnableCloseOnSignals();
     kx::platform::SetHostBackend(&backend);
-    const int code = kx::WinMain(JoinArguments(argc, argv), kx::platform::SW_SHOWDEFAULT);
+    kx::InstallCommandLineService();
+    const int code = kx::WinMain(kx::JoinCommandLine(argc, argv), kx::platform::SW_SHOWDEFAULT);
     kx::platform::SetHostBackend(nullptr);
     return code;
 }
