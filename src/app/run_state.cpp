@@ -6,7 +6,6 @@ namespace kx {
 
 int g_optimiseRequested = 0;
 int g_automaticRun = 0;
-int g_commandLineRun = 0;
 int g_shiftAtStart = 0;
 int g_overloadFlag = 0;
 int g_runAborted = 0;
@@ -15,8 +14,6 @@ int g_axialMove = 0;
 int g_moveHappened = 0;
 double g_runStartPoint[3] = {0, 0, 0};
 std::string g_ncFolder;
-int g_batchNoOpen = 0;
-int g_batchNoOpenLogs = 0;
 int g_handshakeIndex = 0;
 int g_timerBusy = 0;
 int g_redrawCounter = 0;
@@ -80,7 +77,6 @@ int ChooseRunAlarm(const AlarmInputs& in) {
 void ResetRunState() {
     g_optimiseRequested = 0;
     g_automaticRun = 0;
-    g_commandLineRun = 0;
     g_shiftAtStart = 0;
     g_overloadFlag = 0;
     g_runAborted = 0;
@@ -89,8 +85,6 @@ void ResetRunState() {
     g_moveHappened = 0;
     for (double& v : g_runStartPoint) v = 0.0;
     g_ncFolder.clear();
-    g_batchNoOpen = 0;
-    g_batchNoOpenLogs = 0;
     g_handshakeIndex = 0;
     g_timerBusy = 0;
     g_redrawCounter = 0;
