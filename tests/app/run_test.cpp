@@ -757,3 +757,25 @@ TEST_F(RunTest, NurbsPiecesStartWhereTheToolStands) {
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+TEST_F(RunTest, RunCommandDuringARunIsIgnored) {
+    DefineBlock(20.0, 10.0, 0.5);
+    MakeFlatTool(1, 4.0f);
+    WriteProgram(kSlot);
+    static int nested = 0;
+    nested = 0;
+    g_runHooks.drawControlPointCells = [](WindowId w, int) {
+        if (nested++ == 3) SendMessage(w, WM_COMMAND, IDM_RUN_REAL, 0);
+    };
+    Run(IDM_RUN_SKIP);
+    EXPECT_EQ(g_runMode, RUN_IDLE);
+    EXPECT_FLOAT_EQ(Z(10, 5), -2.0f);
+    // One run: two air moves, 14 plunge steps, 20 slot steps, the retract and the end of the run.
+    EXPECT_EQ(nested, 38);
+}
+
+}  // namespace
+}  // namespace kx
