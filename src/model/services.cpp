@@ -42,6 +42,8 @@ double g_workOffset[3] = {0, 0, 0};
 std::FILE* g_limitFile = nullptr;
 int g_limitFileMode = 0;
 int g_limitFileLines = 0;
+ShortStepLoad g_shortStepLoad;
+CellProjection g_cellProjection;
 
 ServiceHooks g_serviceHooks;
 ViewProjection g_viewProjection;
@@ -153,6 +155,8 @@ void ResetServices() {
     g_limitFile = nullptr;
     g_limitFileMode = 0;
     g_limitFileLines = 0;
+    g_shortStepLoad = ShortStepLoad{};
+    g_cellProjection = CellProjection{};
     g_serviceHooks = ServiceHooks{};
     g_viewProjection = ViewProjection{};
     for (int& v : g_visibleCells) v = 0;

@@ -415,6 +415,68 @@ inline void ProjectWithView(const ViewProjection& p, double x, double y, double 
 }
 extern ViewProjection g_viewProjection;
 
+// ---- used by the cutting kernels -----------------------------------------------------------
+
+// The load correction for very short moves (PEAK FILTER ON): the run loop arms it for a move of
+// one short sub-step and disarms it at the start of every other move.
+struct ShortStepLoad {
+    int armed = 0;
+    double bandWidth = 0.0;       // the XY length of the move
+    double depthThreshold = 0.0;  // 5 x the sub-step length
+    double factor = 1.0;          // (XY length)^2 / cell area
+};
+extern ShortStepLoad g_shortStepLoad;
+
+// The view as the cutting kernels need it to re-project the cells they cut, without a call per
+// cell: the display fills it whenever the view changes (angles, scale, centre, origin,
+// perspective). form: 0 plan view, 1 side view, 2 orthographic, 3 perspective.
+struct CellProjection {
+    int form = 2;
+    double cosA = 1.0, sinA = 0.0;  // azimuth
+    double cosE = 1.0, sinE = 0.0;  // elevation
+    double scale = 1.0;
+    double originX = 0.0, originY = 0.0;
+    double centre[3] = {0.0, 0.0, 0.0};
+    double eyeDistance = 0.0;
+};
+extern CellProjection g_cellProjection;
+
+// The display's projection of a work-local point (X, Y from the grid origin) to a screen point,
+// each coordinate truncated toward zero and kept to its low 16 bits.
+inline void ProjectCellPoint(const CellProjection& v, double x, double y, double z, std::int16_t& sx,
+                             std::int16_t& sy) {
+    const double dx = x - v.centre[0];
+    const double dy = y - v.centre[1];
+    const double dz = z - v.centre[2];
+    const double u = dx * v.cosA - dy * v.sinA;
+    const double w0 = dx * v.sinA + dy * v.cosA;
+    double px = 0.0;
+    double py = 0.0;
+    if (v.form == 0) {
+        px = u * v.scale + v.originX;
+        py = -w0 * v.scale + v.originY;
+    } else if (v.form == 1) {
+        px = u * v.scale + v.originX;
+        py = -dz * v.scale + v.originY;
+    } else {
+        const double w = w0 * v.cosE + dz * v.sinE;
+        double f = v.scale;
+        if (v.form == 3) {
+            const double d = dz * v.cosE - w0 * v.sinE;
+            f = v.scale * v.eyeDistance / (v.eyeDistance - d);
+        }
+        px = u * f + v.originX;
+        py = -w * f + v.originY;
+    }
+    // Through a 64-bit integer: the low 16 bits of the truncated value, as the screen points hold.
+    const auto clampToInt = [](double t) -> std::int64_t {
+        if (!(t > -9.0e18)) return 0;
+        if (t > 9.0e18) return 0;
+        return static_cast<std::int64_t>(t);
+    };
+    sx = static_cast<std::int16_t>(static_cast<std::uint16_t>(clampToInt(px) & 0xFFFF));
+    sy = static_cast<std::int16_t>(static_cast<std::uint16_t>(clampToInt(py) & 0xFFFF));
+}
 // ---- services the NC interpreter uses ---------------------------------------------------------
 // used by the NC line source, the stop test, the reset of the interpreter and the plug-in
 // queries (nc); the main window, the editor link and the plug-in loader fill them.

@@ -35,6 +35,8 @@ enum PaintState : int {
 };
 
 // ---- the attribute byte of a cell ----------------------------------------------------------
+// The bit values of the direction field; the direction codes themselves (CUT_DIR_*, 0-3) belong to
+// the cutting engine (cutting/cut_results.h).
 
 using CellAttribute = std::uint8_t;
 
@@ -42,9 +44,9 @@ constexpr CellAttribute CELL_MARK = 0x01;      // bit 0: mark or paint
 constexpr CellAttribute CELL_PEN_MASK = 0x0E;  // bits 1-3: pen number 0-7
 constexpr int CELL_PEN_SHIFT = 1;
 constexpr CellAttribute CELL_DIR_MASK = 0x30;     // bits 4-5: cutting direction of the last cut
-constexpr CellAttribute CUT_DIR_UP = 0x10;        // the cell lies left of the move's XY direction
-constexpr CellAttribute CUT_DIR_DOWN = 0x20;      // right of it
-constexpr CellAttribute CUT_DIR_PLUNGE = 0x30;    // no XY motion
+constexpr CellAttribute CELL_DIR_UP = 0x10;       // the cell lies left of the move's XY direction
+constexpr CellAttribute CELL_DIR_DOWN = 0x20;     // right of it
+constexpr CellAttribute CELL_DIR_PLUNGE = 0x30;   // no XY motion
 constexpr CellAttribute CELL_CUT_CLEARED = 0x40;  // bit 6: cleared by every cut
 constexpr CellAttribute CELL_KEPT = 0x80;         // bit 7: left alone by normal cuts and marking
 

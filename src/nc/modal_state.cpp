@@ -12,6 +12,7 @@
 #include "nc/nc_errors.h"
 #include "nc/nc_reset.h"
 #include "nc/plugin_tools.h"
+#include "nc/interpreter_reset.h"
 
 namespace kx {
 
@@ -225,6 +226,7 @@ void ResetInterpreter() {
     Copy3(g_workOffsetAtStart, g_workOffset);
     // 14. Interference log.
     ResetInterferenceLogState();
+    ResetInterpreterRun();
 }
 
 void ResetModalState() {
@@ -315,6 +317,7 @@ void ResetNcSubsystem() {
     ResetLineSource();
     ResetModalState();
     ResetMoveState();
+    ResetInterpreterParts();
     g_ncError = 0;
     g_badCharPos = 0;
     g_badChar = 0;

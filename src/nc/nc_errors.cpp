@@ -59,6 +59,12 @@ std::string FormatNcErrorMessage(int code, bool english, int lineNo, char startC
         case NC_ERR_PROGRAM_LOAD:
             return english ? std::string("NC Program Could Not Be Read into Memory!")
                            : std::string("NCプログラムをメモリに読み込めません!");
+        case NC_ERR_NUMBER_RANGE:
+            return english ? Printf("Number Out of Range! (%s)(%dLine)", g_ncErrorName.c_str(), lineNo)
+                           : Printf("番号が範囲外です!(%s)(%d行目)", g_ncErrorName.c_str(), lineNo);
+        case NC_ERR_UNSUPPORTED_CODE:
+            return english ? Printf("Unsupported Code! (%s)(%dLine)", g_ncErrorName.c_str(), lineNo)
+                           : Printf("対応していないコードです!(%s)(%d行目)", g_ncErrorName.c_str(), lineNo);
         default:
             return {};
     }

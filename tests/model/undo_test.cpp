@@ -51,7 +51,7 @@ class UndoTest : public ::testing::Test {
 TEST_F(UndoTest, CutSaveCutUndoRedo) {
     ASSERT_EQ(Define(0, 0, 9, 9, 10, 1.0), 1);
     g_workZ[5] = 8.0f;  // first cut
-    g_cellAttr[5] = PenCodeTable[2] | CUT_DIR_UP;
+    g_cellAttr[5] = PenCodeTable[2] | CELL_DIR_UP;
     g_controlPoint[0] = 1.0;
     g_modelKind = MODEL_GRID;
     SaveWorkUndo();
@@ -61,7 +61,7 @@ TEST_F(UndoTest, CutSaveCutUndoRedo) {
     SwapWorkUndo();  // undo: the first cut only
     EXPECT_EQ(g_workZ[5], 8.0f);
     EXPECT_EQ(g_workZ[6], 10.0f);
-    EXPECT_EQ(g_cellAttr[5], PenCodeTable[2] | CUT_DIR_UP);
+    EXPECT_EQ(g_cellAttr[5], PenCodeTable[2] | CELL_DIR_UP);
     EXPECT_DOUBLE_EQ(g_controlPoint[0], 1.0);
     EXPECT_EQ(g_latticeCalls, 0);  // same size
 

@@ -260,7 +260,7 @@ TEST_F(WorkGridTest, ClampToFloorAndClears) {
     EXPECT_EQ(g_workZ[3], 1.5f);
 
     g_cellAttrBuffer[5] = CELL_MARK;
-    g_cellAttrUndo[6] = PenCodeTable[3] | CUT_DIR_DOWN;
+    g_cellAttrUndo[6] = PenCodeTable[3] | CELL_DIR_DOWN;
     g_cellLine[7] = 42;
     ClearCellAttributes();
     ClearCellLineNumbers();

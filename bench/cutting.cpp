@@ -1,0 +1,331 @@
+// The cutting kernel on a 200 x 200 mm block: tool positions per second, cells examined per
+// second and a hash of the resulting grid, beside a plain reference stamp over the same
+// positions (z = min(z, tip + precomputed profile) over the footprint square), so that the
+// kernel is judged as a ratio to the simplest thing that could be done.
+//
+// Every run is RUN_RESULT without checks; paths are stepped at move pitch = pitch.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cutting/cut_grid.h"
+#include "cutting/cut_position.h"
+#include "cutting/cut_results.h"
+#include "cutting/cut_workers.h"
+#include "definitions/current_tool.h"
+#include "definitions/define_settings.h"
+#include "definitions/settings.h"
+#include "definitions/tool_settings.h"
+#include "definitions/tool_tables.h"
+#include "model/services.h"
+#include "model/work_grid.h"
+
+namespace {
+
+using namespace kx;
+
+enum PathKind { PATH_RASTER = 0, PATH_DIAGONAL = 1, PATH_RAMP = 2 };
+enum ToolKindArg { T_FLAT10 = 0, T_BALL10 = 1, T_BULL10 = 2, T_BALL2 = 3 };
+const char* kPathNames[] = {"raster", "diagonal", "ramp"};
+const char* kToolNames[] = {"flatD10", "ballD10", "bullD10R1", "ballD2"};
+
+struct Step {
+    double x, y, z;
+};
+
+double g_definedPitch = -1.0;
+double g_definedSize = -1.0;
+
+void DefineBlock(double size, double pitch) {
+    if (g_definedPitch == pitch && g_definedSize == size) {
+        std::fill(g_workZ, g_workZ + g_gridCells, 0.0f);
+        std::fill(g_cellAttr, g_cellAttr + g_gridCells, CellAttribute{0});
+        return;
+    }
+    ResetWorkGrid();
+    g_keepUndo = 0;
+    g_workBoxMin[0] = g_workBoxMin[1] = 0.0;
+    g_workBoxMin[2] = -50.0;
+    g_workBoxMax[0] = g_workBoxMax[1] = size;
+    g_workBoxMax[2] = 0.0;
+    g_pitch = pitch;
+    if (SizeGridFromBox() != 1 || AllocWorkStorage(1) != 1) {
+        std::fprintf(stderr, "cannot allocate the block\n");
+        std::abort();
+    }
+    g_storageReady = 1;
+    g_modelKind = MODEL_NONE;
+    ResetWorkModel();
+    ClearCellAttributes();
+    ClearCellLineNumbers();
+    SetCutGridContext(g_workZ, g_cellAttr, g_cellLine, g_gridNx, g_gridNy, g_gridLastCol, g_gridLastRow, g_cellArea);
+    g_definedPitch = pitch;
+    g_definedSize = size;
+}
+
+void SelectTool(int which) {
+    static bool tables = false;
+    if (!tables) {
+        AllocToolTables();
+        tables = true;
+    }
+    const float D[] = {10.0f, 10.0f, 10.0f, 2.0f};
+    const float r[] = {0.0f, 5.0f, 1.0f, 1.0f};
+    const int kind[] = {TOOL_FLAT, TOOL_BALL, TOOL_BULL, TOOL_BALL};
+    ToolRecord& t = g_toolRecords[1];
+    t = ToolRecord{};
+    t.used = 1;
+    t.kind = kind[which];
+    t.diameter = D[which];
+    t.radius = r[which];
+    t.cuttingLength = 30.0f;
+    g_toolLengths[1].form = LENGTH_ONE;
+    g_toolLengths[1].length = 60.0f;
+    g_toolPenNumbers[1] = 1;
+    g_currentToolNo = 1;
+    SelectCurrentTool(1, 0, g_pitch);
+}
+
+// Control points of a path across the middle of the block, one per move pitch.
+std::vector<Step> MakePath(int kind, double size, double pitch, int rows) {
+    std::vector<Step> path;
+    const double lo = size * 0.05;
+    const double hi = size * 0.95;
+    const long n = std::lround((hi - lo) / pitch);
+    for (int row = 0; row < rows; ++row) {
+        const bool forward = (row % 2) == 0;
+        if (kind == PATH_DIAGONAL) {
+            const double y0 = lo + row * 2.0;
+            const double d = pitch * std::sqrt(0.5);
+            const long m = std::lround((hi - y0) / d);
+            for (long k = 0; k <= m; ++k) path.push_back({lo + k * d, y0 + k * d, -2.0});
+            continue;
+        }
+        const double y = size * 0.5 + row * 3.0;
+        for (long k = 0; k <= n; ++k) {
+            const double x = forward ? lo + k * pitch : hi - k * pitch;
+            const double z = (kind == PATH_RAMP) ? -0.5 - 3.5 * static_cast<double>(k) / n : -2.0;
+            path.push_back({x, y, z});
+        }
+        if (row + 1 < rows) {
+            // Step over along +Y at the move pitch.
+            const long s = std::lround(3.0 / pitch);
+            const double x = path.back().x;
+            const double z = path.back().z;
+            for (long k = 1; k < s; ++k) path.push_back({x, y + k * pitch, z});
+        }
+    }
+    return path;
+}
+
+std::uint64_t GridHash() {
+    std::uint64_t h = 1469598103934665603ull;
+    const auto* z = reinterpret_cast<const unsigned char*>(g_workZ);
+    const std::size_t zBytes = static_cast<std::size_t>(g_gridCells) * sizeof(float);
+    for (std::size_t i = 0; i < zBytes; ++i) h = (h ^ z[i]) * 1099511628211ull;
+    for (std::int32_t i = 0; i < g_gridCells; ++i) h = (h ^ g_cellAttr[i]) * 1099511628211ull;
+    return h;
+}
+
+void RunPath(const std::vector<Step>& path) {
+    g_cutMoveInputs.motionMode = 1;
+    g_cutMoveInputs.plane = 17;
+    for (std::size_t i = 1; i < path.size(); ++i) {
+        const Step& a = path[i - 1];
+        const Step& b = path[i];
+        g_prevControlPoint[0] = a.x;
+        g_prevControlPoint[1] = a.y;
+        g_prevControlPoint[2] = a.z;
+        g_controlPoint[0] = g_stepPoint[0] = b.x;
+        g_controlPoint[1] = g_stepPoint[1] = b.y;
+        g_controlPoint[2] = g_stepPoint[2] = b.z;
+        CutAtToolPosition(g_workZ, g_cellAttr, g_cellLine, g_gridNx, g_gridNy, g_gridLastCol, g_gridLastRow, g_pitch,
+                          g_cellArea, RUN_RESULT, 0, b.x - a.x, b.y - a.y, b.z - a.z);
+    }
+}
+
+// The reference: the same positions stamped with a precomputed table of the underside over the
+// footprint square (relative to the tip, +inf outside the cutting radius), at the nearest cell.
+void StampPath(const std::vector<Step>& path, long& cells) {
+    const double R = g_toolEnvelope.cuttingRadius;
+    const int k = static_cast<int>(std::ceil(R / g_pitch));
+    const int side = 2 * k + 1;
+    std::vector<float> table(static_cast<std::size_t>(side * side));
+    const double cc = g_toolEnvelope.cornerCentreHeight;
+    for (int j = -k; j <= k; ++j) {
+        for (int i = -k; i <= k; ++i) {
+            const double r2 = (i * g_pitch) * (i * g_pitch) + (j * g_pitch) * (j * g_pitch);
+            table[static_cast<std::size_t>((j + k) * side + i + k)] =
+                (r2 <= g_toolEnvelope.cuttingRadiusSq) ? ToolUndersideAtRadiusSq(0.0, cc, r2)
+                                                       : std::numeric_limits<float>::infinity();
+        }
+    }
+    const int nx = g_gridNx;
+    for (std::size_t p = 1; p < path.size(); ++p) {
+        const int ci = static_cast<int>(std::lround(path[p].x / g_pitch));
+        const int cj = static_cast<int>(std::lround(path[p].y / g_pitch));
+        const float tz = static_cast<float>(path[p].z);
+        const int i0 = std::max(ci - k, 0), i1 = std::min(ci + k, g_gridLastCol);
+        const int j0 = std::max(cj - k, 0), j1 = std::min(cj + k, g_gridLastRow);
+        for (int j = j0; j <= j1; ++j) {
+            float* row = g_workZ + static_cast<std::ptrdiff_t>(j) * nx;
+            const float* t = table.data() + static_cast<std::ptrdiff_t>(j - cj + k) * side + (k - ci);
+            for (int i = i0; i <= i1; ++i) row[i] = std::min(row[i], tz + t[i]);
+        }
+        cells += static_cast<long>(i1 - i0 + 1) * (j1 - j0 + 1);
+    }
+}
+
+struct Rates {
+    double kernel = 0.0;
+    double stamp = 0.0;
+};
+
+void SetUpEngine(int bands) {
+    g_arborCheckMode = 0;
+    g_interferenceMode = 0;
+    g_heightCheckMode = 0;
+    g_chipCheckMode = 0;
+    g_toolClearanceMode = 0;
+    g_noDisplay = 0;
+    g_cutBandCount = bands;
+    StopCutWorkers();
+    StartCutWorkers();
+}
+
+std::string Key(int tool, int path, double pitch, int bands) {
+    char b[96];
+    std::snprintf(b, sizeof b, "%s/%s/p%.2f/threadnc%d", kToolNames[tool], kPathNames[path], pitch, bands);
+    return b;
+}
+
+// Arguments: tool, path, pitch in 1/100 mm, threadnc, block size in mm, reference (0 kernel, 1 stamp).
+void BM_Cut(benchmark::State& state) {
+    const int tool = static_cast<int>(state.range(0));
+    const int pathKind = static_cast<int>(state.range(1));
+    const double pitch = static_cast<double>(state.range(2)) / 100.0;
+    const int bands = static_cast<int>(state.range(3));
+    const double size = static_cast<double>(state.range(4));
+    const bool stamp = state.range(5) != 0;
+    DefineBlock(size, pitch);
+    SelectTool(tool);
+    SetUpEngine(bands);
+    const int rows = (pitch < 0.04) ? 1 : 2;
+    const std::vector<Step> path = MakePath(pathKind, size, pitch, rows);
+    long positions = 0;
+    long cells = 0;
+    std::int64_t examined = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        DefineBlock(size, pitch);
+        ResetCutResults();
+        state.ResumeTiming();
+        if (stamp) {
+            StampPath(path, cells);
+        } else {
+            RunPath(path);
+        }
+        positions += static_cast<long>(path.size()) - 1;
+        examined += g_cellsExamined;
+    }
+    StopCutWorkers();
+    state.counters["positions/s"] = benchmark::Counter(static_cast<double>(positions), benchmark::Counter::kIsRate);
+    if (stamp) {
+        state.counters["cells/s"] = benchmark::Counter(static_cast<double>(cells), benchmark::Counter::kIsRate);
+    } else {
+        state.counters["cells/s"] = benchmark::Counter(static_cast<double>(examined), benchmark::Counter::kIsRate);
+    }
+    char label[64];
+    std::snprintf(label, sizeof label, "%s hash %016llx", stamp ? "stamp" : "kernel",
+                  static_cast<unsigned long long>(GridHash()));
+    state.SetLabel(label);
+}
+
+// Positions per second of each run, kept for the ratios printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+            const auto it = r.counters.find("positions/s");
+            if (it == r.counters.end()) continue;
+            const std::string name = r.benchmark_name();
+            const bool stamp = r.report_label.rfind("stamp", 0) == 0;
+            // Name: BM_Cut/tool/path/pitch/bands/size/stamp...
+            std::vector<long> a;
+            std::size_t pos = name.find('/');
+            while (pos != std::string::npos) {
+                a.push_back(std::strtol(name.c_str() + pos + 1, nullptr, 10));
+                pos = name.find('/', pos + 1);
+            }
+            if (a.size() < 6) continue;
+            const std::string key = Key(static_cast<int>(a[0]), static_cast<int>(a[1]), a[2] / 100.0,
+                                        static_cast<int>(a[3]));
+            (stamp ? rates[key].stamp : rates[key].kernel) = it->second.value;
+        }
+    }
+    std::map<std::string, Rates> rates;
+};
+
+void Register() {
+    // The whole set at pitch 0.1 and 0.05, kernel and stamp, one thread.
+    for (int pitch : {10, 5}) {
+        for (int tool : {T_FLAT10, T_BALL10, T_BULL10, T_BALL2}) {
+            for (int path : {PATH_RASTER, PATH_DIAGONAL, PATH_RAMP}) {
+                for (int stamp : {0, 1}) {
+                    benchmark::RegisterBenchmark("BM_Cut", BM_Cut)
+                        ->Args({tool, path, pitch, 0, 200, stamp})
+                        ->Unit(benchmark::kMillisecond)
+                        ->MinTime(0.3);
+                }
+            }
+        }
+    }
+    // Threads: the big footprint (ball D10 at pitch 0.02: 501 x 501 cells) and the small ones.
+    for (int bands : {0, 8}) {
+        benchmark::RegisterBenchmark("BM_Cut", BM_Cut)
+            ->Args({T_BALL10, PATH_RASTER, 2, bands, 40, 0})
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.3);
+        for (int tool : {T_BALL2, T_FLAT10}) {
+            benchmark::RegisterBenchmark("BM_Cut", BM_Cut)
+                ->Args({tool, PATH_RASTER, 10, bands, 200, 0})
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(0.3);
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    Register();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nkernel / reference stamp (positions per second, same positions, one thread):\n");
+    for (const auto& [key, r] : reporter.rates) {
+        if (r.kernel > 0 && r.stamp > 0) std::printf("  %-40s %6.3f\n", key.c_str(), r.kernel / r.stamp);
+    }
+    std::printf("\nthreadnc 8 / threadnc 0 (positions per second):\n");
+    for (const auto& [key, r] : reporter.rates) {
+        const std::size_t at = key.find("threadnc8");
+        if (at == std::string::npos) continue;
+        const std::string base = key.substr(0, at) + "threadnc0";
+        const auto it = reporter.rates.find(base);
+        if (it != reporter.rates.end() && it->second.kernel > 0) {
+            std::printf("  %-40s %6.3f\n", key.substr(0, at).c_str(), r.kernel / it->second.kernel);
+        }
+    }
+    benchmark::Shutdown();
+    return 0;
+}

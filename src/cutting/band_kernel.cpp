@@ -1,0 +1,521 @@
+#include "cutting/band_kernel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "cutting/cut_grid.h"
+#include "cutting/cut_position.h"
+
+namespace kx {
+
+CutKernelSetup g_cutSetup;
+
+void FinishKernelSetup(CutKernelSetup& s) {
+    const ToolProfile& p = s.profile;
+    s.cutterZoneSq = std::max({p.bottomRadiusSq, p.cornerOuterRadiusSq, p.cuttingRadiusSq});
+    if (s.arborCheck == 0) {
+        // Without the holder check nothing beyond the cutter is cut or measured.
+        s.breakRadiusSq = s.cutterZoneSq;
+    } else if (s.attachCovered) {
+        s.breakRadiusSq = std::numeric_limits<double>::infinity();
+    } else {
+        s.breakRadiusSq = std::max(s.cutterZoneSq, std::max(p.holderRadiusSq, p.neckRadiusSq));
+    }
+    s.needChecks = (s.radiusMark || s.rapidHit || (s.chipCheck > 0 && p.chipRadiusSq > 0.0) || s.heightCheck > 0)
+                       ? 1
+                       : 0;
+    s.neckException =
+        (s.arborCheck == 1 && (p.lengthForm == PROFILE_LENGTH2 || p.lengthForm == PROFILE_LENGTH3) && s.taperOpen) ? 1
+                                                                                                            : 0;
+}
+
+std::int32_t CellLineNumber(int moveLineNo, int mainLineNo, int inSubprogram, int generated) {
+    const std::int32_t line = inSubprogram ? mainLineNo : moveLineNo;
+    return generated ? -line : line;
+}
+
+void StoreCellLineNumber(std::int32_t* lineWord) {
+    const CutMoveInputs& m = g_cutMoveInputs;
+    *lineWord = CellLineNumber(m.moveLineNo, m.mainLineNo, m.inSubprogram, m.generated);
+}
+
+namespace {
+
+// Distance rules of a half-row.
+enum DistanceRule : int {
+    DIST_FULL = 0,      // r^2 = dx^2 + dy^2
+    DIST_TRAILING = 1,  // the band back to the previous axis position of an X step: r^2 = dy^2
+    DIST_BEHIND = 2,    // a row behind a Y step: r^2 = dx^2
+};
+
+// What a cell outside the cutter zone does.
+enum OuterAction : int { OUTER_SKIP = 0, OUTER_KEEP = 1, OUTER_CUT = 2 };
+
+// Per-row values the cell loop reads.
+struct RowState {
+    float* z;
+    std::uint8_t* attr;
+    std::int32_t* line;
+    std::int64_t rowBase;
+    int row;
+    int latticeRow;
+    double y;       // Y of the row
+    double dy;      // tip Y - Y of the row
+    double dy2;
+    double f;       // area factor of the row
+    double qRow;    // moveX * dy, the row's part of the direction test
+    double volume;  // removed volume of the row so far
+    double moment;
+};
+
+// The OUTPUT measurements of a neck cell (the cell is never cut). Updates U_prev.
+void MeasureNeck(const CutKernelSetup& s, BandResults& b, double r2, float z, double tz, double U, float& uPrev) {
+    const ToolProfile& p = s.profile;
+    const float uShifted = static_cast<float>(U + (s.underNeck0 - p.underNeck));
+    uPrev = uShifted;
+    const double r = std::sqrt(r2);
+    const double rho = r - p.cuttingRadius;
+    double extra = 0.0;
+    if (p.lengthForm == PROFILE_LENGTH3) {
+        if (r2 <= p.taperRadiusSq) {
+            if (r2 > p.grownCuttingRadiusSq) extra = (rho - p.growthCutting) * p.taperSlope;
+        } else {
+            extra = p.taperLength;
+            if (r2 > p.grownTaperRadiusSq) extra += (r - p.taperRadius - p.growthTaper) * p.neckSlope;
+        }
+    } else if (r2 > p.grownCuttingRadiusSq) {
+        extra = (rho - p.growthCutting) * p.neckSlope;
+    }
+    const double T = tz + s.underNeck0 + extra;
+    if (T < z) b.underNeckLength = std::max(b.underNeckLength, s.underNeck0 + (z - T));
+    if (!s.taperOpen) return;
+    if (p.lengthForm == PROFILE_LENGTH2) {
+        const double N = tz + p.underNeck + s.slope0 * rho;
+        if (N < z) {
+            if (rho == 0.0) {
+                b.taperNg = 1;
+            } else {
+                b.requiredSlope = std::max(b.requiredSlope, s.slope0 + (z - N) / rho);
+                b.slopeRaised = 1;
+            }
+        }
+    } else if (p.lengthForm == PROFILE_LENGTH3) {
+        const double neckLine = tz + p.underNeck + rho * p.neckSlope;
+        if (neckLine < z) {
+            const double X = z - tz - p.underNeck - rho * p.neckSlope;
+            if (p.taperAngle <= 0.0) {
+                b.taperLength = std::max(b.taperLength, X);
+            } else if (tz + p.underNeck + rho * p.taperSlope < z) {
+                b.taperNg = 1;
+            } else {
+                b.taperLength = std::max(b.taperLength, p.taperSlope * X / (p.taperSlope - p.neckSlope));
+            }
+        }
+    }
+}
+
+// A cell beyond the cutter zone: the neck, the holder or the attachment. Gives the underside in
+// U and what to do with the cell; U_prev is updated for every cell that is not skipped.
+OuterAction OuterZone(const CutKernelSetup& s, BandResults& b, double r2, double dx, double dy, float z, double tz,
+                      float& U, float& uPrev) {
+    const ToolProfile& p = s.profile;
+    if (r2 <= p.neckRadiusSq) {
+        const double u = NeckUnderside(p, tz, r2);
+        U = static_cast<float>(u);
+        uPrev = U;
+        if (s.arborCheck == 0) return OUTER_KEEP;
+        if (s.arborCheck == 1) {
+            MeasureNeck(s, b, r2, z, tz, u, uPrev);
+            return OUTER_KEEP;
+        }
+        return (U < z) ? OUTER_CUT : OUTER_KEEP;
+    }
+    if (p.holderPresent && r2 <= p.holderRadiusSq) {
+        U = HolderUnderside(p, tz, r2);
+    } else if (s.attachCovered) {
+        const double ax = std::fabs(dx);
+        const double ay = std::fabs(dy);
+        if (ax > s.attachOuterHalfWidth || ay > s.attachOuterHalfWidth) return OUTER_SKIP;
+        int k = 1;
+        while (k < s.attachCount && !(ax <= s.attachHalfWidth[k] && ay <= s.attachHalfWidth[k])) ++k;
+        U = static_cast<float>(tz + s.attachHeight[k - 1]);
+    } else {
+        return OUTER_SKIP;
+    }
+    uPrev = U;
+    if (s.arborCheck == 0) return OUTER_KEEP;
+    if (s.arborCheck == 1) {
+        if (p.holderPresent) {
+            const float uShifted = static_cast<float>(static_cast<double>(U) + (s.stickOut0 - p.stageHeight[0]));
+            uPrev = uShifted;
+            if (uShifted < z) b.stickOut = std::max(b.stickOut, s.stickOut0 + (z - uShifted));
+        }
+        return OUTER_KEEP;
+    }
+    return (U < z) ? OUTER_CUT : OUTER_KEEP;
+}
+
+// The checks of a cut cell that flag cells and raise needs (rare: only with checks on).
+[[gnu::noinline]] void CheckCutCell(const CutKernelSetup& s, BandResults& b, std::uint8_t& attr, std::int64_t idx,
+                                    double r2, float z, float U, double tz, bool inside) {
+    const ToolProfile& p = s.profile;
+    if (s.radiusMark) b.marks.push_back(static_cast<std::int32_t>(idx));
+    if (inside) {
+        if (s.rapidHit) {
+            b.paintSome = 1;
+            b.marks.push_back(static_cast<std::int32_t>(idx));
+            RecordContactExtent(b, r2, U, tz);
+        } else if (s.chipCheck > 0 && p.chipRadiusSq > 0.0) {
+            if (s.chipCheck == 1) {
+                b.tipWidth = std::max(b.tipWidth, p.halfDiameter - std::sqrt(r2));
+            } else if (r2 < p.chipRadiusSq) {
+                b.marks.push_back(static_cast<std::int32_t>(idx));
+                b.hitChip = 1;
+                b.paintSome = 1;
+                RecordContactExtent(b, r2, U, tz);
+            }
+        }
+        if (s.heightCheck > 0) {
+            if (s.heightCheck == 1) {
+                b.fluteLength = std::max(b.fluteLength, static_cast<double>(z) - tz);
+            } else if (z > g_cutPos.heightLimit) {
+                b.marks.push_back(static_cast<std::int32_t>(idx));
+                b.hitLength = 1;
+                b.paintSome = 1;
+                RecordContactExtent(b, r2, U, tz);
+            }
+        }
+        return;
+    }
+    // The neck or the holder cut the cell (only CUT, YES and STOP get here; a corner zone that
+    // reaches past the cutting radius is still the cutter).
+    if (s.arborCheck < 2) return;
+    if (s.arborCheck == 2) {
+        attr |= 0x01;
+        return;
+    }
+    b.marks.push_back(static_cast<std::int32_t>(idx));
+    if (r2 <= p.neckRadiusSq) {
+        b.hitTaper = 1;
+    } else if (r2 <= p.holderRadiusSq) {
+        b.hitArbor = 1;
+    } else {
+        b.hitBeyondHolder = 1;
+    }
+    b.paintSome = 1;
+    RecordContactExtent(b, r2, U, tz);
+}
+
+// Lowers a cell to U with its bookkeeping.
+inline void CutCell(const CutKernelSetup& s, BandResults& b, RowState& rs, int col, double dx, double r2, float z,
+                    float U, double tz, bool inside) {
+    b.cutHappened = 1;
+    std::uint8_t& attr = rs.attr[col];
+    if (s.fastRun) {
+        attr = s.penCode;
+    } else {
+        std::uint8_t bits = 0;
+        int code;
+        if (s.plunge) {
+            bits = 0x30;
+            code = CUT_DIR_PLUNGE;
+        } else {
+            const double q = rs.qRow - s.moveY * dx;
+            if (q < 0.0) {
+                bits = 0x10;
+                code = CUT_DIR_UP;
+            } else if (q > 0.0) {
+                bits = 0x20;
+                code = CUT_DIR_DOWN;
+            } else {
+                code = CUT_DIR_ON_LINE;
+            }
+        }
+        b.directionsSeen |= 1u << code;
+        attr = static_cast<std::uint8_t>((attr & 0x80) | bits | s.penCode);
+    }
+    if (s.keepLines) rs.line[col] = s.lineValue;
+    const std::int64_t idx = rs.rowBase + col;
+    if (s.needChecks || !inside) CheckCutCell(s, b, attr, idx, r2, z, U, tz, inside);
+    if (s.loadOn) {
+        const double depth = static_cast<double>(z) - static_cast<double>(U);
+        double v = depth * rs.f;
+        if (col == 0 || col == g_cutGrid.lastCol) v *= 0.5;
+        double r = -1.0;
+        if (s.shortStep.armed && depth > s.shortStep.depthThreshold) {
+            r = std::sqrt(r2);
+            if (s.profile.cuttingRadius - r < s.shortStep.bandWidth) v *= s.shortStep.factor;
+        }
+        rs.volume += v;
+        if (s.torque) rs.moment += v * (r >= 0.0 ? r : std::sqrt(r2));
+    }
+    if (s.noDisplay) {
+        rs.z[col] = U;
+        return;
+    }
+    if (idx == s.watchedCell && (s.cutPointFirstOnly == 0 || z == s.watchedHeight)) b.watchedCellCut = 1;
+    rs.z[col] = U;
+    if (g_cutPos.displayMode == RUN_RESULT || g_cutGrid.screenPoints == nullptr) return;
+    std::int16_t* px = g_cutGrid.screenPoints + idx;
+    std::int16_t* py = px + s.screenPlane;
+    std::int16_t sx = 0;
+    std::int16_t sy = 0;
+    ProjectCellPoint(s.projection, col * g_cutPos.pitch, rs.y, static_cast<double>(U), sx, sy);
+    DirtyRect& d = b.dirty;
+    if (rs.row == rs.latticeRow && (col % s.latticeStep == 0 || col == g_cutGrid.lastCol)) {
+        d.maxX = std::max(d.maxX, static_cast<int>(*px));
+        d.maxY = std::max(d.maxY, static_cast<int>(*py));
+        d.minX = std::min(d.minX, static_cast<int>(*px));
+        d.minY = std::min(d.minY, static_cast<int>(*py));
+    }
+    d.maxX = std::max(d.maxX, static_cast<int>(sx));
+    d.maxY = std::max(d.maxY, static_cast<int>(sy));
+    d.minX = std::min(d.minX, static_cast<int>(sx));
+    d.minY = std::min(d.minY, static_cast<int>(sy));
+    *px = sx;
+    *py = sy;
+}
+
+// Squared distance of a cell by the half-row's rule.
+template <int Rule>
+inline double DistanceSq(double dx, const RowState& rs) {
+    if constexpr (Rule == DIST_TRAILING) return rs.dy2;
+    if constexpr (Rule == DIST_BEHIND) return dx * dx;
+    return dx * dx + rs.dy2;
+}
+
+// One half-row, normal scan: columns from `from` to `to` (inclusive) in steps of `step`.
+template <int Rule>
+void HalfRowNormal(const CutKernelSetup& s, BandResults& b, RowState& rs, int from, int to, int step) {
+    const ToolProfile& p = s.profile;
+    const double tx = g_cutPos.tipPoint[0];
+    const double tz = g_cutPos.tipPoint[2];
+    const double ccz = g_cutPos.cornerCentreZ;
+    const double pitch = g_cutPos.pitch;
+    float uPrev = static_cast<float>(tz);
+    double lastR2 = 0.0;
+    std::int64_t visited = 0;
+    for (int c = from; c != to + step; c += step) {
+        ++visited;
+        const float z = rs.z[c];
+        const double dx = tx - c * pitch;
+        double r2;
+        if (z <= uPrev) {
+            // The OUTPUT neck measurement looks at neck cells even below the previous underside.
+            if (!s.neckException || lastR2 > p.neckRadiusSq) continue;
+            r2 = DistanceSq<Rule>(dx, rs);
+            lastR2 = r2;
+            if (!(r2 > p.cuttingRadiusSq && r2 <= p.neckRadiusSq)) continue;
+        } else {
+            r2 = DistanceSq<Rule>(dx, rs);
+            lastR2 = r2;
+        }
+        if (r2 > s.breakRadiusSq) break;
+        float U;
+        if (r2 <= s.cutterZoneSq) {
+            U = static_cast<float>(CutterUndersideSq(p, tz, ccz, r2));
+            uPrev = U;
+            if (U < z) CutCell(s, b, rs, c, dx, r2, z, U, tz, r2 <= p.cuttingRadiusSq);
+            continue;
+        }
+        const OuterAction a = OuterZone(s, b, r2, dx, rs.dy, z, tz, U, uPrev);
+        if (a == OUTER_CUT) CutCell(s, b, rs, c, dx, r2, z, U, tz, false);
+    }
+    b.cellsExamined += visited;
+}
+
+// One half-row, exhaustive scan (optimise runs, rapids with tool clearance): contact with the
+// clearance-grown tool is tested on every cell within its reach.
+template <int Rule>
+void HalfRowExhaustive(const CutKernelSetup& s, BandResults& b, RowState& rs, int from, int to, int step) {
+    const ToolProfile& p = s.profile;
+    const double tx = g_cutPos.tipPoint[0];
+    const double tz = g_cutPos.tipPoint[2];
+    const double ccz = g_cutPos.cornerCentreZ;
+    const double pitch = g_cutPos.pitch;
+    float uPrev = static_cast<float>(tz);
+    std::int64_t visited = 0;
+    for (int c = from; c != to + step; c += step) {
+        ++visited;
+        const float z = rs.z[c];
+        const double dx = tx - c * pitch;
+        const double r2 = DistanceSq<Rule>(dx, rs);
+        double e;
+        if constexpr (Rule == DIST_TRAILING) {
+            e = std::fabs(rs.dy) - s.clearance;
+        } else if constexpr (Rule == DIST_BEHIND) {
+            e = std::fabs(dx) - s.clearance;
+        } else {
+            e = std::sqrt(r2) - s.clearance;
+        }
+        const double e2 = (e > 0.0) ? e * e : 0.0;
+        const bool skipByPrev =
+            (z <= uPrev) && !(s.neckException && r2 > p.cuttingRadiusSq && r2 <= p.neckRadiusSq);
+        if (e2 <= p.cuttingRadiusSq) {
+            const float G = static_cast<float>(CutterUndersideSq(p, tz, ccz, e2));
+            bool contact = false;
+            if (z > G) {
+                b.contactCut = 1;
+                contact = true;
+            } else if (s.optimiseRun && static_cast<double>(z) > static_cast<double>(G) - 0.1) {
+                b.contactTouch = 1;
+                contact = true;
+            }
+            // Only cells that touch the grown tool make the extent, so it does not depend on
+            // the order in which the cells were visited.
+            if (contact) RecordContactExtent(b, r2, G, tz);
+            if (skipByPrev) continue;
+            if (!(r2 <= s.breakRadiusSq)) continue;
+        } else {
+            if (skipByPrev) continue;
+            if (r2 > s.breakRadiusSq) break;
+        }
+        float U;
+        if (r2 <= s.cutterZoneSq) {
+            U = static_cast<float>(CutterUndersideSq(p, tz, ccz, r2));
+            uPrev = U;
+            if (U < z) CutCell(s, b, rs, c, dx, r2, z, U, tz, r2 <= p.cuttingRadiusSq);
+            continue;
+        }
+        const OuterAction a = OuterZone(s, b, r2, dx, rs.dy, z, tz, U, uPrev);
+        if (a == OUTER_CUT) CutCell(s, b, rs, c, dx, r2, z, U, tz, false);
+    }
+    b.cellsExamined += visited;
+}
+
+// One half-row of the plain case (no checks, no load, no holder, nothing re-projected), the one
+// that the long runs of a program mostly cut: everything the loop reads is held in locals, so
+// the stores into the grid do not force the setup to be read again.
+template <int Rule>
+void HalfRowPlain(const CutKernelSetup& s, BandResults& b, RowState& rs, int from, int to, int step) {
+    const CutterZones zc = CutterZonesOf(s.profile);
+    const double tx = g_cutPos.tipPoint[0];
+    const double tz = g_cutPos.tipPoint[2];
+    const double ccz = g_cutPos.cornerCentreZ;
+    const double pitch = g_cutPos.pitch;
+    const double breakSq = s.breakRadiusSq;
+    const double dy2 = rs.dy2;
+    const double qRow = rs.qRow;
+    const double moveY = s.moveY;
+    const bool plunge = s.plunge != 0;
+    const std::uint8_t pen = s.penCode;
+    const bool keepLines = s.keepLines != 0;
+    const std::int32_t lineValue = s.lineValue;
+    const std::int64_t watchedCol =
+        (!s.noDisplay && s.watchedCell >= rs.rowBase && s.watchedCell < rs.rowBase + g_cutGrid.nx)
+            ? s.watchedCell - rs.rowBase
+            : -1;
+    const bool firstOnly = s.cutPointFirstOnly != 0;
+    const float watchedHeight = s.watchedHeight;
+    float* __restrict zr = rs.z;
+    std::uint8_t* __restrict ar = rs.attr;
+    std::int32_t* __restrict lr = rs.line;
+    float uPrev = static_cast<float>(tz);
+    unsigned seen = 0;
+    int cut = 0;
+    int watched = 0;
+    std::int64_t visited = 0;
+    for (int c = from; c != to + step; c += step) {
+        ++visited;
+        const float z = zr[c];
+        if (z <= uPrev) continue;
+        const double dx = tx - c * pitch;
+        double r2;
+        if constexpr (Rule == DIST_TRAILING) {
+            r2 = dy2;
+        } else if constexpr (Rule == DIST_BEHIND) {
+            r2 = dx * dx;
+        } else {
+            r2 = dx * dx + dy2;
+        }
+        if (r2 > breakSq) break;
+        const float U = static_cast<float>(CutterUndersideSq(zc, tz, ccz, r2));
+        uPrev = U;
+        if (!(U < z)) continue;
+        cut = 1;
+        std::uint8_t bits = 0x30;
+        int code = CUT_DIR_PLUNGE;
+        if (!plunge) {
+            const double q = qRow - moveY * dx;
+            bits = (q < 0.0) ? 0x10 : (q > 0.0) ? 0x20 : 0x00;
+            code = (q < 0.0) ? CUT_DIR_UP : (q > 0.0) ? CUT_DIR_DOWN : CUT_DIR_ON_LINE;
+        }
+        seen |= 1u << code;
+        ar[c] = static_cast<std::uint8_t>((ar[c] & 0x80) | bits | pen);
+        if (keepLines) lr[c] = lineValue;
+        if (c == watchedCol && (!firstOnly || z == watchedHeight)) watched = 1;
+        zr[c] = U;
+    }
+    b.cutHappened |= cut;
+    b.directionsSeen |= seen;
+    b.watchedCellCut |= watched;
+    b.cellsExamined += visited;
+}
+
+void HalfRow(const CutKernelSetup& s, BandResults& b, RowState& rs, int rule, int from, int to, int step) {
+    if ((step > 0 && from > to) || (step < 0 && from < to)) return;
+    if (g_cutPos.exhaustive) {
+        switch (rule) {
+            case DIST_TRAILING: return HalfRowExhaustive<DIST_TRAILING>(s, b, rs, from, to, step);
+            case DIST_BEHIND: return HalfRowExhaustive<DIST_BEHIND>(s, b, rs, from, to, step);
+            default: return HalfRowExhaustive<DIST_FULL>(s, b, rs, from, to, step);
+        }
+    }
+    if (g_cutSetup.plain) {
+        switch (rule) {
+            case DIST_TRAILING: return HalfRowPlain<DIST_TRAILING>(s, b, rs, from, to, step);
+            case DIST_BEHIND: return HalfRowPlain<DIST_BEHIND>(s, b, rs, from, to, step);
+            default: return HalfRowPlain<DIST_FULL>(s, b, rs, from, to, step);
+        }
+    }
+    switch (rule) {
+        case DIST_TRAILING: return HalfRowNormal<DIST_TRAILING>(s, b, rs, from, to, step);
+        case DIST_BEHIND: return HalfRowNormal<DIST_BEHIND>(s, b, rs, from, to, step);
+        default: return HalfRowNormal<DIST_FULL>(s, b, rs, from, to, step);
+    }
+}
+
+// The distance rule of a half-row from the half code and the row's side of the tip.
+int RuleOf(int halfCode, bool left, double dy) {
+    if (halfCode == HALF_PLUS_X && left) return DIST_TRAILING;
+    if (halfCode == HALF_MINUS_X && !left) return DIST_TRAILING;
+    if (halfCode == HALF_PLUS_Y && dy >= 0.0) return DIST_BEHIND;
+    if (halfCode == HALF_MINUS_Y && dy <= 0.0) return DIST_BEHIND;
+    return DIST_FULL;
+}
+
+}  // namespace
+
+int CutBandRows(CutBandJob& job) {
+    const CutKernelSetup& s = g_cutSetup;
+    const CutPositionParams& pos = g_cutPos;
+    const CutGridContext& g = g_cutGrid;
+    BandResults& b = job.results;
+    const int step = (s.latticeStep >= 1) ? s.latticeStep : 1;
+    for (int row = job.firstRow; row <= job.lastRow; ++row) {
+        RowState rs;
+        rs.rowBase = static_cast<std::int64_t>(row) * g.nx;
+        rs.z = g.zArray + rs.rowBase;
+        rs.attr = g.attrArray + rs.rowBase;
+        rs.line = (g.lineArray != nullptr) ? g.lineArray + rs.rowBase : nullptr;
+        rs.row = row;
+        rs.latticeRow = (row == 0 || row == g.lastRow) ? row : step * (row / step);
+        rs.y = row * pos.pitch;
+        rs.dy = pos.tipPoint[1] - rs.y;
+        rs.dy2 = rs.dy * rs.dy;
+        rs.f = (row == 0 || row == g.lastRow) ? g.cellArea * 0.5 : g.cellArea;
+        rs.qRow = s.moveX * rs.dy;
+        rs.volume = 0.0;
+        rs.moment = 0.0;
+        if (pos.scanLeft) HalfRow(s, b, rs, RuleOf(pos.halfCode, true, rs.dy), pos.axisCol, pos.firstCol, -1);
+        if (pos.scanRight) HalfRow(s, b, rs, RuleOf(pos.halfCode, false, rs.dy), pos.axisColRight, pos.lastCol, 1);
+        if (s.rowVolume != nullptr) {
+            s.rowVolume[row] = rs.volume;
+            s.rowMoment[row] = rs.moment;
+        }
+    }
+    return 0;
+}
+
+}  // namespace kx

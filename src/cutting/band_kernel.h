@@ -1,0 +1,110 @@
+#pragma once
+// The band cutting kernel for tool kinds 0 to 6: cuts the rows of one band of the position that
+// CutAtToolPosition has prepared, with the bookkeeping of every cut cell (attribute byte, line
+// word, interference marks, checks, needs, load, screen point).
+//
+// A band reads the position's parameters (g_cutPos), the grid (g_cutGrid) and the per-position
+// constants (g_cutSetup), writes the cells of its own rows only, and puts everything else it
+// finds into its own BandResults; the dispatcher merges those after every band is done.
+
+#include <cstdint>
+#include <vector>
+
+#include "cutting/cut_results.h"
+#include "cutting/tool_profile.h"
+#include "model/services.h"
+
+namespace kx {
+
+// Everything a band needs besides the grid and the position, gathered once per position so that
+// the per-cell loop reads one compact record.
+struct CutKernelSetup {
+    ToolProfile profile;
+    // The half-row ends once r squared passes this (nothing beyond it can be cut or measured).
+    double breakRadiusSq = 0.0;
+    // r squared up to which the bottom, corner and flank formulas apply.
+    double cutterZoneSq = 0.0;
+    int arborCheck = 0;    // 0 NO, 1 OUTPUT, 2 CUT, 3 YES, 4 STOP
+    int heightCheck = 0;   // 0 NO, 1 OUTPUT, 2 on, 3 STOP
+    int chipCheck = 0;     // the same values
+    int rapidHit = 0;      // INTERFERENCE on and the move is a rapid or too fast
+    int attachCovered = 0; // the holder check covers the attachment
+    int attachCount = 0;
+    double attachHalfWidth[6] = {};
+    double attachHeight[6] = {};
+    double attachOuterHalfWidth = 0.0;
+    int fastRun = 0;
+    int optimiseRun = 0;
+    int loadOn = 0;        // optimise run, or the tool has a load limit
+    int torque = 0;        // V-VALUE TORQUE
+    int noDisplay = 0;
+    int keepLines = 0;
+    int radiusMark = 0;    // CHECK RADIUS OFFSET PENKI with a compensation alarm pending
+    int needChecks = 0;    // any check of a cut cell inside the cutting radius is on
+    int plain = 0;         // none of the bookkeeping beyond attribute, line word and height
+    std::uint8_t penCode = 0;
+    std::int32_t lineValue = 0;  // the line word every cut cell gets
+    int plunge = 0;              // no XY motion since the previous sub-step
+    double moveX = 0.0;          // XY motion since the previous sub-step
+    double moveY = 0.0;
+    ShortStepLoad shortStep;
+    std::int64_t watchedCell = -1;
+    float watchedHeight = 0.0f;
+    int cutPointFirstOnly = 0;
+    double clearance = 0.0;      // g_toolClearance, for the exhaustive scan
+    // OUTPUT measurements read the needs as they stood before the position, so that the result
+    // does not depend on how the rows were split.
+    int neckException = 0;       // OUTPUT with a LENGTH2/3 tool while the taper length is not NG
+    double stickOut0 = 0.0;
+    double underNeck0 = 0.0;
+    double slope0 = 0.0;
+    int taperOpen = 0;           // taper length not NG before the position
+    // Screen.
+    CellProjection projection;
+    int latticeStep = 1;
+    std::int32_t screenPlane = 0;  // offset of the Y plane in the screen points
+    // Per-row removed volume and moment, each row written by the band that owns it and summed in
+    // row order after the join (the sum is then the same for every band count).
+    double* rowVolume = nullptr;
+    double* rowMoment = nullptr;
+};
+extern CutKernelSetup g_cutSetup;
+
+// Prepares the derived values of a setup whose fields are filled (break radius, zone bound,
+// check flags). CutAtToolPosition calls it; tests that fill a setup by hand call it too.
+void FinishKernelSetup(CutKernelSetup& s);
+
+// One band of a position, as the dispatcher hands it out.
+struct CutBandJob {
+    int firstRow = 0;
+    int lastRow = -1;  // empty when lastRow < firstRow
+    int hasThread = 0; // a worker thread cuts this job
+    BandResults results;
+};
+
+// Cuts rows firstRow .. lastRow of the job into job.results (which the dispatcher has begun).
+// Answers 0.
+int CutBandRows(CutBandJob& job);
+
+// The line word a cut cell gets for the current move: the move's own line outside subprograms,
+// the main program's line inside them, negated for a move that the interpreter generated.
+std::int32_t CellLineNumber(int moveLineNo, int mainLineNo, int inSubprogram, int generated);
+// Writes CellLineNumber of the current move into a line word.
+void StoreCellLineNumber(std::int32_t* lineWord);
+
+// Records a contact at r squared with underside height U into a band's extent (the nearest and
+// the farthest contact, first kept on ties).
+inline void RecordContactExtent(BandResults& b, double r2, double U, double tipZ) {
+    const double d = std::sqrt(r2);
+    b.contactRecorded = 1;
+    if (d < b.minDistance) {
+        b.minDistance = d;
+        b.minHeight = U - tipZ;
+    }
+    if (d > b.maxDistance) {
+        b.maxDistance = d;
+        b.maxHeight = U - tipZ;
+    }
+}
+
+}  // namespace kx

@@ -1,0 +1,204 @@
+#include "cutting/cut_position.h"
+
+#include <algorithm>
+
+#include "cutting/band_kernel.h"
+#include "cutting/cut_grid.h"
+#include "cutting/cut_results.h"
+#include "cutting/cut_workers.h"
+#include "cutting/pending_inputs.h"
+#include "definitions/current_tool.h"
+#include "definitions/tool_tables.h"
+#include "model/services.h"
+#include "model/work_grid.h"
+
+namespace kx {
+
+CutMoveInputs g_cutMoveInputs;
+CutKernelHooks g_cutKernelHooks;
+
+namespace {
+
+// Step 1: the half footprint of a feed step along one axis at constant Z in the XY plane.
+int HalfCodeOfStep(double dx, double dy, double dz) {
+    const CutMoveInputs& m = g_cutMoveInputs;
+    if (!(m.motionMode == 0 || m.motionMode == 1) || dz != 0.0 || (m.plane != 17 && m.plane != -17)) {
+        return HALF_NONE;
+    }
+    if (dx == 0.0) {
+        if (dy > 0.0) return HALF_PLUS_Y;
+        if (dy < 0.0) return HALF_MINUS_Y;
+        return HALF_NONE;
+    }
+    if (dy == 0.0) return (dx > 0.0) ? HALF_PLUS_X : HALF_MINUS_X;
+    return HALF_NONE;
+}
+
+// Step 9: the footprint radius: the cutting part, or as far out as a holder or attachment stage
+// that reaches below the model top.
+double FootprintRadius(double tipZ, int exhaustive) {
+    const ToolEnvelope& e = g_toolEnvelope;
+    const CurrentTool& t = g_currentTool;
+    const double top = g_modelMax[2];
+    const int mode = g_arborCheckMode;
+    // With OUTPUT the holder is assumed at the stick-out measured so far.
+    const double outputShift = tipZ + g_needs.stickOut - e.holderStageHeight[0];
+    if (g_arborCheckAttachment && mode >= 1) {
+        const int count = std::clamp(t.attachment.stageCount, 0, kAttachStageSlots - 1);
+        for (int i = count - 1; i >= 0; --i) {
+            const double h = e.attachStageHeight[static_cast<std::size_t>(i)];
+            const bool below = (mode >= 2) ? (tipZ + h < top) : (h + outputShift < top);
+            if (below) return e.attachStageHalfWidth[static_cast<std::size_t>(i + 1)];
+        }
+    }
+    if (e.holderPresent && mode >= 1) {
+        const int count = std::clamp(e.holderCount, 0, kArborStages);
+        for (int i = count; i >= 1; --i) {
+            const double h = e.holderStageHeight[static_cast<std::size_t>(i - 1)];
+            const bool below = (mode >= 2) ? (tipZ + h < top) : (h + outputShift < top);
+            if (!below) continue;
+            // The cone of a tapered ARBOR3 stage reaches out to the next radius.
+            const bool cone = e.holderForm == ARBOR_FORM_ARBOR3 && i - 1 < kArborStages &&
+                              e.holderStageFlags[static_cast<std::size_t>(i - 1)] != 0;
+            return e.holderStageRadius[static_cast<std::size_t>(cone ? i + 1 : i)];
+        }
+    }
+    if (mode == 0) return exhaustive ? e.footprintRadius : e.cuttingRadius;
+    if (exhaustive && e.cuttingRadius == e.neckRadius) return e.footprintRadius;
+    return e.neckRadius;
+}
+
+// The per-position constants of the kernel from the current tool, the settings and the run.
+void PrepareKernelSetup(int lineWordsKept) {
+    CutKernelSetup& s = g_cutSetup;
+    const CutMoveInputs& m = g_cutMoveInputs;
+    const ToolEnvelope& e = g_toolEnvelope;
+    BuildCurrentToolProfile();
+    s.profile = g_toolProfile;
+    s.arborCheck = g_arborCheckMode;
+    s.heightCheck = g_heightCheckMode;
+    s.chipCheck = g_chipCheckMode;
+    s.rapidHit = (g_interferenceMode > 0 && (m.motionMode == 0 || m.feed >= g_rapidFeedrate)) ? 1 : 0;
+    s.attachCovered = g_arborCheckAttachment;
+    s.attachCount = std::clamp(g_currentTool.attachment.stageCount, 0, kAttachStageSlots - 1);
+    for (int k = 0; k < kAttachStageSlots && k < 6; ++k) {
+        s.attachHalfWidth[k] = e.attachStageHalfWidth[static_cast<std::size_t>(k)];
+        s.attachHeight[k] = e.attachStageHeight[static_cast<std::size_t>(k)];
+    }
+    s.attachOuterHalfWidth = e.attachOuterHalfWidth;
+    s.fastRun = g_fastRun;
+    s.optimiseRun = g_optimiseRun;
+    const bool limited = g_currentToolNo >= 0 && static_cast<std::size_t>(g_currentToolNo) < g_toolLimits.size() &&
+                         g_toolLimits[static_cast<std::size_t>(g_currentToolNo)].kind != LIMIT_NONE;
+    s.loadOn = (g_optimiseRun || limited) ? 1 : 0;
+    s.torque = (g_torqueMode == 1) ? 1 : 0;
+    s.noDisplay = g_noDisplay;
+    s.keepLines = lineWordsKept;
+    s.radiusMark = (g_radiusCheckMark && m.offsetAlarmPending) ? 1 : 0;
+    s.penCode = g_cutPenCode;
+    s.lineValue = CellLineNumber(m.moveLineNo, m.mainLineNo, m.inSubprogram, m.generated);
+    s.moveX = g_controlPoint[0] - g_prevControlPoint[0];
+    s.moveY = g_controlPoint[1] - g_prevControlPoint[1];
+    s.plunge = (g_controlPoint[0] == g_prevControlPoint[0] && g_controlPoint[1] == g_prevControlPoint[1]) ? 1 : 0;
+    s.shortStep = g_shortStepLoad;
+    s.watchedCell = g_watchedCell;
+    s.watchedHeight = g_watchedCellHeight;
+    s.cutPointFirstOnly = g_cutPointFirstOnly;
+    s.clearance = g_toolClearance;
+    s.stickOut0 = g_needs.stickOut;
+    s.underNeck0 = g_needs.underNeckLength;
+    s.slope0 = g_needs.requiredSlope;
+    s.taperOpen = (g_needs.taperLength != -1.0) ? 1 : 0;
+    s.projection = g_cellProjection;
+    s.latticeStep = std::max(1, g_latticeStep);
+    s.screenPlane = static_cast<std::int32_t>(g_cutGrid.cells);
+    FinishKernelSetup(s);
+}
+
+}  // namespace
+
+void CutAtToolPosition(float* zArray, std::uint8_t* attrArray, std::int32_t* lineArray, int nx, int ny, int lastCol,
+                       int lastRow, double pitch, double cellArea, int runMode, int step, double dx, double dy,
+                       double dz) {
+    const int halfCode = HalfCodeOfStep(dx, dy, dz);
+    const int kind = g_currentTool.record.kind;
+    if (kind == TOOL_KEGAKI) {
+        if (g_cutMoveInputs.motionMode != 0 && g_cutKernelHooks.scribe != nullptr) {
+            g_cutKernelHooks.scribe(zArray, attrArray, lineArray, runMode, step);
+        }
+        return;
+    }
+    if (kind == TOOL_RADIUS) {
+        if (g_cutKernelHooks.radiusMill != nullptr) {
+            g_cutKernelHooks.radiusMill(zArray, attrArray, lineArray, nx, ny, lastCol, lastRow, pitch, cellArea,
+                                        runMode, step, dx, dy, halfCode);
+        }
+        return;
+    }
+    ResetPositionResults();
+    if (runMode == RUN_REAL || (runMode == RUN_SKIP && step == 1)) g_dirtyRect = DirtyRect{};
+    if (g_cutGrid.zArray == nullptr || !(pitch > 0.0)) return;
+
+    double tip[3];
+    for (int i = 0; i < 3; ++i) tip[i] = g_stepPoint[i] + g_cutMoveInputs.workOffset[i];
+    const int axis = std::clamp(g_cutMoveInputs.toolAxis, 0, 2);
+    tip[axis] -= g_currentTool.shift;
+    const float heightLimit =
+        (g_heightCheckMode > 0) ? static_cast<float>(tip[2] + g_currentTool.record.cuttingLength) : 0.0f;
+    if (tip[2] > g_modelMax[2]) return;
+
+    const int exhaustive = (g_optimiseRun || (g_cutMoveInputs.motionMode == 0 && !g_fastRun &&
+                                              g_toolClearanceMode != 0))
+                               ? 1
+                               : 0;
+    const double J = FootprintRadius(tip[2], exhaustive);
+    PrepareKernelSetup((g_keepCellLines && g_cutGrid.lineArray != nullptr) ? 1 : 0);
+    (void)nx;
+    (void)ny;
+    (void)lastCol;
+    (void)lastRow;
+    (void)cellArea;
+    CutFootprint(tip, J, halfCode, dx, dy, pitch, runMode, exhaustive, heightLimit, g_cutBandCount);
+    if (g_cutHappened) g_modelKind = MODEL_GRID;
+}
+
+int CutFootprint(const double tip[3], double J, int halfCode, double dx, double dy, double pitch, int runMode,
+                 int exhaustive, float heightLimit, int bandCount) {
+    const CutGridContext& g = g_cutGrid;
+    int firstCol = 0;
+    int lastCol = 0;
+    int firstRow = 0;
+    int lastRow = 0;
+    if (!FindFootprintCells(tip, J, pitch, g.nx, g.ny, halfCode, dx, dy, firstCol, lastCol, firstRow, lastRow)) {
+        return 0;
+    }
+    firstCol = std::max(firstCol, 0);
+    if (lastCol >= g.nx) lastCol = g.lastCol;
+    firstRow = std::max(firstRow, 0);
+    if (lastRow >= g.ny) lastRow = g.lastRow;
+    const int a = AxisColumn(tip[0], pitch);
+    const int scanLeft = (a >= 0) ? 1 : 0;
+    const int axisCol = scanLeft ? std::min(a, lastCol) : 0;
+    const int scanRight = (a < lastCol) ? 1 : 0;
+    const int axisColRight = std::max(a + 1, 0);
+    SetCutPositionParams(runMode, scanLeft, scanRight, firstCol, lastCol, axisCol, axisColRight, exhaustive, tip,
+                         tip[2] + g_cutSetup.profile.cornerCentreHeight, halfCode, heightLimit);
+    g_cutPos.pitch = pitch;
+    CutKernelSetup& k = g_cutSetup;
+    const bool projects = runMode != RUN_RESULT && !k.noDisplay && g.screenPoints != nullptr;
+    k.plain = (k.arborCheck == 0 && !k.needChecks && !k.loadOn && !k.fastRun && !projects) ? 1 : 0;
+    CutPositionRows(firstRow, lastRow, bandCount);
+    return 1;
+}
+
+void ResetCuttingEngine() {
+    ResetCutWorkers();
+    ResetCutGrid();
+    ResetCutResults();
+    g_cutSetup = CutKernelSetup{};
+    g_cutMoveInputs = CutMoveInputs{};
+    g_cutKernelHooks = CutKernelHooks{};
+    g_toolProfile = ToolProfile{};
+}
+
+}  // namespace kx

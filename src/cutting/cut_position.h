@@ -1,0 +1,54 @@
+#pragma once
+// Cut at one tool position: removes material from the work grid for one interpolation sub-step
+// of a move with the current tool, and leaves the position results (cut_results.h) for the run
+// loop.
+
+#include <cstdint>
+
+namespace kx {
+
+// What the engine reads of the current move and of the interpreter. The NC interpreter lives
+// beside the engine, not below it, so the run loop copies these from the current move before
+// it cuts the move's sub-steps.
+struct CutMoveInputs {
+    int motionMode = 1;       // 0 rapid, 1 straight feed, 2/3 arcs, ...
+    int plane = 17;           // 17, 18, 19 (either sign)
+    double feed = 0.0;        // the move's feed rate
+    int moveLineNo = 0;       // line of the block that produced the move
+    int mainLineNo = 0;       // current line of the main program
+    int inSubprogram = 0;     // a subprogram is active
+    int generated = 0;        // the interpreter generated the move
+    int offsetAlarmPending = 0;  // a compensation interference is pending for the move
+    double workOffset[3] = {0.0, 0.0, 0.0};  // work offset in effect
+    int toolAxis = 2;         // the component the controller maps to the tool axis (0, 1 or 2)
+};
+extern CutMoveInputs g_cutMoveInputs;
+
+// The kernels of the radius mill and the scribing tool, installed by their files; a position of
+// such a tool is cut by them alone (nothing is cut while they are not installed).
+struct CutKernelHooks {
+    void (*radiusMill)(float* zArray, std::uint8_t* attrArray, std::int32_t* lineArray, int nx, int ny, int lastCol,
+                       int lastRow, double pitch, double cellArea, int runMode, int step, double dx, double dy,
+                       int halfCode) = nullptr;
+    void (*scribe)(float* zArray, std::uint8_t* attrArray, std::int32_t* lineArray, int runMode, int step) = nullptr;
+};
+extern CutKernelHooks g_cutKernelHooks;
+
+// Cuts at the tool position of the current sub-step (g_stepPoint, g_controlPoint and
+// g_prevControlPoint placed by the caller). The grid arguments are the live work grid; pitch and
+// cellArea its pitch and cell area; runMode the run mode; step the 1-based sub-step number (0
+// in RUN_RESULT); dx, dy, dz the displacement of this sub-step.
+void CutAtToolPosition(float* zArray, std::uint8_t* attrArray, std::int32_t* lineArray, int nx, int ny, int lastCol,
+                       int lastRow, double pitch, double cellArea, int runMode, int step, double dx, double dy,
+                       double dz);
+
+// Steps 10 to 13 of a position, for a prepared g_cutSetup: the cells of the footprint of radius J
+// (trimmed by the half code), the half-rows around the axis column, the bands. Answers 0 when the
+// footprint misses the grid (nothing cut), else 1.
+int CutFootprint(const double tip[3], double J, int halfCode, double dx, double dy, double pitch, int runMode,
+                 int exhaustive, float heightLimit, int bandCount);
+
+// Puts the engine's state back to its start-up values (workers stopped, results reset).
+void ResetCuttingEngine();
+
+}  // namespace kx

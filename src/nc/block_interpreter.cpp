@@ -1,0 +1,695 @@
+#include "nc/block_interpreter.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "definitions/controller_file.h"
+#include "definitions/tool_tables.h"
+#include "nc/arc_geometry.h"
+#include "nc/block_scan.h"
+#include "nc/controller_view.h"
+#include "nc/later_parts.h"
+#include "nc/line_source.h"
+#include "nc/modal_state.h"
+#include "nc/nc_errors.h"
+#include "nc/nc_move.h"
+#include "nc/nc_warnings.h"
+#include "nc/plugin_tools.h"
+#include "nc/prescan.h"
+#include "nc/word_readers.h"
+
+namespace kx {
+
+double g_lastLengthOffset = 0.0;
+int g_skipMove = 0;
+
+namespace detail {
+
+void RaiseNumberRange(const char* what, long long number) {
+    if (g_ncError > 0) return;
+    g_ncError = NC_ERR_NUMBER_RANGE;
+    g_ncErrorName = std::string(what) + std::to_string(number);
+}
+
+int CheckedOffsetIndex(const char* letter, long long number) {
+    if (number < 0 || number >= kOffsetMemorySize) {
+        RaiseNumberRange(letter, number);
+        return -1;
+    }
+    return static_cast<int>(number);
+}
+
+void SwitchWorkSystem(int index, bool withShifts) {
+    if (index < 0 || index >= kWorkOffsetCount) return;
+    double next[3];
+    for (int a = 0; a < 3; ++a) {
+        next[a] = withShifts ? g_externalShift[a] + g_workOffsets[0][a] + g_workOffsets[index][a] +
+                                   g_localShifts[index][a]
+                             : g_workOffsets[index][a];
+    }
+    for (int a = 0; a < 3; ++a) {
+        g_move.target[a] += g_workOffset[a] - next[a];
+        g_move.endM[a] += g_workOffset[a] - next[a];
+        g_workOffset[a] = next[a];
+        g_controlPoint[a] = g_move.target[a];
+    }
+    g_workIndex = index;
+}
+
+}  // namespace detail
+
+namespace {
+
+using detail::BlockScan;
+
+void Copy3(double dst[3], const double src[3]) {
+    for (int i = 0; i < 3; ++i) dst[i] = src[i];
+}
+
+bool Fanuc() { return g_dialectCode == DIALECT_FANUC; }
+bool Osp() { return g_dialectCode == DIALECT_OSP; }
+bool Heidenhain() { return g_dialectCode == DIALECT_HEIDENHAIN; }
+
+int AxisOfLetter(char c, const char letters[3]) {
+    for (int a = 0; a < 3; ++a)
+        if (c == letters[a]) return a;
+    return -1;
+}
+
+// The digits behind the point of a G number ("54.1" gives 1, "6.2" gives 2); -1 without a point
+// or with anything else behind it. Trailing blanks are ignored.
+int FractionOf(std::string_view text) {
+    const std::size_t dot = text.find('.');
+    if (dot == std::string_view::npos) return -1;
+    std::size_t end = text.size();
+    while (end > dot + 1 && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
+    if (end == dot + 1) return -1;
+    int value = 0;
+    for (std::size_t i = dot + 1; i < end; ++i) {
+        if (text[i] < '0' || text[i] > '9') return -1;
+        if (value < 100000) value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
+double LengthOffsetOf(int h) {
+    if (h < 0 || h >= kOffsetMemorySize) return 0.0;
+    return static_cast<double>(g_hLength[static_cast<std::size_t>(h)]) +
+           static_cast<double>(g_hLengthWear[static_cast<std::size_t>(h)]);
+}
+
+void LengthOffsetOn(int sign) {
+    g_move.lengthOffset = sign * LengthOffsetOf(g_hNumber);
+    g_lengthCompSign = sign;
+    g_lastLengthOffset = g_move.lengthOffset;
+}
+
+void LengthOffsetOff() {
+    g_move.lengthOffset = 0.0;
+    g_lengthCompSign = 0;
+}
+
+void CancelCycle() {
+    g_cycleR = 0.0;
+    g_cycleCode = CYCLE_NONE;
+}
+
+// ---- axis words -----------------------------------------------------------------------------
+
+void HandleAxisWord(BlockScan& s, int axis) {
+    if (g_g49Pending == 1 && g_blockG != 49) g_g49Pending = 2;
+    g_blockHasAxisWord = 1;
+    double value = 0.0;
+    ReadCoordinateWord(&s.col, s.line, &value);
+    const int g = g_blockG;
+    if (g_cycleCode != CYCLE_NONE && axis == g_planeAxes[2]) {
+        g_cycleDepth = value;
+        return;
+    }
+    if (g == 52 && Fanuc()) {
+        const int w = (g_workIndex >= 0 && g_workIndex < kWorkOffsetCount) ? g_workIndex : 0;
+        g_localShifts[w][axis] = g_distanceMode == 1 ? g_localShifts[w][axis] + value : value;
+        return;
+    }
+    if (g == 53) {
+        g_move.target[axis] = value - g_workOffset[axis];
+        g_programmedPoint[axis] = value;
+        return;
+    }
+    if (g == 51) {
+        g_scaleCentre[axis] = value;
+        return;
+    }
+    if (g < 501) {
+        if (g_rotationState == 1) {
+            if (g_rotationLevels < 2) {
+                g_rotationCentres[g_rotationLevels][axis] = value;
+                s.rotationCentreGiven[axis] = true;
+            }
+            return;
+        }
+        if (g_refReturnKind == 1) {
+            g_refIntermediate[axis] = g_distanceMode == 1 ? value + g_move.endM[axis] : value;
+            g_refIntermediateGiven[axis] = 1;
+            return;
+        }
+        if (g_refReturnKind == 2) {
+            g_g29Point[axis] = g_distanceMode == 1 ? value + g_refIntermediate[axis] : value;
+            g_g29PointGiven[axis] = 1;
+            return;
+        }
+        if (g_g10L == 2) {
+            if (!s.g10NumberGiven) return;
+            const int p = s.g10Number;
+            if (p < 0 || p >= kWorkOffsetCount) return;  // refused at the P word
+            const double stored = g_distanceMode == 1 ? value + g_workOffsets[p][axis] : value;
+            g_workOffsets[p][axis] = stored;
+            // The active frame follows an edit of its own entry or of the common one.
+            if (p == 0 || p == g_workIndex) {
+                const int w = g_workIndex;
+                if (w > 0 && w < kWorkOffsetCount && Fanuc())
+                    g_workOffset[axis] =
+                        g_externalShift[axis] + g_workOffsets[0][axis] + g_workOffsets[w][axis] + g_localShifts[w][axis];
+                else if (w >= 0 && w < kWorkOffsetCount)
+                    g_workOffset[axis] = g_workOffsets[w][axis];
+            }
+            return;
+        }
+        // Standard target.
+        if (g_axisNegative[axis] != 0) value = -value;
+        const bool g92 = g == 92;
+        if (g_distanceMode == 1 && !g92) value += g_programmedPoint[axis];
+        g_programmedPoint[axis] = value;
+        if (g_scaleOn != 0 && !g92) ScaleCoordinate(axis, &value);
+        g_move.target[axis] = value;
+        if (Osp() && g_ospG71Pending != 0 && axis == 2) {
+            g_ospG71Level = value;
+            g_ospG71Pending = 0;
+        }
+        return;
+    }
+    if (g == 501) {
+        g_mirrorCentre[axis] = value;
+        g_mirrorAxes[axis] = 0;
+        if (g_mirrorAxes[0] == 0 && g_mirrorAxes[1] == 0 && g_mirrorAxes[2] == 0) g_mirrorOn = 0;
+        return;
+    }
+    if (g == 511) {
+        g_mirrorCentre[axis] = value;
+        g_mirrorAxes[axis] = 1;
+        g_mirrorOn = 1;
+    }
+}
+
+// ---- G words --------------------------------------------------------------------------------
+
+void HandleWorkSystemWord(BlockScan& s, int g, int fraction) {
+    int index = 1;
+    if (g >= 55) {
+        index = g - 53;
+    } else if (s.col < s.last && s.line[static_cast<std::size_t>(s.col)] == 'P') {
+        ++s.col;
+        int p = 0;
+        ReadIntWord(&s.col, s.line, &p);
+        if (p < 1 || static_cast<long long>(p) + 6 >= kWorkOffsetCount) {
+            detail::RaiseNumberRange("G54.1 P", p);
+            s.ended = true;
+            return;
+        }
+        index = p + 6;
+    } else if (fraction == 1) {
+        index = 7;
+    }
+    detail::SwitchWorkSystem(index, true);
+}
+
+void HandleDwell(BlockScan& s) {
+    g_dwellInBlock = 1;
+    if (Heidenhain()) return;
+    const char second = Osp() ? 'F' : g_axisLetters[0];
+    for (int c = s.col; c < s.last; ++c) {
+        const char ch = s.line[static_cast<std::size_t>(c)];
+        if (ch == '(') {
+            SkipComment(&c, s.line);
+            --c;
+            continue;
+        }
+        if (ch == 'P' || ch == second) {
+            int col = c + 1;
+            ReadUnitWord(&col, s.line, &g_cycleP);
+            s.col = c + 1;
+            return;
+        }
+    }
+    s.ended = true;
+}
+
+void CompensationOn(int g) {
+    int side = g == 41 ? 1 : -1;
+    if (g_planeCode < 0) side = -side;
+    g_compSide = side;
+    if (Heidenhain()) {
+        const int t = g_currentToolNo;
+        double radius = 0.0;
+        if (t >= 0 && t < kOffsetMemorySize)
+            radius = static_cast<double>(g_dRadius[static_cast<std::size_t>(t)]) +
+                     static_cast<double>(g_dRadiusWear[static_cast<std::size_t>(t)]);
+        if (radius == 0.0 && IsToolNumber(t))
+            radius = static_cast<double>(g_toolRecords[static_cast<std::size_t>(t)].diameter) * 0.5;
+        g_move.cutterRadius = static_cast<double>(static_cast<float>(side * radius));
+    } else {
+        const int d = g_dNumber;
+        const float value = (d >= 0 && d < kOffsetMemorySize)
+                                ? g_dRadius[static_cast<std::size_t>(d)] + g_dRadiusWear[static_cast<std::size_t>(d)]
+                                : 0.0f;
+        g_move.cutterRadius = static_cast<double>(static_cast<float>(side) * value);
+    }
+    if (g_compState == 0) g_compState = 1;
+}
+
+void HandleCycleG(int g) {
+    const double toolAxisPrev = g_move.prev[g_planeAxes[2]];
+    if (Heidenhain()) {
+        g_blockCycleCode = g;
+        return;
+    }
+    g_cycleDistanceMode = g_distanceMode;
+    if (g == 73 || g == 74 || g == 76 || (g >= 81 && g <= 89)) {
+        g_cycleCode = g;
+        g_cycleInitialLevel = toolAxisPrev;
+        g_cycleRepeat = 1;
+    } else if (g == 80) {
+        CancelCycle();
+        if (g_cycleReturnMode == 0) g_programmedPoint[g_planeAxes[2]] = toolAxisPrev;
+    } else {
+        CancelCycle();
+    }
+}
+
+void RaiseUnsupported(const char* code) {
+    if (g_ncError > 0) return;
+    g_ncError = NC_ERR_UNSUPPORTED_CODE;
+    g_ncErrorName = code;
+}
+
+void HandleGWord(BlockScan& s) {
+    const int start = s.col;
+    int g = 0;
+    ReadIntWord(&s.col, s.line, &g);
+    const int fraction = FractionOf(s.line.substr(static_cast<std::size_t>(start),
+                                                  static_cast<std::size_t>(s.col - start)));
+    if (Osp() && (g == 274 || g == 283 || g == 284)) g -= 200;
+    g_blockG = g;
+    if (g_reportPrescan == PRESCAN_DATA && g_inPreScan != 0 && g >= 0 && g < 200)
+        g_preScan.gUsed[static_cast<std::size_t>(g)] = true;
+    switch (g) {
+        case 0:
+        case 1:
+        case 2:
+        case 3: {
+            int mode = g;
+            if (g_planeCode < 0 && (g == 2 || g == 3)) mode = 5 - g;
+            g_move.motion = mode;
+            g_arcDirection = mode;
+            if (mode == 2 || mode == 3) g_arcFlipPending = 1;
+            CancelCycle();
+            return;
+        }
+        case 4: HandleDwell(s); return;
+        case 6:
+            if (fraction == 2) {
+                ReadNurbsBlocks(&s.col, s.line, 'K');
+                g_move.motion = MOVE_NURBS;
+                s.ended = true;
+            }
+            return;
+        case 10:
+            if (Fanuc() && g_offsetMemoryType != 0) g_g10InBlock = 1;
+            return;
+        case 15:
+        case 16:
+            if (Osp()) g_ospWorkSelect = g == 15 ? 2 : 1;
+            return;
+        case 17:
+        case 18:
+        case 19:
+            g_planeCode = g;
+            SelectPlaneAxes();
+            return;
+        case 20: RaiseUnsupported("G20"); s.ended = true; return;
+        case 27: g_refReturnKind = 3; return;
+        case 28: g_refReturnKind = 1; g_refPointIndex = 0; return;
+        case 29: g_refReturnKind = 2; return;
+        case 30: g_refReturnKind = 1; g_refPointIndex = 1; return;
+        case 39: g_cornerArcRequest = 1; return;
+        case 40:
+            g_compSide = 0;
+            if (!ncfg::PreReadOn()) {
+                if (g_compState == 1) g_compState = 2;
+            } else if (g_compState == 3) {
+                g_compState = 4;
+            } else if (g_compState <= 2) {
+                g_compState = 0;
+            }
+            return;
+        case 41:
+        case 42: CompensationOn(g); return;
+        case 43:
+        case 44:
+            if (Fanuc()) LengthOffsetOn(g == 43 ? 1 : -1);
+            return;
+        case 49:
+            if (Fanuc()) {
+                if (g_lengthCompSign != 0 && g_g49Mode == 1) g_g49Pending = 1;
+                LengthOffsetOff();
+            }
+            return;
+        case 50:
+            if (Fanuc() && fraction == 1)
+                g_blockG = 501;
+            else
+                g_scaleOn = 0;
+            return;
+        case 51:
+            if (Fanuc() && fraction == 1) {
+                g_blockG = 511;
+                return;
+            }
+            g_scaleOn = 1;
+            if (Fanuc()) {
+                g_scaleCommon = 0;
+            } else {
+                g_scaleCommon = 1;
+                g_scaleFactor = 1.0;
+            }
+            Copy3(g_scaleCentre, g_move.target);
+            return;
+        case 52:
+            if (Fanuc()) g_localShiftChanged = 1;
+            return;
+        case 53:
+            if (Fanuc())
+                g_g53InBlock = 1;
+            else
+                LengthOffsetOff();
+            return;
+        case 54:
+        case 55:
+        case 56:
+        case 57:
+        case 58:
+        case 59:
+            if (Fanuc())
+                HandleWorkSystemWord(s, g, fraction);
+            else if (g == 56)
+                LengthOffsetOn(1);
+            return;
+        case 65:
+        case 66:
+        case 67:
+            NoteNcWarning(NC_WARN_MACRO_CALL);
+            s.ended = true;
+            return;
+        case 68:
+            if (!Fanuc()) return;
+            g_rotationState = 1;
+            if (g_rotationLevels > 0 && g_rotationAxisKind[0] == 0) g_rotationLevels = 0;
+            if (g_rotationLevels < 2) {
+                const int l = g_rotationLevels;
+                Copy3(g_rotationCentres[l], g_move.target);
+                g_rotationAxisKind[l] = 0;
+                g_rotationAngles[l] = 0.0;
+            }
+            return;
+        case 69:
+            if (Fanuc()) g_rotationState = 3;
+            return;
+        case 90: g_distanceMode = 0; return;
+        case 91: g_distanceMode = 1; return;
+        case 95: RaiseUnsupported("G95"); s.ended = true; return;
+        case 98: g_cycleReturnMode = 1; return;
+        case 99: g_cycleReturnMode = 0; return;
+        case 132:
+            ReadNurbsBlocks(&s.col, s.line, 'Q');
+            g_move.motion = MOVE_NURBS;
+            s.ended = true;
+            return;
+        default:
+            break;
+    }
+    if (g == 71 && Osp()) {
+        g_ospG71Pending = 1;
+        return;
+    }
+    if (g >= 70 && g <= 89) HandleCycleG(g);
+}
+
+// ---- block end ------------------------------------------------------------------------------
+
+void CompleteRotationLevel(BlockScan& s) {
+    if (g_rotationLevels >= 2) {
+        // A third level is not taken; the levels in force stay on.
+        g_rotationState = g_rotationLevels > 0 ? 2 : 0;
+        return;
+    }
+    const int l = g_rotationLevels;
+    if (s.g68Ijk) {
+        for (int a = 0; a < 3; ++a)
+            if (!s.rotationCentreGiven[a]) g_rotationCentres[l][a] = 0.0;
+    }
+    double angle = g_rotationAngles[l];
+    const int kind = g_rotationAxisKind[l];
+    if (angle == 0.0 && kind == 0) angle = g_rotationDefaultAngle;
+    g_rotationAngles[l] = angle;
+    int* axes = g_rotationAxes[l];
+    switch (kind) {
+        case 1: axes[0] = 1, axes[1] = 2, axes[2] = 0; break;
+        case 2: axes[0] = 2, axes[1] = 0, axes[2] = 1; break;
+        case 3: axes[0] = 0, axes[1] = 1, axes[2] = 2; break;
+        default: axes[0] = g_planeAxes[0], axes[1] = g_planeAxes[1], axes[2] = g_planeAxes[2]; break;
+    }
+    const double rad = angle * 0.0174532925199433;
+    g_rotationSin[l] = std::sin(rad);
+    g_rotationCos[l] = std::cos(rad);
+    g_rotationLevels = l + 1;
+    if (g_rotationLevels == 2 && g_rotationAxisKind[0] != 0 && g_rotationAxisKind[1] == 0) {
+        Copy3(g_rotationCentres[0], g_rotationCentres[1]);
+        g_rotationAngles[0] = g_rotationAngles[1];
+        g_rotationAxisKind[0] = 0;
+        for (int i = 0; i < 3; ++i) g_rotationAxes[0][i] = g_rotationAxes[1][i];
+        g_rotationSin[0] = g_rotationSin[1];
+        g_rotationCos[0] = g_rotationCos[1];
+        g_rotationAxisKind[1] = 0;
+        g_rotationAngles[1] = 0.0;
+        g_rotationLevels = 1;
+    }
+    if (g_rotationLevels == 1 && g_rotationAxisKind[0] == 0 && g_rotationAngles[0] == 0.0) {
+        g_rotationLevels = 0;
+        g_rotationState = 0;
+    } else {
+        g_rotationState = 2;
+    }
+}
+
+void ApplyG92() {
+    const bool shifts = g_g92Mode == 0 || g_firstG92Done != 0;
+    if (shifts) {
+        for (int a = 0; a < 3; ++a) {
+            const double d = g_controlPoint[a] - g_move.target[a];
+            if (Fanuc()) g_externalShift[a] += d;
+            g_workOffset[a] += d;
+        }
+    }
+    if (g_firstG92Done == 0) {
+        for (int a = 0; a < 3; ++a) g_startPoint[a] = g_move.target[a] + g_workOffset[a];
+        g_firstG92Done = 1;
+    }
+    Copy3(g_programmedPoint, g_move.target);
+    Copy3(g_controlPoint, g_move.target);
+    Copy3(g_move.startM, g_move.target);
+    Copy3(g_move.endM, g_move.target);
+    Copy3(g_move.prev, g_move.target);
+}
+
+void ApplyLocalShift() {
+    Copy3(g_workOffsetBefore, g_workOffset);
+    const int w = (g_workIndex >= 0 && g_workIndex < kWorkOffsetCount) ? g_workIndex : 0;
+    for (int a = 0; a < 3; ++a)
+        g_workOffset[a] = g_externalShift[a] + g_workOffsets[0][a] + g_workOffsets[w][a] + g_localShifts[w][a];
+    Copy3(g_workOffsetAfter, g_workOffset);
+    // Without compensation nothing else carries the change: the position is re-expressed in the
+    // shifted frame as a work system switch does, so the next move starts where the tool stands.
+    if (g_compState == 0) {
+        for (int a = 0; a < 3; ++a) {
+            const double d = g_workOffsetBefore[a] - g_workOffsetAfter[a];
+            g_move.target[a] += d;
+            g_move.endM[a] += d;
+            g_controlPoint[a] = g_move.target[a];
+        }
+    }
+}
+
+void FinishBlock(BlockScan& s) {
+    if (g_blockG == 68 && g_rotationState == 1) CompleteRotationLevel(s);
+    if (Heidenhain() && g_ijkGiven != 0) {
+        const int a0 = g_planeAxes[0], a1 = g_planeAxes[1];
+        const double i = g_blockCentreOffset[a0], j = g_blockCentreOffset[a1];
+        g_move.centre[a0] = g_distanceMode == 1 ? g_move.prev[a0] + i : i;
+        g_move.centre[a1] = g_distanceMode == 1 ? g_move.prev[a1] + j : j;
+        g_ijkGiven = 2;
+    }
+    if (g_move.motion == MOVE_ARC_CW || g_move.motion == MOVE_ARC_CCW) ComputeBlockArc();
+    if (Heidenhain() && g_ijkGiven != 0 && g_move.motion != MOVE_ARC_CW && g_move.motion != MOVE_ARC_CCW)
+        g_move.arcLength = 0.0;
+    g_g10L = 0;
+    g_g10InBlock = 0;
+    if (Osp() && g_ospWorkSelect == 1 && s.osp15Or16H) {
+        detail::SwitchWorkSystem(s.ospWorkH, false);
+        g_ospWorkSelect = 0;
+    }
+    if (g_blockG == 92) ApplyG92();
+    if (g_localShiftChanged != 0 && Fanuc()) ApplyLocalShift();
+    if (g_checkF0 != 0 && g_move.motion > 0 && g_move.feed == 0.0 && g_ncError == 0) {
+        for (int a = 0; a < 3; ++a) {
+            if (g_move.target[a] != g_move.prev[a]) {
+                g_ncError = NC_ERR_ZERO_FEED;
+                break;
+            }
+        }
+    }
+    for (int a = 0; a < 3; ++a) g_move.delta[a] = g_move.target[a] - g_move.prev[a];
+}
+
+bool MatchesCall(std::string_view line, int c) {
+    if (static_cast<std::size_t>(c) + 4 > line.size()) return false;
+    static constexpr char kCall[] = "CALL";
+    for (int i = 0; i < 4; ++i) {
+        char ch = line[static_cast<std::size_t>(c + i)];
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+        if (ch != kCall[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void ScaleCoordinate(int axis, double* value) {
+    if (axis < 0 || axis > 2 || g_scaleAxisOn[axis] == 0) return;
+    const double factor = g_scaleCommon != 0 ? g_scaleFactor : g_scaleAxisFactors[axis];
+    *value = g_scaleCentre[axis] + (*value - g_scaleCentre[axis]) * factor;
+}
+
+void InterpretBlock(std::string_view line) {
+    BlockScan s;
+    s.line = line;
+    s.last = line.empty() ? 0 : static_cast<int>(line.size()) - 1;
+    Copy3(g_move.prev, g_move.target);
+    if (!Heidenhain()) {
+        g_blockCentreOffset[0] = g_blockCentreOffset[1] = g_blockCentreOffset[2] = 0.0;
+        g_ijkGiven = 0;
+    }
+    g_move.feed = g_modalFeed;
+    g_interferenceState = 0;
+    g_offsetAlarmPending = 0;
+    g_refReturnKind = 0;
+    g_dwellInBlock = 0;
+    g_blockHasAxisWord = 0;
+    g_g53InBlock = 0;
+    g_localShiftChanged = 0;
+
+    while (!s.ended && s.col < s.last && g_ncError <= 0) {
+        const int c = s.col;
+        const char ch = line[static_cast<std::size_t>(c)];
+        s.col = c + 1;
+        int axis = -1;
+        if (ch == 'G') {
+            HandleGWord(s);
+        } else if (ch == 'T') {
+            detail::HandleToolWord(s, c);
+        } else if (ch == 'M') {
+            detail::HandleMWord(s);
+        } else if ((axis = AxisOfLetter(ch, g_axisLetters)) >= 0) {
+            HandleAxisWord(s, axis);
+        } else if (ch == 'K' && g_cycleCode != CYCLE_NONE) {
+            detail::HandleCycleKWord(s);
+        } else if ((axis = AxisOfLetter(ch, g_centreLetters)) >= 0) {
+            detail::HandleCentreWord(s, axis);
+        } else if (Osp() && MatchesCall(line, c)) {
+            detail::HandleOspCall(s, c);
+        } else if (ch == 'R') {
+            detail::HandleRWord(s, c);
+        } else if (ch == 'P') {
+            detail::HandlePWord(s);
+        } else if (ch == 'Q') {
+            detail::HandleQWord(s);
+        } else if (ch == 'L') {
+            detail::HandleLWord(s);
+        } else if (ch == 'D') {
+            detail::HandleDWord(s);
+        } else if (ch == 'H') {
+            detail::HandleHWord(s);
+        } else if (ch == 'F') {
+            detail::HandleFeedWord(s);
+        } else if (ch == 'O') {
+            ReadIntWord(&s.col, line, &g_programNo);
+        } else if (ch == 'S') {
+            ReadIntWord(&s.col, line, &g_spindleSpeed);
+        } else if (ch == 'N') {
+            detail::HandleNWord(s);
+        } else if (ch == '(') {
+            if (ActiveReaderPlugin() == nullptr) QueryNcComToolsForLine();
+            s.col = c;
+            SkipComment(&s.col, line);
+        } else if (ch == ';' && Heidenhain()) {
+            s.ended = true;
+        } else if (ch == '#') {
+            NoteNcWarning(NC_WARN_VARIABLE);
+        } else if (ch == '[') {
+            NoteNcWarning(NC_WARN_EXPRESSION);
+        }
+        if (s.col <= c) s.col = c + 1;
+    }
+    FinishBlock(s);
+}
+
+void InterpretReaderRecord(const PluginPathRecord& r) {
+    Copy3(g_move.prev, g_move.target);
+    if (r.code < 1000) {
+        Copy3(g_move.target, r.target);
+        Copy3(g_move.centre, r.centre);
+        g_move.feed = r.feed;
+        g_move.motion = r.code;
+        g_planeCode = r.plane;
+        if (r.code == MOVE_ARC_CW || r.code == MOVE_ARC_CCW) {
+            SelectPlaneAxes();
+            ComputeRecordArc(r.code);
+        }
+    } else {
+        g_pluginToolActive = 0;
+        g_toolWord = r.code - 1000;
+        if (g_toolWord > 0) g_nextTool = g_toolWord;
+    }
+    for (int a = 0; a < 3; ++a) g_move.delta[a] = g_move.target[a] - g_move.prev[a];
+}
+
+int ReadNextMovingBlock() {
+    for (;;) {
+        if (ReadNextNcLine() == 0) return 0;
+        if (ActiveReaderPlugin() != nullptr)
+            InterpretReaderRecord(g_readerRecord);
+        else
+            InterpretBlock(g_ncLine);
+        if (g_ncError > 0) return 1;
+        if (g_move.motion > 1) return 1;
+        for (int a = 0; a < 3; ++a)
+            if (g_move.target[a] != g_move.prev[a]) return 1;
+    }
+}
+
+void ResetBlockInterpreter() {
+    g_lastLengthOffset = 0.0;
+    g_skipMove = 0;
+}
+
+}  // namespace kx

@@ -1,0 +1,45 @@
+#include "nc/nc_warnings.h"
+
+#include <cstdio>
+
+#include "nc/line_source.h"
+
+namespace kx {
+
+int g_ncWarning = 0;
+int g_ncWarningLine = 0;
+int g_ncWarningCount = 0;
+
+void NoteNcWarning(int code) {
+    ++g_ncWarningCount;
+    if (g_ncWarning != NC_WARN_NONE) return;
+    g_ncWarning = code;
+    const int level = g_subStack.level;
+    g_ncWarningLine = (level > 0 && level <= SUB_LEVEL_MAX)
+                          ? g_subStack.levels[static_cast<std::size_t>(level)].lineCounter
+                          : g_lineNo;
+}
+
+std::string FormatNcWarningMessage(bool english) {
+    const char* what = nullptr;
+    switch (g_ncWarning) {
+        case NC_WARN_MACRO_CALL: what = english ? "macro call G65-G67" : "マクロ呼び出し G65-G67"; break;
+        case NC_WARN_VARIABLE: what = english ? "variable #" : "変数 #"; break;
+        case NC_WARN_EXPRESSION: what = english ? "expression [ ]" : "演算式 [ ]"; break;
+        default: return {};
+    }
+    char buf[200];
+    if (english)
+        std::snprintf(buf, sizeof buf, "Not Simulated: %s (%dLine)", what, g_ncWarningLine);
+    else
+        std::snprintf(buf, sizeof buf, "シミュレートされません: %s(%d行目)", what, g_ncWarningLine);
+    return buf;
+}
+
+void ResetNcWarnings() {
+    g_ncWarning = NC_WARN_NONE;
+    g_ncWarningLine = 0;
+    g_ncWarningCount = 0;
+}
+
+}  // namespace kx

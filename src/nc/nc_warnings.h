@@ -1,0 +1,27 @@
+#pragma once
+// Warnings of the block interpreter: words it reads past without evaluating them (macro calls,
+// "#" variables, "[" expressions). The program still runs, but its moves may differ from the
+// machine's, so the run reports the first such word with its line.
+
+#include <string>
+
+namespace kx {
+
+enum NcWarningCode : int {
+    NC_WARN_NONE = 0,
+    NC_WARN_MACRO_CALL = 1,  // G65, G66, G67: the rest of the block is not interpreted
+    NC_WARN_VARIABLE = 2,    // "#": the word reads as 0
+    NC_WARN_EXPRESSION = 3,  // "[": the word reads as 0
+};
+
+extern int g_ncWarning;       // the first warning of the run, 0 none
+extern int g_ncWarningLine;   // its line (main program or subprogram level counter)
+extern int g_ncWarningCount;  // blocks that raised one
+
+// Records a warning; the first one of a run is kept with its line.
+void NoteNcWarning(int code);
+// The text of the kept warning in the picked language, empty when there is none.
+std::string FormatNcWarningMessage(bool english);
+void ResetNcWarnings();
+
+}  // namespace kx

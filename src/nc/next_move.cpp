@@ -1,0 +1,385 @@
+#include "nc/next_move.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "definitions/controller_file.h"
+#include "nc/arc_geometry.h"
+#include "nc/block_interpreter.h"
+#include "nc/controller_view.h"
+#include "nc/later_parts.h"
+#include "nc/line_source.h"
+#include "nc/modal_state.h"
+#include "nc/nc_errors.h"
+#include "nc/nc_move.h"
+#include "nc/prescan.h"
+
+namespace kx {
+
+std::array<std::array<double, 3>, RAPID_PIECES_MAX> g_rapidPiecePoints{};
+std::array<AxisQueueEntry, AXIS_QUEUE_MAX> g_axisMoveEntries{};
+std::array<SequenceEntry, CYCLE_SEQ_MAX> g_cycleSeqEntries{};
+double g_cycleSeqCentre[3] = {0, 0, 0};
+
+namespace {
+
+void Copy3(double dst[3], const double src[3]) {
+    for (int i = 0; i < 3; ++i) dst[i] = src[i];
+}
+
+int CurrentLineCounter() {
+    const int level = g_subStack.level;
+    if (level > 0 && level <= SUB_LEVEL_MAX) return g_subStack.levels[static_cast<std::size_t>(level)].lineCounter;
+    return g_lineNo;
+}
+
+// The work offset after the last entry of a list drained under a G52 change.
+void FollowLocalShift(bool exhausted) {
+    if (g_localShiftChanged == 0) return;
+    Copy3(g_workOffset, exhausted ? g_workOffsetAfter : g_workOffsetBefore);
+}
+
+void HandOutRapidPiece() {
+    MoveListState& q = g_rapidPieces;
+    g_move.axisGiven = 1;
+    g_move.fromSequence = 0;
+    g_move.motion = MOVE_RAPID;
+    q.readIndex += 1;
+    Copy3(g_move.prev, g_move.target);
+    if (g_g00Mode == 2) {
+        NextAsyncRapidPiece(q.count, q.readIndex, g_move.target);
+    } else {
+        const int i = q.readIndex - 1;
+        if (i >= 0 && i < RAPID_PIECES_MAX) Copy3(g_move.target, g_rapidPiecePoints[static_cast<std::size_t>(i)].data());
+    }
+    if (q.readIndex >= q.count) q = MoveListState{};
+}
+
+void HandOutAxisQueueEntry() {
+    MoveListState& q = g_axisMoveQueue;
+    const int i = q.readIndex;
+    if (i < 0 || i >= AXIS_QUEUE_MAX || i >= q.count) {
+        q = MoveListState{};
+        return;
+    }
+    const AxisQueueEntry& e = g_axisMoveEntries[static_cast<std::size_t>(i)];
+    g_move.motion = e.mode;
+    g_move.fromSequence = 0;
+    g_move.axisGiven = 1;
+    q.readIndex += 1;
+    const bool last = q.readIndex >= q.count;
+    if (g_localShiftChanged != 0 && last) {
+        for (int a = 0; a < 3; ++a) {
+            const double d = g_workOffsetBefore[a] - g_workOffsetAfter[a];
+            g_move.target[a] += d;
+            g_move.endM[a] += d;
+        }
+    }
+    Copy3(g_move.prev, g_move.target);
+    g_move.target[g_planeAxes[2]] = e.value;
+    if (last) q = MoveListState{};
+    FollowLocalShift(last);
+}
+
+void HandOutSequenceEntry() {
+    MoveListState& q = g_cycleSeq;
+    const int i = q.readIndex;
+    if (i < 0 || i >= CYCLE_SEQ_MAX || i >= q.count) {
+        q = MoveListState{};
+        return;
+    }
+    const SequenceEntry& e = g_cycleSeqEntries[static_cast<std::size_t>(i)];
+    const bool comp = g_compState != 0;
+    if (comp) g_move.feed = g_modalFeed;
+    g_move.fromSequence = comp ? 1 : 0;
+    g_move.lineNo = CurrentLineCounter();
+    g_move.motion = e.mode;
+    g_move.axisGiven = 1;
+    Copy3(g_move.prev, g_move.target);
+    q.readIndex += 1;
+    const bool last = q.readIndex >= q.count;
+    if (g_localShiftChanged != 0 && last) {
+        for (int a = 0; a < 3; ++a) {
+            const double d = g_workOffsetBefore[a] - g_workOffsetAfter[a];
+            g_move.prev[a] += d;
+            g_move.endM[a] += d;
+        }
+    }
+    Copy3(g_move.target, e.point);
+    if (e.mode == MOVE_ARC_CW || e.mode == MOVE_ARC_CCW) {
+        Copy3(g_move.centre, g_cycleSeqCentre);
+        ComputeSequenceArc(e.mode);
+        g_arcFlipPending = 1;
+    }
+    for (int a = 0; a < 3; ++a) g_move.delta[a] = g_move.target[a] - g_move.prev[a];
+    if (last) q = MoveListState{};
+    FollowLocalShift(last);
+}
+
+// Phase 1 of a reference return: the intermediate point has been reached.
+void ContinueReferenceReturn() {
+    g_move.motion = MOVE_RAPID;
+    Copy3(g_move.prev, g_move.target);
+    if (g_refReturnKind == 1) {
+        const int p = g_refPointIndex;
+        const bool defined = p >= 0 && p < kReferencePointCount && g_referencePointSet[p] != 0;
+        if (!defined) {
+            g_refReturnKind = 0;
+            g_refReturnPhase = 0;
+            for (int a = 0; a < 3; ++a) {
+                if (g_refIntermediateGiven[a] == 0) continue;
+                double v = g_startPoint[a];
+                if (a == 2 && g_lengthCompSign != 0) v -= g_move.lengthOffset;
+                g_move.target[a] = v;
+                g_programmedPoint[a] = v;
+            }
+        } else {
+            g_refReturnPhase = 2;
+            for (int a = 0; a < 3; ++a)
+                if (g_refIntermediateGiven[a] != 0) g_move.target[a] = static_cast<double>(g_referencePoints[p][a]);
+        }
+    } else {
+        g_refReturnKind = 0;
+        g_refReturnPhase = 0;
+        for (int a = 0; a < 3; ++a)
+            if (g_g29PointGiven[a] != 0) g_move.target[a] = g_g29Point[a];
+    }
+    g_move.axisGiven = 1;
+    for (int a = 0; a < 3; ++a) g_move.delta[a] = g_move.target[a] - g_move.prev[a];
+}
+
+bool IsCodeLine(std::string_view line, char eor) {
+    if (eor == ' ') return false;
+    if (!line.empty() && line[0] == eor) return true;
+    return line.size() > 1 && line[0] == ' ' && line[1] == eor;
+}
+
+void HandOutFirstSequenceEntry() {
+    HandOutSequenceEntry();
+    if (g_move.motion == MOVE_RAPID && g_inPreScan == 0 && PlanRapidPath() > 0) HandOutRapidPiece();
+}
+
+void InterpretCurrentLine() {
+    if (ActiveReaderPlugin() != nullptr)
+        InterpretReaderRecord(g_readerRecord);
+    else
+        InterpretBlock(g_ncLine);
+    g_move.lineNo = CurrentLineCounter();
+}
+
+}  // namespace
+
+bool AppendCycleSequence(int mode, const double point[3]) {
+    MoveListState& q = g_cycleSeq;
+    if (q.count < 0 || q.count >= CYCLE_SEQ_MAX) return false;
+    SequenceEntry& e = g_cycleSeqEntries[static_cast<std::size_t>(q.count)];
+    e.mode = mode;
+    Copy3(e.point, point);
+    ++q.count;
+    return true;
+}
+
+void NextMove() {
+    if (ncfg::PreReadOn()) {
+        NextMoveLookAhead();
+        return;
+    }
+    NextMoveDirect();
+}
+
+void NextMoveDirect() {
+    g_cycleRepeat = 1;
+    if (g_refReturnPhase == 2) g_refReturnPhase = 0;
+    g_move.arcAngle = 0.0;
+    g_move.arcLength = 0.0;
+    g_blockM = -1;
+    g_skipMove = 0;
+    g_blockG = 0;
+    g_seqNo = g_spindleSpeed = g_programNo = g_toolWord = 0;
+
+    if (g_rapidPieces.count > 0) {
+        HandOutRapidPiece();
+        return;
+    }
+    if (g_axisMoveQueue.count > 0) {
+        HandOutAxisQueueEntry();
+        return;
+    }
+    if (g_cycleSeq.count > 0) {
+        HandOutSequenceEntry();
+        return;
+    }
+    g_move.fromSequence = 0;
+    g_move.axisGiven = 0;
+    if (g_refReturnPhase == 1) {
+        ContinueReferenceReturn();
+        return;
+    }
+    if (g_ncEndState == NC_END_PENDING) {
+        g_ncEndState = NC_END;
+        return;
+    }
+    for (int a = 0; a < 3; ++a) g_refIntermediateGiven[a] = g_g29PointGiven[a] = 0;
+
+    const bool compRuns = CutterCompensationAvailable();
+    if (!(compRuns && g_compState == 2)) {
+        if (ReadNextNcLine() == 0) {
+            // The end of a subprogram file or an error: nothing to execute in this call.
+            g_skipMove = 1;
+            return;
+        }
+    }
+    const bool builtIn = ActiveReaderPlugin() == nullptr;
+    if (g_startCodeState == 0) {
+        if (builtIn && IsCodeLine(g_ncLine, g_eorChar)) {
+            g_startCodeState = 1;
+            g_skipMove = 1;
+        }
+        return;
+    }
+    if (g_startCodeState != 1) return;
+    if (builtIn && IsCodeLine(g_ncLine, g_eorChar)) {
+        if (g_subStack.level > 0) {
+            g_skipMove = 1;
+        } else {
+            g_distanceMode = 0;
+            g_ncEndState = g_cycleSeq.count != 0 ? NC_END_PENDING : NC_END;
+        }
+        return;
+    }
+
+    if (!compRuns || g_compState == 0) {
+        const int stateBefore = g_compState;
+        InterpretCurrentLine();
+        if (!compRuns && g_compState == 2) g_compState = 0;  // nothing is left to cancel
+        if (g_move.motion == MOVE_RAPID && g_cycleCode == CYCLE_NONE && g_inPreScan == 0 &&
+            (g_compState == 0 || g_move.cutterRadius == 0.0)) {
+            if (PlanRapidPath() > 0) {
+                HandOutRapidPiece();
+                return;
+            }
+        }
+        if (compRuns && stateBefore == 0 && g_compState == 1) {
+            if (StartCutterCompensation() != 0) return;
+        }
+        if (g_cycleCode == CYCLE_NONE || g_blockHasAxisWord == 0) {
+            if (g_refReturnKind == 1 || g_refReturnKind == 2) {
+                g_refReturnPhase = 1;
+                g_move.motion = MOVE_RAPID;
+                for (int a = 0; a < 3; ++a)
+                    if (g_refIntermediateGiven[a] != 0) g_move.target[a] = g_refIntermediate[a];
+                for (int a = 0; a < 3; ++a) g_move.delta[a] = g_move.target[a] - g_move.prev[a];
+            }
+            if (g_blockHasAxisWord != 0 || g_refReturnPhase == 1) g_move.axisGiven = 1;
+            return;
+        }
+        if (g_dialectCode == DIALECT_OSP && g_cylWordBlock != 0) {
+            g_cylWordBlock = 0;
+            g_cycleSeq = MoveListState{};
+            return;
+        }
+        ExpandCannedCycle();
+        SaveMoveState();
+        if (g_cycleSeq.count == 0) return;
+        HandOutFirstSequenceEntry();
+        return;
+    }
+    // States 1 and 2 with the compensation generator: it reads and hands out the moves itself.
+    InterpretCurrentLine();
+}
+
+void RotatePoint(double p[3], const int axes[3], double c, double s, const double centre[3], bool planeRotation) {
+    const int i = axes[0], j = axes[1], k = axes[2];
+    const double a = p[i], b = p[j];
+    if (planeRotation) {
+        p[i] = (a - centre[0]) * c - (b - centre[1]) * s + centre[0];
+        p[j] = (a - centre[0]) * s + (b - centre[1]) * c + centre[1];
+    } else {
+        p[i] = a * c - b * s + centre[0];
+        p[j] = a * s + b * c + centre[1];
+        p[k] += centre[2];
+    }
+}
+
+void RotateVector(double v[3], const int axes[3], double c, double s) {
+    const int i = axes[0], j = axes[1];
+    const double a = v[i], b = v[j];
+    v[i] = a * c - b * s;
+    v[j] = a * s + b * c;
+}
+
+void FinaliseMove() {
+    NcMove& m = g_move;
+    Copy3(m.startM, m.endM);
+    const int toolAxis = (g_axisOrientation.axes[2] >= 0 && g_axisOrientation.axes[2] < 3) ? g_axisOrientation.axes[2] : 2;
+    const bool arc = m.motion == MOVE_ARC_CW || m.motion == MOVE_ARC_CCW;
+    if (g_rotationState == 3) {
+        // After G69 the program goes on from where the rotated tool stands.
+        bool copied[3] = {true, true, true};
+        if (g_rotationLevels > 0 && g_rotationAxisKind[0] == 0) {
+            copied[0] = copied[1] = copied[2] = false;
+            copied[g_rotationAxes[0][0]] = copied[g_rotationAxes[0][1]] = true;
+        }
+        for (int a = 0; a < 3; ++a)
+            if (copied[a]) m.target[a] = m.endM[a];
+        if (g_lengthCompSign != 0 && copied[toolAxis]) m.target[toolAxis] -= m.lengthOffset;
+        g_rotationState = 0;
+        g_rotationLevels = 0;
+        g_rotationAxisKind[0] = g_rotationAxisKind[1] = 0;
+        return;
+    }
+    for (double& v : m.target)
+        if (std::fabs(v) < 1e-6) v = 0.0;
+    Copy3(m.endM, m.target);
+    if (g_lengthCompSign != 0) m.endM[toolAxis] += m.lengthOffset;
+    if (arc) {
+        Copy3(m.centreM, m.centre);
+        if (g_lengthCompSign != 0) m.centreM[toolAxis] += m.lengthOffset;
+    }
+    if (g_rotationState == 2 && g_blockG != 68) {
+        const bool planeRotation = g_rotationAxisKind[0] == 0;
+        for (int l = g_rotationLevels - 1; l >= 0; --l) {
+            double centre[3];
+            PointToPlaneOrder(g_rotationAxes[l], g_rotationCentres[l], centre);
+            const double c = g_rotationCos[l], s = g_rotationSin[l];
+            RotatePoint(m.endM, g_rotationAxes[l], c, s, centre, planeRotation);
+            if (arc) {
+                RotatePoint(m.centre, g_rotationAxes[l], c, s, centre, planeRotation);
+                RotatePoint(m.centreM, g_rotationAxes[l], c, s, centre, planeRotation);
+                RotateVector(m.u0, g_rotationAxes[l], c, s);
+                RotateVector(m.normal, g_rotationAxes[l], c, s);
+                m.t0[0] = m.normal[1] * m.u0[2] - m.normal[2] * m.u0[1];
+                m.t0[1] = m.normal[2] * m.u0[0] - m.normal[0] * m.u0[2];
+                m.t0[2] = m.normal[0] * m.u0[1] - m.normal[1] * m.u0[0];
+            }
+        }
+    }
+    if (g_mirrorOn != 0) {
+        for (int a = 0; a < 3; ++a)
+            if (g_mirrorAxes[a] != 0) m.endM[a] = 2.0 * g_mirrorCentre[a] - m.endM[a];
+        if (arc) {
+            for (int a = 0; a < 3; ++a) {
+                if (g_mirrorAxes[a] == 0) continue;
+                m.centre[a] = 2.0 * g_mirrorCentre[a] - m.centre[a];
+                m.centreM[a] = 2.0 * g_mirrorCentre[a] - m.centreM[a];
+                m.u0[a] = -m.u0[a];
+                g_blockCentreOffset[a] = -g_blockCentreOffset[a];
+            }
+            if (IsMirrorOddInPlane() != 0 && g_arcFlipPending != 0) {
+                m.motion = 5 - m.motion;
+                g_arcFlipPending = 0;
+                g_compSide = -g_compSide;
+                if (g_rotationLevels < 2) g_rotationAngles[g_rotationLevels] = -g_rotationAngles[g_rotationLevels];
+            }
+        }
+    }
+}
+
+void ResetNextMove() {
+    g_rapidPiecePoints = {};
+    g_axisMoveEntries = {};
+    g_cycleSeqEntries = {};
+    g_cycleSeqCentre[0] = g_cycleSeqCentre[1] = g_cycleSeqCentre[2] = 0.0;
+}
+
+}  // namespace kx

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "cut_test_support.h"
+#include "definitions/define_settings.h"
+#include "platform/worker_pool.h"
+
+namespace kx {
+namespace {
+
+using test::AddHolder;
+using test::BallProfile;
+using test::TestGrid;
+
+// What a position leaves for the run loop, compared bit for bit.
+struct PositionRecord {
+    int cut, contact, hitArbor, hitLength, direction, paint, watched;
+    double volume, moment, minD, minH, maxD, maxH;
+    double stickOut, flute, lu, lt, slope;
+    int dirtyMaxX, dirtyMaxY, dirtyMinX, dirtyMinY;
+    bool operator==(const PositionRecord& o) const { return std::memcmp(this, &o, sizeof(*this)) == 0; }
+};
+
+struct RunResult {
+    std::vector<float> z;
+    std::vector<std::uint8_t> attr;
+    std::vector<std::int32_t> line;
+    std::vector<std::int16_t> screen;
+    std::vector<PositionRecord> positions;
+};
+
+// A pocket: a zig-zag of +X and -X rows (half footprints), diagonal links, and a ramp down in
+// Z, with a ball that has a holder reaching into the material, checks on, load summed and the
+// display re-projecting cells.
+RunResult RunPocket(int bandCount) {
+    ResetServices();
+    ResetCuttingEngine();
+    g_paintState = PAINT_NONE;
+    g_cutBandCount = bandCount;
+    g_cutMinCellsPerBand = 1;  // split every position, however small
+    StartCutWorkers();
+
+    const int n = 80;
+    const double pitch = 0.25;
+    TestGrid g(n, n, pitch, 0.0f);
+    std::vector<std::int16_t> screen(static_cast<std::size_t>(2 * n * n), 0);
+    g_cutGrid.screenPoints = screen.data();
+
+    ToolProfile p = BallProfile(3);
+    AddHolder(p, 2.0, 3.0, 10.0);
+    CutKernelSetup base;
+    base.profile = p;
+    base.arborCheck = 3;
+    base.heightCheck = 2;
+    base.loadOn = 1;
+    base.torque = 1;
+    base.keepLines = 1;
+    base.penCode = 0x06;
+    base.latticeStep = 4;
+    base.screenPlane = n * n;
+    base.projection.form = 3;
+    base.projection.cosA = std::cos(0.6);
+    base.projection.sinA = std::sin(0.6);
+    base.projection.cosE = std::cos(0.8);
+    base.projection.sinE = std::sin(0.8);
+    base.projection.scale = 12.0;
+    base.projection.originX = 300.5;
+    base.projection.originY = 200.5;
+    base.projection.eyeDistance = 300.0;
+    base.watchedCell = 40 + 40 * n;
+
+    RunResult out;
+    double prev[3] = {2.0, 2.0, 0.5};
+    int line = 1;
+    auto cutTo = [&](double x, double y, double z, int half) {
+        g_cutSetup = base;
+        g_cutSetup.moveX = x - prev[0];
+        g_cutSetup.moveY = y - prev[1];
+        g_cutSetup.plunge = (x == prev[0] && y == prev[1]) ? 1 : 0;
+        g_cutSetup.lineValue = line;
+        g_cutSetup.taperOpen = 1;
+        g_cutSetup.stickOut0 = g_needs.stickOut;
+        FinishKernelSetup(g_cutSetup);
+        ResetPositionResults();
+        g_dirtyRect = DirtyRect{};
+        g_watchedCellCut = 0;
+        const double tip[3] = {x, y, z};
+        CutFootprint(tip, 3.0, half, x - prev[0], y - prev[1], pitch, RUN_REAL, 0, static_cast<float>(z + 1.0),
+                     bandCount);
+        PositionRecord r;
+        std::memset(&r, 0, sizeof(r));
+        r.cut = g_cutHappened;
+        r.contact = g_contactState;
+        r.hitArbor = g_hitArbor;
+        r.hitLength = g_hitLength;
+        r.direction = g_positionDirection;
+        r.paint = g_paintState;
+        r.watched = g_watchedCellCut;
+        r.volume = g_cutVolume;
+        r.moment = g_cutMoment;
+        r.minD = g_contact.minDistance;
+        r.minH = g_contact.minHeight;
+        r.maxD = g_contact.maxDistance;
+        r.maxH = g_contact.maxHeight;
+        r.stickOut = g_needs.stickOut;
+        r.flute = g_needs.fluteLength;
+        r.lu = g_needs.underNeckLength;
+        r.lt = g_needs.taperLength;
+        r.slope = g_needs.requiredSlope;
+        r.dirtyMaxX = g_dirtyRect.maxX;
+        r.dirtyMaxY = g_dirtyRect.maxY;
+        r.dirtyMinX = g_dirtyRect.minX;
+        r.dirtyMinY = g_dirtyRect.minY;
+        out.positions.push_back(r);
+        prev[0] = x;
+        prev[1] = y;
+        prev[2] = z;
+    };
+    for (int level = 0; level < 3; ++level) {
+        const double z = -0.8 - 0.9 * level;
+        // Ramp in diagonally.
+        for (int k = 0; k < 20; ++k) cutTo(2.0 + 0.1 * k, 2.0 + 0.1 * k, -0.1 - (z + 0.1) * -k / 20.0, HALF_NONE);
+        for (int row = 0; row < 12; ++row) {
+            const double y = 4.0 + 1.1 * row;
+            const bool forward = (row % 2) == 0;
+            for (int k = 0; k <= 60; ++k) {
+                const double x = forward ? 4.0 + 0.25 * k : 19.0 - 0.25 * k;
+                cutTo(x, y, z, forward ? HALF_PLUS_X : HALF_MINUS_X);
+            }
+            ++line;
+            // Step over along +Y.
+            for (int k = 1; k <= 4; ++k) cutTo(prev[0], y + 0.275 * k, z, HALF_PLUS_Y);
+        }
+        // A plunge.
+        cutTo(10.0, 10.0, z - 0.5, HALF_NONE);
+    }
+    StopCutWorkers();
+    out.z = g.z;
+    out.attr = g.attr;
+    out.line = g.line;
+    out.screen = screen;
+    return out;
+}
+
+TEST(CutBandsThreaded, ResultsDoNotDependOnTheBandCount) {
+    const RunResult ref = RunPocket(0);
+    ASSERT_GT(ref.positions.size(), 2000u);
+    int cutPositions = 0;
+    int arborHits = 0;
+    for (const PositionRecord& r : ref.positions) {
+        cutPositions += r.cut;
+        arborHits += r.hitArbor;
+    }
+    EXPECT_GT(cutPositions, 2000);
+    EXPECT_GT(arborHits, 0);  // the holder took part
+    for (int bands : {1, 2, 3, 4, 8, 15}) {
+        SCOPED_TRACE(bands);
+        const RunResult r = RunPocket(bands);
+        EXPECT_TRUE(r.z == ref.z);
+        EXPECT_TRUE(r.attr == ref.attr);
+        EXPECT_TRUE(r.line == ref.line);
+        EXPECT_TRUE(r.screen == ref.screen);
+        ASSERT_EQ(r.positions.size(), ref.positions.size());
+        for (std::size_t i = 0; i < r.positions.size(); ++i) {
+            ASSERT_TRUE(r.positions[i] == ref.positions[i]) << "position " << i;
+        }
+    }
+}
+
+TEST(CutBandsThreaded, MissingThreadsLeaveTheirBandsToTheCaller) {
+    platform::WorkerPool::SetCreateLimitForTest(1);
+    const RunResult few = RunPocket(4);
+    platform::WorkerPool::SetCreateLimitForTest(-1);
+    const RunResult ref = RunPocket(0);
+    EXPECT_TRUE(few.z == ref.z);
+    EXPECT_TRUE(few.attr == ref.attr);
+    ASSERT_EQ(few.positions.size(), ref.positions.size());
+    for (std::size_t i = 0; i < few.positions.size(); ++i) ASSERT_TRUE(few.positions[i] == ref.positions[i]);
+}
+
+TEST(CutBandsThreaded, WorkersStartedAndStoppedWithoutCutting) {
+    ResetCuttingEngine();
+    g_cutBandCount = 5;
+    EXPECT_EQ(StartCutWorkers(), 4);
+    EXPECT_EQ(CutWorkerThreads(), 4);
+    StopCutWorkers();
+    EXPECT_EQ(CutWorkerThreads(), 0);
+    g_cutBandCount = -3;  // a negative band count: no workers, one band on the caller
+    EXPECT_EQ(StartCutWorkers(), 0);
+    ResetCuttingEngine();
+    g_cutBandCount = 0;
+}
+
+}  // namespace
+}  // namespace kx

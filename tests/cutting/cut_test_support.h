@@ -1,0 +1,153 @@
+#pragma once
+// A small work grid and hand-made tool profiles for the cutting tests.
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "cutting/band_kernel.h"
+#include "cutting/cut_grid.h"
+#include "cutting/cut_position.h"
+#include "cutting/cut_results.h"
+#include "cutting/cut_workers.h"
+#include "cutting/tool_profile.h"
+#include "model/services.h"
+#include "model/work_grid.h"
+
+namespace kx::test {
+
+// nx x ny cells at one height, owned by the test and handed to the engine.
+struct TestGrid {
+    int nx = 0;
+    int ny = 0;
+    double pitch = 1.0;
+    std::vector<float> z;
+    std::vector<std::uint8_t> attr;
+    std::vector<std::int32_t> line;
+
+    TestGrid(int nx_, int ny_, double pitch_, float top) : nx(nx_), ny(ny_), pitch(pitch_) {
+        const std::size_t cells = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
+        z.assign(cells, top);
+        attr.assign(cells, 0);
+        line.assign(cells, 0);
+        Attach();
+    }
+    void Attach() {
+        SetCutGridContext(z.data(), attr.data(), line.data(), nx, ny, nx - 1, ny - 1, pitch * pitch);
+    }
+    float Z(int col, int row) const { return z[static_cast<std::size_t>(col + row * nx)]; }
+    std::uint8_t A(int col, int row) const { return attr[static_cast<std::size_t>(col + row * nx)]; }
+};
+
+// Flat end mill of diameter d.
+inline ToolProfile FlatProfile(double d) {
+    ToolProfile p;
+    const double R = d / 2;
+    p.kind = 2;
+    p.bottomForm = BOTTOM_FLAT;
+    p.bottomRadiusSq = R * R;
+    p.cornerForm = CORNER_TORUS;
+    p.cornerCentreRadius = R;
+    p.cornerOuterRadiusSq = R * R;
+    p.flankOffset = 0.0;
+    p.cuttingRadius = R;
+    p.cuttingRadiusSq = R * R;
+    p.neckRadius = R;
+    p.neckRadiusSq = R * R;
+    p.holderRadius = R;
+    p.holderRadiusSq = R * R;
+    p.halfDiameter = R;
+    p.cuttingLength = 20.0;
+    return p;
+}
+
+// Ball end mill of diameter d.
+inline ToolProfile BallProfile(double d) {
+    ToolProfile p;
+    const double R = d / 2;
+    p.kind = 1;
+    p.bottomForm = BOTTOM_CONE;  // slope 0 but radius 0: never used
+    p.bottomRadiusSq = 0.0;
+    p.cornerForm = CORNER_BALL;
+    p.cornerRadius = R;
+    p.cornerRadiusSq = R * R;
+    p.cornerCentreRadius = 0.0;
+    p.cornerCentreHeight = R;
+    p.cornerOuterRadiusSq = R * R;
+    p.flankOffset = R;
+    p.cuttingRadius = R;
+    p.cuttingRadiusSq = R * R;
+    p.neckRadius = R;
+    p.neckRadiusSq = R * R;
+    p.holderRadius = R;
+    p.holderRadiusSq = R * R;
+    p.halfDiameter = R;
+    p.cuttingLength = 20.0;
+    return p;
+}
+
+// Bull nose of diameter d and corner radius rc.
+inline ToolProfile BullProfile(double d, double rc) {
+    ToolProfile p;
+    const double R = d / 2;
+    p.kind = 3;
+    p.bottomForm = BOTTOM_FLAT;
+    p.bottomRadiusSq = (R - rc) * (R - rc);
+    p.cornerForm = CORNER_TORUS;
+    p.cornerRadius = rc;
+    p.cornerRadiusSq = rc * rc;
+    p.cornerCentreRadius = R - rc;
+    p.cornerCentreHeight = rc;
+    p.cornerOuterRadiusSq = R * R;
+    p.flankOffset = rc;
+    p.cuttingRadius = R;
+    p.cuttingRadiusSq = R * R;
+    p.neckRadius = R;
+    p.neckRadiusSq = R * R;
+    p.holderRadius = R;
+    p.holderRadiusSq = R * R;
+    p.halfDiameter = R;
+    p.cuttingLength = 20.0;
+    return p;
+}
+
+// Adds a plain holder (ARBOR) of one stage: face at stickOut above the tip, radius holderR.
+inline void AddHolder(ToolProfile& p, double stickOut, double holderR, double length) {
+    p.holderPresent = 1;
+    p.arborKind = PROFILE_ARBOR;
+    p.stageCount = 1;
+    p.stickOut = stickOut;
+    p.stageRadius[0] = p.neckRadius;
+    p.stageRadiusSq[0] = p.neckRadiusSq;
+    p.stageHeight[0] = stickOut;
+    p.stageRadius[1] = holderR;
+    p.stageRadiusSq[1] = holderR * holderR;
+    p.stageHeight[1] = stickOut + length;
+    p.holderRadius = holderR;
+    p.holderRadiusSq = holderR * holderR;
+}
+
+// Fills g_cutSetup for a plain cut with the profile (no checks, no load, no display).
+inline void PlainSetup(const ToolProfile& p) {
+    g_cutSetup = CutKernelSetup{};
+    g_cutSetup.profile = p;
+    g_cutSetup.noDisplay = 1;
+    g_cutSetup.penCode = 0x04;
+    g_cutSetup.plunge = 1;
+    g_cutSetup.taperOpen = (g_needs.taperLength >= 0.0) ? 1 : 0;
+    g_cutSetup.stickOut0 = g_needs.stickOut;
+    g_cutSetup.underNeck0 = g_needs.underNeckLength;
+    g_cutSetup.slope0 = g_needs.requiredSlope;
+    FinishKernelSetup(g_cutSetup);
+}
+
+// One position through the footprint, results reset first as CutAtToolPosition does.
+inline int CutOnce(double x, double y, double z, double J, int bands = 0, int halfCode = HALF_NONE, double dx = 0,
+                   double dy = 0, double pitch = -1, int exhaustive = 0) {
+    ResetPositionResults();
+    const double tip[3] = {x, y, z};
+    const double p = (pitch > 0) ? pitch : std::sqrt(g_cutGrid.cellArea);
+    return CutFootprint(tip, J, halfCode, dx, dy, p, RUN_RESULT, exhaustive, g_cutPos.heightLimit, bands);
+}
+
+}  // namespace kx::test

@@ -1,0 +1,68 @@
+#pragma once
+// Runs the loaded NC program (g_ncPath) through the interpreter as the run loop does and lists
+// every executed move, one line each, then the final NC state. Shared by the golden move-list
+// tests and the nc_moves tool.
+
+#include <cstdio>
+#include <string>
+
+#include "model/services.h"
+#include "nc/block_interpreter.h"
+#include "nc/line_source.h"
+#include "nc/modal_state.h"
+#include "nc/nc_errors.h"
+#include "nc/nc_move.h"
+#include "nc/nc_warnings.h"
+#include "nc/next_move.h"
+
+namespace kx::test {
+
+inline std::string Num(double v) {
+    if (v > -0.00005 && v < 0.00005) v = 0.0;  // no "-0.0000"
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.4f", v);
+    return buf;
+}
+inline std::string Point(const double p[3]) { return Num(p[0]) + "," + Num(p[1]) + "," + Num(p[2]); }
+
+// One line per move: line mode plane S=start T=target [C=centre R=r0/r1 A=angle] F=feed
+// M=machine start>machine end. Arcs also give the machine centre.
+inline std::string MoveLine(const NcMove& m) {
+    std::string s = std::to_string(m.lineNo) + " G" + std::to_string(m.motion) + " P" + std::to_string(g_planeCode) +
+                    " S=" + Point(m.prev) + " T=" + Point(m.target);
+    if (m.motion == MOVE_ARC_CW || m.motion == MOVE_ARC_CCW) {
+        s += " C=" + Point(m.centre) + " R=" + Num(m.r0) + "/" + Num(m.r1) + " A=" + Num(m.arcAngle) +
+             " MC=" + Point(m.centreM);
+    }
+    s += " F=" + Num(m.feed) + " M=" + Point(m.startM) + ">" + Point(m.endM);
+    return s;
+}
+
+// The whole list; maxMoves bounds a runaway program.
+inline std::string RunMoveList(int maxMoves = 100000) {
+    std::string out;
+    ResetInterpreter();
+    if (OpenNcProgram() == 0) return "cannot open " + g_ncPath + "\n";
+    int moves = 0;
+    while (moves < maxMoves) {
+        NextMove();
+        if (g_ncError > 0) break;
+        if (g_ncEndState == NC_END) break;
+        if (g_startCodeState == 0 || g_skipMove != 0) continue;
+        if (g_blockG == 92 || g_blockG == 68) continue;
+        FinaliseMove();
+        for (int a = 0; a < 3; ++a) g_controlPoint[a] = g_move.endM[a];
+        if (g_move.axisGiven == 0) continue;
+        out += MoveLine(g_move) + "\n";
+        ++moves;
+    }
+    if (g_ncError > 0)
+        out += "error " + std::to_string(g_ncError) + " " + FormatNcErrorMessage(g_ncError, true, g_lineNo, g_eorChar) + "\n";
+    else
+        out += "end\n";
+    if (g_ncWarning != 0) out += "warning " + FormatNcWarningMessage(true) + "\n";
+    CloseNcProgram();
+    return out;
+}
+
+}  // namespace kx::test
