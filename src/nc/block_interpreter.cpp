@@ -49,6 +49,9 @@ void SwitchWorkSystem(int index, bool withShifts) {
                              : g_workOffsets[index][a];
     }
     for (int a = 0; a < 3; ++a) {
+        // The block's own start goes with the position, so that a move or an arc of this block
+        // starts where the tool stands.
+        g_move.prev[a] += g_workOffset[a] - next[a];
         g_move.target[a] += g_workOffset[a] - next[a];
         g_move.endM[a] += g_workOffset[a] - next[a];
         g_workOffset[a] = next[a];
@@ -523,6 +526,7 @@ void ApplyLocalShift() {
     if (g_compState == 0) {
         for (int a = 0; a < 3; ++a) {
             const double d = g_workOffsetBefore[a] - g_workOffsetAfter[a];
+            g_move.prev[a] += d;
             g_move.target[a] += d;
             g_move.endM[a] += d;
             g_controlPoint[a] = g_move.target[a];
@@ -572,6 +576,25 @@ bool MatchesCall(std::string_view line, int c) {
     return true;
 }
 
+// "#" variables and "[" expressions are read past as 0 by the word readers: the block's words may
+// then differ from the machine's, which the run reports.
+void NoteMacroText(std::string_view line) {
+    bool inComment = false;
+    for (const char c : line) {
+        if (inComment) {
+            inComment = c != ')';
+        } else if (c == '(') {
+            inComment = true;
+        } else if (c == '#') {
+            NoteNcWarning(NC_WARN_VARIABLE);
+            return;
+        } else if (c == '[') {
+            NoteNcWarning(NC_WARN_EXPRESSION);
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 void ScaleCoordinate(int axis, double* value) {
@@ -581,6 +604,7 @@ void ScaleCoordinate(int axis, double* value) {
 }
 
 void InterpretBlock(std::string_view line) {
+    NoteMacroText(line);
     BlockScan s;
     s.line = line;
     s.last = line.empty() ? 0 : static_cast<int>(line.size()) - 1;
@@ -643,10 +667,6 @@ void InterpretBlock(std::string_view line) {
             SkipComment(&s.col, line);
         } else if (ch == ';' && Heidenhain()) {
             s.ended = true;
-        } else if (ch == '#') {
-            NoteNcWarning(NC_WARN_VARIABLE);
-        } else if (ch == '[') {
-            NoteNcWarning(NC_WARN_EXPRESSION);
         }
         if (s.col <= c) s.col = c + 1;
     }

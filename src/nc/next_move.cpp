@@ -270,7 +270,8 @@ void NextMoveDirect() {
                     if (g_refIntermediateGiven[a] != 0) g_move.target[a] = g_refIntermediate[a];
                 for (int a = 0; a < 3; ++a) g_move.delta[a] = g_move.target[a] - g_move.prev[a];
             }
-            if (g_blockHasAxisWord != 0 || g_refReturnPhase == 1) g_move.axisGiven = 1;
+            if ((g_blockHasAxisWord != 0 && g_blockG != 501 && g_blockG != 511) || g_refReturnPhase == 1)
+                g_move.axisGiven = 1;
             return;
         }
         if (g_dialectCode == DIALECT_OSP && g_cylWordBlock != 0) {
@@ -328,6 +329,9 @@ void FinaliseMove() {
         g_rotationAxisKind[0] = g_rotationAxisKind[1] = 0;
         return;
     }
+    // The axis words of a G50.1 or G51.1 block are mirror centres: the tool stays where it stands
+    // (the next move starts there, in the new mirror state).
+    if (g_blockG == 501 || g_blockG == 511) return;
     for (double& v : m.target)
         if (std::fabs(v) < 1e-6) v = 0.0;
     Copy3(m.endM, m.target);

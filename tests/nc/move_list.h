@@ -41,6 +41,7 @@ inline std::string MoveLine(const NcMove& m) {
 // The whole list; maxMoves bounds a runaway program.
 inline std::string RunMoveList(int maxMoves = 100000) {
     std::string out;
+    if (g_inFileSubMode != 0 && LoadProgramIntoMemory() == 0) return "cannot load " + g_ncPath + "\n";
     ResetInterpreter();
     if (OpenNcProgram() == 0) return "cannot open " + g_ncPath + "\n";
     int moves = 0;

@@ -1,0 +1,279 @@
+// Golden move lists: one small program per feature, with the list worked out by hand from the
+// interpreter's rules (positions in program coordinates; M= is the machine-side start > end).
+
+#include <cmath>
+
+#include "definitions/controller_file.h"
+#include "interp_fixture.h"
+#include "nc/modal_state.h"
+
+namespace kx {
+namespace {
+
+using Golden = test::InterpTest;
+using test::Expand;
+
+void SetOffset(int index, double x, double y, double z) {
+    g_workOffsets[index][0] = x;
+    g_workOffsets[index][1] = y;
+    g_workOffsets[index][2] = z;
+}
+
+TEST_F(Golden, AbsoluteAndIncremental) {
+    EXPECT_EQ(Run("G90 G01 X10. Y5. F100.\n"
+                  "G91 X10. Y-5.\n"
+                  "G90 Z-1.\n"),
+              Expand("1 G1 P17 S=0,0,0 T=10,5,0 F=100 M=0,0,0>10,5,0\n"
+                     "2 G1 P17 S=10,5,0 T=20,0,0 F=100 M=10,5,0>20,0,0\n"
+                     "3 G1 P17 S=20,0,0 T=20,0,-1 F=100 M=20,0,0>20,0,-1\n"
+                     "end\n"));
+}
+
+TEST_F(Golden, G92SetsThePositionAbsoluteEvenUnderG91) {
+    EXPECT_EQ(Run("G92 X0. Y0. Z0.\n"
+                  "G00 X10. Y10.\n"
+                  "G92 X0. Y0.\n"
+                  "G01 X5. F200.\n"
+                  "G91 G92 X1.\n"
+                  "X1.\n"),
+              Expand("2 G0 P17 S=0,0,0 T=10,10,0 F=0 M=0,0,0>10,10,0\n"
+                     "4 G1 P17 S=0,0,0 T=5,0,0 F=200 M=0,0,0>5,0,0\n"
+                     "6 G1 P17 S=1,0,0 T=2,0,0 F=200 M=1,0,0>2,0,0\n"
+                     "end\n"));
+    // (10, 10) from the second G92, 4 from the third.
+    EXPECT_EQ(g_workOffset[0], 14.0);
+    EXPECT_EQ(g_workOffset[1], 10.0);
+    EXPECT_EQ(g_externalShift[0], 14.0);
+    EXPECT_EQ(g_startPoint[0], 0.0);
+}
+
+TEST_F(Golden, G92ModeMoveShiftsOnlyFromTheSecond) {
+    g_g92Mode = 1;
+    g_controlPoint[0] = 7.0;
+    Run("G92 X0.\nG92 X2.\n");
+    // The tool stands at 7: the first G92 only records the start point (0 + offset 0) and makes
+    // the position 0; the second shifts the offset by 0 - 2.
+    EXPECT_EQ(g_startPoint[0], 0.0);
+    EXPECT_EQ(g_workOffset[0], -2.0);
+    g_controlPoint[0] = 0.0;
+}
+
+TEST_F(Golden, G52LocalShiftReexpressesThePosition) {
+    EXPECT_EQ(Run("G00 X10.\n"
+                  "G52 X5.\n"
+                  "X0.\n"
+                  "G52 X0.\n"
+                  "X0.\n"),
+              Expand("1 G0 P17 S=0,0,0 T=10,0,0 F=0 M=0,0,0>10,0,0\n"
+                     "2 G0 P17 S=5,0,0 T=5,0,0 F=0 M=5,0,0>5,0,0\n"
+                     "3 G0 P17 S=5,0,0 T=0,0,0 F=0 M=5,0,0>0,0,0\n"
+                     "4 G0 P17 S=5,0,0 T=5,0,0 F=0 M=5,0,0>5,0,0\n"
+                     "5 G0 P17 S=5,0,0 T=0,0,0 F=0 M=5,0,0>0,0,0\n"
+                     "end\n"));
+    EXPECT_EQ(g_workOffset[0], 0.0);
+}
+
+TEST_F(Golden, G53MachineCoordinate) {
+    SetOffset(1, 100, 0, 0);
+    EXPECT_EQ(Run("G00 X10.\nG53 X50.\nG00 X0.\n"),
+              Expand("1 G0 P17 S=0,0,0 T=10,0,0 F=0 M=0,0,0>10,0,0\n"
+                     "2 G0 P17 S=10,0,0 T=-50,0,0 F=0 M=10,0,0>-50,0,0\n"
+                     "3 G0 P17 S=-50,0,0 T=0,0,0 F=0 M=-50,0,0>0,0,0\n"
+                     "end\n"));
+}
+
+TEST_F(Golden, WorkSystemsG54ToG59AndG54Point1) {
+    SetOffset(0, 1, 0, 0);
+    SetOffset(1, 100, 0, 0);
+    SetOffset(2, 200, 10, 0);
+    SetOffset(7, 0, 0, 50);
+    EXPECT_EQ(Run("G00 X10.\n"
+                  "G55 X10.\n"
+                  "G54.1 P1 Z0.\n"
+                  "G54 X0.\n"),
+              Expand("1 G0 P17 S=0,0,0 T=10,0,0 F=0 M=0,0,0>10,0,0\n"
+                     "2 G0 P17 S=-90,-10,0 T=10,-10,0 F=0 M=-90,-10,0>10,-10,0\n"
+                     "3 G0 P17 S=210,0,-50 T=210,0,0 F=0 M=210,0,-50>210,0,0\n"
+                     "4 G0 P17 S=110,0,50 T=0,0,50 F=0 M=110,0,50>0,0,50\n"
+                     "end\n"));
+    EXPECT_EQ(g_workIndex, 1);
+    EXPECT_EQ(g_workOffset[0], 101.0);
+}
+
+TEST_F(Golden, LengthOffsetsG43G44G49) {
+    g_hLength[1] = 50.0f;
+    g_hLengthWear[1] = 0.5f;
+    g_hLength[2] = 20.0f;
+    EXPECT_EQ(Run("G43 H1 G00 Z10.\n"
+                  "G44 H2 Z5.\n"
+                  "G49 Z5.\n"),
+              Expand("1 G0 P17 S=0,0,0 T=0,0,10 F=0 M=0,0,0>0,0,60.5\n"
+                     "2 G0 P17 S=0,0,10 T=0,0,5 F=0 M=0,0,60.5>0,0,-15\n"
+                     "3 G0 P17 S=0,0,5 T=0,0,5 F=0 M=0,0,-15>0,0,5\n"
+                     "end\n"));
+}
+
+TEST_F(Golden, ArcsInEachPlaneWithRAndCentreWords) {
+    EXPECT_EQ(Run("G17 G02 X10. Y0. R5. F100.\n"
+                  "G02 X20. Y0. R-5.\n"
+                  "G02 X30. Y0. R10.\n"
+                  "G03 X30. Y0. I5. J0.\n"
+                  "G18 G02 X35. Z-5. I5. K0.\n"
+                  "G19 G03 Y10. Z-5. R5.\n"),
+              Expand("1 G2 P17 S=0,0,0 T=10,0,0 C=5,0,0 R=5/5 A=3.1416 MC=5,0,0 F=100 M=0,0,0>10,0,0\n"
+                     "2 G2 P17 S=10,0,0 T=20,0,0 C=15,0,0 R=5/5 A=3.1416 MC=15,0,0 F=100 M=10,0,0>20,0,0\n"
+                     "3 G2 P17 S=20,0,0 T=30,0,0 C=25,-8.6603,0 R=10/10 A=1.0472 MC=25,-8.6603,0 F=100 "
+                     "M=20,0,0>30,0,0\n"
+                     "4 G3 P17 S=30,0,0 T=30,0,0 C=35,0,0 R=5/5 A=6.2832 MC=35,0,0 F=100 M=30,0,0>30,0,0\n"
+                     "5 G2 P18 S=30,0,0 T=35,0,-5 C=35,0,0 R=5/5 A=1.5708 MC=35,0,0 F=100 M=30,0,0>35,0,-5\n"
+                     "6 G3 P19 S=35,0,-5 T=35,10,-5 C=35,5,-5 R=5/5 A=3.1416 MC=35,5,-5 F=100 "
+                     "M=35,0,-5>35,10,-5\n"
+                     "end\n"));
+}
+
+TEST_F(Golden, NegativeRadiusAndHelix) {
+    EXPECT_EQ(Run("G17 G02 X10. Y0. R-10. F100.\n"
+                  "G03 X10. Y0. Z-3. I-5. J0.\n"),
+              Expand("1 G2 P17 S=0,0,0 T=10,0,0 C=5,8.6603,0 R=10/10 A=5.2360 MC=5,8.6603,0 F=100 M=0,0,0>10,0,0\n"
+                     "2 G3 P17 S=10,0,0 T=10,0,-3 C=5,0,0 R=5/5 A=6.2832 MC=5,0,0 F=100 M=10,0,0>10,0,-3\n"
+                     "end\n"));
+    EXPECT_EQ(g_move.helixRise, -3.0);
+    EXPECT_EQ(g_move.normal[2], 1.0);
+}
+
+TEST_F(Golden, PlaneRotationAndG69) {
+    EXPECT_EQ(Run("G68 X5. Y0. R90.\n"
+                  "G01 X10. Y0. F100.\n"
+                  "G03 X0. Y0. I-5. J0.\n"
+                  "G69\n"
+                  "G01 X20. Y0.\n"),
+              Expand("2 G1 P17 S=0,0,0 T=10,0,0 F=100 M=0,0,0>5,5,0\n"
+                     "3 G3 P17 S=10,0,0 T=0,0,0 C=5,0,0 R=5/5 A=3.1416 MC=5,0,0 F=100 M=5,5,0>5,-5,0\n"
+                     "5 G1 P17 S=5,-5,0 T=20,0,0 F=100 M=5,-5,0>20,0,0\n"
+                     "end\n"));
+}
+
+TEST_F(Golden, TwoRotationLevelsAboutAxes) {
+    EXPECT_EQ(Run("G68 X0. Y0. Z0. I1. R90.\n"
+                  "G68 X0. Y0. Z0. K1. R90.\n"
+                  "G01 X10. Y0. Z0. F100.\n"
+                  "G69\n"
+                  "G01 X0. Y0. Z0.\n"),
+              Expand("3 G1 P17 S=0,0,0 T=10,0,0 F=100 M=0,0,0>0,0,10\n"
+                     "5 G1 P17 S=0,0,10 T=0,0,0 F=100 M=0,0,10>0,0,0\n"
+                     "end\n"));
+}
+
+TEST_F(Golden, ScalingG51) {
+    EXPECT_EQ(Run("G51 X0. Y0. P2.\n"
+                  "G91 G01 X10. F100.\n"
+                  "X10.\n"
+                  "G90 G50 X0.\n"),
+              Expand("1 G0 P17 S=0,0,0 T=0,0,0 F=0 M=0,0,0>0,0,0\n"
+                     "2 G1 P17 S=0,0,0 T=20,0,0 F=100 M=0,0,0>20,0,0\n"
+                     "3 G1 P17 S=20,0,0 T=40,0,0 F=100 M=20,0,0>40,0,0\n"
+                     "4 G1 P17 S=40,0,0 T=0,0,0 F=100 M=40,0,0>0,0,0\n"
+                     "end\n"));
+}
+
+TEST_F(Golden, MirrorG51Point1FlipsTheArcOnce) {
+    EXPECT_EQ(Run("G51.1 X0.\n"
+                  "G01 X10. Y0. F100.\n"
+                  "G02 X20. Y0. I5. J0.\n"
+                  "X30. Y0. I5. J0.\n"
+                  "G50.1 X0.\n"
+                  "G01 X40.\n"),
+              Expand("2 G1 P17 S=0,0,0 T=10,0,0 F=100 M=0,0,0>-10,0,0\n"
+                     "3 G3 P17 S=10,0,0 T=20,0,0 C=-15,0,0 R=5/5 A=3.1416 MC=-15,0,0 F=100 M=-10,0,0>-20,0,0\n"
+                     "4 G3 P17 S=20,0,0 T=30,0,0 C=-25,0,0 R=5/5 A=3.1416 MC=-25,0,0 F=100 M=-20,0,0>-30,0,0\n"
+                     "6 G1 P17 S=30,0,0 T=40,0,0 F=100 M=-30,0,0>40,0,0\n"
+                     "end\n"));
+}
+
+TEST_F(Golden, G10OffsetsThenG43) {
+    EXPECT_EQ(Run("G10 L10 P1 R50.\n"
+                  "G10 L11 P1 R0.5\n"
+                  "G91 G10 L11 P1 R0.25\n"
+                  "G90 G43 H1 G00 Z0.\n"),
+              Expand("4 G0 P17 S=0,0,0 T=0,0,0 F=0 M=0,0,0>0,0,50.75\n"
+                     "end\n"));
+}
+
+TEST_F(Golden, SubprogramFilesM98AndM198) {
+    dir.write("SUB1", "G01 X2. F100.\nM99\n");
+    dir.write("O0100", "G00 X4.\nM99\n");
+    EXPECT_EQ(Run("G00 X1.\n"
+                  "M98 <SUB1>\n"
+                  "G00 X3.\n"
+                  "M198 P100\n"
+                  "G00 X5.\n"),
+              Expand("1 G0 P17 S=0,0,0 T=1,0,0 F=0 M=0,0,0>1,0,0\n"
+                     "1 G1 P17 S=1,0,0 T=2,0,0 F=100 M=1,0,0>2,0,0\n"
+                     "3 G0 P17 S=2,0,0 T=3,0,0 F=100 M=2,0,0>3,0,0\n"
+                     "1 G0 P17 S=3,0,0 T=4,0,0 F=100 M=3,0,0>4,0,0\n"
+                     "5 G0 P17 S=4,0,0 T=5,0,0 F=100 M=4,0,0>5,0,0\n"
+                     "end\n"));
+}
+
+TEST_F(Golden, SubprogramInMemory) {
+    g_inFileSubMode = 1;
+    EXPECT_EQ(Run("G00 X1.\n"
+                  "M98 P10\n"
+                  "G00 X3.\n"
+                  "M30\n"
+                  "O10\n"
+                  "G01 X2. F100.\n"
+                  "M99\n"),
+              Expand("1 G0 P17 S=0,0,0 T=1,0,0 F=0 M=0,0,0>1,0,0\n"
+                     "6 G1 P17 S=1,0,0 T=2,0,0 F=100 M=1,0,0>2,0,0\n"
+                     "3 G0 P17 S=2,0,0 T=3,0,0 F=100 M=2,0,0>3,0,0\n"
+                     "end\n"));
+}
+
+TEST_F(Golden, OspCallRtsAndG15) {
+    g_dialectCode = DIALECT_OSP;
+    g_productOsp = 1;
+    SetOffset(2, 10, 0, 0);
+    dir.write("OSUB1", "G01 X2. F100.\nRTS\n");
+    EXPECT_EQ(Run("G00 X1.\n"
+                  "CALL OSUB1\n"
+                  "G00 X3.\n"
+                  "G15 H2\n"
+                  "X1.\n"),
+              Expand("1 G0 P17 S=0,0,0 T=1,0,0 F=0 M=0,0,0>1,0,0\n"
+                     "1 G1 P17 S=1,0,0 T=2,0,0 F=100 M=1,0,0>2,0,0\n"
+                     "3 G0 P17 S=2,0,0 T=3,0,0 F=100 M=2,0,0>3,0,0\n"
+                     "5 G0 P17 S=-7,0,0 T=1,0,0 F=100 M=-7,0,0>1,0,0\n"
+                     "end\n"));
+    EXPECT_EQ(g_workIndex, 2);
+}
+
+TEST_F(Golden, StartAndEndCodes) {
+    g_eorChar = '%';
+    ResetInterpreter();
+    EXPECT_EQ(Run("G00 X9.\n"
+                  "%\n"
+                  "G00 X1.\n"
+                  "%\n"
+                  "G00 X2.\n"),
+              Expand("3 G0 P17 S=0,0,0 T=1,0,0 F=0 M=0,0,0>1,0,0\n"
+                     "end\n"));
+}
+
+TEST_F(Golden, ReferenceReturnThroughTheIntermediatePoint) {
+    g_referencePoints[0][0] = 0.0f;
+    g_referencePoints[0][1] = 0.0f;
+    g_referencePoints[0][2] = 100.0f;
+    g_referencePointSet[0] = 1;
+    EXPECT_EQ(Run("G00 X10. Z5.\n"
+                  "G91 G28 Z10.\n"
+                  "G90 G00 X20.\n"),
+              Expand("1 G0 P17 S=0,0,0 T=10,0,5 F=0 M=0,0,0>10,0,5\n"
+                     "2 G0 P17 S=10,0,5 T=10,0,15 F=0 M=10,0,5>10,0,15\n"
+                     "2 G0 P17 S=10,0,15 T=10,0,100 F=0 M=10,0,15>10,0,100\n"
+                     "3 G0 P17 S=10,0,100 T=20,0,100 F=0 M=10,0,100>20,0,100\n"
+                     "end\n"));
+}
+
+}  // namespace
+}  // namespace kx
