@@ -175,6 +175,10 @@ void ResetServices() {
     for (double& c : g_rotaryCentre) c = 0.0;
     g_reverseLoad = 0;
     g_outputWorkPath.clear();
+    g_modelFileKind = 0;
+    g_saveWorkKind = 1;
+    g_choosingBasicModel = 0;
+    g_mergeLoading = 0;
 }
 
 // ---- load rotation and output work file ------------------------------------------------------
@@ -384,6 +388,39 @@ void ResetNcServices() {
     g_pluginPathColour = 0;
     g_pluginMoveData.fill(0);
     g_pathPointCount = 0;
+}
+
+// ---- file dialog results and special loads ---------------------------------------------------
+
+int g_modelFileKind = 0;
+int g_saveWorkKind = 1;
+int g_choosingBasicModel = 0;
+int g_mergeLoading = 0;
+
+// ---- file-name suffix lists ------------------------------------------------------------------
+
+int MatchExtensionList(int enabled, std::string_view name, std::string_view list) {
+    if (enabled == 0) return 0;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t end = list.find(';', start);
+        if (end == std::string_view::npos) end = list.size();
+        const std::string_view entry = list.substr(start, end - start);
+        if (!entry.empty() && entry.size() <= name.size()) {
+            const std::string_view tail = name.substr(name.size() - entry.size());
+            bool same = true;
+            for (std::size_t i = 0; i < entry.size() && same; ++i) {
+                char a = tail[i];
+                char b = entry[i];
+                if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+                if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
+                same = a == b;
+            }
+            if (same) return 1;
+        }
+        start = end + 1;
+    }
+    return 0;
 }
 
 }  // namespace kx

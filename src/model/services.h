@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace kx {
 
@@ -559,6 +560,26 @@ constexpr int kPathPointCapacity = 10000;
 extern float* g_pathPoints;            // x, y, z of each point (program coordinates)
 extern std::uint8_t* g_pathPenFlags;   // pen flag byte of each point
 extern int g_pathPointCount;
+
+// ---- file dialog results and special loads ----------------------------------------------------
+// set by the file dialogs (dialogs and integration) and read by the load, save and Basic Model
+// commands of the main window; the load and merge commands set the two load flags, which choose
+// the label of the open dialog's OK button.
+
+extern int g_modelFileKind;       // the type chosen in the last Basic Model open dialog
+extern int g_saveWorkKind;        // 1 DMF, 2-4 the STL forms, 5-6 the VRML forms, 7-9 saver slot 1-3
+extern int g_choosingBasicModel;  // the Basic Model is being chosen
+extern int g_mergeLoading;        // the merge load is under way
+
+// ---- file-name suffix lists ---------------------------------------------------------------------
+// used by the command line, the file dialogs and the work-file loaders (model files of the loader
+// plug-ins): the test of a file name against a plug-in's suffix list.
+
+// 0 when enabled is 0 (a slot without a library). Otherwise 1 when one of the ";"-separated
+// entries of the list equals, ignoring ASCII case, as many characters at the end of the name;
+// else 0. An empty entry matches nothing: a stray ";" in a plug-in's list must not make that
+// plug-in claim every file.
+int MatchExtensionList(int enabled, std::string_view name, std::string_view list);
 
 // Puts every value of this file back to its start-up default (tests call it in their fixtures).
 void ResetServices();

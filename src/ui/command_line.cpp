@@ -1,0 +1,862 @@
+#include "ui/command_line.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <span>
+#include <system_error>
+
+#include "model/services.h"
+#include "platform/files.h"
+#include "ui/file_dialogs.h"
+
+namespace kx {
+
+namespace {
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+char Upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// True when the last characters of name equal ending, ignoring ASCII case.
+bool EndsWithNoCase(std::string_view name, std::string_view ending) {
+    if (ending.size() > name.size()) return false;
+    const std::string_view tail = name.substr(name.size() - ending.size());
+    for (std::size_t i = 0; i < ending.size(); ++i)
+        if (Upper(tail[i]) != Upper(ending[i])) return false;
+    return true;
+}
+
+bool StartsWithNoCase(std::string_view text, std::size_t pos, std::string_view word) {
+    if (pos > text.size() || text.size() - pos < word.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i)
+        if (Upper(text[pos + i]) != Upper(word[i])) return false;
+    return true;
+}
+
+bool IsNumberStart(char c) {
+    return (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+// A decimal number at the start of text; the number of characters it took in *used.
+std::optional<double> ParseDouble(std::string_view text, std::size_t* used) {
+    if (text.empty() || !IsNumberStart(text[0])) return std::nullopt;
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || !std::isfinite(value)) return std::nullopt;
+    if (used != nullptr) *used = static_cast<std::size_t>(end - text.data());
+    return value;
+}
+
+// An integer at the start of text (a decimal part is left unread).
+std::optional<int> ParseInt(std::string_view text, std::size_t* used) {
+    if (text.empty() || !IsNumberStart(text[0])) return std::nullopt;
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc()) return std::nullopt;
+    if (used != nullptr) *used = static_cast<std::size_t>(end - text.data());
+    return value;
+}
+
+std::string_view DefaultExtensionFor(char option) {
+    switch (option) {
+        case 'C':
+            return ".CTL";
+        case 'I':
+            return ".INI";
+        case 'M':
+            return ".MTL";
+        case 'T':
+            return ".TTL";
+        default:
+            return ".CTC";
+    }
+}
+
+bool MatchesLoader(std::string_view name, const CommandLinePlugins& plugins) {
+    for (int i = 0; i < 3; ++i)
+        if (MatchExtensionList(plugins.loaders.loaded[i] ? 1 : 0, name, plugins.loaders.suffixes[i]))
+            return true;
+    return false;
+}
+
+// The scan over one command-line text.
+class Scanner {
+  public:
+    Scanner(std::string_view text, const CommandLineEnvironment& env, CommandLineRequest& out)
+        : t_(text), env_(env), r_(out) {}
+
+    void Run() {
+        while (p_ < t_.size()) {
+            if (IsBlank(t_[p_])) {
+                ++p_;
+                continue;
+            }
+            if (t_[p_] == '-') {
+                ++p_;
+                Option();
+            } else {
+                FileArgument();
+            }
+        }
+    }
+
+  private:
+    bool AtEnd() const { return p_ >= t_.size(); }
+    char Peek(std::size_t ahead = 0) const { return p_ + ahead < t_.size() ? t_[p_ + ahead] : '\0'; }
+
+    void SkipBlanks() {
+        while (p_ < t_.size() && IsBlank(t_[p_])) ++p_;
+    }
+    void SkipToWordEnd() {
+        while (p_ < t_.size() && !IsBlank(t_[p_])) ++p_;
+    }
+    // Resumes the scan after the next blank.
+    void SkipPastNextBlank() {
+        SkipToWordEnd();
+        if (p_ < t_.size()) ++p_;
+    }
+
+    void Refuse(std::string text, RefusedReason reason) {
+        r_.refused.push_back(RefusedArgument{std::move(text), reason});
+    }
+    // True when the name fits a buffer of max characters; else it is refused.
+    bool Fits(const std::string& name, std::size_t max) {
+        if (name.size() <= max) return true;
+        Refuse(name, RefusedReason::tooLong);
+        return false;
+    }
+
+    // A name after an option: quoted, or up to the next blank (for -T also up to a comma).
+    std::string ReadName(bool stopAtComma) {
+        if (Peek() == '"') {
+            const std::size_t close = t_.find('"', p_ + 1);
+            const std::size_t end = close == std::string_view::npos ? t_.size() : close;
+            std::string name(t_.substr(p_ + 1, end - p_ - 1));
+            p_ = close == std::string_view::npos ? t_.size() : close + 1;
+            return name;
+        }
+        const std::size_t start = p_;
+        while (p_ < t_.size() && !IsBlank(t_[p_]) && !(stopAtComma && t_[p_] == ',')) ++p_;
+        return std::string(t_.substr(start, p_ - start));
+    }
+
+    // A number at the start of the next word: "-F 12", "-F12". Nothing (and the scan stays at the
+    // word) when the word does not begin with one.
+    template <typename Parse>
+    auto NumberInWord(Parse parse) -> decltype(parse(std::string_view{}, nullptr)) {
+        SkipBlanks();
+        std::size_t wordEnd = p_;
+        while (wordEnd < t_.size() && !IsBlank(t_[wordEnd])) ++wordEnd;
+        std::size_t used = 0;
+        auto value = parse(t_.substr(p_, wordEnd - p_), &used);
+        if (value) p_ += used;
+        return value;
+    }
+    std::optional<double> DoubleInWord() { return NumberInWord(ParseDouble); }
+    std::optional<int> IntInWord() { return NumberInWord(ParseInt); }
+
+    // A parenthesised list of exactly `count` numbers at p_ (which is on "("). The scan resumes
+    // after the ")"; without one the scan ends. A list with another count of values, or a value
+    // that is not a number, gives nothing (and is listed as refused).
+    std::optional<std::vector<double>> List(std::size_t count) {
+        const std::size_t open = p_;
+        const std::size_t close = t_.find(')', open);
+        if (close == std::string_view::npos) {
+            Refuse(std::string(t_.substr(open)), RefusedReason::malformed);
+            p_ = t_.size();
+            return std::nullopt;
+        }
+        p_ = close + 1;
+        const std::string_view inside = t_.substr(open + 1, close - open - 1);
+        std::vector<double> values;
+        bool ok = true;
+        for (std::size_t start = 0; ok;) {
+            const std::size_t comma = inside.find(',', start);
+            const std::string_view piece = inside.substr(
+                start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+            std::size_t q = 0;
+            while (q < piece.size() && !IsNumberStart(piece[q])) ++q;
+            const auto value = ParseDouble(piece.substr(q), nullptr);
+            if (value) values.push_back(*value);
+            ok = value.has_value();
+            if (comma == std::string_view::npos) break;
+            start = comma + 1;
+        }
+        if (!ok || values.size() != count) {
+            Refuse(std::string(t_.substr(open, close - open + 1)), RefusedReason::malformed);
+            return std::nullopt;
+        }
+        return values;
+    }
+
+    void Option() {
+        if (AtEnd()) return;
+        const char name = Upper(Peek());
+        switch (name) {
+            case '(':
+                WindowOption();
+                return;
+            case 'C':
+            case 'M':
+            case 'T':
+                ++p_;
+                DefinitionFileOption(name);
+                return;
+            case 'D':
+                ++p_;
+                WorkOption();
+                return;
+            case 'F': {
+                ++p_;
+                if (const auto n = IntInWord()) r_.fontHeight = *n;
+                SkipPastNextBlank();
+                return;
+            }
+            case 'G': {
+                ++p_;
+                if (const auto n = IntInWord()) r_.idealProcessor = *n;
+                return;
+            }
+            case 'I':
+                ++p_;
+                SettingsOption();
+                return;
+            case 'K': {
+                ++p_;
+                SkipBlanks();
+                std::string file = NextFileArgument(t_, p_, env_.plugins);
+                if (!file.empty() && Fits(file, kCommandLinePathMax)) r_.basicModelPath = std::move(file);
+                return;
+            }
+            case 'O':
+                ++p_;
+                OutputOption();
+                return;
+            case 'P': {
+                ++p_;
+                if (Peek() != '(') return;
+                if (const auto v = List(2)) {
+                    // A pitch must be a positive length; anything else leaves the settings' value.
+                    if ((*v)[0] > 0.0) r_.pitch = (*v)[0];
+                    if ((*v)[1] > 0.0) r_.movePitch = (*v)[1];
+                }
+                return;
+            }
+            case 'S': {
+                ++p_;
+                if (Peek() != '(') return;
+                if (const auto v = List(3)) {
+                    r_.startPosGiven = 1;
+                    for (int i = 0; i < 3; ++i) r_.startPos[i] = (*v)[i];
+                }
+                return;
+            }
+            case 'V': {
+                ++p_;
+                r_.jobs.verifyRequest = 1;
+                if (AtEnd()) return;
+                const char c = Upper(Peek());
+                if (c == '5') r_.jobs.verifyRequest = 5;
+                if (c == '6') r_.jobs.verifyRequest = 6;
+                if (c == 'A') r_.jobs.verifyAfterRun = 1;
+                ++p_;
+                return;
+            }
+            case 'X':
+                ++p_;
+                RunOrJobOption();
+                return;
+            default:
+                ++p_;
+                return;
+        }
+    }
+
+    void WindowOption() {
+        if (const auto v = List(4)) {
+            int rect[4];
+            for (int i = 0; i < 4; ++i) {
+                if (std::fabs((*v)[i]) >= 2147483647.0) return;
+                rect[i] = static_cast<int>((*v)[i]);
+            }
+            r_.cmdWindowGiven = 1;
+            r_.cmdWindowRect[0] = rect[0];
+            r_.cmdWindowRect[1] = rect[1];
+            r_.cmdWindowRect[2] = rect[3];  // height
+            r_.cmdWindowRect[3] = rect[2];  // width
+        }
+    }
+
+    // A name with its default extension; empty when there is none or it does not fit.
+    std::string NamedFile(char option, bool stopAtComma) {
+        SkipBlanks();
+        std::string file = ReadName(stopAtComma);
+        if (file.empty()) return file;
+        const std::string_view ext = DefaultExtensionFor(option);
+        if (!EndsWithNoCase(file, ext)) file += ext;
+        if (!Fits(file, kCommandLinePathMax)) return std::string();
+        return file;
+    }
+
+    void DefinitionFileOption(char option) {
+        std::string file = NamedFile(option, option == 'T');
+        if (option == 'T' && Peek() == ',') {
+            ++p_;
+            const auto n = IntInWord();
+            if (!file.empty() && n) r_.initialTool = *n;
+        }
+        if (file.empty()) return;
+        if (option == 'C') {
+            r_.ctlGiven = 1;
+            r_.ctlPath = std::move(file);
+        } else if (option == 'M') {
+            r_.mtlGiven = 1;
+            r_.mtlPath = std::move(file);
+        } else {
+            r_.ttlGiven = 1;
+            r_.ttlPath = std::move(file);
+        }
+    }
+
+    void SettingsOption() {
+        if (Upper(Peek()) == 'C' && IsBlank(Peek(1))) {
+            ++p_;
+            std::string file = NamedFile('\0', false);
+            if (file.empty()) return;
+            r_.ctcGiven = 1;
+            r_.ctcFile = std::move(file);
+            return;
+        }
+        std::string file = NamedFile('I', false);
+        if (file.empty()) return;
+        r_.iniGiven = 1;
+        r_.iniFile = std::move(file);
+    }
+
+    // The work file of a -D form; empty when none follows or it does not fit.
+    std::string WorkFile() {
+        SkipBlanks();
+        std::string file = NextFileArgument(t_, p_, env_.plugins);
+        if (file.empty() || !Fits(file, kCommandLineWorkPathMax)) return std::string();
+        return file;
+    }
+
+    void WorkOption() {
+        const char form = Upper(Peek());
+        if (form == '(') {
+            const auto v = List(6);
+            if (!v) return;
+            r_.workFileGiven = 1;
+            r_.workBoxGiven = 1;
+            r_.workFilePath.clear();
+            for (int i = 0; i < 3; ++i) {
+                r_.workBoxMax[i] = (*v)[i];
+                r_.workBoxMin[i] = (*v)[i + 3];
+            }
+            return;
+        }
+        if (form == 'X' || form == 'Y' || form == 'Z') {
+            ++p_;
+            const int axis = form - 'X';
+            std::optional<std::vector<double>> list;
+            bool listOk = true;
+            if (Peek() == '(') {
+                list = List(3);
+                listOk = list.has_value();
+            }
+            std::string file = WorkFile();
+            if (file.empty() || !listOk) return;
+            r_.rotaryLoad = 1;
+            r_.rotaryAxis = axis;
+            if (list) {
+                // The centre on the two other axes, in axis order.
+                static constexpr int other[3][2] = {{1, 2}, {0, 2}, {0, 1}};
+                r_.rotaryListGiven = 1;
+                r_.rotaryCentre[other[axis][0]] = (*list)[0];
+                r_.rotaryCentre[other[axis][1]] = (*list)[1];
+                r_.rotaryAngle = (*list)[2];
+            }
+            TakeWorkFile(std::move(file));
+            return;
+        }
+        if (form == 'P') {
+            ++p_;
+            const char direction = Upper(Peek());
+            if (direction != 'X' && direction != 'Y') {
+                // Without its direction the reverse load is not understood: its file is not taken.
+                const std::size_t start = p_ - 3;
+                SkipToWordEnd();
+                std::string file = WorkFile();
+                Refuse(std::string(t_.substr(start, p_ - start)), RefusedReason::malformed);
+                return;
+            }
+            ++p_;
+            int keep[3] = {0, 0, 0};
+            for (int i = 0; i < 3 && !AtEnd() && !IsBlank(Peek()); ++i, ++p_) keep[i] = Peek() == '1';
+            std::string file = WorkFile();
+            if (file.empty()) return;
+            r_.reverseLoad = 1;
+            r_.reverseDirection = direction == 'X' ? 1 : 2;
+            r_.keepPenki = keep[0];
+            r_.keepPenColour = keep[1];
+            r_.keepCutDirection = keep[2];
+            TakeWorkFile(std::move(file));
+            return;
+        }
+        std::string file = WorkFile();
+        if (!file.empty()) TakeWorkFile(std::move(file));
+    }
+
+    void TakeWorkFile(std::string file) {
+        r_.workFileGiven = 1;
+        r_.workBoxGiven = 0;
+        r_.workFilePath = std::move(file);
+    }
+
+    void OutputOption() {
+        SkipBlanks();
+        std::string name = ReadName(false);
+        if (name.empty()) return;
+        const int kind = OutputWorkKindByName(name, env_.plugins.savers);
+        if (!Fits(name, kCommandLinePathMax)) return;
+        r_.outputWorkKind = kind;
+        r_.outputWorkPath = std::move(name);
+    }
+
+    // -X: a run request -X1..-X7 with its suffixes, or a job.
+    void RunOrJobOption() {
+        std::size_t q = p_;
+        while (q < t_.size() && IsBlank(t_[q])) ++q;
+        if (q < t_.size() && t_[q] >= '1' && t_[q] <= '7') {
+            p_ = q + 1;
+            RunRequest(t_[q] - '0');
+            return;
+        }
+        switch (Upper(Peek())) {
+            case 'O':
+                ++p_;
+                OffsetJob();
+                return;
+            case 'A':
+                ++p_;
+                MergeJob();
+                return;
+            case 'M':
+                ++p_;
+                MoveJob();
+                return;
+            case 'R': {
+                ++p_;
+                const char d = Peek();
+                if (d >= '1' && d <= '5') {
+                    ++p_;
+                    r_.jobs.noDisplay = 1;
+                    r_.jobs.jobRotate = d - '0';
+                } else {
+                    SkipToWordEnd();
+                }
+                return;
+            }
+            case 'P':
+                ++p_;
+                PaintJob();
+                return;
+            case 'D':
+                ++p_;
+                DifferenceJob();
+                return;
+            case 'K':
+                if (ModifierJob()) return;
+                SkipToWordEnd();
+                return;
+            default:
+                SkipToWordEnd();
+                return;
+        }
+    }
+
+    struct RunSuffix {
+        std::string_view text;
+        int fast = 0;
+        int sim = 0;
+        int noOpen = 0;  // -X3, -X4: the report and lists; -X5, -X6: the logs
+    };
+
+    void RunRequest(int run) {
+        static constexpr RunSuffix x3[] = {{"fn", 1, 0, 1}, {"nf", 1, 0, 1}, {"f", 1, 0, 0}, {"n", 0, 0, 1}};
+        static constexpr RunSuffix x4[] = {
+            {"fn", 1, 0, 1},  {"nf", 1, 0, 1},  {"ns1", 0, 1, 1}, {"s1n", 0, 1, 1},
+            {"ns2", 0, 2, 1}, {"s2n", 0, 2, 1}, {"ns3", 0, 3, 1}, {"s3n", 0, 3, 1},
+            {"ns", 0, 1, 1},  {"sn", 0, 1, 1},  {"s1", 0, 1, 0},  {"s2", 0, 2, 0},
+            {"s3", 0, 3, 0},  {"s ", 0, 1, 0},  {"f", 1, 0, 0},   {"n", 0, 0, 1}};
+        static constexpr RunSuffix x5[] = {{"fn", 1, 0, 1}, {"nf", 1, 0, 1}, {"f", 1, 0, 0},  {"s1", 0, 1, 0},
+                                           {"s2", 0, 2, 0}, {"s3", 0, 3, 0}, {"s ", 0, 1, 0}, {"n", 0, 0, 1}};
+        static constexpr RunSuffix x6[] = {{"f", 1, 0, 0},  {"s1", 0, 1, 0}, {"s2", 0, 2, 0},
+                                           {"s3", 0, 3, 0}, {"s ", 0, 1, 0}, {"n", 0, 0, 1}};
+        CommandLineJobs& j = r_.jobs;
+        j.commandLineRun = run;
+        if (run >= 5) j.exitFailureOnAbort = 1;
+        if (run >= 6) j.noDisplay = 1;
+        std::span<const RunSuffix> suffixes;
+        if (run == 3) suffixes = x3;
+        if (run == 4) suffixes = x4;
+        if (run == 5) suffixes = x5;
+        if (run == 6) suffixes = x6;
+        for (const RunSuffix& s : suffixes) {
+            if (!StartsWithNoCase(t_, p_, s.text)) continue;
+            p_ += s.text.size();
+            if (s.fast) j.batchFast = 1;
+            if (s.sim) j.batchSimPlugin = s.sim;
+            if (s.noOpen && run <= 4) j.batchNoOpen = 1;
+            if (s.noOpen && run >= 5) j.batchNoOpenLogs = 1;
+            return;
+        }
+    }
+
+    void OffsetJob() {
+        const char direction = Upper(Peek());
+        int code = 0;
+        if (direction == 'N') code = 1;
+        if (direction == 'Z') code = 11;
+        if (direction == 'H') code = 21;
+        if (code == 0) {
+            SkipToWordEnd();
+            return;
+        }
+        const std::size_t start = p_ - 3;
+        ++p_;
+        const char part = Peek();
+        if (part == '2' || (part == '3' && direction != 'Z')) {
+            code += part - '1';
+            ++p_;
+        }
+        r_.jobs.noDisplay = 1;
+        const auto value = DoubleInWord();
+        if (!value) {
+            // An offset without its amount is not carried out with some other amount; what
+            // follows is read as the next item.
+            Refuse(std::string(t_.substr(start, p_ - start)), RefusedReason::malformed);
+            return;
+        }
+        r_.jobs.jobOffset = code;
+        r_.offsetValue = static_cast<float>(*value);
+        SkipPastNextBlank();
+    }
+
+    void MergeJob() {
+        const char which = Upper(Peek());
+        int merge = 0;
+        if (which == 'H') merge = 1;
+        if (which == 'L') merge = -1;
+        if (merge != 0) {
+            ++p_;
+            r_.jobs.noDisplay = 1;
+        }
+        SkipBlanks();
+        std::string file = NextFileArgument(t_, p_, env_.plugins);
+        if (file.empty() || !Fits(file, kCommandLinePathMax)) return;
+        r_.mergeModelPath = std::move(file);
+        if (merge != 0) r_.jobs.jobMerge = merge;
+    }
+
+    void MoveJob() {
+        const char how = Upper(Peek());
+        if (how != 'S' && how != 'O') {
+            SkipToWordEnd();
+            return;
+        }
+        ++p_;
+        r_.jobs.noDisplay = 1;
+        if (Peek() != '(') {
+            Refuse("-XM" + std::string(1, how), RefusedReason::malformed);
+            return;
+        }
+        const auto v = List(3);
+        if (!v) return;
+        r_.jobs.jobMove = how == 'S' ? 1 : 2;
+        double* target = how == 'S' ? r_.moveShift : r_.movePosition;
+        for (int i = 0; i < 3; ++i) target[i] = (*v)[i];
+    }
+
+    void PaintJob() {
+        const char a = Upper(Peek());
+        const char b = Upper(Peek(1));
+        if (a == 'P') {
+            r_.jobs.jobPaint = 1;
+            r_.jobs.noDisplay = 1;
+        } else if (a == 'C') {
+            r_.jobs.jobPaint = 2;
+            r_.jobs.noDisplay = 1;
+        } else if (a >= '1' && a <= '7' && b == 'C') {
+            r_.jobs.jobRemovePen = a - '0';
+            r_.jobs.noDisplay = 1;
+        } else if (a == 'A' && b == 'C') {
+            r_.jobs.jobRemovePen = 8;
+            r_.jobs.noDisplay = 1;
+        }
+        SkipPastNextBlank();
+    }
+
+    // -XD[+|-]m(h|n)(p|P|pen)[K][,w]
+    void DifferenceJob() {
+        const std::size_t start = p_ - 3;
+        r_.jobs.noDisplay = 1;
+        DifferencePaintRequest d;
+        auto fail = [&] {
+            SkipToWordEnd();
+            Refuse(std::string(t_.substr(start, p_ - start)), RefusedReason::malformed);
+        };
+        if (Peek() == '+' || Peek() == '-') {
+            d.area = Peek() == '+' ? 1 : -1;
+            ++p_;
+        }
+        std::size_t used = 0;
+        std::size_t wordEnd = p_;
+        while (wordEnd < t_.size() && !IsBlank(t_[wordEnd])) ++wordEnd;
+        const auto margin = ParseDouble(t_.substr(p_, wordEnd - p_), &used);
+        if (!margin) return fail();
+        d.margin = *margin;
+        p_ += used;
+        while (p_ < wordEnd && Upper(Peek()) != 'H' && Upper(Peek()) != 'N') ++p_;
+        if (p_ >= wordEnd) return fail();
+        d.direction = Upper(Peek()) == 'N' ? 1 : 0;
+        ++p_;
+        d.width = 0.0;
+        const char mark = Peek();
+        if (AtEnd() || IsBlank(mark)) {
+            d.usePen = 0;
+        } else if (mark == 'p' || mark == 'P') {
+            d.usePen = 0;
+            ++p_;
+        } else if (mark >= '0' && mark <= '9') {
+            int pen = mark - '0';
+            ++p_;
+            if (Peek() >= '0' && Peek() <= '9') {
+                pen = pen * 10 + (Peek() - '0');
+                ++p_;
+            }
+            // There are seven pens; another number would paint with no pen at all.
+            if (pen < 1 || pen > 7) return fail();
+            d.usePen = 1;
+            d.pen = pen;
+        } else {
+            return fail();
+        }
+        if (Upper(Peek()) == 'K') {
+            d.keepColour = 0;
+            ++p_;
+        }
+        if (Peek() == ',') {
+            ++p_;
+            wordEnd = p_;
+            while (wordEnd < t_.size() && !IsBlank(t_[wordEnd])) ++wordEnd;
+            const auto width = ParseDouble(t_.substr(p_, wordEnd - p_), &used);
+            if (!width) return fail();
+            d.width = *width;
+            SkipPastNextBlank();
+        }
+        r_.jobs.jobDiffPaint = 1;
+        r_.diff = d;
+    }
+
+    // -X followed by a modifier library's file name; false when it names none (or none is loaded).
+    bool ModifierJob() {
+        if (!env_.plugins.anyModifierLoaded) return false;
+        static constexpr std::string_view names[4] = {"kxmod", "kxmod1", "kxmod2", "kxmod3"};
+        for (int i = 3; i >= 0; --i) {
+            if (!StartsWithNoCase(t_, p_, names[i])) continue;
+            p_ += names[i].size();
+            const int slot = env_.plugins.modifierSlotOfName[i];
+            r_.jobs.jobModPlugin = slot >= 0 && slot < 3 ? slot + 1 : 0;
+            if (r_.jobs.jobModPlugin != 0) r_.jobs.noDisplay = 1;
+            return true;
+        }
+        return false;
+    }
+
+    void FileArgument() {
+        const std::size_t start = p_;
+        bool extendable = t_[p_] != '"';
+        std::string arg;
+        if (!extendable) {
+            const std::size_t close = t_.find('"', p_ + 1);
+            const std::size_t end = close == std::string_view::npos ? t_.size() : close;
+            arg = std::string(t_.substr(p_ + 1, end - p_ - 1));
+            p_ = close == std::string_view::npos ? t_.size() : close + 1;
+        } else {
+            SkipToWordEnd();
+            arg = std::string(t_.substr(start, p_ - start));
+        }
+        // A chain of shortcuts ends after a few hops, so that two shortcuts naming each other
+        // cannot hold the start-up.
+        int shortcutHops = 0;
+        while (true) {
+            if (EndsWithNoCase(arg, ".INI")) {
+                if (!r_.iniGiven && Fits(arg, kCommandLinePathMax)) {
+                    r_.iniGiven = 1;
+                    r_.iniFile = arg;
+                }
+                return;
+            }
+            if (EndsWithNoCase(arg, ".CTC")) {
+                if (!r_.ctcGiven && Fits(arg, kCommandLinePathMax)) {
+                    r_.ctcGiven = 1;
+                    r_.ctcFile = arg;
+                }
+                return;
+            }
+            if (EndsWithNoCase(arg, ".TTL") || EndsWithNoCase(arg, ".CTL") || EndsWithNoCase(arg, ".MTL")) {
+                const char kind = Upper(arg[arg.size() - 3]);
+                int& given = kind == 'T' ? r_.ttlGiven : kind == 'C' ? r_.ctlGiven : r_.mtlGiven;
+                std::string& path = kind == 'T' ? r_.ttlPath : kind == 'C' ? r_.ctlPath : r_.mtlPath;
+                if (!given && Fits(arg, kCommandLinePathMax)) {
+                    given = 1;
+                    path = arg;
+                }
+                return;
+            }
+            if (EndsWithNoCase(arg, ".DMF") || EndsWithNoCase(arg, ".STL") ||
+                MatchesLoader(arg, env_.plugins)) {
+                if (!r_.workFileGiven && Fits(arg, kCommandLineWorkPathMax)) TakeWorkFile(arg);
+                return;
+            }
+            if (EndsWithNoCase(arg, ".lnk")) {
+                std::optional<std::string> target;
+                if (env_.resolveShortcut && shortcutHops < 8) target = env_.resolveShortcut(arg);
+                if (!target) return;
+                arg = std::move(*target);
+                extendable = false;
+                ++shortcutHops;
+                continue;
+            }
+            // An NC program. A later one replaces an earlier one, and one that does not open
+            // leaves none.
+            r_.ncPath.clear();
+            r_.ncFileGiven = 0;
+            if (!Fits(arg, kCommandLinePathMax)) return;
+            if (env_.canOpenForReading && env_.canOpenForReading(arg)) {
+                r_.ncPath = arg;
+                r_.ncFileGiven = 1;
+                return;
+            }
+            // An unquoted path with blanks arrives in words: try it with the next word. A word
+            // that starts with "-" is the next option, not part of the path.
+            if (!extendable) return;
+            std::size_t q = p_;
+            while (q < t_.size() && IsBlank(t_[q])) ++q;
+            if (q >= t_.size() || t_[q] == '-') return;
+            p_ = q;
+            SkipToWordEnd();
+            arg = std::string(t_.substr(start, p_ - start));
+        }
+    }
+
+    std::string_view t_;
+    std::size_t p_ = 0;
+    const CommandLineEnvironment& env_;
+    CommandLineRequest& r_;
+};
+
+}  // namespace
+
+std::string NextFileArgument(std::string_view text, std::size_t& pos, const CommandLinePlugins& plugins) {
+    std::string name;
+    if (pos < text.size() && text[pos] == '"') {
+        const std::size_t close = text.find('"', pos + 1);
+        const std::size_t end = close == std::string_view::npos ? text.size() : close;
+        name = std::string(text.substr(pos + 1, end - pos - 1));
+        pos = close == std::string_view::npos ? text.size() : close + 1;
+    } else {
+        const std::size_t start = pos;
+        while (pos < text.size() && !IsBlank(text[pos])) ++pos;
+        name = std::string(text.substr(start, pos - start));
+    }
+    if (name.empty()) return name;
+    if (!EndsWithNoCase(name, ".DMF") && !EndsWithNoCase(name, ".STL") && !MatchesLoader(name, plugins))
+        name += ".DMF";
+    return name;
+}
+
+void ReconcileCommandLine(CommandLineRequest& r) {
+    CommandLineJobs& j = r.jobs;
+    if (r.ncFileGiven == 0) j.commandLineRun = 0;
+    int* jobs[] = {&j.jobOffset, &j.jobMerge,     &j.jobMove,      &j.jobRotate,
+                   &j.jobPaint,  &j.jobRemovePen, &j.jobModPlugin, &j.jobDiffPaint};
+    bool jobLeft = false;
+    for (int* job : jobs) {
+        if (*job == 0) continue;
+        if (r.workFileGiven == 0 || r.outputWorkKind == 0) *job = 0;
+        j.commandLineRun = 0;
+        r.ncFileGiven = 0;
+        jobLeft = jobLeft || *job != 0;
+    }
+    if (j.commandLineRun < 2 && !jobLeft) r.outputWorkKind = 0;
+    if (j.commandLineRun > 0 && j.verifyRequest > 1) j.verifyRequest = 1;
+    if (j.verifyRequest == 6) j.noDisplay = 1;
+    if (r.workFileGiven || r.ncFileGiven || jobLeft) j.batchRequested = 1;
+}
+
+CommandLineRequest ScanCommandLine(std::string_view text, const CommandLineEnvironment& env) {
+    CommandLineRequest request;
+    Scanner(text, env, request).Run();
+    ReconcileCommandLine(request);
+    return request;
+}
+
+std::string JoinCommandLine(int argc, const char* const* argv) {
+    std::string text;
+    std::string_view previous;
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] == nullptr || argv[i][0] == '\0') continue;
+        const std::string_view arg = argv[i];
+        if (!text.empty()) text += ' ';
+        const bool blank = arg.find_first_of(" \t") != std::string_view::npos;
+        if (!blank || arg[0] == '-' || arg.find('"') != std::string_view::npos) {
+            text += arg;
+        } else {
+            // A tool file with its initial tool: the shell joined `"a b.ttl",12` into one word.
+            std::size_t comma = arg.rfind(',');
+            const bool toolOption = previous.size() == 2 && previous[0] == '-' && Upper(previous[1]) == 'T';
+            bool digits = toolOption && comma != std::string_view::npos && comma + 1 < arg.size();
+            for (std::size_t k = comma + 1; digits && k < arg.size(); ++k)
+                digits = arg[k] >= '0' && arg[k] <= '9';
+            if (digits) {
+                text += '"';
+                text += arg.substr(0, comma);
+                text += '"';
+                text += arg.substr(comma);
+            } else {
+                text += '"';
+                text += arg;
+                text += '"';
+            }
+        }
+        previous = arg;
+    }
+    return text;
+}
+
+CommandLineEnvironment SystemCommandLineEnvironment(const CommandLinePlugins& plugins) {
+    CommandLineEnvironment env;
+    env.plugins = plugins;
+    env.canOpenForReading = [](const std::string& path) {
+        if (platform::IsDirectory(path)) return false;
+        std::FILE* f = platform::OpenForRead(path);
+        if (f == nullptr) return false;
+        std::fclose(f);
+        return true;
+    };
+    env.resolveShortcut = [](const std::string& path) -> std::optional<std::string> {
+        std::string target = path;
+        if (ResolveShortcut(target) != 1) return std::nullopt;
+        return target;
+    };
+    return env;
+}
+
+}  // namespace kx
