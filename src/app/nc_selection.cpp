@@ -191,6 +191,7 @@ int SelectNcProgramCommand(WindowId window, unsigned id) {
             g_appServices.showOpenNcDialog(window, folder, pattern) == 1 && !pattern.empty() &&
             pattern.size() <= kNcPathMax) {
             g_ncPath = pattern;
+            g_ncFolderSetting = folder;
             g_readerPlugin = ChooseReaderPlugin(g_ncPath);
             chosen = true;
         }

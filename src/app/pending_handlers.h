@@ -12,8 +12,8 @@ using platform::WindowId;
 
 // Timers.
 void HandleJogTimer(WindowId window);               // jog repeat of the status panel
-void HandleTurnTimer(WindowId window, bool light);      // keeps turning the view or the light
-void HandleWheelSettleTimer(WindowId window);           // full redraw after a wheel series
+void HandleTurnTimer(WindowId window, bool light);  // keeps turning the view or the light
+void HandleWheelSettleTimer(WindowId window);       // full redraw after a wheel series
 
 // NC program (the selection, 32771 and 32772, is in nc_selection.h).
 void WriteVerifyReportCommand(WindowId window, LParam lParam);  // 32773

@@ -136,7 +136,7 @@ void DefineWorkTwoPointCommand(WindowId window) {
             }
         }
     }
-    UpdateMainTitle(window);
+    if (!g_noDisplay) UpdateMainTitle(window);
 }
 
 void DefineWorkByOriginCommand(WindowId window) {
@@ -174,6 +174,7 @@ int SaveWorkCommand(WindowId window, int format) {
                            : 0;
         if (ok != 1) return 0;
         g_outputWorkPath = path;
+        g_settings.workFolder = folder;
         SetCursor(IDC_WAIT);
         const int kind = g_saveWorkKind;
         if (kind == SAVE_DMF) {

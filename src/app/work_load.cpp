@@ -240,6 +240,7 @@ int WorkLoadCommand(WindowId window, unsigned id, LParam) {
             return EndLoad(0);
         }
         g_workFilePath = chosen;
+        g_settings.workFolder = folder;
         if (g_rotaryLoad) {
             if (g_appServices.runDialog == nullptr || g_appServices.runDialog(235, window) != 1)
                 return EndLoad(0);
@@ -380,7 +381,7 @@ int WorkLoadCommand(WindowId window, unsigned id, LParam) {
         if (id != IDM_WORK_LOAD_REVERSE) PlayConfirmationSound();
         UpdateMenuChecks(g_mainMenu);
     }
-    UpdateMainTitle(window);
+    if (!g_noDisplay) UpdateMainTitle(window);
     return EndLoad(0);
 }
 

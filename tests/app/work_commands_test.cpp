@@ -253,6 +253,36 @@ TEST_F(WorkCommands, ProgramFolderCopyIsFound) {
     EXPECT_GT(g_modelKind, 0);
 }
 
+TEST_F(WorkCommands, DialogLoadsSetTheBasicModelOrRunTheReverseDialog) {
+    DefineBlock();
+    ASSERT_EQ(WriteDmfFile(dir.file("d.dmf")), 1);
+    FreshGrid();
+    g_appServices.showOpenDialog = [](platform::WindowId, int type, std::string&, std::string& path) {
+        if (type != 2) return 0;
+        path = "d.dmf";
+        return 1;
+    };
+    g_appServices.runDialog = [](int id, platform::WindowId) {
+        if (id != 159) return 0;
+        g_reverseDirection = 2;
+        return 1;
+    };
+    // A plain load makes the file the Basic Model.
+    EXPECT_EQ(WorkLoadCommand(NO_WINDOW, IDM_WORK_LOAD, 0), 0);
+    EXPECT_EQ(g_basicModelPath, "d.dmf");
+    EXPECT_TRUE(AllCells(5.0f));
+    // The reverse command asks for the direction and forgets the Basic Model.
+    EXPECT_EQ(WorkLoadCommand(NO_WINDOW, IDM_WORK_LOAD_REVERSE, 0), 0);
+    EXPECT_TRUE(g_basicModelPath.empty());
+    EXPECT_TRUE(AllCells(10.0f));
+    EXPECT_EQ(g_reverseLoad, 0);
+    // A cancelled open dialog changes nothing.
+    g_appServices.showOpenDialog = nullptr;
+    g_workZ[0] = 1.0f;
+    EXPECT_EQ(WorkLoadCommand(NO_WINDOW, IDM_WORK_LOAD, 0), 0);
+    EXPECT_FLOAT_EQ(g_workZ[0], 1.0f);
+}
+
 TEST_F(WorkCommands, EmptyWorkPathDefinesTheCommandLineBox) {
     g_noDisplay = 1;
     g_workBoxMin[0] = g_workBoxMin[1] = g_workBoxMin[2] = 0.0;
