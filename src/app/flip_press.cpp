@@ -6,14 +6,10 @@
 #include <new>
 #include <vector>
 
+#include "model/services.h"
 #include "model/work_grid.h"
 
 namespace kx {
-
-int g_reverseDirection = 1;
-int g_keepPenki = 0;
-int g_keepPenColour = 0;
-int g_keepCutDirection = 0;
 
 unsigned char FlipPressAttributeMask(int keepPenki, int keepPenColour, int keepCutDirection) {
     return static_cast<unsigned char>((keepPenki ? 0x01 : 0) | (keepPenColour ? 0x0E : 0) |
@@ -68,11 +64,6 @@ int FlipPressWork(int direction) {
     if (g_cellLine != nullptr) std::fill(g_cellLine, g_cellLine + n, 0);
     g_modelMax[2] = std::max(g_modelMax[2], static_cast<double>(newTop));
     return 1;
-}
-
-void ResetFlipPress() {
-    g_reverseDirection = 1;
-    g_keepPenki = g_keepPenColour = g_keepCutDirection = 0;
 }
 
 }  // namespace kx

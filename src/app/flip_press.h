@@ -5,11 +5,9 @@
 
 namespace kx {
 
-// Set by the reverse dialog or the command line's reverse option.
-extern int g_reverseDirection;  // 1 turn about Y (columns mirrored), 2 about X (rows mirrored)
-extern int g_keepPenki;         // keep the paint mark (bit 0)
-extern int g_keepPenColour;     // keep the pen number (bits 1-3)
-extern int g_keepCutDirection;  // keep the cutting-direction group (bits 4-7)
+// The direction (g_reverseDirection: 1 turn about Y, columns mirrored; 2 about X, rows mirrored)
+// and the three keep options (g_keepPenki bit 0, g_keepPenColour bits 1-3, g_keepCutDirection
+// bits 4-7) are set by the reverse dialog or the command line (model/services.h).
 
 // The attribute bits kept by the three options.
 unsigned char FlipPressAttributeMask(int keepPenki, int keepPenColour, int keepCutDirection);
@@ -21,7 +19,5 @@ unsigned char FlipPressAttributeMask(int keepPenki, int keepPenColour, int keepC
 // serves as scratch when it exists. Returns 1; 0 without any change for another direction, no
 // grid, or no memory for the scratch grid.
 int FlipPressWork(int direction);
-
-void ResetFlipPress();
 
 }  // namespace kx

@@ -37,8 +37,6 @@ namespace kx {
 
 using namespace platform;
 
-int g_ncFileGiven = 0;
-int g_verifyRequest = 0;
 int g_dropLoading = 0;
 std::array<std::string, 3> g_readerSuffixes;
 
@@ -280,8 +278,6 @@ void ChooseNcAndDefineOptimalWork(WindowId window, LParam) {
 }
 
 void ResetNcSelection() {
-    g_ncFileGiven = 0;
-    g_verifyRequest = 0;
     g_dropLoading = 0;
     for (std::string& s : g_readerSuffixes) s.clear();
 }

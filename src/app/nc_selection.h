@@ -26,10 +26,7 @@ constexpr const char* kUpdateWorkJa = "被切削材を更新してよいです�
 // The NC error code the selection sets when the command line's program does not exist.
 constexpr int NC_ERR_PROGRAM_MISSING = 101;
 
-// Set by the command line: it named the NC program, and its report request (0 none, 1 report,
-// 5 report and exit, 6 the same without display).
-extern int g_ncFileGiven;
-extern int g_verifyRequest;
+// g_ncFileGiven and g_verifyRequest, which the command line sets, are in model/services.h.
 // A dropped work file is being loaded in the same drop (no definition question then).
 extern int g_dropLoading;
 // The suffix lists of the reader plug-in slots (";"-separated), filled by the plug-in loader.

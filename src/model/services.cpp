@@ -258,6 +258,12 @@ int g_jobOffset = 0;
 int g_jobPaint = 0;
 int g_jobRemovePen = 0;
 int g_basicDiffMode = 0;
+int g_ncFileGiven = 0;
+int g_verifyRequest = 0;
+int g_reverseDirection = 0;
+int g_keepPenki = 0;
+int g_keepPenColour = 0;
+int g_keepCutDirection = 0;
 
 float g_offsetValue = 5.0f;
 int g_thinCount = 5;
@@ -317,6 +323,8 @@ void ResetSettingsServices() {
     for (int& v : g_cmdWindowRect) v = -1;
     g_jobDiffPaint = g_startPosGiven = g_jobOffset = 0;
     g_jobPaint = g_jobRemovePen = g_basicDiffMode = 0;
+    g_ncFileGiven = g_verifyRequest = 0;
+    g_reverseDirection = g_keepPenki = g_keepPenColour = g_keepCutDirection = 0;
     g_offsetValue = 5.0f;
     g_thinCount = 5;
     g_thinXEdge = g_thinYEdge = 1;

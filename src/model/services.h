@@ -277,6 +277,14 @@ extern int g_jobOffset;              // OFFSET VALUE is not read
 // used by the work load command, which writes a missing file to the log while these jobs wait:
 extern int g_jobPaint;               // 1 paint the whole surface, 2 peel the paint
 extern int g_jobRemovePen;           // pen 1-7 to peel, 8 every pen
+// used by the NC selection and the work load command:
+extern int g_ncFileGiven;            // the command line named the NC program (path in g_ncPath)
+extern int g_verifyRequest;          // 0 none, 1 report, 5 report and exit, 6 the same without display
+// the reverse load of the next load (reverse dialog or command line), read by FlipPressWork:
+extern int g_reverseDirection;       // 1 turn about Y (columns mirrored), 2 about X (rows mirrored)
+extern int g_keepPenki;              // keep the paint mark
+extern int g_keepPenColour;          // keep the pen number
+extern int g_keepCutDirection;       // keep the cutting-direction group
 // used by the load, definition and NC selection commands, which clear it, and by the view's
 // Basic Model difference lines: which difference lines are drawn (0 none).
 extern int g_basicDiffMode;

@@ -46,7 +46,6 @@ class WorkCommands : public test::AppFixture {
         ResetWorkLoad();
         ResetWorkDefineSave();
         ResetNcSelection();
-        ResetFlipPress();
         g_englishUi = 1;
         g_requestedPitch = 1.0;
         g_settings.workFolder = dir.path();
@@ -151,6 +150,7 @@ TEST_F(WorkCommands, LoadsDmfPlainReversedAndRotated) {
 
     // The command line's reverse request: base 10 + 0 + 5, so every cell is 10 high.
     g_reverseLoad = 1;
+    g_reverseDirection = 1;
     EXPECT_EQ(LoadGiven("block.dmf"), 0);
     EXPECT_TRUE(AllCells(10.0f));
     EXPECT_EQ(g_reverseLoad, 0);
