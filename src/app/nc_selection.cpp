@@ -144,6 +144,12 @@ int DefineOptimalWork(WindowId window) {
         boxMin[i] = r.cutRangeMin[i];
         boxMax[i] = r.cutRangeMax[i];
     }
+    if (!(r.rangeMin[0] <= r.rangeMax[0]) || !(r.rangeMin[1] <= r.rangeMax[1]) ||
+        !(r.rangeMin[2] <= r.rangeMax[2])) {
+        // A program without any move has no extents: there is nothing to fit a work to.
+        if (g_appServices.setDragCursor != nullptr) g_appServices.setDragCursor();
+        return 0;
+    }
     if (r.cutRangeMin[0] > r.cutRangeMax[0] || r.cutRangeMin[1] > r.cutRangeMax[1]) {
         // No feed move: a plate just below the lowest point of the program.
         for (int i = 0; i < 2; ++i) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <regex>
 
+#include "app/commands.h"
 #include "app/flip_press.h"
 #include "app/nc_selection.h"
 #include "app/run_state.h"
@@ -450,6 +451,32 @@ TEST_F(WorkCommands, InteractiveSaveProposesTheLoadedName) {
     EXPECT_NE(test::ReadFileBytes(dir.file("part.wrl")).find("ElevationGrid"), std::string::npos);
 }
 
+TEST_F(WorkCommands, BatchCommandsThroughTheDispatch) {
+    // The batch's sequence for "-D(40,30,10,0,0,0) -O out.stl,b": load (a box), then save kind 3.
+    g_noDisplay = 1;
+    g_workFileGiven = 1;
+    g_workFilePath.clear();
+    g_workBoxMin[0] = g_workBoxMin[1] = g_workBoxMin[2] = 0.0;
+    g_workBoxMax[0] = 40.0;
+    g_workBoxMax[1] = 30.0;
+    g_workBoxMax[2] = 10.0;
+    EXPECT_EQ(HandleCommand(NO_WINDOW, IDM_WORK_LOAD, 0), 0);
+    g_workFileGiven = 0;
+    g_outputWorkPath = "out.stl";
+    EXPECT_EQ(HandleCommand(NO_WINDOW, IDM_WORK_SAVE, SAVE_STL_BINARY), 0);
+    const std::string bytes = test::ReadFileBytes(dir.file("out.stl"));
+    ASSERT_GE(bytes.size(), 84u);
+    std::uint32_t count = 0;
+    std::memcpy(&count, bytes.data() + 80, 4);
+    EXPECT_EQ(bytes.size(), 84u + 50u * count);
+    // Read back: a 40 x 30 x 10 block again.
+    FreshGrid();
+    EXPECT_EQ(LoadGiven("out.stl"), 0);
+    EXPECT_NEAR(g_modelMax[2], 10.0, 1e-6);
+    EXPECT_NEAR(g_modelMax[0] - g_gridOrigin[0], 40.0, 1e-6);
+    EXPECT_NEAR(g_workZ[g_gridCells / 2], 10.0f, 1e-4);
+}
+
 // ---- NC selection --------------------------------------------------------------------------
 
 TEST_F(WorkCommands, CommandLineRunDefinesTheOptimalWorkFromTheFeedMoves) {
@@ -493,12 +520,24 @@ TEST_F(WorkCommands, RapidOnlyProgramGetsAPlateBelowItsLowestPoint) {
 
 TEST_F(WorkCommands, TinyProgramGivesAtLeastTwoByTwoCells) {
     g_noDisplay = 1;
-    g_ncPath = dir.write("dot.nc", "G90 G01 X0. Y0. Z0. F100.\n");
+    g_ncPath = dir.write("dot.nc", "G90 G01 X0.3 Y0.2 Z0. F100.\n");
     g_ncFileGiven = 1;
     g_commandLineRun = 4;
     SelectNcProgramCommand(NO_WINDOW, IDM_NC_SELECT);
     EXPECT_EQ(g_gridNx, 2);
     EXPECT_EQ(g_gridNy, 2);
+}
+
+TEST_F(WorkCommands, ProgramWithoutMovesDefinesNothing) {
+    DefineBlock();
+    g_noDisplay = 1;
+    g_ncPath = dir.write("empty.nc", "G90\n");
+    g_ncFileGiven = 1;
+    g_commandLineRun = 4;
+    EXPECT_EQ(SelectNcProgramCommand(NO_WINDOW, IDM_NC_SELECT), 0);
+    EXPECT_EQ(g_gridNx, 11);
+    EXPECT_DOUBLE_EQ(g_modelMax[2], 5.0);
+    EXPECT_EQ(g_ncSelected, 1);
 }
 
 TEST_F(WorkCommands, MissingProgramUnattendedIsLogged) {
