@@ -284,6 +284,45 @@ TEST_F(WorkCommands, DialogLoadsSetTheBasicModelOrRunTheReverseDialog) {
     EXPECT_FLOAT_EQ(g_workZ[0], 1.0f);
 }
 
+TEST_F(WorkCommands, LoaderPluginFillsTheGridAndMayNotResizeIt) {
+    DefineBlock();
+    g_noDisplay = 1;
+    dir.write("part.xyz", "anything");
+    static int s_growNx = 0;
+    LoaderPluginEntries& p = g_loadPluginSet[0];
+    p.loaded = true;
+    p.suffixes = ".xyz";
+    p.startPoint = [](int* mode, double point[3]) {
+        *mode = 2;
+        point[0] = 1.0;
+        point[1] = 2.0;
+        point[2] = 3.0;
+    };
+    p.getWorkSize = [](const char*, double maximum[3], double minimum[3], double* pitch) {
+        maximum[0] = 4.0;
+        maximum[1] = 2.0;
+        maximum[2] = 8.0;
+        minimum[0] = minimum[1] = minimum[2] = 0.0;
+        *pitch = 0.5;
+    };
+    p.loadWork = [](const char*, double, int* nx, int* ny, float* z, std::uint8_t*, std::int32_t*) {
+        for (int i = 0; i < *nx * *ny; ++i) z[i] = i == 0 ? 7.0f : 6.0f;
+        *nx += s_growNx;
+    };
+    EXPECT_EQ(LoadGiven("part.xyz"), 0);
+    EXPECT_EQ(g_gridNx, 9);
+    EXPECT_EQ(g_gridNy, 5);
+    EXPECT_DOUBLE_EQ(g_modelMax[2], 7.0);
+    EXPECT_EQ(g_modelKind, MODEL_GRID);
+    EXPECT_DOUBLE_EQ(g_controlPoint[2], 3.0);
+    // A plug-in that changes the size it was given is refused; the model stays.
+    s_growNx = 1;
+    EXPECT_EQ(LoadGiven("part.xyz"), 0);
+    EXPECT_EQ(g_gridNx, 9);
+    EXPECT_FLOAT_EQ(g_workZ[0], 7.0f);
+    EXPECT_NE(Log().find("Data Destroyed!"), std::string::npos);
+}
+
 TEST_F(WorkCommands, EmptyWorkPathDefinesTheCommandLineBox) {
     g_noDisplay = 1;
     g_workBoxMin[0] = g_workBoxMin[1] = g_workBoxMin[2] = 0.0;
