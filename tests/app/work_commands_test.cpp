@@ -617,6 +617,23 @@ TEST_F(WorkCommands, ChooseAndDefineAnsweredNoKeepsTheModelAndForgetsItsFile) {
     EXPECT_EQ(backend.Boxes().back().text, "Do you update the work?");
 }
 
+TEST_F(WorkCommands, ChoosingWithoutAModelAsksForTheOptimalWork) {
+    g_ncPath = dir.write("p.nc", "G90 G00 X0. Y0. Z5.\nG01 Z-1. F100.\nX10. Y6.\n");
+    g_ncFileGiven = 1;
+    backend.QueueBoxAnswer(platform::IDNO);
+    EXPECT_EQ(SelectNcProgramCommand(NO_WINDOW, IDM_NC_SELECT), 0);
+    EXPECT_EQ(g_modelKind, 0);
+    ASSERT_EQ(backend.Boxes().size(), 2u);
+    EXPECT_EQ(backend.Boxes()[0].text, "Is the most suitable work set?");
+    EXPECT_EQ(backend.Boxes()[1].text, "Please Load Work.");
+    backend.QueueBoxAnswer(platform::IDYES);
+    EXPECT_EQ(SelectNcProgramCommand(NO_WINDOW, IDM_NC_SELECT), 0);
+    EXPECT_EQ(g_gridNx, 11);
+    EXPECT_EQ(g_gridNy, 7);
+    EXPECT_DOUBLE_EQ(g_modelMax[2], -1.0);
+    EXPECT_EQ(g_ncSelected, 2);
+}
+
 TEST_F(WorkCommands, ChoosingAgainClearsTheCellLineNumbers) {
     DefineBlock();
     ASSERT_NE(g_cellLine, nullptr);
