@@ -360,6 +360,7 @@ int g_jobMerge = 0;
 int g_jobMove = 0;
 int g_jobRotate = 0;
 int g_jobPaint = 0;
+int g_basicDiffMode = 0;
 int g_jobRemovePen = 0;
 int g_jobModPlugin = 0;
 double g_moveShift[3] = {0, 0, 0};
@@ -374,6 +375,7 @@ void ResetCommandLineServices() {
     g_commandLineRun = g_batchFast = g_batchSimPlugin = g_batchNoOpen = g_batchNoOpenLogs = 0;
     g_verifyRequest = g_verifyAfterRun = 0;
     g_jobMerge = g_jobMove = g_jobRotate = g_jobPaint = g_jobRemovePen = g_jobModPlugin = 0;
+    g_basicDiffMode = 0;
     for (int i = 0; i < 3; ++i) g_moveShift[i] = g_movePosition[i] = 0.0;
 }
 

@@ -372,6 +372,9 @@ extern int g_jobRotate;           // 1 90 degrees, 2 180, 3 -90, 4 mirror X, 5 m
 extern int g_jobPaint;            // 1 paint all, 2 peel the paint
 extern int g_jobRemovePen;        // pen 1-7, 8 every pen
 extern int g_jobModPlugin;        // 0, or modifier slot + 1
+// used by the load, definition and NC selection commands, which clear it, and by the view's
+// Basic Model difference lines: which difference lines are drawn (0 none).
+extern int g_basicDiffMode;
 // The move edit's values (move dialog and -XMS, -XMO).
 extern double g_moveShift[3];
 extern double g_movePosition[3];
