@@ -26,6 +26,7 @@
 #include "nc/modal_state.h"
 #include "nc/nc_errors.h"
 #include "nc/nc_move.h"
+#include "nc/nc_warnings.h"
 
 namespace kx {
 
@@ -55,6 +56,17 @@ void ShowRunAlarm(WindowId window) {
                          "(%d) - 工具%dは工具ファイルに定義されていません"),
                       g_undefinedToolLine, g_undefinedTool);
         std::fputs(text, g_logFile);
+    }
+    // Words the interpreter read but does not simulate (macro calls, variables, expressions):
+    // the cut may differ from the machine's, so the user is told once per run.
+    if (g_ncWarning != 0) {
+        const std::string warning = FormatNcWarningMessage(g_englishUi != 0);
+        if (!g_automaticRun) {
+            ShowBox(window, g_ncPath, warning, MB_OK | MB_TOPMOST);
+        } else if (g_alarmCode == 0 && g_undefinedTool == 0 && g_logFile != nullptr) {
+            std::fprintf(g_logFile, "(%d) - ", g_ncWarningLine);
+            std::fputs(warning.c_str(), g_logFile);
+        }
     }
 }
 

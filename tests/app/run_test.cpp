@@ -777,5 +777,31 @@ TEST_F(RunTest, RunCommandDuringARunIsIgnored) {
     EXPECT_EQ(nested, 38);
 }
 
+// A program that uses a variable is run as far as it can be, and the user is told that it was
+// not simulated faithfully: a box after the run, or the run's log line when unattended.
+TEST_F(RunTest, UnsimulatedWordsAreReportedAfterTheRun) {
+    DefineBlock(20.0, 10.0, 0.5);
+    MakeFlatTool(1, 2.0f);
+    WriteProgram("T1 M06\nG00 X5. Y5. Z1.\n#1=2.\nG01 Z-1. F100.\nM30\n");
+    Run(IDM_RUN_RESULT);
+    ASSERT_EQ(backend_.Boxes().size(), 1u);
+    EXPECT_EQ(backend_.Boxes()[0].text, g_ncPath);
+    EXPECT_EQ(backend_.Boxes()[0].caption, "Not Simulated: variable # (3Line)");
+    EXPECT_FLOAT_EQ(Z(5.0, 5.0), -1.0f);  // the rest of the program still cut
+}
+
+TEST_F(RunTest, UnsimulatedWordsOfAnUnattendedRunAreOnItsLogLine) {
+    DefineBlock(20.0, 10.0, 0.5);
+    MakeFlatTool(1, 2.0f);
+    SetLocalTimeSource([] { return LocalTime{2026, 12, 18, 23, 30, 0}; });
+    WriteProgram("T1 M06\nG00 X5. Y5. Z1.\n#1=2.\nG01 Z-1. F100.\nM30\n");
+    g_commandLineRun = 5;
+    Run(IDM_RUN_RESULT);
+    CloseLog();
+    EXPECT_TRUE(backend_.Boxes().empty());
+    EXPECT_EQ(test::ReadFileBytes(dir_.file("kirvex.log")),
+              "2026/12/18 23:30:00：" + g_ncPath + "(3) - Not Simulated: variable # (3Line)");
+}
+
 }  // namespace
 }  // namespace kx
