@@ -50,6 +50,22 @@ void ReadArborForm(int form, int& pos, std::string_view line, ArborRecord& recor
     }
 }
 
+int MatchArborKeyword(std::string_view line, int& pos) {
+    if (MatchKeyword(line, 0, "ARBOR3")) {
+        pos = 7;
+        return ARBOR_FORM_ARBOR3;
+    }
+    if (MatchKeyword(line, 0, "ARBOR2")) {
+        pos = 7;
+        return ARBOR_FORM_ARBOR2;
+    }
+    if (MatchKeyword(line, 0, "ARBOR")) {
+        pos = 6;
+        return ARBOR_FORM_ARBOR;
+    }
+    return -1;
+}
+
 void ReadArborFile(std::string& path, ArborRecord& record) {
     const bool isDefault = &record == &g_defaultArbor;
     record.count = 0;
@@ -75,18 +91,8 @@ void ReadArborFile(std::string& path, ArborRecord& record) {
 
     for (const std::string& line : lines) {
         if (line.empty() || line[0] == '#') continue;
-        int form = -1;
         int pos = 0;
-        if (MatchKeyword(line, 0, "ARBOR3")) {
-            form = ARBOR_FORM_ARBOR3;
-            pos = 7;
-        } else if (MatchKeyword(line, 0, "ARBOR2")) {
-            form = ARBOR_FORM_ARBOR2;
-            pos = 7;
-        } else if (MatchKeyword(line, 0, "ARBOR")) {
-            form = ARBOR_FORM_ARBOR;
-            pos = 6;
-        }
+        const int form = MatchArborKeyword(line, pos);
         if (form < 0) continue;
         record.present = 1;
         ReadArborForm(form, pos, line, record);

@@ -13,6 +13,10 @@ namespace kx {
 // keyword) into record: form, count and the stages; every stage value is cleared first and at most
 // ten stages are kept. present is left to the caller.
 void ReadArborForm(int form, int& pos, std::string_view line, ArborRecord& record);
+// Tests the start of a line for "ARBOR3", "ARBOR2" or "ARBOR" (in that order, since each
+// shorter keyword is a prefix of the longer ones): the arbor form and the column after the
+// keyword, or -1 when the line holds no arbor profile.
+int MatchArborKeyword(std::string_view line, int& pos);
 
 // Reads the profile of the first ARBOR, ARBOR2 or ARBOR3 line of an arbor file into record (no
 // holder when the file cannot be opened or has no such line). A path without a folder is taken

@@ -461,18 +461,8 @@ bool ReadDefaultHolderLine(std::string_view line) {
         ReadArborFile(g_defFiles.atlPath, g_defaultArbor);
         return true;
     }
-    int form = -1;
     int pos = 0;
-    if (MatchKeyword(line, 0, "ARBOR3")) {
-        form = ARBOR_FORM_ARBOR3;
-        pos = 7;
-    } else if (MatchKeyword(line, 0, "ARBOR2")) {
-        form = ARBOR_FORM_ARBOR2;
-        pos = 7;
-    } else if (MatchKeyword(line, 0, "ARBOR")) {
-        form = ARBOR_FORM_ARBOR;
-        pos = 6;
-    }
+    const int form = MatchArborKeyword(line, pos);
     if (form < 0) return false;
     g_defaultArbor.present = 1;
     ReadArborForm(form, pos, line, g_defaultArbor);
