@@ -77,6 +77,33 @@ bool ReadCheckedHeader(DmfHeader& header) {
     return CheckDmfHeader(header, s_open.size) == DMF_HEADER_OK;
 }
 
+// Whether every height and the bottom value of the open file are numbers, read ahead from just
+// after the header; the file is left there again. A NaN or infinite height would pass every later
+// comparison unseen and reach the grid's coordinates and the view's scales.
+bool HeightsAreNumbers(const DmfHeader& h) {
+    const bool isInt = h.unit != 0.0;
+    const float unit = isInt ? static_cast<float>(h.unit) : g_dmfUnit;
+    const std::uint64_t cells =
+        h.layout == DMF_LAYOUT_GRID ? static_cast<std::uint64_t>(h.nx) * static_cast<std::uint64_t>(h.ny) : 1;
+    bool ok = true;
+    try {
+        const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(cells, 65536));
+        std::vector<float> values(chunk);
+        std::vector<std::int32_t> scratch(isInt ? chunk : 0);
+        for (std::uint64_t done = 0; ok && done < cells; done += chunk) {
+            const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, cells - done));
+            ok = ReadRow(values.data(), n, isInt, unit, scratch.data());
+            for (std::size_t i = 0; ok && i < n; ++i) ok = std::isfinite(values[i]);
+        }
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
+    float bottom = 0.0f;
+    ok = ok && SkipBytes(static_cast<std::uint64_t>(h.extraSize) * cells + 8) && ReadValue(isInt, unit, bottom) &&
+         std::isfinite(bottom);
+    return ::fseeko(g_dmfFile, static_cast<off_t>(DMF_HEADER_SIZE), SEEK_SET) == 0 && ok;
+}
+
 void FillCellCoordinates() {
     const int m = std::max(g_gridNx, g_gridNy);
     if (g_cellCoord == nullptr) return;
@@ -393,10 +420,12 @@ int ReadDmfHeaderTransformed() {
 
     double mn[3] = {9999999.0, 9999999.0, 9999999.0};
     double mx[3] = {-9999999.0, -9999999.0, -9999999.0};
+    bool numbers = true;  // a NaN compares false and would slip past the box test below
     auto grow = [&](double x, double y, double z) {
         double p[3] = {x, y, z};
         TransformWorkPoint(p);
         for (int k = 0; k < 3; ++k) {
+            if (!std::isfinite(p[k])) numbers = false;
             if (p[k] < mn[k]) mn[k] = p[k];
             if (p[k] > mx[k]) mx[k] = p[k];
         }
@@ -430,6 +459,7 @@ int ReadDmfHeaderTransformed() {
     grow(ox, lastY, bottom);
     grow(lastX, lastY, bottom);
     // Heights that are not finite numbers make no box.
+    if (!numbers) return LOAD_DAMAGED;
     for (int k = 0; k < 3; ++k)
         if (!(mn[k] <= mx[k]) || !std::isfinite(mn[k]) || !std::isfinite(mx[k])) return LOAD_DAMAGED;
 
@@ -667,6 +697,10 @@ int LoadDmfWork(const std::string& path) {
     if (static_cast<std::int64_t>(nx) * ny > kMaxGridCells) {
         CloseDmfFile();
         return LOAD_NO_MEMORY;
+    }
+    if (!HeightsAreNumbers(s_open.header)) {
+        CloseDmfFile();
+        return LOAD_DAMAGED;
     }
     g_gridOrigin[0] = origin[0];
     g_gridOrigin[1] = origin[1];

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -307,6 +308,31 @@ TEST_F(DmfFileTest, HostileFilesAreRefusedWithTheWorkIntact) {
     EXPECT_EQ(g_boxes[0], "Data Destroyed!|Data error");
     EXPECT_EQ(LoadDmfWork(dir_.file("missing.dmf")), LOAD_NOT_OPENED);
     before.ExpectUnchanged();
+}
+
+// Heights that are not numbers: the box test of the turned load cannot see a NaN (it compares
+// false), and a turn about X or Y carries the height into the grid coordinates.
+TEST_F(DmfFileTest, HeightsThatAreNotNumbersAreRefused) {
+    for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(bad);
+        Define(0, 0, 0, 6, 4, 5, 1.0);
+        Cut(2, 1, bad);
+        const std::string path = dir_.file("nan.dmf");
+        ASSERT_EQ(WriteDmfFile(path), DMF_WRITE_OK);
+        Cut(2, 1, 1.5f);
+        const Snapshot before = Snapshot::Take();
+        EXPECT_EQ(LoadDmfWork(path), LOAD_DAMAGED);
+        before.ExpectUnchanged();
+        for (int axis : {0, 1, 2}) {
+            SCOPED_TRACE(axis);
+            g_rotaryLoad = 1;
+            g_rotaryAxis = axis;
+            SetRotaryAngle(30.0);
+            EXPECT_EQ(LoadDmfWork(path), LOAD_DAMAGED);
+            g_rotaryLoad = 0;
+            before.ExpectUnchanged();
+        }
+    }
 }
 
 TEST_F(DmfFileTest, CompatibilityWithTheWorkGrid) {
