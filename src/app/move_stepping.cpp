@@ -384,7 +384,9 @@ int RunNurbsSteps(WindowId window) {
         if (!(k1 > k0)) continue;
         const double span = NurbsSpanLengthOf(*curve, j);
         const double steps = (g_movePitch > 0.0) ? std::floor(span / g_movePitch) + 1.0 : 1.0;
-        const int n = steps > 1.0e6 ? 1000000 : static_cast<int>(steps);
+        // A span that is not a number (control points near the double range) takes one step:
+        // the conversion of a NaN to int has no defined value.
+        const int n = steps > 1.0e6 ? 1000000 : (steps >= 1.0 ? static_cast<int>(steps) : 1);
         for (int i = 1; i <= n; ++i) {
             ++piece;
             double p[3];

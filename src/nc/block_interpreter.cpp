@@ -735,8 +735,33 @@ void InterpretBlock(std::string_view line) {
     FinishBlock(s);
 }
 
+namespace {
+
+// The word of the first value of a motion record that is not a finite number, or null. The
+// plug-in's values go into the move as they are; a NaN would pass every later test unseen.
+const char* NonNumberOfRecord(const PluginPathRecord& r) {
+    static constexpr const char* kWords[6] = {"X", "Y", "Z", "I", "J", "K"};
+    for (int a = 0; a < 3; ++a) {
+        if (!std::isfinite(r.target[a])) return kWords[a];
+        if (!std::isfinite(r.centre[a])) return kWords[3 + a];
+    }
+    return std::isfinite(r.feed) ? nullptr : "F";
+}
+
+}  // namespace
+
 void InterpretReaderRecord(const PluginPathRecord& r) {
     Copy3(g_move.prev, g_move.target);
+    if (r.code < 1000) {
+        if (const char* word = NonNumberOfRecord(r)) {
+            if (g_ncError <= 0) {
+                g_ncError = NC_ERR_NUMBER_RANGE;
+                g_ncErrorName = word;
+            }
+            for (int a = 0; a < 3; ++a) g_move.delta[a] = 0.0;
+            return;
+        }
+    }
     // A record is one whole block: nothing of the text blocks' per-block state carries over.
     g_refReturnKind = 0;
     g_dwellInBlock = 0;

@@ -1,13 +1,16 @@
 #include "nc/next_move.h"
 
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <string>
 
 #include "definitions/controller_file.h"
 #include "interp_fixture.h"
 #include "nc/arc_geometry.h"
 #include "nc/block_interpreter.h"
 #include "nc/modal_state.h"
+#include "nc/nc_errors.h"
 #include "nc/nc_move.h"
 
 namespace kx {
@@ -142,6 +145,38 @@ TEST_F(NextMoveTest, ReaderRecordsAreTakenAsBlocks) {
     InterpretReaderRecord(r);
     EXPECT_EQ(g_toolWord, 7);
     EXPECT_EQ(g_nextTool, 7);
+}
+
+// A reader plug-in's record is outside input: a coordinate or feed that is not a number would
+// pass every comparison of the run unseen. The record is refused with the range error and the
+// tool stays where it is.
+TEST_F(NextMoveTest, ReaderRecordsThatAreNotNumbersAreRefused) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double bad : {nan, inf, -inf}) {
+        for (int field = 0; field < 7; ++field) {
+            SCOPED_TRACE(std::to_string(bad) + " " + std::to_string(field));
+            ResetInterpreter();
+            PluginPathRecord r;
+            r.code = 1;
+            r.target[0] = 4;
+            InterpretReaderRecord(r);
+            ASSERT_EQ(g_ncError, 0);
+            r.code = 2;  // an arc, so that the centre counts
+            r.centre[0] = 2;
+            r.feed = 100;
+            if (field < 3) r.target[field] = bad;
+            else if (field < 6) r.centre[field - 3] = bad;
+            else r.feed = bad;
+            InterpretReaderRecord(r);
+            EXPECT_EQ(g_ncError, NC_ERR_NUMBER_RANGE);
+            EXPECT_EQ(g_ncErrorName, std::string(1, "XYZIJKF"[field]));
+            for (int a = 0; a < 3; ++a) {
+                EXPECT_EQ(g_move.target[a], a == 0 ? 4.0 : 0.0);
+                EXPECT_EQ(g_move.delta[a], 0.0);
+            }
+        }
+    }
 }
 
 }  // namespace
