@@ -119,6 +119,8 @@ int LeadingInt(std::string_view text) {
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    // Digits must follow the one sign: from_chars would take a second "-" itself.
+    if (i >= text.size() || text[i] < '0' || text[i] > '9') return 0;
     int value = 0;
     const auto [ptr, ec] = std::from_chars(text.data() + i, text.data() + text.size(), value);
     (void)ptr;

@@ -366,5 +366,13 @@ TEST_F(LineSource, FirstWordDecidesTheIndex) {
     EXPECT_EQ(g_inFileSubs.oNumbers, (std::vector<int>{6}));
 }
 
+TEST_F(LineSource, SubprogramNumbersWithASecondSignReadAsZero) {
+    // One sign may lead the number; a second one is no number (and "--2147483648" would
+    // negate the smallest int).
+    g_ncPath = dir.write("w.nc", "M30\nO--2147483648\nM99\nO--7\nM99\nO-8\nM99\nO99999999999\nM99\n");
+    ASSERT_EQ(LoadProgramIntoMemory(), 1);
+    EXPECT_EQ(g_inFileSubs.oNumbers, (std::vector<int>{0, 0, -8, 0}));
+}
+
 }  // namespace
 }  // namespace kx
