@@ -250,10 +250,16 @@ void ReadMouseSaveSync(const ProfileFile& ini) {
     g_saveLineColours = ini.GetInt(s, "LINE COLOR", 0);
     g_saveBackground = ini.GetInt(s, "BACKGROUND", 0);
     if (!g_cmdWindowGiven) {
-        g_cmdWindowRect[0] = ini.GetInt(s, "X", -1);
-        g_cmdWindowRect[1] = ini.GetInt(s, "Y", -1);
-        g_cmdWindowRect[2] = ini.GetInt(s, "HEIGHT", -1);
-        g_cmdWindowRect[3] = ini.GetInt(s, "WIDE", -1);
+        // Held to screen coordinates, as on the command line: the window's edges are position plus
+        // size, which must not overflow.
+        constexpr int kLimit = 32767;
+        auto placement = [&](std::string_view key) {
+            return std::clamp(ini.GetInt(s, key, -1), -kLimit, kLimit);
+        };
+        g_cmdWindowRect[0] = placement("X");
+        g_cmdWindowRect[1] = placement("Y");
+        g_cmdWindowRect[2] = placement("HEIGHT");
+        g_cmdWindowRect[3] = placement("WIDE");
     }
     g_settings.showState = ini.GetInt(s, "SHOW", 1);
     g_commandMenuShown = ini.GetInt(s, "VIEW_P", 0);

@@ -99,8 +99,8 @@ bool HeightsAreNumbers(const DmfHeader& h) {
         ok = false;
     }
     float bottom = 0.0f;
-    ok = ok && SkipBytes(static_cast<std::uint64_t>(h.extraSize) * cells + 8) && ReadValue(isInt, unit, bottom) &&
-         std::isfinite(bottom);
+    ok = ok && SkipBytes(static_cast<std::uint64_t>(h.extraSize) * cells + 8) &&
+         ReadValue(isInt, unit, bottom) && std::isfinite(bottom);
     return ::fseeko(g_dmfFile, static_cast<off_t>(DMF_HEADER_SIZE), SEEK_SET) == 0 && ok;
 }
 

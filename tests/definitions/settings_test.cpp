@@ -375,6 +375,21 @@ TEST_F(SettingsTest, LightVectorForms) {
     EXPECT_NEAR(g_lightAngles[1], 90.0, 1e-6);
 }
 
+TEST_F(SettingsTest, WindowPlacementIsHeldToScreenCoordinates) {
+    // The window's right and bottom edges are its position plus its size: values near the int
+    // range would overflow there.
+    ReadText("[Save]\nDISPLAY=1\nX=2147483647\nY=-2147483648\nHEIGHT=99999999999\nWIDE=40000\n");
+    EXPECT_EQ(g_cmdWindowRect[0], 32767);
+    EXPECT_EQ(g_cmdWindowRect[1], -32767);
+    EXPECT_EQ(g_cmdWindowRect[2], 32767);
+    EXPECT_EQ(g_cmdWindowRect[3], 32767);
+    ReadText("[Save]\nX=-5\nY=20\nHEIGHT=480\nWIDE=640\n");
+    EXPECT_EQ(g_cmdWindowRect[0], -5);
+    EXPECT_EQ(g_cmdWindowRect[1], 20);
+    EXPECT_EQ(g_cmdWindowRect[2], 480);
+    EXPECT_EQ(g_cmdWindowRect[3], 640);
+}
+
 TEST_F(SettingsTest, MaxMagazineSizesTheToolTables) {
     ReadText("[Define]\nMAX MAGAZINE=20\n");
     EXPECT_EQ(g_toolRecords.size(), 21u);
