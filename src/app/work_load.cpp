@@ -160,7 +160,11 @@ int LoadThroughPlugin(int slot, const std::string& path) {
     // beyond them, so such a load is refused.
     if (nx != g_gridNx || ny != g_gridNy) return LOAD_DAMAGED;
     float top = -999999.0f;
-    for (std::size_t i = 0; i < cells; ++i) top = std::max(top, g_workZ[i]);
+    for (std::size_t i = 0; i < cells; ++i) {
+        // A height that is not a number would pass every later comparison unseen.
+        if (!std::isfinite(g_workZ[i])) return LOAD_DAMAGED;
+        top = std::max(top, g_workZ[i]);
+    }
     g_modelMax[2] = top;
     g_modelKind = g_shareMode ? MODEL_GRID : MODEL_UNIFORM;
     for (std::size_t i = 0; i < cells && g_modelKind != MODEL_GRID; ++i)

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <regex>
 
 #include "app/commands.h"
@@ -305,8 +306,10 @@ TEST_F(WorkCommands, LoaderPluginFillsTheGridAndMayNotResizeIt) {
         minimum[0] = minimum[1] = minimum[2] = 0.0;
         *pitch = 0.5;
     };
+    static float s_badHeight = 6.0f;
     p.loadWork = [](const char*, double, int* nx, int* ny, float* z, std::uint8_t*, std::int32_t*) {
         for (int i = 0; i < *nx * *ny; ++i) z[i] = i == 0 ? 7.0f : 6.0f;
+        z[3] = s_badHeight;
         *nx += s_growNx;
     };
     EXPECT_EQ(LoadGiven("part.xyz"), 0);
@@ -321,6 +324,15 @@ TEST_F(WorkCommands, LoaderPluginFillsTheGridAndMayNotResizeIt) {
     EXPECT_EQ(g_gridNx, 9);
     EXPECT_FLOAT_EQ(g_workZ[0], 7.0f);
     EXPECT_NE(Log().find("Data Destroyed!"), std::string::npos);
+    // Heights that are not numbers are refused the same way.
+    s_growNx = 0;
+    for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        s_badHeight = bad;
+        EXPECT_EQ(LoadGiven("part.xyz"), 0);
+        EXPECT_FLOAT_EQ(g_workZ[3], 6.0f);
+        EXPECT_DOUBLE_EQ(g_modelMax[2], 7.0);
+    }
+    s_badHeight = 6.0f;
 }
 
 TEST_F(WorkCommands, EmptyWorkPathDefinesTheCommandLineBox) {
