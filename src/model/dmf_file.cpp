@@ -365,6 +365,7 @@ int ReadDmfGridInto(int nx, int ny, double& pitch, float* destination) {
     const DmfHeader& h = s_open.header;
     if (nx != h.nx || ny != h.ny) return 0;
     s_open.headerRead = false;
+    if (!HeightsAreNumbers(h)) return 0;
     pitch = h.pitch2;
     const bool isInt = h.unit != 0.0;
     if (isInt) g_dmfUnit = static_cast<float>(h.unit);

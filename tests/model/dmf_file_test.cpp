@@ -332,6 +332,16 @@ TEST_F(DmfFileTest, HeightsThatAreNotNumbersAreRefused) {
             g_rotaryLoad = 0;
             before.ExpectUnchanged();
         }
+        // Nor are they read into another buffer.
+        ASSERT_NE(OpenDmfFile(path), nullptr);
+        double origin[3];
+        int nx = 0, ny = 0;
+        ASSERT_EQ(ReadDmfHeader(origin, nx, ny), 1);
+        std::vector<float> grid(static_cast<std::size_t>(nx) * ny, -1.0f);
+        double pitch = 0;
+        EXPECT_EQ(ReadDmfGridInto(nx, ny, pitch, grid.data()), 0);
+        CloseDmfFile();
+        EXPECT_EQ(grid, std::vector<float>(grid.size(), -1.0f));
     }
 }
 
