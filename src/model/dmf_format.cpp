@@ -110,6 +110,9 @@ DmfHeaderCheck CheckDmfHeader(const DmfHeader& h, std::uint64_t fileSize) {
     double ox = 0.0, oy = 0.0;
     DmfOriginFromTransform(h.transform, ox, oy);
     if (!std::isfinite(ox) || !std::isfinite(oy) || !std::isfinite(h.transform[11])) return DMF_HEADER_BAD_ORIGIN;
+    // The grid's far edges are coordinates of the work as well.
+    if (!std::isfinite(ox + (h.nx - 1) * h.pitch2) || !std::isfinite(oy + (h.ny - 1) * h.pitch2))
+        return DMF_HEADER_BAD_PITCH;
     if (fileSize < DmfFileSize(h)) return DMF_HEADER_SHORT_FILE;
     return DMF_HEADER_OK;
 }

@@ -109,6 +109,13 @@ TEST(DmfFormatTest, HeaderChecksRefuseWhatCannotBeTrusted) {
         {"extra -1", with([](DmfHeader& h) { h.extraSize = -1; }), enough, DMF_HEADER_BAD_EXTRA},
         {"layout 2", with([](DmfHeader& h) { h.layout = 2; }), enough, DMF_HEADER_BAD_LAYOUT},
         {"origin inf", with([](DmfHeader& h) { h.transform[9] = INFINITY; }), enough, DMF_HEADER_BAD_ORIGIN},
+        // The far edge of the grid is origin + (n - 1) * pitch: it must be a number too.
+        {"grid beyond the doubles", with([](DmfHeader& h) { h.pitch2 = 1e308; }), enough, DMF_HEADER_BAD_PITCH},
+        {"far edge beyond the doubles", with([](DmfHeader& h) {
+             h.transform[10] = 1.79e308;
+             h.pitch2 = 1e307;
+         }),
+         enough, DMF_HEADER_BAD_PITCH},
         {"one byte short", GoodHeader(10, 20, 0, 0), 156 + 800 + 11, DMF_HEADER_SHORT_FILE},
         {"no trailer", GoodHeader(10, 20, 5, 0), 156 + 9 * 200, DMF_HEADER_SHORT_FILE},
         {"header only", GoodHeader(2, 2, 0, 1), 156, DMF_HEADER_SHORT_FILE},
