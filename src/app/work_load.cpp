@@ -128,6 +128,9 @@ int LoadThroughPlugin(int slot, const std::string& path) {
     SetCursor(IDC_WAIT);
     g_pluginStartMode = 0;
     if (p.startPoint != nullptr) p.startPoint(&g_pluginStartMode, g_pluginStartPoint);
+    // A given start point that is not a number would put the tool nowhere: it is placed as
+    // without one.
+    if (g_pluginStartMode == 2 && !Finite3(g_pluginStartPoint)) g_pluginStartMode = 0;
     if (p.getWorkSize == nullptr || p.loadWork == nullptr) return 0;
     double maximum[3] = {0, 0, 0}, minimum[3] = {0, 0, 0}, pitch = 0.0;
     p.getWorkSize(path.c_str(), maximum, minimum, &pitch);

@@ -293,9 +293,10 @@ TEST_F(WorkCommands, LoaderPluginFillsTheGridAndMayNotResizeIt) {
     LoaderPluginEntries& p = g_loadPluginSet[0];
     p.loaded = true;
     p.suffixes = ".xyz";
+    static double s_startX = 1.0;
     p.startPoint = [](int* mode, double point[3]) {
         *mode = 2;
-        point[0] = 1.0;
+        point[0] = s_startX;
         point[1] = 2.0;
         point[2] = 3.0;
     };
@@ -333,6 +334,14 @@ TEST_F(WorkCommands, LoaderPluginFillsTheGridAndMayNotResizeIt) {
         EXPECT_DOUBLE_EQ(g_modelMax[2], 7.0);
     }
     s_badHeight = 6.0f;
+    // A start point that is not a number places the tool as without one: over the origin corner
+    // at the top of the model.
+    s_startX = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(LoadGiven("part.xyz"), 0);
+    EXPECT_DOUBLE_EQ(g_controlPoint[0], 0.0);
+    EXPECT_DOUBLE_EQ(g_controlPoint[1], 0.0);
+    EXPECT_DOUBLE_EQ(g_controlPoint[2], 7.0);
+    s_startX = 1.0;
 }
 
 TEST_F(WorkCommands, EmptyWorkPathDefinesTheCommandLineBox) {
