@@ -1,5 +1,7 @@
 #include "app/run_setup.h"
 
+#include <cmath>
+
 #include "app/app_services.h"
 #include "app/block_loop.h"
 #include "app/main_window.h"
@@ -40,7 +42,14 @@ void StartProgressTitled(WindowId window, const char* japanese, const char* engl
 int OpenRunNcSource() {
     if (const ReaderPluginEntries* reader = ActiveReaderPlugin()) {
         if (reader->open != nullptr) reader->open(g_ncPath.c_str());
-        if (reader->startPoint != nullptr) reader->startPoint(g_startPoint);
+        if (reader->startPoint != nullptr) {
+            // The plug-in's point is taken only when it is one: a NaN would become the point the
+            // tool is put back to.
+            double start[3] = {g_startPoint[0], g_startPoint[1], g_startPoint[2]};
+            reader->startPoint(start);
+            if (std::isfinite(start[0]) && std::isfinite(start[1]) && std::isfinite(start[2]))
+                for (int a = 0; a < 3; ++a) g_startPoint[a] = start[a];
+        }
         return 1;
     }
     GetFolderPart(g_ncPath, g_ncFolder);

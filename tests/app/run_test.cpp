@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
 #include <regex>
 #include <sstream>
 
@@ -491,6 +492,24 @@ TEST_F(RunTest, PauseKeyPausesOnlyWhileTheWindowIsInFront) {
     backend_.SetKeyDown(g_stopKey, false);
     Run(IDM_RUN_RESULT);
     EXPECT_EQ(g_runMode, RUN_IDLE);
+}
+
+TEST_F(RunTest, AReaderPluginsStartPointThatIsNotANumberIsNotTaken) {
+    DefineBlock(20.0, 10.0, 0.5);
+    MakeFlatTool(1, 4.0f);
+    WriteProgram(kSlot);
+    g_readerPlugin = 0;
+    g_readerPluginSet[0].startPoint = [](double start[3]) {
+        start[0] = std::numeric_limits<double>::quiet_NaN();
+        start[1] = 5.0;
+    };
+    g_readerPluginSet[0].path = [](int*, int*, double*, double*, double*, int*, double*, unsigned char*, int*,
+                                   int* more) { *more = 0; };
+    Run(IDM_RUN_REAL);
+    PumpUntilIdle(1000);
+    // The run's own start stays: no part of the plug-in's point is taken.
+    for (int a = 0; a < 3; ++a) EXPECT_EQ(g_startPoint[a], 0.0) << a;
+    g_readerPlugin = -1;
 }
 
 TEST_F(RunTest, AbortKeyEndsTheRunAndPutsTheControlPointBack) {
