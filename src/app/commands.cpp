@@ -7,6 +7,7 @@
 #include "app/menus.h"
 #include "app/model_state.h"
 #include "app/pending_handlers.h"
+#include "app/run_setup.h"
 #include "app/progress.h"
 #include "app/title.h"
 #include "definitions/define_settings.h"

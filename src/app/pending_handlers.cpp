@@ -5,7 +5,6 @@ namespace kx {
 void HandleJogTimer(WindowId) {}
 void HandleTurnTimer(WindowId, bool) {}
 void HandleWheelSettleTimer(WindowId) {}
-void HandleRunTimer(WindowId) {}
 
 void ChooseNcProgram(WindowId, LParam) {}
 void ChooseNcAndDefineOptimalWork(WindowId, LParam) {}
@@ -19,7 +18,6 @@ void MarkingCommand(WindowId, unsigned, LParam) {}
 void PrintViewCommand(WindowId) {}
 void RunModifierPlugin(WindowId, int, LParam) {}
 
-void HandleRunCommand(WindowId, unsigned, LParam) {}
 void StartFastRun(WindowId, unsigned, LParam) {}
 void RunSimPluginCommand(WindowId, int, LParam) {}
 

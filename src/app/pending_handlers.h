@@ -14,7 +14,6 @@ using platform::WindowId;
 void HandleJogTimer(WindowId window);               // jog repeat of the status panel
 void HandleTurnTimer(WindowId window, bool light);  // keeps turning the view or the light
 void HandleWheelSettleTimer(WindowId window);       // full redraw after a wheel series
-void HandleRunTimer(WindowId window);               // pause blink and resumption
 
 // NC program.
 void ChooseNcProgram(WindowId window, LParam lParam);           // 32771
@@ -33,7 +32,6 @@ void PrintViewCommand(WindowId window);  // 32815
 void RunModifierPlugin(WindowId window, int slot, LParam lParam);  // 32911 + slot
 
 // Runs.
-void HandleRunCommand(WindowId window, unsigned id, LParam lParam);  // 32774-32778, 32831
 void StartFastRun(WindowId window, unsigned id, LParam lParam);      // 32881, 32882
 void RunSimPluginCommand(WindowId window, int slot, LParam lParam);  // 32941 + slot
 

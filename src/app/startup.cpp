@@ -7,6 +7,7 @@
 #include <new>
 #include <thread>
 
+#include "app/alarms.h"
 #include "app/app_services.h"
 #include "app/main_window.h"
 #include "app/menus.h"
@@ -77,10 +78,6 @@ bool DispatchPendingMessage() {
     TranslateMessage(msg);
     DispatchMessage(msg);
     return true;
-}
-
-void AlarmHook(int) {
-    // The alarm catalogue comes with the run control; until then an alarm shows nothing.
 }
 
 void FreePathBuffers() {
@@ -186,7 +183,7 @@ void InstallRunControlServices() {
     InstallProgressServices();
     InstallTitleService();
     InstallOutputServices();
-    g_serviceHooks.showAlarm = AlarmHook;
+    InstallAlarmService();
     SetPendingMessageDispatcher(DispatchPendingMessage);
 }
 

@@ -16,6 +16,7 @@
 
 #include "platform/menu.h"
 #include "platform/messages.h"
+#include "platform/point.h"
 
 namespace kx::platform {
 
@@ -31,10 +32,6 @@ struct Rect {
     int height() const { return bottom - top; }
     bool empty() const { return right <= left || bottom <= top; }
     bool operator==(const Rect&) const = default;
-};
-struct Point {
-    int x = 0, y = 0;
-    bool operator==(const Point&) const = default;
 };
 
 struct Message {

@@ -13,14 +13,11 @@
 #include <span>
 #include <vector>
 
+#include "platform/point.h"
 #include "platform/surface.h"
 
 namespace kx::platform {
 
-struct Point {
-    int x = 0;
-    int y = 0;
-};
 
 enum class PenStyle : int {
     null,  // draws nothing

@@ -1,0 +1,384 @@
+#include "app/block_loop.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "app/alarms.h"
+#include "app/app_services.h"
+#include "app/main_window.h"
+#include "app/menus.h"
+#include "app/move_stepping.h"
+#include "app/output_files.h"
+#include "app/progress.h"
+#include "app/run_end.h"
+#include "app/run_hooks.h"
+#include "app/run_state.h"
+#include "app/run_stops.h"
+#include "app/title.h"
+#include "cutting/cut_results.h"
+#include "definitions/controller_file.h"
+#include "definitions/current_tool.h"
+#include "definitions/define_settings.h"
+#include "definitions/machine_file.h"
+#include "definitions/settings.h"
+#include "definitions/tool_settings.h"
+#include "definitions/tool_tables.h"
+#include "display/lattice.h"
+#include "display/shaded_render.h"
+#include "display/view_surfaces.h"
+#include "display/view_transform.h"
+#include "model/common.h"
+#include "model/services.h"
+#include "model/stl_import.h"
+#include "model/work_grid.h"
+#include "nc/block_interpreter.h"
+#include "nc/line_source.h"
+#include "nc/modal_state.h"
+#include "nc/move_queues.h"
+#include "nc/nc_errors.h"
+#include "nc/nc_move.h"
+#include "nc/next_move.h"
+#include "platform/clock.h"
+#include "platform/messages.h"
+
+namespace kx {
+
+using namespace platform;
+
+namespace {
+
+enum Pass { PASS_NEXT, PASS_PAUSED, PASS_END };
+
+bool Drawing() {
+    return g_runMode == RUN_REAL || g_runMode == RUN_SKIP;
+}
+
+void ToolDialogPaint(int what) {
+    g_toolDialogPaint = what;
+    if (g_toolDialog != NO_WINDOW && IsWindowVisible(g_toolDialog))
+        InvalidateRect(g_toolDialog, nullptr, false);
+}
+
+void FocusMain(WindowId window) {
+    if (!g_noDisplay) SetFocus(window);
+}
+
+// The interpreter still hands out moves of the block it has read.
+bool HandingOutMovesOfBlock() {
+    return g_rapidPieces.count > 0 || g_axisMoveQueue.count > 0 || g_cycleSeq.count > 0 ||
+           g_activeMoves.count > 0 || g_stagedMoves.count > 0 || g_refReturnPhase == 1 ||
+           g_ncEndState == NC_END_PENDING;
+}
+
+void ReportUndefinedTool(WindowId window, int n) {
+    if (g_undefinedTool != 0) return;  // once a run: the first unknown tool is what needs fixing
+    g_undefinedTool = n;
+    g_undefinedToolLine = g_lineNo;
+    if (g_automaticRun || g_noDisplay) return;  // written on the run's log line at its end
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  Tr("Tool %d is not defined in the tool file.", "工具%dは工具ファイルに定義されていません"),
+                  n);
+    ShowBox(window, g_ncPath, text, MB_OK | MB_TOPMOST);
+}
+
+// Step 13.
+void HandleToolWords(WindowId window) {
+    if (g_nextTool == 0) return;
+    const bool reader = ActiveReaderPlugin() != nullptr;
+    const int atc = g_machine.atcType;
+    if (atc == ATC_WAIT2 && g_blockM == 6 && g_toolWord > 0) {
+        if (ToolDefined(g_nextTool)) {
+            ChangeToTool(window, g_shownTool, true);
+            g_shownTool = g_nextTool;
+        } else {
+            ReportUndefinedTool(window, g_nextTool);
+        }
+        return;
+    }
+    if (atc == ATC_DIRECT || g_blockM == 6 || reader) {
+        if (ToolDefined(g_nextTool)) {
+            ChangeToTool(window, g_nextTool, false);
+        } else {
+            ReportUndefinedTool(window, g_nextTool);
+        }
+        g_nextTool = 0;
+        return;
+    }
+    if (!ToolDefined(g_nextTool)) {
+        ReportUndefinedTool(window, g_nextTool);
+        return;
+    }
+    if (g_nextTool != g_shownTool) {
+        g_shownTool = g_nextTool;
+        ToolDialogPaint(2);
+        FocusMain(window);
+    }
+}
+
+double TipOnToolAxis(const double p[3]) {
+    const int axis =
+        (g_axisOrientation.axes[2] >= 0 && g_axisOrientation.axes[2] < 3) ? g_axisOrientation.axes[2] : 2;
+    return p[axis] + g_workOffset[axis] - g_currentTool.shift;
+}
+
+// Step 23: a move that cannot reach the material.
+bool MoveAboveWork() {
+    const NcMove& m = g_move;
+    const double tipStart = TipOnToolAxis(m.startM);
+    const double tipEnd = TipOnToolAxis(m.endM);
+    if (g_axialMove && tipEnd > tipStart) return true;
+    if (g_currentTool.record.kind == TOOL_KEGAKI) return false;
+    const bool straight = m.motion == MOVE_RAPID || m.motion == MOVE_LINE;
+    const bool flatArc = (m.motion == MOVE_ARC_CW || m.motion == MOVE_ARC_CCW) && std::abs(g_planeCode) == 17;
+    return (straight || flatArc) && tipStart > g_modelMax[2] && tipEnd > g_modelMax[2];
+}
+
+void MoveInAir(WindowId window) {
+    const bool rapid = g_move.motion == MOVE_RAPID;
+    if (g_runMode != RUN_RESULT && g_runHooks.drawControlPointCells != nullptr)
+        g_runHooks.drawControlPointCells(window, 1);
+    if (g_optimiseRun && g_runHooks.recordOptimisedStep != nullptr) g_runHooks.recordOptimisedStep(0, 1);
+    g_cutHappened = 0;
+    const int before = g_stepState;
+    if (!rapid && g_stepState != STEP_AIR_FEED) g_stepState = STEP_AIR_FEED;
+    if (rapid && g_stepState != STEP_RAPID) g_stepState = STEP_RAPID;
+    if (before == STEP_CUTTING && g_stepState != before && Drawing() && g_soundsOn &&
+        g_runHooks.playLoop != nullptr)
+        g_runHooks.playLoop(0);
+    if (Drawing() && g_toolDisplayOn && g_runHooks.moveToolImage != nullptr)
+        g_runHooks.moveToolImage(g_move.endM);
+}
+
+// Steps 12-23 of a pass: the block's own work after its move is known.
+Pass ExecuteBlock(WindowId window) {
+    g_positionDirection = -1;
+    if (g_startCodeState == 0 || g_skipMove || (g_preReadLines > 0 && IsMoveDeferred())) return PASS_NEXT;
+    HandleToolWords(window);
+    if (g_blockG == 92 || (g_optimiseRequested && ActiveReaderPlugin() != nullptr &&
+                           ActiveReaderPlugin()->startPoint != nullptr)) {
+        g_optimiseRequested = 0;
+        if (g_optimiseRun && g_runHooks.writeG92Block != nullptr) g_runHooks.writeG92Block();
+        return PASS_NEXT;
+    }
+    if (g_blockG == 68) return PASS_NEXT;
+    const int motion = g_move.motion;
+    const bool arc = motion == MOVE_ARC_CW || motion == MOVE_ARC_CCW;
+    if (g_rotationState == 2) {
+        if ((motion == MOVE_RAPID || motion == MOVE_LINE) && !g_move.axisGiven) return PASS_NEXT;
+        if (arc && g_move.arcLength == 0.0) return PASS_NEXT;
+    }
+    FinaliseMove();
+    if (g_progressBarOn && g_subStack.level == 0) UpdateRunProgress(0);
+    if (g_pumpDuringRun) PumpMessagesThrottled();
+    for (int a = 0; a < 3; ++a) g_moveDelta[a] = g_move.endM[a] - g_move.startM[a];
+    if (g_optimiseRun && g_optNcMode != 0 && (g_toolWord > 0 || g_blockM >= 0 || g_spindleSpeed > 0) &&
+        g_runHooks.writeOptimisedWords != nullptr)
+        g_runHooks.writeOptimisedWords();
+    // 21. Null and axial moves.
+    g_axialMove = 0;
+    if (motion == MOVE_RAPID || motion == MOVE_LINE) {
+        const bool xySame = g_moveDelta[0] == 0.0 && g_moveDelta[1] == 0.0;
+        if (xySame && g_moveDelta[2] != 0.0) g_axialMove = 1;
+        if (xySame && g_moveDelta[2] == 0.0) {
+            if (Drawing() && g_toolDisplayOn && g_runHooks.moveToolImage != nullptr)
+                g_runHooks.moveToolImage(g_move.endM);
+            return PASS_NEXT;
+        }
+    } else if (arc && g_move.arcLength == 0.0) {
+        return PASS_NEXT;
+    }
+    // 22. The real move.
+    for (int a = 0; a < 3; ++a) g_controlPoint[a] = g_move.endM[a];
+    g_moveHappened = 1;
+    if (g_ncError > 0) {
+        g_runAborted = 1;
+        return PASS_END;
+    }
+    if (g_runMode == RUN_RESULT || g_runMode == RUN_TIP_PATH || g_runMode == RUN_COMMAND_PATH) {
+        if (g_runMode == RUN_RESULT) {
+            if (g_pathAtResult && g_runHooks.drawMovePath != nullptr) g_runHooks.drawMovePath(0);
+        } else {
+            if (g_runHooks.drawMovePath != nullptr)
+                g_runHooks.drawMovePath(g_runMode == RUN_TIP_PATH ? 1 : 2);
+            if (motion == MOVE_NURBS) g_move.motion = MOVE_RAPID;
+            return PASS_NEXT;
+        }
+    } else if (g_pathAtStart && g_runHooks.drawMovePath != nullptr) {
+        g_runHooks.drawMovePath(0);
+    }
+    g_shortStepLoad = ShortStepLoad{};
+    if (motion == MOVE_NURBS) return RunNurbsSteps(window) == MOVE_END_RUN ? PASS_END : PASS_NEXT;
+    if (motion >= 4) {
+        if (g_interferenceState != 0 && g_runHooks.writeInterferenceEntry != nullptr)
+            g_runHooks.writeInterferenceEntry();
+        return PASS_NEXT;
+    }
+    if (motion == MOVE_RAPID && g_ignoreG00) return PASS_NEXT;
+    // 23.
+    if (MoveAboveWork()) {
+        MoveInAir(window);
+        return PASS_NEXT;
+    }
+    return RunMoveSteps(window) == MOVE_END_RUN ? PASS_END : PASS_NEXT;
+}
+
+// Steps 2-6 of a pass. Answers PASS_END when the abort key ended the run.
+Pass KeysAndRequests(WindowId window) {
+    if (g_runMode >= RUN_RESULT && CheckAbortKey(window)) return PASS_END;
+    if (g_runMode >= RUN_TIP_PATH) return PASS_NEXT;
+    if (RunKeyDown(window, VK_TAB)) {
+        if (g_runHooks.drawInfoPanel != nullptr) g_runHooks.drawInfoPanel(window);
+        RebuildWholePicture();
+        g_runAborted = 0;
+        if (g_commandMenuDialog != NO_WINDOW && IsWindowVisible(g_commandMenuDialog))
+            InvalidateRect(g_commandMenuDialog, nullptr, false);
+        SleepMs(100);
+        if (g_toolDialog != NO_WINDOW && IsWindowVisible(g_toolDialog))
+            InvalidateRect(g_toolDialog, nullptr, false);
+        SleepMs(100);
+    }
+    if (Drawing() && g_redrawEvery > 0 && ++g_redrawCounter >= g_redrawEvery) {
+        g_redrawCounter = 0;
+        RebuildWholePicture();
+    }
+    if (!g_noDisplay && !g_automaticRun && g_syncMode == 0 && RunKeyDown(window, g_stopKey)) {
+        g_stopRequest = 1;
+        return PASS_NEXT;
+    }
+    const bool quiet = g_optimiseRun || g_automaticRun;
+    if (g_radiusOffsetAlarm && g_radiusCheckStop) {
+        if (!quiet) {
+            g_watchedCellCut = 0;
+            g_stopRequest = 1;
+        }
+    } else if (g_interferenceState != 0) {
+        if (!quiet) {
+            g_watchedCellCut = 0;
+            g_stopRequest = 1;
+        }
+    } else if (g_watchedCellCut) {
+        g_watchedCellCut = 0;
+        g_stopRequest = 1;
+    } else if (g_stopSignalCount > 0 && !quiet) {
+        for (int i = 0; i < g_stopSignalCount && i < kMaxStopSignals; ++i) {
+            if (g_stopSignals[static_cast<std::size_t>(i)].mCode == g_blockM) {
+                WriteStopSignalFile(window, i);
+                break;
+            }
+        }
+    }
+    return PASS_NEXT;
+}
+
+Pass RunPass(WindowId window) {
+    bool interpreted = false;
+    if (g_runPaused) {
+        // 1. The block read before the pause executes now.
+        if (g_syncMode != 2) EnableMenusOnResume(window, g_mainMenu);
+        NextMove();
+        if (Drawing()) ShowBlockInNcCell(window);
+        if (g_syncMode == 0) UpdateMainTitle(window);
+        interpreted = true;
+    } else {
+        if (KeysAndRequests(window) == PASS_END) return PASS_END;
+        // 7. Partners and the map-file handshake.
+        if (g_syncMode == 1 && g_runHooks.waitAtSyncPoint != nullptr) {
+            const int r = g_runHooks.waitAtSyncPoint();
+            if (r == SYNC_PAUSE) g_stopRequest = 1;
+            if (r == SYNC_END) {
+                g_runAborted = 1;
+                return PASS_END;
+            }
+        } else if (g_syncMode == 2 && !g_optimiseRun) {
+            if (g_runHooks.publishMapFileBlock != nullptr) g_runHooks.publishMapFileBlock();
+            g_handshakeWaiting = 1;
+            g_stopRequest = 1;
+        }
+        // 8. The stop decision.
+        // An optimise run passes every stop (the request stays set); so does an unattended run,
+        // which has nobody to resume it.
+        const bool mayPause = !g_optimiseRun && !g_automaticRun;
+        bool test = false;
+        if (g_stopRequest) {
+            test = mayPause;
+        } else if (g_stopMode != STOP_NONE && !HandingOutMovesOfBlock()) {
+            test = mayPause;
+        }
+        // 9. The stop test.
+        if (test && !(g_preReadLines > 0 && IsStopDeferred())) {
+            if (ReadNextNcLine() != 0) {
+                if (PauseRun(window)) return PASS_PAUSED;
+            }
+            interpreted = true;
+        }
+    }
+    if (!interpreted) {
+        // 10.
+        NextMove();
+        if (Drawing()) ShowBlockInNcCell(window);
+    }
+    // 11.
+    if (g_ncError > 0) {
+        g_runAborted = 1;
+        return PASS_END;
+    }
+    const Pass p = ExecuteBlock(window);
+    if (p != PASS_NEXT) return p;
+    // 24.
+    return g_ncEndState < NC_END ? PASS_NEXT : PASS_END;
+}
+
+}  // namespace
+
+bool ToolDefined(int n) {
+    return n > 0 && static_cast<std::size_t>(n) < g_toolRecords.size() &&
+           g_toolRecords[static_cast<std::size_t>(n)].used != 0;
+}
+
+void ChangeToTool(WindowId window, int n, bool wait2) {
+    if (g_optimiseRun && (g_cutDataMode == 1 || g_cutDataMode == 2) && g_runHooks.writeCutDataTool != nullptr)
+        g_runHooks.writeCutDataTool(n);
+    if (n >= 0 && static_cast<std::size_t>(n) < g_toolLimits.size() &&
+        g_toolLimits[static_cast<std::size_t>(n)].kind > 10) {
+        if (g_limitFile == nullptr) OpenLimitPointFile(n);
+        if (g_limitFile != nullptr) std::fprintf(g_limitFile, "T%02d\n", n);
+    }
+    g_shownTool = n;
+    if (g_runHooks.writeToolRequirementLine != nullptr) g_runHooks.writeToolRequirementLine(0, 0);
+    if (Drawing()) {
+        if (g_soundsOn) {
+            ToolDialogPaint(wait2 ? 1 : 2);
+            g_toolDialogPaint = wait2 ? 2 : 1;
+            if (g_runHooks.stopSounds != nullptr) g_runHooks.stopSounds();
+            if (g_runHooks.playToEnd != nullptr) g_runHooks.playToEnd("toolchg.wav");
+            if (g_runHooks.playLoop != nullptr) g_runHooks.playLoop(0);
+        }
+        g_stepState = STEP_RAPID;
+    }
+    g_currentToolNo = n;
+    SelectCurrentTool(n, 1, 0.0);
+    SelectCurrentTool(n, 0, g_pitch);
+    ToolDialogPaint(g_toolDialogPaint);
+    FocusMain(window);
+}
+
+void RebuildWholePicture() {
+    if (g_noDisplay) return;
+    display::ProjectLattice();
+    display::DrawShadedModel();
+    display::CopyBackBufferToWindow(display::g_viewRect);
+}
+
+void RunBlockLoop(WindowId window) {
+    for (;;) {
+        const Pass p = RunPass(window);
+        if (p == PASS_PAUSED) return;
+        if (p == PASS_END) {
+            FinishRun(window);
+            return;
+        }
+    }
+}
+
+}  // namespace kx

@@ -1,0 +1,318 @@
+#include "app/move_stepping.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "app/run_hooks.h"
+#include "app/run_state.h"
+#include "app/startup.h"
+#include "cutting/cut_position.h"
+#include "cutting/cut_results.h"
+#include "definitions/controller_file.h"
+#include "definitions/current_tool.h"
+#include "definitions/define_settings.h"
+#include "definitions/settings.h"
+#include "definitions/tool_settings.h"
+#include "definitions/tool_tables.h"
+#include "model/common.h"
+#include "model/services.h"
+#include "model/work_grid.h"
+#include "nc/line_source.h"
+#include "nc/modal_state.h"
+#include "nc/nc_move.h"
+#include "platform/messages.h"
+
+namespace kx {
+
+using namespace platform;
+
+namespace {
+
+bool IsArc(int motion) {
+    return motion == MOVE_ARC_CW || motion == MOVE_ARC_CCW;
+}
+
+void PlayLoop(int sound) {
+    if (!g_soundsOn || (g_runMode != RUN_REAL && g_runMode != RUN_SKIP)) return;
+    if (g_runHooks.playLoop != nullptr) g_runHooks.playLoop(sound);
+}
+
+void SetStepGridPos() {
+    g_stepPoint[0] = g_controlPoint[0] - g_gridOrigin[0];
+    g_stepPoint[1] = g_controlPoint[1] - g_gridOrigin[1];
+    g_stepPoint[2] = g_controlPoint[2];
+}
+
+bool AnyHit() {
+    return g_hitArbor || g_hitTaper || g_hitBeyondHolder || g_hitLength || g_hitChip;
+}
+
+// Step 7 of a sub-step: the step state after the cut.
+void ClassifyStep(bool rapid, double feed, int spindle) {
+    if (!g_cutHappened && g_contactState == 0) {
+        if (!rapid && g_stepState != STEP_AIR_FEED) {
+            PlayLoop(0);
+            g_stepState = STEP_AIR_FEED;
+        } else if (rapid && g_stepState != STEP_RAPID) {
+            PlayLoop(0);
+            g_stepState = STEP_RAPID;
+        }
+        return;
+    }
+    const bool fastMove = g_interferenceMode != 0 && (rapid || feed >= g_rapidFeedrate) &&
+                          (!g_optimiseRun || g_contactState == 0);
+    const bool spindleStands = g_spindleCheckMode != 0 && spindle == 0 && g_cutHappened;
+    if (fastMove || spindleStands || AnyHit() || g_overloadFlag) {
+        g_stepState = STEP_INTERFERENCE;
+    } else if (g_stepState != STEP_CUTTING) {
+        PlayLoop(1);
+        g_stepState = STEP_CUTTING;
+    }
+}
+
+// The quads around a changed node reach out to its unchanged neighbours, whose screen points can
+// lie well outside the points the kernels grew the changed area by (a tall wall drawn at a slant):
+// the changed area is grown by the screen box of everything the tool can reach this sub-step, one
+// lattice step wider, from the floor to the top of the model, so that the redraw repaints every
+// quad a cut changed and the picture stays equal to a full repaint.
+void GrowDirtyRectAroundTool() {
+    if (g_noDisplay || g_dirtyRect.minX > g_dirtyRect.maxX) return;
+    const ToolEnvelope& e = g_toolEnvelope;
+    double reach = std::max({e.footprintRadius, e.cuttingRadius, e.neckRadius});
+    for (double r : e.holderStageRadius) reach = std::max(reach, r);
+    for (double r : e.attachStageHalfWidth) reach = std::max(reach, r);
+    reach += std::max(1, g_latticeStep) * g_pitch;
+    const double x = g_stepPoint[0] + g_workOffset[0], y = g_stepPoint[1] + g_workOffset[1];
+    const double z[2] = {g_floorZ, g_modelMax[2]};
+    for (int corner = 0; corner < 8; ++corner) {
+        std::int16_t sx = 0, sy = 0;
+        ProjectWithView(g_viewProjection, x + ((corner & 1) ? reach : -reach),
+                        y + ((corner & 2) ? reach : -reach), z[(corner >> 2) & 1], sx, sy);
+        DirtyRect& d = g_dirtyRect;
+        d.maxX = std::max(d.maxX, static_cast<int>(sx));
+        d.maxY = std::max(d.maxY, static_cast<int>(sy));
+        d.minX = std::min(d.minX, static_cast<int>(sx));
+        d.minY = std::min(d.minY, static_cast<int>(sy));
+    }
+}
+
+void Redraw() {
+    RedrawDirtyRegion(g_toolDisplayOn);
+    if (g_toolDisplayOn && g_runHooks.moveToolImage != nullptr) g_runHooks.moveToolImage(g_controlPoint);
+}
+
+void WriteInterference2(int i, int n) {
+    if (g_runHooks.openInterference2Log == nullptr) return;
+    if (g_runHooks.openInterference2Log() && g_runHooks.writeInterference2Entry != nullptr)
+        g_runHooks.writeInterference2Entry(i, n, g_controlPoint);
+}
+
+int Evaluate() {
+    return g_runHooks.evaluateInterference != nullptr ? g_runHooks.evaluateInterference()
+                                                      : INTERFERENCE_GO_ON;
+}
+
+void CutHere(int step) {
+    const int mode = g_runMode;
+    CutAtToolPosition(g_workZ, g_cellAttr, g_cellLine, g_gridNx, g_gridNy, g_gridLastCol, g_gridLastRow,
+                      g_pitch, g_cellArea, mode, mode == RUN_RESULT ? 0 : step, g_stepIncrements[0],
+                      g_stepIncrements[1], g_stepIncrements[2]);
+}
+
+void RecordOptimised(int step) {
+    if (!g_optimiseRun || g_runHooks.recordOptimisedStep == nullptr) return;
+    g_runHooks.recordOptimisedStep(g_contactState != 0 ? 1 : 0, step);
+}
+
+// The end of a move: the abort, a last evaluation, the pending interference entry.
+int EndOfMove() {
+    if (g_runAborted) return MOVE_END_RUN;
+    if (g_stepState == STEP_INTERFERENCE && Evaluate() == INTERFERENCE_END_RUN) return MOVE_END_RUN;
+    if (g_interferenceState != 0 && g_runHooks.writeInterferenceEntry != nullptr)
+        g_runHooks.writeInterferenceEntry();
+    return MOVE_DONE;
+}
+
+}  // namespace
+
+bool RunKeyDown(WindowId window, int virtualKey) {
+    return GetForegroundWindow() == window && window != NO_WINDOW && IsKeyDown(virtualKey);
+}
+
+bool CheckAbortKey(WindowId window) {
+    if (g_syncMode == 0 && RunKeyDown(window, g_escapeKey)) {
+        if (g_soundsOn && g_runHooks.stopSounds != nullptr) g_runHooks.stopSounds();
+        g_runAborted = 1;
+        if (g_exitFailureOnAbort) g_exitStatus = -1;
+        return true;
+    }
+    return false;
+}
+
+void OpenLimitPointFile(int toolNo) {
+    if (toolNo < 0 || static_cast<std::size_t>(toolNo) >= g_toolLimits.size()) return;
+    OpenLimitPointFileForKind(g_toolLimits[static_cast<std::size_t>(toolNo)].kind);
+}
+
+void CheckLoadLimits(double feed, int motion, int lineNo) {
+    if (g_optimiseRun || motion == MOVE_RAPID || !g_cutHappened) return;
+    const int tool = g_currentToolNo;
+    if (tool < 0 || static_cast<std::size_t>(tool) >= g_toolLimits.size()) return;
+    const ToolLimitRecord& limit = g_toolLimits[static_cast<std::size_t>(tool)];
+    if (limit.kind == LIMIT_NONE || !(g_stepLength > 0.0)) return;
+    g_volumePerLength = g_cutVolume / g_stepLength;
+    g_momentPerLength = g_cutMoment / g_stepLength;
+    const int dir = (g_positionDirection >= 0 && g_positionDirection <= 3) ? g_positionDirection : 0;
+    const double value = limit.limits[static_cast<std::size_t>(dir)];
+    if (!(value > 0.0)) return;
+    double compared = g_volumePerLength;
+    if (limit.kind != LIMIT_VOLUME && limit.kind != LIMIT_VOLUME_LOG) {
+        g_removalRate = g_volumePerLength * feed * (1.0 / 60.0);
+        compared = g_removalRate;
+    }
+    if (!(compared > value)) return;
+    if (limit.kind == LIMIT_VOLUME || limit.kind == LIMIT_VOLUME_RATE) {
+        g_overloadFlag = 1;
+        g_contact.toolNo = tool;
+        g_contact.direction = g_positionDirection;
+        for (int a = 0; a < 3; ++a) g_contact.controlPoint[a] = g_controlPoint[a];
+        return;
+    }
+    if (g_limitFile == nullptr) OpenLimitPointFile(tool);
+    if (g_limitFile == nullptr) return;
+    const char* tail = g_positionDirection == 1   ? "(V)\n"
+                       : g_positionDirection == 2 ? "(U)\n"
+                       : g_positionDirection == 3 ? "(D)\n"
+                                                  : "(A)\n";
+    std::fprintf(g_limitFile, "%d:X%fY%fZ%f:%f%s", lineNo, g_controlPoint[0], g_controlPoint[1],
+                 g_controlPoint[2], compared, tail);
+    ++g_limitFileLines;
+}
+
+void PrepareCutMoveInputs() {
+    CutMoveInputs& in = g_cutMoveInputs;
+    in.motionMode = g_move.motion;
+    in.plane = g_planeCode;
+    in.feed = g_move.feed;
+    in.moveLineNo = g_move.lineNo;
+    in.mainLineNo = g_lineNo;
+    in.inSubprogram = g_subStack.level > 0 ? 1 : 0;
+    in.generated = g_move.fromSequence;
+    in.offsetAlarmPending = g_offsetAlarmPending;
+}
+
+double MoveLengthOfCurrentMove(bool rotationActive) {
+    const NcMove& m = g_move;
+    if (IsArc(m.motion)) {
+        const double rise = rotationActive ? m.helixRise : m.endM[g_planeAxes[2]] - m.startM[g_planeAxes[2]];
+        return std::sqrt(m.arcLength * m.arcLength + rise * rise);
+    }
+    const double dx = m.endM[0] - m.startM[0], dy = m.endM[1] - m.startM[1], dz = m.endM[2] - m.startM[2];
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+int RunMoveSteps(WindowId window) {
+    const NcMove& m = g_move;
+    const bool arc = IsArc(m.motion);
+    const bool rotation = g_rotationState != 0;
+    const bool rapid = m.motion == MOVE_RAPID;
+    const int a0 = g_planeAxes[0], a1 = g_planeAxes[1], a2 = g_planeAxes[2];
+    const bool scribe = g_currentTool.record.kind == TOOL_KEGAKI;
+
+    g_moveLength = MoveLengthOfCurrentMove(rotation);
+    const int n =
+        SubStepCount(g_moveLength, g_movePitch, g_minMoveLength, scribe, g_currentTool.record.diameter);
+    if (n == 0) return MOVE_DONE;
+    g_stepLength = g_moveLength / n;
+    double delta[3];
+    for (int a = 0; a < 3; ++a) delta[a] = m.endM[a] - m.startM[a];
+    if (arc) {
+        g_stepAngle = m.arcAngle / n;
+        if (m.motion == MOVE_ARC_CW) g_stepAngle = -g_stepAngle;
+        g_stepIncrements[0] = g_stepIncrements[1] = 0.0;
+        g_stepIncrements[2] = static_cast<float>(delta[a2] / n);
+    } else {
+        g_stepAngle = 0.0;
+        g_stepIncrements[0] = delta[a0] / n;
+        g_stepIncrements[1] = delta[a1] / n;
+        g_stepIncrements[2] = delta[a2] / n;
+    }
+    // A single short step would overstate the load of the cells it touches: the kernels spread it.
+    g_shortStepLoad = ShortStepLoad{};
+    if (n == 1 && !g_axialMove && g_peakFilter && g_currentTool.record.kind != TOOL_TAPERBALL &&
+        g_stepLength < 0.2 * g_pitch) {
+        g_shortStepLoad.armed = 1;
+        g_shortStepLoad.depthThreshold = 5.0 * g_stepLength;
+        g_shortStepLoad.bandWidth = std::hypot(delta[0], delta[1]);
+        g_shortStepLoad.factor =
+            g_cellArea > 0.0 ? (delta[0] * delta[0] + delta[1] * delta[1]) / g_cellArea : 1.0;
+    }
+    PrepareCutMoveInputs();
+
+    for (int i = 1; i <= n; ++i) {
+        for (int a = 0; a < 3; ++a) g_prevControlPoint[a] = (i == 1) ? m.startM[a] : g_controlPoint[a];
+        if (i == n) {
+            for (int a = 0; a < 3; ++a) g_controlPoint[a] = m.endM[a];
+        } else if (!arc) {
+            for (int a = 0; a < 3; ++a) g_controlPoint[a] = m.startM[a] + i * (delta[a] / n);
+        } else {
+            const double t = static_cast<double>(i) / n;
+            const double r = m.r0 * (1.0 - t) + m.r1 * t;
+            g_stepAngleNow = i * g_stepAngle;
+            const double c = std::cos(g_stepAngleNow), s = std::sin(g_stepAngleNow);
+            if (!rotation) {
+                g_controlPoint[a0] = m.centreM[a0] + r * (c * m.u0[a0] - s * m.u0[a1]);
+                g_controlPoint[a1] = m.centreM[a1] + r * (s * m.u0[a0] + c * m.u0[a1]);
+                g_controlPoint[a2] = m.startM[a2] + i * g_stepIncrements[2];
+            } else {
+                // The arc in its own tilted plane: radius along the start vector and the tangent,
+                // the rise along the normal.
+                const double rise = i * m.helixRise / n;
+                for (int a = 0; a < 3; ++a)
+                    g_controlPoint[a] = m.centreM[a] + r * (c * m.u0[a] + s * m.t0[a]) + rise * m.normal[a];
+            }
+        }
+        SetStepGridPos();
+        if (g_pumpDuringRun) PumpMessagesThrottled();
+
+        if (g_runMode != RUN_RESULT && g_runHooks.drawControlPointCells != nullptr)
+            g_runHooks.drawControlPointCells(window, i);
+        CutHere(i);
+        if (g_cutHappened && (g_runMode == RUN_REAL || g_runMode == RUN_SKIP)) GrowDirtyRectAroundTool();
+
+        CheckLoadLimits(m.feed, m.motion, g_lineNo);
+        if (g_optimiseRun) {
+            g_volumePerLength = g_cutVolume / g_stepLength;
+            g_momentPerLength = g_cutMoment / g_stepLength;
+            RecordOptimised(i);
+        }
+        ClassifyStep(rapid, m.feed, m.spindle);
+
+        if (g_runMode == RUN_REAL) {
+            if (g_stepState == STEP_CUTTING || g_stepState == STEP_INTERFERENCE) Redraw();
+        } else if (g_runMode == RUN_SKIP) {
+            if (i == n || g_stepState == STEP_INTERFERENCE) {
+                Redraw();
+            } else {
+                continue;
+            }
+        }
+        if (g_stepState == STEP_INTERFERENCE) {
+            WriteInterference2(i, n);
+            if (Evaluate() == INTERFERENCE_END_RUN) return MOVE_END_RUN;
+        }
+        if (CheckAbortKey(window)) break;
+        g_runAborted = 0;
+    }
+    return EndOfMove();
+}
+
+int RunNurbsSteps(WindowId window) {
+    // The interpreter hands a NURBS move as its pieces; without a curve nothing is stepped here.
+    (void)window;
+    g_move.motion = MOVE_RAPID;
+    return EndOfMove();
+}
+
+}  // namespace kx

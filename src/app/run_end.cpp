@@ -1,0 +1,236 @@
+#include "app/run_end.h"
+
+#include <cstdio>
+
+#include "app/alarms.h"
+#include "app/app_services.h"
+#include "app/main_window.h"
+#include "app/output_files.h"
+#include "app/progress.h"
+#include "app/run_hooks.h"
+#include "app/run_state.h"
+#include "app/startup.h"
+#include "cutting/cut_results.h"
+#include "cutting/cut_workers.h"
+#include "definitions/controller_file.h"
+#include "definitions/define_settings.h"
+#include "definitions/settings.h"
+#include "definitions/tool_settings.h"
+#include "definitions/tool_tables.h"
+#include "display/lattice.h"
+#include "display/shaded_render.h"
+#include "model/services.h"
+#include "model/stl_import.h"
+#include "nc/later_parts.h"
+#include "nc/line_source.h"
+#include "nc/modal_state.h"
+#include "nc/nc_errors.h"
+#include "nc/nc_move.h"
+
+namespace kx {
+
+using namespace platform;
+
+namespace {
+
+void PaintToolDialog() {
+    if (g_toolDialog != NO_WINDOW && IsWindowVisible(g_toolDialog) && !g_noDisplay)
+        InvalidateRect(g_toolDialog, nullptr, false);
+}
+
+void PlayToEnd(const char* name) {
+    if (g_runHooks.playToEnd != nullptr) g_runHooks.playToEnd(name);
+}
+
+void ShowRunAlarm(WindowId window) {
+    if (g_ncMissing) {
+        ShowNcMissing(window, g_automaticRun, g_ncPath);
+        return;
+    }
+    ShowAlarm(window, g_automaticRun, g_ncPath, g_alarmCode);
+    if (g_alarmCode == 0 && g_undefinedTool != 0 && g_automaticRun && g_logFile != nullptr) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      Tr("(%d) - Tool %d is not defined in the tool file.",
+                         "(%d) - 工具%dは工具ファイルに定義されていません"),
+                      g_undefinedToolLine, g_undefinedTool);
+        std::fputs(text, g_logFile);
+    }
+}
+
+}  // namespace
+
+int AnyRequirementCheckIsOutput() {
+    return (g_arborCheckMode == 1 || g_heightCheckMode == 1 || g_chipCheckMode == 1) ? 1 : 0;
+}
+
+void CloseRunNcSource() {
+    if (const ReaderPluginEntries* reader = ActiveReaderPlugin()) {
+        if (reader->close != nullptr) reader->close();
+    }
+    CloseNcProgram();
+}
+
+void CloseAlarmLog(WindowId) {
+    g_radiusOffsetAlarm = 0;
+    if (g_alarmLog == nullptr) return;
+    std::fclose(g_alarmLog);
+    g_alarmLog = nullptr;
+    if (!g_noDisplay && g_radiusCheckList == 2 && g_appServices.shellOpen != nullptr)
+        g_appServices.shellOpen("alarm.txt");
+}
+
+void CloseInterferenceLog(WindowId) {
+    // The log itself belongs to the interference evaluation; its state fields are cleared here.
+    ResetInterferenceLogState();
+}
+
+void FinishRun(WindowId window) {
+    const bool display = !g_noDisplay;
+    // 1. Partners end at their next sync point.
+    if (g_syncMode == 1 && g_runHooks.endSync != nullptr) g_runHooks.endSync();
+    // 2.-4. The run's resources.
+    g_runPaused = 0;
+    g_blockG = 0;
+    g_refReturnPhase = 0;
+    CloseRunNcSource();
+    if (g_cutBandCount > 0) StopCutWorkers();
+    FreeNurbsBuffers();
+    // 5. The NC-data cell shows the last block.
+    g_ncCellState = 2;
+    g_shownLineNo = g_lineNo;
+    g_ncCellText = g_ncLine;
+    if (!g_ncCellText.empty() && g_ncCellText.back() == '\n') g_ncCellText.pop_back();
+    if (display) {
+        EndWindowDraw(window);
+        BeginWindowDraw(window);
+        if (g_runHooks.drawStopModeButtons != nullptr) g_runHooks.drawStopModeButtons(window);
+        if (g_runHooks.drawNcDataCell != nullptr) g_runHooks.drawNcDataCell(window);
+    }
+    // 6. The control point.
+    const bool normalEnd = g_stepState != STEP_INTERFERENCE && !g_runAborted && g_ncError <= 0;
+    if (normalEnd && g_runMode >= RUN_REAL && g_runMode <= RUN_RESULT) {
+        if (g_contact.toolNo >= 0) {
+            if (g_optimiseRun) {
+                for (int a = 0; a < 3; ++a) {
+                    g_controlPoint[a] = g_startPoint[a];
+                    g_workOffset[a] = g_workOffsetAtStart[a];
+                }
+            }
+            g_contact.toolNo = -1;
+            PaintToolDialog();
+            g_toolDialogPaint = 1;
+        }
+    } else if (!normalEnd) {
+        if (g_runAborted)
+            for (int a = 0; a < 3; ++a) g_runStartPoint[a] = g_controlPoint[a];
+        for (int a = 0; a < 3; ++a) {
+            g_controlPoint[a] = g_startPoint[a];
+            g_workOffset[a] = g_workOffsetAtStart[a];
+        }
+    }
+    // 7. Control-point cells, the tool, the axis triad.
+    if (display) {
+        if (g_runHooks.drawControlPointCells != nullptr) g_runHooks.drawControlPointCells(window, 1);
+        if (g_toolDisplayOn) {
+            if (normalEnd) {
+                if (g_runHooks.moveToolImage != nullptr) g_runHooks.moveToolImage(g_controlPoint);
+            } else if (g_runHooks.drawToolOutlineAt != nullptr) {
+                g_runHooks.drawToolOutlineAt(g_controlPoint);
+            }
+        }
+        if (g_runHooks.drawAxisTriad != nullptr) g_runHooks.drawAxisTriad();
+        EndWindowDraw(window);
+    }
+    // 8.-9. The alarm.
+    g_alarmCode = 0;
+    if (g_startCodeState == 0) g_ncError = NC_ERR_NO_START_CODE;
+    if (g_stepState != STEP_INTERFERENCE && g_ncError <= 0) {
+        if (!g_runAborted && (g_runMode == RUN_REAL || g_runMode == RUN_SKIP) && g_soundsOn) {
+            if (g_runHooks.stopSounds != nullptr) g_runHooks.stopSounds();
+            PlayToEnd("toolchg.wav");
+        }
+    } else {
+        g_stepState = STEP_RAPID;
+        PaintToolDialog();
+        g_toolDialogPaint = 1;
+        if (g_soundsOn) PlayToEnd("SystemHand");
+        AlarmInputs in;
+        in.stepState = STEP_INTERFERENCE;
+        in.ncError = g_ncError;
+        in.hitTaper = g_hitTaper;
+        in.hitBeyondHolder = g_hitBeyondHolder;
+        in.hitArbor = g_hitArbor;
+        in.hitLength = g_hitLength;
+        in.hitChip = g_hitChip;
+        in.spindleCheck = g_spindleCheckMode;
+        in.spindle = g_move.spindle;
+        in.cutHappened = g_cutHappened;
+        in.lastMotion = g_move.motion;
+        in.overload = g_overloadFlag;
+        g_alarmCode = ChooseRunAlarm(in);
+        const bool rapidKind =
+            g_alarmCode == ALARM_G00 || g_alarmCode == ALARM_OVERLOAD || g_alarmCode == ALARM_RAPID_FEED;
+        if (g_soundsOn && rapidKind && g_runHooks.playOnce != nullptr) g_runHooks.playOnce("pokin.wav");
+    }
+    // 10. The alarm of the machining modes before the progress closes.
+    if (g_runMode == RUN_REAL || g_runMode == RUN_SKIP || g_ncMissing) {
+        ShowRunAlarm(window);
+    } else if ((g_runMode == RUN_TIP_PATH || g_runMode == RUN_COMMAND_PATH) && g_ncError > 0) {
+        ShowRunAlarm(window);
+    }
+    // 11. Progress.
+    if (g_progressBarOn) {
+        g_subStack.level = 0;
+        EndRunProgress();
+    }
+    // 12. The result mode shows its alarm over the final picture.
+    g_stepState = STEP_RAPID;
+    if (g_runMode == RUN_RESULT) {
+        if (display) {
+            display::ProjectLattice();
+            display::g_viewChanged = 1;
+            g_runMode = RUN_IDLE;
+            InvalidateRect(window, nullptr, false);
+            UpdateWindow(window);
+            if (g_toolDisplayOn && g_contact.toolNo >= 0 && g_runHooks.drawToolOutlineAt != nullptr)
+                g_runHooks.drawToolOutlineAt(g_contact.controlPoint);
+        }
+        if (!g_ncMissing) ShowRunAlarm(window);
+    }
+    // 13.-15. Requirement lists and the optimised outputs.
+    if (g_runHooks.writeToolRequirementLine != nullptr)
+        g_runHooks.writeToolRequirementLine(g_runAborted, g_alarmCode);
+    if (AnyRequirementCheckIsOutput() && g_runMode < RUN_TIP_PATH &&
+        g_runHooks.closeNeededLengthFile != nullptr)
+        g_runHooks.closeNeededLengthFile(!g_automaticRun && !g_batchNoOpen);
+    if (g_optimiseRun && g_runHooks.closeRunOutputs != nullptr) g_runHooks.closeRunOutputs(window);
+    // 16. The limit-point log.
+    if (g_limitFile != nullptr) {
+        std::fclose(g_limitFile);
+        g_limitFile = nullptr;
+        if (g_limitFileLines > 0 && !g_batchNoOpenLogs && g_appServices.shellOpen != nullptr &&
+            !g_automaticRun) {
+            if (g_limitFileMode == 1) {
+                g_appServices.shellOpen("limitp.txt");
+            } else if (g_currentToolNo >= 0 &&
+                       static_cast<std::size_t>(g_currentToolNo) < g_toolLimits.size() &&
+                       g_toolLimits[static_cast<std::size_t>(g_currentToolNo)].kind == LIMIT_RATE_LOG) {
+                g_appServices.shellOpen("limitsp.txt");
+            }
+        }
+    }
+    // 17.-18.
+    CloseAlarmLog(window);
+    CloseInterferenceLog(window);
+    if (g_syncMode == 2 && !g_optimiseRun && g_runHooks.endMapFile != nullptr) g_runHooks.endMapFile();
+    // 19.
+    if (g_appServices.setDragCursor != nullptr) g_appServices.setDragCursor();
+    if (g_ncMissing && g_automaticRun) g_exitStatus = -1;
+    NoteRunEnd(g_runAborted);
+    g_runMode = RUN_IDLE;
+    g_runAborted = 0;
+    g_ncMissing = 0;
+}
+
+}  // namespace kx

@@ -1,0 +1,25 @@
+#pragma once
+// The end of a normal run, whatever ended it (end of program, NC error, abort key, interference
+// or overload verdict, a partner's end): the run's resources are released, the control point is
+// left where the user should see it, the final picture is drawn, the one alarm that sums up the
+// run is chosen and shown (a box, or the run's log line in unattended runs), every output file is
+// closed and the results the user asked to see are opened.
+
+#include "platform/host.h"
+
+namespace kx {
+
+void FinishRun(platform::WindowId window);
+
+// Closes "alarm.txt" (opening it for the user when the controller asks) and clears the pending
+// radius-offset alarm.
+void CloseAlarmLog(platform::WindowId window);
+// Clears the interference kinds of the last event and closes the interference log.
+void CloseInterferenceLog(platform::WindowId window);
+
+// Closes the NC source of the run: the reader plug-in's close entry or the built-in stream.
+void CloseRunNcSource();
+// 1 when any of ARBOR CHECK, HEIGHT CHECK and CHIP-W CHECK is OUTPUT.
+int AnyRequirementCheckIsOutput();
+
+}  // namespace kx

@@ -1,0 +1,160 @@
+#include "app/run_setup.h"
+
+#include "app/app_services.h"
+#include "app/block_loop.h"
+#include "app/main_window.h"
+#include "app/model_state.h"
+#include "app/move_stepping.h"
+#include "app/output_files.h"
+#include "app/progress.h"
+#include "app/run_end.h"
+#include "app/run_hooks.h"
+#include "app/run_state.h"
+#include "app/title.h"
+#include "cutting/cut_grid.h"
+#include "cutting/cut_workers.h"
+#include "definitions/controller_file.h"
+#include "definitions/current_tool.h"
+#include "definitions/define_settings.h"
+#include "definitions/settings.h"
+#include "definitions/tool_tables.h"
+#include "model/services.h"
+#include "model/stl_import.h"
+#include "model/undo.h"
+#include "model/work_grid.h"
+#include "nc/line_source.h"
+#include "nc/modal_state.h"
+#include "platform/messages.h"
+
+namespace kx {
+
+using namespace platform;
+
+namespace {
+
+void StartProgressTitled(WindowId window, const char* japanese, const char* english) {
+    if (g_progressBarOn) StartRunProgress(window, g_ncPath.c_str(), japanese, english);
+}
+
+// Step 10: the NC source. Answers 0 when the program cannot be read.
+int OpenRunNcSource() {
+    if (const ReaderPluginEntries* reader = ActiveReaderPlugin()) {
+        if (reader->open != nullptr) reader->open(g_ncPath.c_str());
+        if (reader->startPoint != nullptr) reader->startPoint(g_startPoint);
+        return 1;
+    }
+    GetFolderPart(g_ncPath, g_ncFolder);
+    return OpenNcProgram();
+}
+
+// Step 11 onwards: the part of the set-up that a resumed run takes too.
+void ResumeEntry(WindowId window) {
+    if (!g_noDisplay && g_syncMode == 0) {
+        SetForegroundWindow(window);
+        SetFocus(window);
+    }
+    if (!g_noDisplay) BeginWindowDraw(window);
+    if (g_ncEndState >= NC_END || g_ncMissing) {
+        FinishRun(window);
+        return;
+    }
+    for (double& v : g_stepIncrements) v = 0.0;
+    RunBlockLoop(window);
+}
+
+}  // namespace
+
+void HandleRunCommand(WindowId window, unsigned id, LParam) {
+    const int mode = RunModeOfCommand(id);
+    if (mode == RUN_IDLE || !ModelExists()) return;
+    SetCursor(IDC_WAIT);
+    SetCutGridContext(g_workZ, g_cellAttr, g_cellLine, g_gridNx, g_gridNy, g_gridLastCol, g_gridLastRow,
+                      g_cellArea);
+    if (g_runPaused) {
+        if (g_editorWindowOpen && g_runHooks.editorJumpToLine != nullptr)
+            g_runHooks.editorJumpToLine(g_shownLineNo);
+        if (g_runTimer != 0) KillTimer(window, TIMER_RUN);
+        g_runTimer = 0;
+        // The command chosen sets the mode of the resumed part; an optimise run stays one.
+        g_runMode = mode;
+        ResumeEntry(window);
+        return;
+    }
+    // 4.-5.
+    g_shiftAtStart = IsKeyDown(VK_SHIFT) ? 1 : 0;
+    EndMouseDrag(window, g_animationTimer);
+    if (g_commandLineRun > 4) {
+        OpenLog();
+        WriteLog(g_ncPath);
+        g_automaticRun = 1;
+    } else {
+        g_automaticRun = 0;
+    }
+    g_commandLineRun = 0;
+    g_optimiseRun = 0;
+    g_optimiseRequested = 0;
+    g_overloadFlag = 0;
+    g_runAborted = 0;
+    g_ncMissing = 0;
+    g_undefinedTool = g_undefinedToolLine = 0;
+    g_contact.toolNo = -1;
+    UpdateToolFootprint();
+    g_stepState = STEP_CUTTING;
+    // 6.-7.
+    switch (id) {
+        case IDM_RUN_REAL:
+        case IDM_RUN_SKIP:
+        case IDM_RUN_RESULT:
+            StartProgressTitled(window, "加工中", "Cutting");
+            SaveWorkUndo();
+            g_runMode = mode;
+            break;
+        case IDM_RUN_TIP_PATH:
+            StartProgressTitled(window, "工具先端パス表示", "Drawing Path");
+            g_runMode = RUN_TIP_PATH;
+            break;
+        case IDM_RUN_COMMAND_PATH:
+            StartProgressTitled(window, "指令点パス表示", "Drawing Path");
+            g_runMode = RUN_COMMAND_PATH;
+            break;
+        case IDM_RUN_OPTIMISE:
+            if (!g_noDisplay && g_runHooks.optimiseDialog != nullptr &&
+                g_runHooks.optimiseDialog(window) != 1) {
+                SetCursor(IDC_ARROW);
+                return;
+            }
+            StartProgressTitled(window, "最適化中", "Optimizing");
+            g_optimiseRequested = 1;
+            SaveWorkUndo();
+            g_runMode = RUN_RESULT;
+            g_optimiseRun = 1;
+            UpdateToolFootprint();
+            break;
+        default:
+            return;
+    }
+    // 8.-9.
+    if (AnyRequirementCheckIsOutput() && g_runMode <= RUN_RESULT &&
+        g_runHooks.openNeededLengthFile != nullptr)
+        g_runHooks.openNeededLengthFile();
+    if (g_inFileSubMode) LoadProgramIntoMemory();
+    ResetInterpreter();
+    g_ncCellState = 1;
+    if (g_cutBandCount > 0) StartCutWorkers();
+    if (g_shareMode) g_redrawCounter = 0;
+    if (g_syncMode == 1 && g_runHooks.clearSyncBlock != nullptr) g_runHooks.clearSyncBlock();
+    if (g_optimiseRun && g_runHooks.openRunOutputs != nullptr) g_runHooks.openRunOutputs();
+    // 10. The limit-point log of the current tool and the NC source.
+    if (g_limitFile != nullptr) std::fclose(g_limitFile);
+    g_limitFile = nullptr;
+    g_limitFileLines = 0;
+    OpenLimitPointFile(g_currentToolNo);
+    if (OpenRunNcSource() == 0) {
+        // Nothing is read from a program that does not exist: the run ends at once and says so.
+        g_ncMissing = 1;
+        g_runAborted = 1;
+    }
+    ResumeEntry(window);
+}
+
+}  // namespace kx

@@ -1,0 +1,235 @@
+#include "app/run_stops.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "app/app_services.h"
+#include "app/main_window.h"
+#include "app/menus.h"
+#include "app/output_files.h"
+#include "app/progress.h"
+#include "app/run_end.h"
+#include "app/run_hooks.h"
+#include "app/run_state.h"
+#include "app/title.h"
+#include "cutting/cut_workers.h"
+#include "definitions/controller_file.h"
+#include "definitions/define_settings.h"
+#include "definitions/settings.h"
+#include "definitions/tool_settings.h"
+#include "display/lattice.h"
+#include "display/shaded_render.h"
+#include "model/services.h"
+#include "nc/later_parts.h"
+#include "nc/line_source.h"
+#include "nc/modal_state.h"
+#include "nc/next_move.h"
+#include "nc/stop_conditions.h"
+#include "platform/files.h"
+#include "platform/messages.h"
+
+namespace kx {
+
+using namespace platform;
+
+namespace {
+
+void DrawNcCell(WindowId window) {
+    if (g_runHooks.drawNcDataCell != nullptr) g_runHooks.drawNcDataCell(window);
+}
+
+void KillRunTimer(WindowId window) {
+    if (g_runTimer != 0) KillTimer(window, TIMER_RUN);
+    g_runTimer = 0;
+}
+
+void PostResume(WindowId window) {
+    if (g_runMode > 0) PostMessage(window, WM_COMMAND, ResumeCommandOfMode(g_runMode, g_fastRun != 0), 0);
+}
+
+}  // namespace
+
+void ShowBlockInNcCell(WindowId window) {
+    g_ncCellState = 2;
+    g_shownLineNo =
+        (g_subStack.level > 0 && g_subStack.levels[static_cast<std::size_t>(g_subStack.level)].inMemory)
+            ? g_subStack.levels[static_cast<std::size_t>(g_subStack.level)].lineCounter
+            : g_lineNo;
+    g_ncCellText = g_ncLine;
+    if (!g_ncCellText.empty() && g_ncCellText.back() == '\n') g_ncCellText.pop_back();
+    DrawNcCell(window);
+}
+
+int IsStopDeferred() {
+    if (!CutterCompensationAvailable()) return 0;
+    // Switching compensation on or off holds the line back.
+    return (g_compState == 1 || g_compState == 2) ? 1 : 0;
+}
+
+int IsMoveDeferred() {
+    if (!CutterCompensationAvailable()) return 0;
+    return g_compState == 1 ? 1 : 0;
+}
+
+int PauseRun(WindowId window) {
+    g_runPaused = 1;
+    if (CheckBlockStop() == 0) {
+        NextMove();
+        if (g_runMode == RUN_REAL || g_runMode == RUN_SKIP) ShowBlockInNcCell(window);
+        return 0;
+    }
+    // The stopped line stays buffered; the next read hands it out again.
+    ShowBlockInNcCell(window);
+    EndWindowDraw(window);
+    if (g_syncMode != 2) {
+        GreyMenusWhilePaused(window, g_mainMenu);
+        if (!g_noDisplay) {
+            display::ProjectLattice();
+            display::g_viewChanged = 1;
+            InvalidateRect(window, nullptr, false);
+            UpdateWindow(window);
+        }
+        if (g_appServices.setDragCursor != nullptr) g_appServices.setDragCursor();
+    }
+    g_pauseBlink = 0;
+    if ((g_runMode == RUN_REAL || g_runMode == RUN_SKIP) && g_soundsOn && g_stepState != STEP_RAPID) {
+        if (g_stepState == STEP_CUTTING && g_runHooks.playLoop != nullptr) g_runHooks.playLoop(0);
+    }
+    g_stepState = STEP_RAPID;
+    const unsigned period = g_handshakeWaiting ? (g_syncMode == 2 ? 0u : 100u) : 500u;
+    g_runTimer = SetTimer(window, TIMER_RUN, period);
+    return 1;
+}
+
+bool IsPlainSignalFileName(std::string_view name) {
+    return IsPlainFileName(name) && name.find(':') == std::string_view::npos;
+}
+
+void WriteStopSignalFile(WindowId window, int i) {
+    g_stopRequest = 1;
+    if (i < 0 || i >= g_stopSignalCount || i >= kMaxStopSignals) return;
+    const std::string& name = g_stopSignals[static_cast<std::size_t>(i)].fileName;
+    bool created = false;
+    if (IsPlainSignalFileName(name)) {
+        // Created empty in the run folder; a link of that name is not followed (it could make
+        // the program empty a file elsewhere) and counts as a file that cannot be created.
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            ::close(fd);
+            created = true;
+        }
+    }
+    if (!created) {
+        // Waiting for a file that was never made would resume at once: the run stays paused for
+        // the user instead.
+        ShowBox(window, name,
+                Tr("The stop signal file cannot be created.", "停止信号ファイルを作成できません"),
+                MB_OK | MB_TOPMOST);
+        return;
+    }
+    g_handshakeIndex = i;
+    g_handshakeWaiting = 1;
+    g_handshakeMCode = g_stopSignals[static_cast<std::size_t>(i)].mCode;
+}
+
+int SignalFileDeleted(const std::string& name) {
+    struct stat st {};
+    if (::stat(name.c_str(), &st) == 0) return 0;
+    return errno == ENOENT ? 1 : 0;
+}
+
+void HandleRunTimer(WindowId window) {
+    if (g_wheelTimer != 0 || g_dragActive || g_runTimer == 0 || g_timerBusy) return;
+    g_timerBusy = 1;
+    if (g_syncMode == 0) {
+        SetFocus(window);
+        SetForegroundWindow(window);
+        g_pauseBlink ^= 1;
+        if (g_runHooks.drawStopModeButtons != nullptr) g_runHooks.drawStopModeButtons(window);
+        if (g_runHooks.drawGoEscCells != nullptr) g_runHooks.drawGoEscCells(window);
+        UpdateMainTitle(window);
+    }
+    if (g_handshakeWaiting) {
+        bool over = false;
+        if (g_syncMode == 0) {
+            const int i = g_handshakeIndex;
+            over = (i >= 0 && i < g_stopSignalCount && i < kMaxStopSignals)
+                       ? SignalFileDeleted(g_stopSignals[static_cast<std::size_t>(i)].fileName) != 0
+                       : true;
+        } else if (g_syncMode == 2) {
+            over = g_runHooks.mapFileCleared == nullptr || g_runHooks.mapFileCleared() != 0;
+        }
+        if (over) {
+            g_handshakeWaiting = 0;
+            EndMouseDrag(window, g_animationTimer);
+            KillRunTimer(window);
+            PostResume(window);
+        }
+    } else if (g_syncMode == 1) {
+        const int control = g_runHooks.syncControlByte != nullptr ? g_runHooks.syncControlByte() : 0;
+        if (control != 1) {
+            EndMouseDrag(window, g_animationTimer);
+            KillRunTimer(window);
+            if (g_runHooks.drawGoEscCells != nullptr) g_runHooks.drawGoEscCells(window);
+            PostResume(window);
+        }
+    }
+    g_timerBusy = 0;
+}
+
+void ResumeFromGo(WindowId window) {
+    if (!g_runPaused || g_handshakeWaiting) return;
+    g_interferenceState = 0;
+    g_radiusOffsetAlarm = 0;
+    ResetInterferenceLogState();
+    EndMouseDrag(window, g_animationTimer);
+    KillRunTimer(window);
+    if (g_runHooks.drawGoEscCells != nullptr) g_runHooks.drawGoEscCells(window);
+    PostResume(window);
+}
+
+void AbortPausedRun(WindowId window, bool fromEscCell) {
+    if (!g_runPaused) return;
+    if (!fromEscCell && g_handshakeWaiting) return;
+    CloseAlarmLog(window);
+    CloseInterferenceLog(window);
+    if (g_syncMode == 1) {
+        if (g_runHooks.endSync != nullptr) g_runHooks.endSync();
+        return;
+    }
+    if (g_soundsOn && g_runHooks.stopSounds != nullptr) g_runHooks.stopSounds();
+    EndMouseDrag(window, g_animationTimer);
+    KillRunTimer(window);
+    g_handshakeWaiting = 0;
+    if (g_runHooks.drawGoEscCells != nullptr) g_runHooks.drawGoEscCells(window);
+    CloseRunNcSource();
+    if (g_cutBandCount > 0) StopCutWorkers();
+    if (g_limitFile != nullptr) std::fclose(g_limitFile);
+    g_limitFile = nullptr;
+    FreeNurbsBuffers();
+    if (g_progressBarOn) {
+        g_subStack.level = 0;
+        EndRunProgress();
+    }
+    if (g_runHooks.editorFollowLine != nullptr) g_runHooks.editorFollowLine(1);
+    g_runPaused = 0;
+    UpdateMainTitle(window);
+    EnableMenusOnResume(window, g_mainMenu);
+    g_ncCellState = 1;
+    DrawNcCell(window);
+    if (g_runHooks.drawStopModeButtons != nullptr) g_runHooks.drawStopModeButtons(window);
+    if (!g_fastRun) {
+        if (g_runHooks.writeToolRequirementLine != nullptr) g_runHooks.writeToolRequirementLine(1, 0);
+        if (AnyRequirementCheckIsOutput() && g_runMode < RUN_TIP_PATH &&
+            g_runHooks.closeNeededLengthFile != nullptr)
+            g_runHooks.closeNeededLengthFile(!g_automaticRun && !g_batchNoOpen);
+    }
+    g_runMode = RUN_IDLE;
+    g_runAborted = 0;
+}
+
+}  // namespace kx
