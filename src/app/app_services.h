@@ -59,6 +59,20 @@ struct AppServices {
     int (*runDialog)(int dialogId, platform::WindowId owner) = nullptr;
     // Opens a file or an address with the program the system associates with it.
     void (*shellOpen)(const std::string& target) = nullptr;
+
+    // ---- file dialogs: used by the NC selection and the work load and save commands ----
+    // Each answers 1 when a file was chosen (path, and folder := the file's folder), 0 when
+    // cancelled (nothing changed). Neutral: 0, as cancelled.
+    // Open dialog of a file type (0 TTL, 1 CTL, 2 work model, 3 output NC, 4 MTL, 5 Basic Model).
+    int (*showOpenDialog)(platform::WindowId owner, int type, std::string& folder,
+                          std::string& path) = nullptr;
+    // Save dialog of a file type (1 work model, 2 NC data, 3 image); path holds the proposed name.
+    // The work model save sets g_saveWorkKind from the chosen filter.
+    int (*showSaveDialog)(platform::WindowId owner, int type, std::string& folder,
+                          std::string& path) = nullptr;
+    // Open dialog of NC programs; patternOrPath is the user pattern on entry, the chosen file after.
+    int (*showOpenNcDialog)(platform::WindowId owner, std::string& folder,
+                            std::string& patternOrPath) = nullptr;
 };
 extern AppServices g_appServices;
 

@@ -6,13 +6,9 @@ void HandleJogTimer(WindowId) {}
 void HandleTurnTimer(WindowId, bool) {}
 void HandleWheelSettleTimer(WindowId) {}
 
-void ChooseNcProgram(WindowId, LParam) {}
-void ChooseNcAndDefineOptimalWork(WindowId, LParam) {}
 void WriteVerifyReportCommand(WindowId, LParam) {}
 void OpenNcInEditor(WindowId) {}
 
-void WorkLoadCommand(WindowId, unsigned, LParam) {}
-void WorkDefineOrSaveCommand(WindowId, unsigned, LParam) {}
 void WorkEditCommand(WindowId, unsigned, LParam) {}
 void MarkingCommand(WindowId, unsigned, LParam) {}
 void PrintViewCommand(WindowId) {}

@@ -15,15 +15,11 @@ void HandleJogTimer(WindowId window);               // jog repeat of the status 
 void HandleTurnTimer(WindowId window, bool light);  // keeps turning the view or the light
 void HandleWheelSettleTimer(WindowId window);       // full redraw after a wheel series
 
-// NC program.
-void ChooseNcProgram(WindowId window, LParam lParam);           // 32771
-void ChooseNcAndDefineOptimalWork(WindowId window, LParam);     // 32772
+// NC program (the selection, 32771 and 32772, is in nc_selection.h).
 void WriteVerifyReportCommand(WindowId window, LParam lParam);  // 32773
 void OpenNcInEditor(WindowId window);                           // 32813
 
-// Workpiece.
-void WorkLoadCommand(WindowId window, unsigned id, LParam lParam);          // 32784, 32850, 32785
-void WorkDefineOrSaveCommand(WindowId window, unsigned id, LParam lParam);  // 32787, 32901, 32786
+// Workpiece (load, definition and save are in work_load.h and work_define_save.h).
 void WorkEditCommand(WindowId window, unsigned id,
                      LParam lParam);  // 32895, 32826, 32827, 32788, 32817, 32896
 void MarkingCommand(WindowId window, unsigned id,

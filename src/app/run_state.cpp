@@ -6,7 +6,6 @@ namespace kx {
 
 int g_optimiseRequested = 0;
 int g_automaticRun = 0;
-int g_commandLineRun = 0;
 int g_shiftAtStart = 0;
 int g_overloadFlag = 0;
 int g_runAborted = 0;
@@ -15,8 +14,6 @@ int g_axialMove = 0;
 int g_moveHappened = 0;
 double g_runStartPoint[3] = {0, 0, 0};
 std::string g_ncFolder;
-int g_batchNoOpen = 0;
-int g_batchNoOpenLogs = 0;
 int g_handshakeIndex = 0;
 int g_timerBusy = 0;
 int g_redrawCounter = 0;

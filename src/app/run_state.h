@@ -35,7 +35,6 @@ constexpr unsigned IDM_STOP_MODE_FIRST = 32853;  // 32853-32857: stop modes 0-4
 // g_stopRequest, g_runPaused).
 extern int g_optimiseRequested;  // the G92 block of the optimised NC is still to be written
 extern int g_automaticRun;       // started by the command line: no pauses, alarms to the log
-extern int g_commandLineRun;     // run request of the command line (consumed by the set-up)
 extern int g_shiftAtStart;       // Shift was down when the run started
 extern int g_overloadFlag;       // a LIMIT or LIMITS overload happened
 extern int g_runAborted;
@@ -44,8 +43,6 @@ extern int g_axialMove;            // the current move runs along the tool axis 
 extern int g_moveHappened;         // a real move was made (read by the requirement lists)
 extern double g_runStartPoint[3];  // where an aborted run was broken off
 extern std::string g_ncFolder;     // drive and folder of the NC program of the run
-extern int g_batchNoOpen;          // the command line asked not to open the outputs
-extern int g_batchNoOpenLogs;      // the command line asked not to open the logs
 extern int g_handshakeIndex;       // the stop-position entry whose signal file is awaited
 extern int g_timerBusy;            // the pause timer's handling is running
 extern int g_redrawCounter;        // blocks since the last periodic full redraw

@@ -256,6 +256,7 @@ int g_cmdWindowRect[4] = {-1, -1, -1, -1};
 int g_jobDiffPaint = 0;
 int g_startPosGiven = 0;
 int g_jobOffset = 0;
+int g_basicDiffMode = 0;
 
 float g_offsetValue = 5.0f;
 int g_thinCount = 5;
@@ -314,6 +315,7 @@ void ResetSettingsServices() {
     g_cmdWindowGiven = 0;
     for (int& v : g_cmdWindowRect) v = -1;
     g_jobDiffPaint = g_startPosGiven = g_jobOffset = 0;
+    g_basicDiffMode = 0;
     g_offsetValue = 5.0f;
     g_thinCount = 5;
     g_thinXEdge = g_thinYEdge = 1;

@@ -274,6 +274,9 @@ extern int g_cmdWindowRect[4];       // x, y, height, width; also [Save] X, Y, H
 extern int g_jobDiffPaint;           // difference painting asked: the DIFFERENCE keys are not read
 extern int g_startPosGiven;          // CONTROL POINT is not read
 extern int g_jobOffset;              // OFFSET VALUE is not read
+// used by the load, definition and NC selection commands, which clear it, and by the view's
+// Basic Model difference lines: which difference lines are drawn (0 none).
+extern int g_basicDiffMode;
 
 // ---- values of the dialogs that the settings fill -------------------------------------------
 // used by the workpiece edits (offset, thinning, difference painting), the NC line source (block

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "definitions/controller_file.h"
+#include "definitions/define_settings.h"
 #include "model/stl_import.h"
 
 namespace kx::ncfg {

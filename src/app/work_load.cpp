@@ -1,0 +1,397 @@
+#include "app/work_load.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "app/app_services.h"
+#include "app/commands.h"
+#include "app/flip_press.h"
+#include "app/main_window.h"
+#include "app/menus.h"
+#include "app/output_files.h"
+#include "app/pending_handlers.h"
+#include "app/run_state.h"
+#include "app/startup.h"
+#include "app/title.h"
+#include "app/work_backup.h"
+#include "definitions/current_tool.h"
+#include "definitions/def_syntax.h"
+#include "definitions/define_settings.h"
+#include "definitions/settings.h"
+#include "definitions/tool_tables.h"
+#include "model/common.h"
+#include "model/dmf_file.h"
+#include "model/services.h"
+#include "model/stl_import.h"
+#include "model/undo.h"
+#include "model/work_define.h"
+#include "model/work_grid.h"
+#include "nc/modal_state.h"
+
+namespace kx {
+
+using namespace platform;
+
+int g_workFileFound = 0;
+std::string g_workFileTitle;
+int g_pluginStartMode = 0;
+double g_pluginStartPoint[3] = {0, 0, 0};
+std::array<LoaderPluginEntries, kLoaderPluginSlots> g_loadPluginSet{};
+
+namespace {
+
+bool EndsWithNoCase(const std::string& name, const char* ending) {
+    return MatchExtensionList(1, name, ending) != 0;
+}
+
+bool CanOpen(const std::string& path) {
+    std::FILE* f = OpenStream(path.c_str(), "rb");
+    if (f == nullptr) return false;
+    std::fclose(f);
+    return true;
+}
+
+void SetDragCursorNow() {
+    if (g_appServices.setDragCursor != nullptr) g_appServices.setDragCursor();
+}
+
+bool UnattendedLoad() {
+    return g_commandLineRun >= 5 || g_jobOffset != 0 || g_jobPaint != 0 || g_jobRemovePen != 0 ||
+           g_noDisplay != 0;
+}
+
+void GreyDifferencePaint() {
+    EnableMenuItem(g_mainMenu, 32893, MF_BYCOMMAND | MF_GRAYED | MF_DISABLED);
+}
+
+// The missing file: a log line in unattended jobs, a box otherwise.
+void ReportMissing(WindowId window, const std::string& path) {
+    if (UnattendedLoad()) {
+        LogMissingInput(path, kWorkMissingEn, kWorkMissingJa);
+    } else {
+        ShowBox(window, path, Tr(kWorkMissingEn, kWorkMissingJa), MB_OK | MB_TOPMOST);
+    }
+}
+
+// The end of every load (also a cancelled one).
+int EndLoad(int answer) {
+    g_rotaryLoad = 0;
+    g_reverseLoad = 0;
+    if (!g_workFilePath.empty()) g_workFileTitle = GetFileNamePart(g_workFilePath, false);
+    SetDragCursorNow();
+    return answer;
+}
+
+// A failed load: the old model comes back; the view shows it again.
+void RefuseLoad(WindowId window, int result) {
+    const bool restored = RestoreWorkBackup() != 0;
+    ShowLoadResult(result);
+    if (!g_noDisplay) {
+        if (restored && g_modelKind > 0) {
+            if (g_appServices.projectLattice != nullptr) g_appServices.projectLattice();
+            g_viewChanged = 1;
+        }
+        InvalidateRect(window, nullptr, true);
+        UpdateWindow(window);
+    }
+}
+
+int StlOfKind(int kind, const std::string& path) {
+    if (kind == WORK_FILE_DME) {
+        const int sized = ScanStlExtents(STL_BINARY, path);
+        if (sized != LOAD_OK) return sized;
+        if (AllocWorkStorage(1) == 0) return LOAD_NO_MEMORY;
+        g_storageReady = 1;
+        if (LoadStlIntoWork(STL_BINARY, path) == 0) return LOAD_DAMAGED;
+        ResetWorkModel();
+        ClearCellLineNumbers();
+        ClearCellAttributes();
+        return LOAD_OK;
+    }
+    int found = STL_NONE;
+    const int result = LoadStlWork(path, found);
+    if (result == LOAD_OK) g_workFileKind = found;
+    return result;
+}
+
+bool Finite3(const double v[3]) {
+    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+}
+
+// Loader plug-in of slot: 1 loaded, 0 ended silently, or a WorkLoadResult below 0.
+int LoadThroughPlugin(int slot, const std::string& path) {
+    const LoaderPluginEntries& p = g_loadPluginSet[static_cast<std::size_t>(slot)];
+    int ok = 1;
+    if (p.parameter != nullptr) p.parameter(&ok);
+    if (ok != 1) return 0;
+    SetCursor(IDC_WAIT);
+    g_pluginStartMode = 0;
+    if (p.startPoint != nullptr) p.startPoint(&g_pluginStartMode, g_pluginStartPoint);
+    if (p.getWorkSize == nullptr || p.loadWork == nullptr) return 0;
+    double maximum[3] = {0, 0, 0}, minimum[3] = {0, 0, 0}, pitch = 0.0;
+    p.getWorkSize(path.c_str(), maximum, minimum, &pitch);
+    if (pitch < 0.0) return 0;
+    // The plug-in's sizes are outside input: a box that is not finite or a pitch that is not a
+    // number is a damaged file.
+    if (!Finite3(maximum) || !Finite3(minimum) || !std::isfinite(pitch)) return LOAD_DAMAGED;
+    for (int i = 0; i < 3; ++i) {
+        g_workBoxMax[i] = maximum[i];
+        g_workBoxMin[i] = minimum[i];
+    }
+    if (pitch == 0.0) {
+        if (ChooseWorkPitch() == 0) return LOAD_DAMAGED;
+    } else {
+        g_pitch = pitch;
+        if (g_autoMovePitch) g_movePitch = pitch * g_movePitchRate;
+    }
+    g_cellArea = g_pitch * g_pitch;
+    if (IsToolNumber(g_currentToolNo)) SelectCurrentTool(g_currentToolNo, 0, g_pitch);
+    if (SizeGridFromBox() == 0) return LOAD_NO_MEMORY;
+    g_bottomZ = g_floorZ;
+    g_basicDiffMode = 0;
+    if (AllocWorkStorage(1) == 0) return LOAD_NO_MEMORY;
+    g_storageReady = 1;
+    const auto cells = static_cast<std::size_t>(g_gridCells);
+    std::fill(g_cellAttr, g_cellAttr + cells, CellAttribute{0});
+    int nx = g_gridNx, ny = g_gridNy;
+    p.loadWork(path.c_str(), g_pitch, &nx, &ny, g_workZ, g_cellAttr, g_cellLine);
+    // The buffers were made for our size; a plug-in that changed it would have the grid read
+    // beyond them, so such a load is refused.
+    if (nx != g_gridNx || ny != g_gridNy) return LOAD_DAMAGED;
+    float top = -999999.0f;
+    for (std::size_t i = 0; i < cells; ++i) top = std::max(top, g_workZ[i]);
+    g_modelMax[2] = top;
+    g_modelKind = g_shareMode ? MODEL_GRID : MODEL_UNIFORM;
+    for (std::size_t i = 0; i < cells && g_modelKind != MODEL_GRID; ++i)
+        if (g_workZ[i] != top || g_cellAttr[i] != 0) g_modelKind = MODEL_GRID;
+    g_workBoxMax[2] = top;
+    ResetWorkModel();
+    if (g_rotaryLoad) {
+        const int turned = RotateWorkThroughDmf();
+        if (turned == LOAD_DAMAGED || turned == LOAD_NO_MEMORY) return turned;
+        ShowWriteResult(turned);
+    }
+    PlaceControlPoint(g_pluginStartMode, g_pluginStartPoint);
+    for (int i = 0; i < 3; ++i) g_runStartPoint[i] = g_controlPoint[i];
+    SetInitialWorkOffset();
+    return 1;
+}
+
+}  // namespace
+
+int WorkFileKindOfName(const std::string& path) {
+    if (EndsWithNoCase(path, ".DMF")) return WORK_FILE_DMF;
+    for (int s = 0; s < kLoaderPluginSlots; ++s) {
+        const LoaderPluginEntries& p = g_loadPluginSet[static_cast<std::size_t>(s)];
+        if (MatchExtensionList(p.loaded ? 1 : 0, path, p.suffixes)) return WORK_FILE_LOADER_FIRST + s;
+    }
+    if (EndsWithNoCase(path, ".DME")) return WORK_FILE_DME;
+    return WORK_FILE_STL;
+}
+
+void PlaceControlPoint(int mode, const double specified[3]) {
+    if (mode == 2) {
+        for (int i = 0; i < 3; ++i) g_controlPoint[i] = specified[i];
+    } else if (mode == 1) {
+        if (g_controlPoint[2] < g_modelMax[2]) g_controlPoint[2] = g_modelMax[2];
+    } else {
+        g_controlPoint[0] = g_gridOrigin[0];
+        g_controlPoint[1] = g_gridOrigin[1];
+        g_controlPoint[2] = g_modelMax[2];
+    }
+}
+
+void ShowNewModel(WindowId window, bool playSound) {
+    if (g_noDisplay) return;
+    if (g_appServices.updateViewRotation != nullptr) g_appServices.updateViewRotation();
+    if (g_appServices.fitViewToModel != nullptr) g_appServices.fitViewToModel();
+    if (g_appServices.projectLattice != nullptr) g_appServices.projectLattice();
+    g_viewChanged = 1;
+    InvalidateRect(window, nullptr, true);
+    UpdateWindow(window);
+    if (playSound) PlayConfirmationSound();
+    UpdateMenuChecks(g_mainMenu);
+}
+
+void LogMissingInput(const std::string& path, const char* english, const char* japanese) {
+    OpenLog();
+    WriteLog(path);
+    WriteLogText(std::string(" - ") + Tr(english, japanese) + "\n");
+    CloseLog();
+    g_exitStatus = -1;
+}
+
+int WorkLoadCommand(WindowId window, unsigned id, LParam) {
+    // 1. The mode of the command.
+    if (id == IDM_WORK_LOAD_ROTARY) g_rotaryLoad = 1;
+    if (id == IDM_WORK_LOAD_REVERSE) g_reverseLoad = 1;
+
+    // 2-6. Where the file comes from.
+    if (!g_fileDropped && !g_workFileGiven) {
+        std::string folder = g_settings.workFolder;
+        std::string chosen = g_workFilePath;
+        const int ok = g_appServices.showOpenDialog != nullptr
+                           ? g_appServices.showOpenDialog(window, 2, folder, chosen)
+                           : 0;
+        if (ok != 1) {
+            SendMessage(window, WM_PAINT, 0, 0);
+            UpdateMenuChecks(g_mainMenu);
+            return EndLoad(0);
+        }
+        g_workFilePath = chosen;
+        g_settings.workFolder = folder;
+        if (g_rotaryLoad) {
+            if (g_appServices.runDialog == nullptr || g_appServices.runDialog(235, window) != 1)
+                return EndLoad(0);
+            SetRotaryAngle(g_rotaryAngle);
+            g_basicModelPath.clear();
+            FreeBasicModelGrid();
+            GreyDifferencePaint();
+        } else if (g_reverseLoad) {
+            if (g_appServices.runDialog == nullptr || g_appServices.runDialog(159, window) != 1)
+                return EndLoad(0);
+            g_basicModelPath.clear();
+            FreeBasicModelGrid();
+            GreyDifferencePaint();
+        } else if (!g_basicModelGiven) {
+            // The file just loaded becomes the reference of difference painting.
+            g_basicModelPath = g_workFilePath;
+            FreeBasicModelGrid();
+        }
+        SendMessage(window, WM_PAINT, 0, 0);
+        UpdateMenuChecks(g_mainMenu);
+    } else if (g_fileDropped && !g_workFilePath.empty()) {
+        SetForegroundWindow(window);
+    } else if (!g_workFilePath.empty()) {
+        // A path from the command line: the work folder first, then the program's own folder.
+        g_workFileFound = 0;
+        std::string located;
+        if (LocateDefinitionFile(g_settings.workFolder, g_workFilePath, located) == 0)
+            located = g_workFilePath;
+        if (CanOpen(located)) {
+            g_workFilePath = located;
+            g_workFileFound = 1;
+        } else {
+            const std::string programSide = g_programDir + g_workFilePath;
+            if (!CanOpen(programSide)) {
+                g_fileDropped = 0;
+                ReportMissing(window, g_workFilePath);
+                return EndLoad(1);
+            }
+            const int answer = ShowBox(window, programSide, Tr(kProgramSideEn, kProgramSideJa),
+                                       MB_YESNO | MB_ICONQUESTION | MB_TOPMOST);
+            if (answer != IDYES) {
+                g_fileDropped = 0;
+                return EndLoad(1);
+            }
+            g_workFilePath = programSide;
+            g_workFileFound = 1;
+        }
+    }
+
+    // 7-10. Classification and dispatch.
+    g_workFileKind = g_workFilePath.empty() ? 0 : WorkFileKindOfName(g_workFilePath);
+    GetFolderPart(g_workFilePath, g_settings.workFolder);
+    g_fileDropped = 0;
+    SetCursor(IDC_WAIT);
+    EnableModelMenus(g_mainMenu);
+    TakeWorkBackup();
+    g_basicDiffMode = 0;
+    const int kind = g_workFileKind;
+    bool pluginKind = false;
+
+    if (g_workFilePath.empty()) {
+        // 26-27. No file: a fresh block from the work box.
+        if (DefineWorkFromBox(g_workBoxMin, g_workBoxMax, g_requestedPitch) == 0) {
+            // DefineWorkFromBox has shown its message; put back what it may have freed.
+            RestoreWorkBackup();
+            if (!g_noDisplay) InvalidateRect(window, nullptr, true);
+            return EndLoad(0);
+        }
+        g_cellArea = g_pitch * g_pitch;
+        if (IsToolNumber(g_currentToolNo)) SelectCurrentTool(g_currentToolNo, 0, g_pitch);
+    } else if (kind == WORK_FILE_DMF) {
+        const int result = LoadDmfWork(g_workFilePath);
+        if (result == LOAD_NOT_OPENED) {
+            RestoreWorkBackup();
+            ReportMissing(window, g_workFilePath);
+            return EndLoad(1);
+        }
+        if (result != LOAD_OK) {
+            RefuseLoad(window, result);
+            return EndLoad(0);
+        }
+        g_requestedPitch = g_pitch;
+        if (g_autoMovePitch) g_movePitch = g_pitch * g_movePitchRate;
+    } else if (kind >= WORK_FILE_LOADER_FIRST && kind < WORK_FILE_LOADER_FIRST + kLoaderPluginSlots) {
+        const int result = LoadThroughPlugin(kind - WORK_FILE_LOADER_FIRST, g_workFilePath);
+        if (result == 0) {
+            RestoreWorkBackup();
+            return EndLoad(0);
+        }
+        if (result < 0) {
+            RefuseLoad(window, result);
+            return EndLoad(0);
+        }
+        pluginKind = true;
+    } else {
+        if (!CanOpen(g_workFilePath)) {
+            RestoreWorkBackup();
+            ReportMissing(window, g_workFilePath);
+            return EndLoad(1);
+        }
+        const int result = StlOfKind(kind, g_workFilePath);
+        if (result != LOAD_OK) {
+            RefuseLoad(window, result);
+            return EndLoad(0);
+        }
+    }
+    DropWorkBackup();
+
+    // 28. The press imprint.
+    if (g_reverseLoad && !g_workFilePath.empty()) {
+        FlipPressWork(g_reverseDirection);
+        if (g_soundsOn) PlaySoundFromMemory("press.wav");
+    }
+    // 29. The control point.
+    if (!g_startPosGiven && !pluginKind) PlaceControlPoint(g_loadStartMode, g_loadSpecifiedPoint);
+    // 30. The new model is complete.
+    g_storageReady = 1;
+    g_startPosGiven = 0;
+    g_paintState = PAINT_NONE;
+    SaveWorkUndo();
+    if (kind > WORK_FILE_DMF && g_stlFilter) FilterGridDropouts();
+    if (kind == WORK_FILE_DMF && g_bottomFilter) ClampGridToFloor();
+    g_pathPointCount = 0;
+    SetInitialWorkOffset();
+    // 31-32. The view.
+    if (!g_noDisplay) {
+        if (g_appServices.updateViewRotation != nullptr) g_appServices.updateViewRotation();
+        if (g_appServices.fitViewToModel != nullptr) g_appServices.fitViewToModel();
+        if (g_stlCheck && !g_rotaryLoad && !g_reverseLoad && EndsWithNoCase(g_workFilePath, ".STL")) {
+            BeginWindowDraw(window);
+            DrawStlOutline(g_workFileKind, g_workFilePath);
+            EndWindowDraw(window);
+        }
+        if (g_appServices.projectLattice != nullptr) g_appServices.projectLattice();
+        g_viewChanged = 1;
+        InvalidateRect(window, nullptr, true);
+        UpdateWindow(window);
+        if (id != IDM_WORK_LOAD_REVERSE) PlayConfirmationSound();
+        UpdateMenuChecks(g_mainMenu);
+    }
+    if (!g_noDisplay) UpdateMainTitle(window);
+    return EndLoad(0);
+}
+
+void ResetWorkLoad() {
+    g_workFileFound = 0;
+    g_workFileTitle.clear();
+    g_pluginStartMode = 0;
+    for (double& v : g_pluginStartPoint) v = 0.0;
+    g_loadPluginSet = {};
+    DropWorkBackup();
+}
+
+}  // namespace kx
