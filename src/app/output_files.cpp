@@ -16,6 +16,17 @@ using namespace platform;
 
 std::string g_logPath;
 std::FILE* g_logFile = nullptr;
+int g_unattendedJob = 0;
+
+namespace {
+
+void WriteStamp(std::FILE* f, const std::string& text) {
+    const LocalTime t = NowLocal();
+    std::fprintf(f, "%04d/%02d/%02d %02d:%02d:%02d\xEF\xBC\x9A%s", t.year, t.month, t.day, t.hour, t.minute,
+                 t.second, text.c_str());
+}
+
+}  // namespace
 
 std::FILE* OpenOutputFile(bool append, const std::string& path, const std::string& folder, bool message) {
     const std::string target = NormalizeSeparators(path);
@@ -37,9 +48,7 @@ void OpenLog() {
 
 void WriteLog(const std::string& text) {
     if (g_logFile == nullptr) return;
-    const LocalTime t = NowLocal();
-    std::fprintf(g_logFile, "%04d/%02d/%02d %02d:%02d:%02d\xEF\xBC\x9A%s", t.year, t.month, t.day, t.hour,
-                 t.minute, t.second, text.c_str());
+    WriteStamp(g_logFile, text);
 }
 
 void WriteLogText(const std::string& text) {
@@ -70,12 +79,23 @@ int AskDetailDisplay(WindowId owner) {
 }
 
 int ShowBox(WindowId owner, const std::string& text, const std::string& caption, unsigned flags) {
-    if (g_noDisplay) {
+    if (g_noDisplay || g_unattendedJob) {
         // An unattended run never waits for a user.
-        OpenLog();
-        WriteLog(caption);
-        WriteLogText(" - " + text + "\n");
-        CloseLog();
+        if (g_logFile != nullptr) {
+            // A run's line is open: reopening the log would cut it off before its alarm.
+            g_logPath = JoinPath(g_settings.logFolder, kLogFileName);
+            std::FILE* f = OpenOutputFile(true, g_logPath, g_settings.logFolder, false);
+            if (f != nullptr) {
+                WriteStamp(f, caption);
+                std::fputs((" - " + text + "\n").c_str(), f);
+                std::fclose(f);
+            }
+        } else {
+            OpenLog();
+            WriteLog(caption);
+            WriteLogText(" - " + text + "\n");
+            CloseLog();
+        }
         return DefaultBoxAnswer(flags);
     }
     return MessageBox(owner, text, caption, flags);
@@ -103,6 +123,7 @@ void InstallOutputServices() {
 void ResetOutputFiles() {
     CloseLog();
     g_logPath.clear();
+    g_unattendedJob = 0;
 }
 
 }  // namespace kx
