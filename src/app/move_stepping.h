@@ -22,6 +22,13 @@ int RunMoveSteps(platform::WindowId window);
 // Steps the current NURBS move span by span.
 int RunNurbsSteps(platform::WindowId window);
 
+struct NurbsCurveView;
+// The point of a NURBS curve at parameter u inside knot span j (knots[j] <= u <= knots[j + 1]):
+// sum w N P / sum w N. False for a curve whose sizes do not fit together or a weight sum of 0.
+bool NurbsPoint(const NurbsCurveView& c, int span, double u, double out[3]);
+// Length of knot span j from 10 chords.
+double NurbsSpanLengthOf(const NurbsCurveView& c, int span);
+
 // The abort key or another run key, counted only while the main window is in front.
 bool RunKeyDown(platform::WindowId window, int virtualKey);
 // The abort key of a running move or block: the loop sound stops, g_runAborted is set and an

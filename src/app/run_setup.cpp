@@ -67,6 +67,9 @@ void ResumeEntry(WindowId window) {
 void HandleRunCommand(WindowId window, unsigned id, LParam) {
     const int mode = RunModeOfCommand(id);
     if (mode == RUN_IDLE || !ModelExists()) return;
+    // A run command that the throttled pump hands over while a run is going would start a run
+    // inside the run: it is ignored (a paused run has returned and is resumed by it).
+    if (g_runMode != RUN_IDLE && !g_runPaused) return;
     SetCursor(IDC_WAIT);
     SetCutGridContext(g_workZ, g_cellAttr, g_cellLine, g_gridNx, g_gridNy, g_gridLastCol, g_gridLastRow,
                       g_cellArea);

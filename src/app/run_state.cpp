@@ -77,7 +77,6 @@ int ChooseRunAlarm(const AlarmInputs& in) {
 void ResetRunState() {
     g_optimiseRequested = 0;
     g_automaticRun = 0;
-    g_commandLineRun = 0;
     g_shiftAtStart = 0;
     g_overloadFlag = 0;
     g_runAborted = 0;
@@ -86,8 +85,6 @@ void ResetRunState() {
     g_moveHappened = 0;
     for (double& v : g_runStartPoint) v = 0.0;
     g_ncFolder.clear();
-    g_batchNoOpen = 0;
-    g_batchNoOpenLogs = 0;
     g_handshakeIndex = 0;
     g_timerBusy = 0;
     g_redrawCounter = 0;

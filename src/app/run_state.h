@@ -32,7 +32,8 @@ constexpr unsigned IDM_FAST_RUN_BASE = 32879;    // fast runs resume with IDM_FA
 constexpr unsigned IDM_STOP_MODE_FIRST = 32853;  // 32853-32857: stop modes 0-4
 
 // RunState beside the codes of the core (g_runMode, g_optimiseRun, g_stepState, g_stopMode,
-// g_stopRequest, g_runPaused).
+// g_stopRequest, g_runPaused) and the command line's requests (g_commandLineRun, g_batchNoOpen,
+// g_batchNoOpenLogs).
 extern int g_optimiseRequested;  // the G92 block of the optimised NC is still to be written
 extern int g_automaticRun;       // started by the command line: no pauses, alarms to the log
 extern int g_shiftAtStart;       // Shift was down when the run started

@@ -7,6 +7,7 @@
 #include "app/block_loop.h"
 #include "app/move_stepping.h"
 #include "app/run_end.h"
+#include "cutting/cut_grid.h"
 #include "cutting/cut_workers.h"
 #include "run_fixture.h"
 
@@ -679,6 +680,101 @@ TEST_F(RunTest, UndefinedToolOfAnUnattendedRunIsOnItsLogLine) {
     EXPECT_EQ(test::ReadFileBytes(dir_.file("kirvex.log")),
               "2026/12/18 23:30:00：" + g_ncPath + "(2) - Tool 7 is not defined in the tool file.");
     SetLocalTimeSource(nullptr);
+}
+
+}  // namespace
+}  // namespace kx
+
+namespace kx {
+namespace {
+
+TEST(RunRules, NurbsPointIsTheRationalSum) {
+    const double knots[] = {0, 0, 0, 1, 1, 1};
+    const double x[] = {0, 1, 2}, y[] = {0, 2, 0}, z[] = {0, 0, 0};
+    const double w1[] = {1, 1, 1}, w2[] = {1, 2, 1};
+    NurbsCurveView c{3, 3, knots, x, y, z, w1};
+    double p[3];
+    ASSERT_TRUE(NurbsPoint(c, 2, 0.5, p));
+    EXPECT_DOUBLE_EQ(p[0], 1.0);  // 0.25 P0 + 0.5 P1 + 0.25 P2
+    EXPECT_DOUBLE_EQ(p[1], 1.0);
+    c.w = w2;
+    ASSERT_TRUE(NurbsPoint(c, 2, 0.5, p));
+    EXPECT_DOUBLE_EQ(p[0], 1.0);        // (0.5 * 2 * 1 + 0.25 * 2) / 1.5
+    EXPECT_DOUBLE_EQ(p[1], 2.0 / 1.5);  // (0.5 * 2 * 2) / 1.5
+    ASSERT_TRUE(NurbsPoint(c, 2, 1.0, p));
+    EXPECT_DOUBLE_EQ(p[0], 2.0);
+    // Spans outside the curve are refused.
+    EXPECT_FALSE(NurbsPoint(c, 1, 0.5, p));
+    EXPECT_FALSE(NurbsPoint(c, 3, 0.5, p));
+}
+
+const NurbsCurveView* g_testCurve = nullptr;
+
+TEST_F(RunTest, NurbsPiecesStartWhereTheToolStands) {
+    DefineBlock(20.0, 10.0, 0.5);
+    MakeFlatTool(1, 2.0f);
+    Select(1);
+    g_movePitch = 1.0;
+    SetCutGridContext(g_workZ, g_cellAttr, g_cellLine, g_gridNx, g_gridNy, g_gridLastCol, g_gridLastRow,
+                      g_cellArea);
+    static const double knots[] = {0, 0, 0, 1, 2, 2, 2};
+    static const double x[] = {2, 6, 10, 14}, y[] = {2, 2, 6, 6}, z[] = {-1, -1, -1, -1};
+    static const NurbsCurveView curve{3, 4, knots, x, y, z, nullptr};
+    g_testCurve = &curve;
+    g_runHooks.currentNurbs = [] { return g_testCurve; };
+    struct Piece {
+        int step;
+        double from[3], to[3];
+    };
+    static std::vector<Piece> pieces;
+    pieces.clear();
+    g_runHooks.drawControlPointCells = [](WindowId, int step) {
+        pieces.push_back({step,
+                          {g_prevControlPoint[0], g_prevControlPoint[1], g_prevControlPoint[2]},
+                          {g_controlPoint[0], g_controlPoint[1], g_controlPoint[2]}});
+    };
+    g_runMode = RUN_SKIP;
+    g_move.motion = MOVE_NURBS;
+    g_move.feed = 100.0;
+    g_move.spindle = 1;
+    const double start[3] = {2, 2, -1};
+    for (int a = 0; a < 3; ++a) g_move.startM[a] = g_move.endM[a] = start[a];
+    EXPECT_EQ(RunNurbsSteps(window_), MOVE_DONE);
+    ASSERT_GT(pieces.size(), 8u);
+    for (int a = 0; a < 3; ++a) EXPECT_EQ(pieces[0].from[a], start[a]);
+    for (std::size_t i = 1; i < pieces.size(); ++i) {
+        EXPECT_EQ(pieces[i].step, pieces[i - 1].step + 1);
+        // Not one piece behind: each piece starts at the end of the one before.
+        for (int a = 0; a < 3; ++a) EXPECT_EQ(pieces[i].from[a], pieces[i - 1].to[a]) << i;
+    }
+    EXPECT_DOUBLE_EQ(pieces.back().to[0], 14.0);
+    EXPECT_DOUBLE_EQ(pieces.back().to[1], 6.0);
+    EXPECT_EQ(g_move.motion, MOVE_RAPID);  // recorded as a rapid afterwards
+    EXPECT_FLOAT_EQ(Z(14, 6), -1.0f);
+    EXPECT_FLOAT_EQ(Z(8, 4), -1.0f);  // the middle of the curve, by symmetry
+    g_runMode = RUN_IDLE;
+}
+
+}  // namespace
+}  // namespace kx
+
+namespace kx {
+namespace {
+
+TEST_F(RunTest, RunCommandDuringARunIsIgnored) {
+    DefineBlock(20.0, 10.0, 0.5);
+    MakeFlatTool(1, 4.0f);
+    WriteProgram(kSlot);
+    static int nested = 0;
+    nested = 0;
+    g_runHooks.drawControlPointCells = [](WindowId w, int) {
+        if (nested++ == 3) SendMessage(w, WM_COMMAND, IDM_RUN_REAL, 0);
+    };
+    Run(IDM_RUN_SKIP);
+    EXPECT_EQ(g_runMode, RUN_IDLE);
+    EXPECT_FLOAT_EQ(Z(10, 5), -2.0f);
+    // One run: two air moves, 14 plunge steps, 20 slot steps, the retract and the end of the run.
+    EXPECT_EQ(nested, 38);
 }
 
 }  // namespace
