@@ -28,6 +28,7 @@ constexpr const char* kController =
     "UNIT = 1/1000\n"
     "DECIMAL POINT = NORMAL\n"
     "EOR = %\n"
+    "R-TOLERANCE = 0.01\n"
     "MEMORY H01= 0.0\n";
 // One slot 5 deep along Y = 15 through the whole 40 x 30 x 20 block.
 constexpr const char* kSlot =
@@ -43,7 +44,8 @@ constexpr const char* kSlot =
     "G00 Z50.\n"
     "M30\n"
     "%\n";
-// The same slot broken off by a code the interpreter refuses (feed per revolution).
+// The same slot broken off by an arc whose end lies off its circle (radius 4 at the start, 16 at
+// the end): the block is finished, then the run ends on the error.
 constexpr const char* kBrokenSlot =
     "%\n"
     "O0002\n"
@@ -54,7 +56,7 @@ constexpr const char* kBrokenSlot =
     "G43 Z25. H1\n"
     "G01 Z15. F500\n"
     "G01 X10.\n"
-    "G95 F0.1\n"
+    "G02 X30. Y15. I4. J0.\n"
     "G01 X50.\n"
     "M30\n"
     "%\n";
@@ -192,12 +194,15 @@ TEST(BatchE2eTest, MissingInputFilesEndTheJobWithALogLineAndExitStatus255) {
 TEST(BatchE2eTest, AbortedUnattendedRunExitsWith255AndStillSavesWhatWasCut) {
     JobFolder f;
     EXPECT_EQ(test::RunKirvex(f.dir, BoxJob("broken.nc", "work.dmf")), 255) << f.out();
-    EXPECT_TRUE(std::regex_search(f.log(), std::regex("^" + kStamp + ".*broken\\.nc"))) << f.log();
+    // The run's line carries the line number and the alarm.
+    EXPECT_TRUE(std::regex_match(
+        f.log(), std::regex(kStamp + ".*broken\\.nc\\(10\\) - G02/G03 IJK Error - Invalid IJK Value\\.\n")))
+        << f.log();
     DmfHeights h;
     ASSERT_TRUE(ReadDmfHeights(f.dir.file("work.dmf"), h));
-    // Cut up to X 10 (the tool's radius beyond it), untouched from X 16 on.
+    // Cut along the slot up to the arc; the last straight move to X 50 never ran.
     EXPECT_FLOAT_EQ(h.at(5, 15), 15.0f);
-    EXPECT_FLOAT_EQ(h.at(30, 15), 20.0f);
+    EXPECT_FLOAT_EQ(h.at(38, 15), 20.0f);
 }
 
 TEST(BatchE2eTest, NothingRunnableIsNoError) {
