@@ -161,8 +161,7 @@ void RunBatch(WindowId window) {
     // 5. The report before the run.
     if (g_verifyRequest > 0 && g_verifyAfterRun == 0) {
         if (g_ncError == 0) {
-            Send(window, IDM_BATCH_REPORT,
-                 runRequest >= 5 || g_verifyRequest >= 5 || g_batchNoOpen ? 1 : 0);
+            Send(window, IDM_BATCH_REPORT, runRequest >= 5 || g_verifyRequest >= 5 || g_batchNoOpen ? 1 : 0);
         }
         if (runRequest == 0 && (g_verifyRequest == 5 || g_verifyRequest == 6)) {
             g_verifyRequest = 0;

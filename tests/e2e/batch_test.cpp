@@ -79,8 +79,8 @@ struct JobFolder {
 
 // Work box 40 x 30 x 20 from the origin, pitch 1, move pitch 0.5, definition files by option.
 std::vector<std::string> BoxJob(const std::string& program, const std::string& output) {
-    return {"-T", "tools.ttl", "-C", "vmc.ctl", "-D(40,30,20,0,0,0)", "-P(1,0.5)", program, "-X6",
-            "-O", output};
+    return {"-T",        "tools.ttl", "-C",  "vmc.ctl", "-D(40,30,20,0,0,0)",
+            "-P(1,0.5)", program,     "-X6", "-O",      output};
 }
 
 // "<stamp>：" at the start of a log line.
@@ -119,7 +119,8 @@ struct StlBounds : StlVisitor {
     void OnFacet(const StlFacet& f) override {
         ++facets;
         bool bottom = true;
-        for (const auto& v : f.v) bottom = bottom && std::fabs(v[2] - 15.0) < 1e-4 && v[1] > 9.5 && v[1] < 20.5;
+        for (const auto& v : f.v)
+            bottom = bottom && std::fabs(v[2] - 15.0) < 1e-4 && v[1] > 9.5 && v[1] < 20.5;
         if (bottom) ++facetsAtSlotBottom;
     }
 };
@@ -165,10 +166,11 @@ TEST(BatchE2eTest, WorkBoxMachinedInResultModeIsSavedAsDmfThenAsStl) {
 TEST(BatchE2eTest, MissingInputFilesEndTheJobWithALogLineAndExitStatus255) {
     {
         JobFolder f;
-        std::vector<std::string> args = {"-T", "tools.ttl", "-C", "vmc.ctl", "-D", "missing.dmf",
-                                         "slot.nc", "-X6", "-O", "work.dmf"};
+        std::vector<std::string> args = {"-T",          "tools.ttl", "-C",  "vmc.ctl", "-D",
+                                         "missing.dmf", "slot.nc",   "-X6", "-O",      "work.dmf"};
         EXPECT_EQ(test::RunKirvex(f.dir, args), 255) << f.out();
-        EXPECT_TRUE(std::regex_match(f.log(), std::regex(kStamp + "missing\\.dmf - The Work data does not exist\\.\n")))
+        EXPECT_TRUE(std::regex_match(
+            f.log(), std::regex(kStamp + "missing\\.dmf - The Work data does not exist\\.\n")))
             << f.log();
         EXPECT_FALSE(platform::FileExists(f.dir.file("work.dmf")));
     }
@@ -176,7 +178,8 @@ TEST(BatchE2eTest, MissingInputFilesEndTheJobWithALogLineAndExitStatus255) {
         // The program named does not open: the command line drops it, the job still says so.
         JobFolder f;
         EXPECT_EQ(test::RunKirvex(f.dir, BoxJob("nothere.nc", "work.dmf")), 255) << f.out();
-        EXPECT_TRUE(std::regex_match(f.log(), std::regex(kStamp + "nothere\\.nc - The NC data does not exist\\.\n")))
+        EXPECT_TRUE(
+            std::regex_match(f.log(), std::regex(kStamp + "nothere\\.nc - The NC data does not exist\\.\n")))
             << f.log();
         EXPECT_FALSE(platform::FileExists(f.dir.file("work.dmf")));
     }
@@ -185,7 +188,8 @@ TEST(BatchE2eTest, MissingInputFilesEndTheJobWithALogLineAndExitStatus255) {
         JobFolder f;
         std::vector<std::string> args = {"-XR1", "-D", "missing.dmf", "-O", "turned.dmf"};
         EXPECT_EQ(test::RunKirvex(f.dir, args), 255) << f.out();
-        EXPECT_TRUE(std::regex_match(f.log(), std::regex(kStamp + "missing\\.dmf - The Work data does not exist\\.\n")))
+        EXPECT_TRUE(std::regex_match(
+            f.log(), std::regex(kStamp + "missing\\.dmf - The Work data does not exist\\.\n")))
             << f.log();
         EXPECT_FALSE(platform::FileExists(f.dir.file("turned.dmf")));
     }

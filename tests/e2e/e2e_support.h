@@ -3,8 +3,8 @@
 // vector (never through a shell), standard input from a file or nothing, standard output and
 // error into "out.txt" of that folder.
 
-#include <fcntl.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 

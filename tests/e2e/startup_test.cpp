@@ -23,7 +23,8 @@ TEST(StartupE2eTest, NoDisplayRunsItsLoopAndQuitsOnTheExitCommandLeavingTheSetti
 
 TEST(StartupE2eTest, ClosingTheWindowEndsTheProgramToo) {
     test::TempDir dir;
-    EXPECT_EQ(test::RunKirvex(dir, {"-X6"}, "wait 20\nclose\n"), 0) << test::ReadFileBytes(dir.file("out.txt"));
+    EXPECT_EQ(test::RunKirvex(dir, {"-X6"}, "wait 20\nclose\n"), 0)
+        << test::ReadFileBytes(dir.file("out.txt"));
     EXPECT_FALSE(platform::FileExists(dir.file("kirvex.ini")));
 }
 
