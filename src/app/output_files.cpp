@@ -26,6 +26,25 @@ void WriteStamp(std::FILE* f, const std::string& text) {
                  t.second, text.c_str());
 }
 
+// One whole stamped line. A run's line that is still open (the batch ends it after the run) is
+// left open and whole: reopening the log would cut it off before its alarm, so the line goes
+// through a stream of its own and lands before the run's.
+void AppendLogLine(const std::string& text) {
+    if (g_logFile == nullptr) {
+        OpenLog();
+        WriteLog(text);
+        WriteLogText("\n");
+        CloseLog();
+        return;
+    }
+    g_logPath = JoinPath(g_settings.logFolder, kLogFileName);
+    std::FILE* f = OpenOutputFile(true, g_logPath, g_settings.logFolder, false);
+    if (f == nullptr) return;
+    WriteStamp(f, text);
+    std::fputs("\n", f);
+    std::fclose(f);
+}
+
 }  // namespace
 
 std::FILE* OpenOutputFile(bool append, const std::string& path, const std::string& folder, bool message) {
@@ -61,10 +80,7 @@ void CloseLog() {
 }
 
 void WriteLogEvent(const std::string& text) {
-    OpenLog();
-    WriteLog(text);
-    WriteLogText("\n");
-    CloseLog();
+    AppendLogLine(text);
 }
 
 int AskDetailDisplay(WindowId owner) {
@@ -81,21 +97,7 @@ int AskDetailDisplay(WindowId owner) {
 int ShowBox(WindowId owner, const std::string& text, const std::string& caption, unsigned flags) {
     if (g_noDisplay || g_unattendedJob) {
         // An unattended run never waits for a user.
-        if (g_logFile != nullptr) {
-            // A run's line is open: reopening the log would cut it off before its alarm.
-            g_logPath = JoinPath(g_settings.logFolder, kLogFileName);
-            std::FILE* f = OpenOutputFile(true, g_logPath, g_settings.logFolder, false);
-            if (f != nullptr) {
-                WriteStamp(f, caption);
-                std::fputs((" - " + text + "\n").c_str(), f);
-                std::fclose(f);
-            }
-        } else {
-            OpenLog();
-            WriteLog(caption);
-            WriteLogText(" - " + text + "\n");
-            CloseLog();
-        }
+        AppendLogLine(caption + " - " + text);
         return DefaultBoxAnswer(flags);
     }
     return MessageBox(owner, text, caption, flags);

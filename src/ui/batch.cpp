@@ -33,6 +33,9 @@ void FailUnattended() {
     g_exitStatus = -1;
 }
 
+constexpr const char* kRunNotStartedEn = "The run did not start.";
+constexpr const char* kRunNotStartedJa = "加工を開始できませんでした";
+
 // "<stamp>：<path> - <text>" as its own line of kirvex.log.
 void LogInputProblem(const std::string& path, const char* english, const char* japanese) {
     OpenLog();
@@ -220,6 +223,15 @@ void RunBatch(WindowId window) {
         default:
             Send(window, IDM_BATCH_RUN_OPTIMISE);
             break;
+    }
+
+    // Every unattended run opens its log line when it starts; without one no run took place (a
+    // run that refused to start, or a run kind this program cannot carry out).
+    if (run >= 5 && g_logFile == nullptr) {
+        LogInputProblem(g_ncPath, kRunNotStartedEn, kRunNotStartedJa);
+        FailUnattended();
+        EndProgram(window);
+        return;
     }
 
     // 7. The report after the run.

@@ -10,8 +10,9 @@
 //   - a run started by -X5, -X6 or -X7 ends aborted (the run control records it), or
 //   - an unattended job cannot do what it was asked because an input is missing or unusable:
 //     the work file or the NC program named does not exist, the NC program's pre-scan found an
-//     error before the run, or no workpiece exists to run on. Each of these leaves a line in
-//     kirvex.log ("<stamp>：<path> - The Work data does not exist." and its twins).
+//     error before the run, no workpiece exists to run on, or the run did not start. Each of
+//     these leaves a line in kirvex.log ("<stamp>：<path> - The Work data does not exist.",
+//     "... - The NC data does not exist.", "... - The run did not start.", or the alarm).
 // Everything else exits with 0; a command line that asks for nothing runnable (a run request
 // without any NC program named) is no error and leaves no line.
 

@@ -71,6 +71,17 @@ void ResetAll() {
     g_effects.clear();
 }
 
+// What every run command does first when the command line asked for it unattended: the run's
+// log line is opened with the program's path.
+void FakeRunStart() {
+    if (g_commandLineRun > 4) {
+        OpenLog();
+        WriteLog(g_ncPath);
+    }
+    g_commandLineRun = 0;
+}
+constexpr unsigned kRunCommands[] = {32774, 32775, 32776, 32831, 32881, 32882, 32941, 32942, 32943};
+
 WindowId MakeWindow() {
     CreateParams p;
     p.className = "KXBATCHTEST";
@@ -161,6 +172,7 @@ TEST_F(BatchTest, RunRequestsSendTheirRunCommandsInOrder) {
             SetModelKindForTest(1);
         };
         g_effects[IDM_BATCH_NC_SELECT] = [] { SetModelKindForTest(1); };
+        for (unsigned id : kRunCommands) g_effects[id] = FakeRunStart;
         window_ = IsWindow(window_) ? window_ : MakeWindow();
         Batch(c.commandLine);
         EXPECT_EQ(g_sent, c.sent) << c.commandLine;
@@ -277,6 +289,15 @@ TEST_F(BatchTest, UnattendedRunWithoutAWorkpieceIsLoggedAndFails) {
     EXPECT_EQ(g_sent, (Sequence{{32784, 0}, {32771, 0}, kDestroy}));
     EXPECT_EQ(g_exitStatus, -1);
     EXPECT_EQ(Log(), "2026/12/18 23:45:00：a.nc - The Work data does not exist.\n");
+}
+
+TEST_F(BatchTest, UnattendedRunThatDoesNotStartIsLoggedAndFails) {
+    // The fast run's command takes no action here: no run line, so no save and a failure.
+    dir_.write("a.nc", "G0X0\n");
+    Batch("-X5f a.nc work.dmf -O out.dmf");
+    EXPECT_EQ(g_sent, (Sequence{{32784, 0}, {32771, 0}, {32882, 0}, kDestroy}));
+    EXPECT_EQ(g_exitStatus, -1);
+    EXPECT_EQ(Log(), "2026/12/18 23:45:00：a.nc - The run did not start.\n");
 }
 
 TEST_F(BatchTest, UnattendedRunEndsItsLogLineAfterTheSave) {
