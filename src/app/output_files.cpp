@@ -17,6 +17,7 @@ using namespace platform;
 std::string g_logPath;
 std::FILE* g_logFile = nullptr;
 int g_unattendedJob = 0;
+int g_loggedBoxCount = 0;
 
 namespace {
 
@@ -98,6 +99,7 @@ int ShowBox(WindowId owner, const std::string& text, const std::string& caption,
     if (g_noDisplay || g_unattendedJob) {
         // An unattended run never waits for a user.
         AppendLogLine(caption + " - " + text);
+        ++g_loggedBoxCount;
         return DefaultBoxAnswer(flags);
     }
     return MessageBox(owner, text, caption, flags);
@@ -126,6 +128,7 @@ void ResetOutputFiles() {
     CloseLog();
     g_logPath.clear();
     g_unattendedJob = 0;
+    g_loggedBoxCount = 0;
 }
 
 }  // namespace kx

@@ -34,6 +34,8 @@ int AskDetailDisplay(platform::WindowId owner);
 // Set by the command-line batch while an unattended job (an edit job, -X5..-X7, -V5, -V6) runs:
 // nobody is there to answer a box.
 extern int g_unattendedJob;
+// Boxes that became log lines so far (the batch tells a failed unattended save by them).
+extern int g_loggedBoxCount;
 
 // The program's message box. In no-display mode and in unattended jobs no box is shown: it
 // becomes a line of kirvex.log ("caption - text") and the box's default button is the answer. A

@@ -78,11 +78,15 @@ bool FirstJob(unsigned& command, LParam& parameter, int*& job) {
     return false;
 }
 
+// The save shows nothing when it succeeds; in an unattended job each of its failure boxes
+// ("Write Error", "Resource Over!", ...) becomes a log line, and the job fails with it.
 void SaveRequestedWork(WindowId window) {
     if (g_outputWorkKind <= 0) return;
     const int kind = g_outputWorkKind;
     g_outputWorkKind = 0;
+    const int boxes = g_loggedBoxCount;
     Send(window, IDM_BATCH_SAVE, kind);
+    if (g_unattendedJob && g_loggedBoxCount != boxes) FailUnattended();
 }
 
 void RunJob(WindowId window, unsigned command, LParam parameter, int& job) {

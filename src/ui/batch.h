@@ -12,7 +12,9 @@
 //     the work file or the NC program named does not exist, the NC program's pre-scan found an
 //     error before the run, no workpiece exists to run on, or the run did not start. Each of
 //     these leaves a line in kirvex.log ("<stamp>：<path> - The Work data does not exist.",
-//     "... - The NC data does not exist.", "... - The run did not start.", or the alarm).
+//     "... - The NC data does not exist.", "... - The run did not start.", or the alarm), or
+//   - the workpiece file of -O could not be written (its box, e.g. "Disk Over? - Write Error",
+//     is the log line).
 // Everything else exits with 0; a command line that asks for nothing runnable (a run request
 // without any NC program named) is no error and leaves no line.
 

@@ -209,6 +209,15 @@ TEST(BatchE2eTest, AbortedUnattendedRunExitsWith255AndStillSavesWhatWasCut) {
     EXPECT_FLOAT_EQ(h.at(38, 15), 20.0f);
 }
 
+TEST(BatchE2eTest, OutputThatCannotBeWrittenFailsTheJob) {
+    // The save's box becomes the line before the run's, and the job fails with it.
+    JobFolder f;
+    EXPECT_EQ(test::RunKirvex(f.dir, BoxJob("slot.nc", "no/such/folder/work.dmf")), 255) << f.out();
+    EXPECT_TRUE(std::regex_match(
+        f.log(), std::regex(kStamp + "Disk Over\\? - Write Error\n" + kStamp + ".*slot\\.nc\n")))
+        << f.log();
+}
+
 TEST(BatchE2eTest, NothingRunnableIsNoError) {
     // -X6 with no program named: nothing to run, no line, no failure. The script closes the
     // program, which stays open as the command line left it.

@@ -327,6 +327,8 @@ TEST_F(BatchTest, BoxesOfAnUnattendedJobBecomeLogLinesAndKeepTheRunLineWhole) {
     };
     Batch("-X5 a.nc work.dmf -O out.dmf");
     EXPECT_TRUE(backend_.Boxes().empty());
+    // The save's box is its failure: the job fails with it.
+    EXPECT_EQ(g_exitStatus, -1);
     EXPECT_EQ(Log(),
               "2026/12/18 23:45:00：Disk Over? - Write Error\n"
               "2026/12/18 23:45:00：a.nc\n");
