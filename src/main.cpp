@@ -11,6 +11,7 @@
 #include "app/startup.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/host.h"
+#include "ui/batch.h"
 #include "ui/command_line.h"
 
 int main(int argc, char** argv) {
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     backend.EnableCloseOnSignals();
     kx::platform::SetHostBackend(&backend);
     kx::InstallCommandLineService();
+    kx::InstallBatchService();
     const int code = kx::WinMain(kx::JoinCommandLine(argc, argv), kx::platform::SW_SHOWDEFAULT);
     kx::platform::SetHostBackend(nullptr);
     return code;

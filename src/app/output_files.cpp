@@ -16,6 +16,37 @@ using namespace platform;
 
 std::string g_logPath;
 std::FILE* g_logFile = nullptr;
+int g_unattendedJob = 0;
+int g_loggedBoxCount = 0;
+
+namespace {
+
+void WriteStamp(std::FILE* f, const std::string& text) {
+    const LocalTime t = NowLocal();
+    std::fprintf(f, "%04d/%02d/%02d %02d:%02d:%02d\xEF\xBC\x9A%s", t.year, t.month, t.day, t.hour, t.minute,
+                 t.second, text.c_str());
+}
+
+// One whole stamped line. A run's line that is still open (the batch ends it after the run) is
+// left open and whole: reopening the log would cut it off before its alarm, so the line goes
+// through a stream of its own and lands before the run's.
+void AppendLogLine(const std::string& text) {
+    if (g_logFile == nullptr) {
+        OpenLog();
+        WriteLog(text);
+        WriteLogText("\n");
+        CloseLog();
+        return;
+    }
+    g_logPath = JoinPath(g_settings.logFolder, kLogFileName);
+    std::FILE* f = OpenOutputFile(true, g_logPath, g_settings.logFolder, false);
+    if (f == nullptr) return;
+    WriteStamp(f, text);
+    std::fputs("\n", f);
+    std::fclose(f);
+}
+
+}  // namespace
 
 std::FILE* OpenOutputFile(bool append, const std::string& path, const std::string& folder, bool message) {
     const std::string target = NormalizeSeparators(path);
@@ -37,9 +68,7 @@ void OpenLog() {
 
 void WriteLog(const std::string& text) {
     if (g_logFile == nullptr) return;
-    const LocalTime t = NowLocal();
-    std::fprintf(g_logFile, "%04d/%02d/%02d %02d:%02d:%02d\xEF\xBC\x9A%s", t.year, t.month, t.day, t.hour,
-                 t.minute, t.second, text.c_str());
+    WriteStamp(g_logFile, text);
 }
 
 void WriteLogText(const std::string& text) {
@@ -52,10 +81,7 @@ void CloseLog() {
 }
 
 void WriteLogEvent(const std::string& text) {
-    OpenLog();
-    WriteLog(text);
-    WriteLogText("\n");
-    CloseLog();
+    AppendLogLine(text);
 }
 
 int AskDetailDisplay(WindowId owner) {
@@ -70,12 +96,10 @@ int AskDetailDisplay(WindowId owner) {
 }
 
 int ShowBox(WindowId owner, const std::string& text, const std::string& caption, unsigned flags) {
-    if (g_noDisplay) {
+    if (g_noDisplay || g_unattendedJob) {
         // An unattended run never waits for a user.
-        OpenLog();
-        WriteLog(caption);
-        WriteLogText(" - " + text + "\n");
-        CloseLog();
+        AppendLogLine(caption + " - " + text);
+        ++g_loggedBoxCount;
         return DefaultBoxAnswer(flags);
     }
     return MessageBox(owner, text, caption, flags);
@@ -103,6 +127,8 @@ void InstallOutputServices() {
 void ResetOutputFiles() {
     CloseLog();
     g_logPath.clear();
+    g_unattendedJob = 0;
+    g_loggedBoxCount = 0;
 }
 
 }  // namespace kx

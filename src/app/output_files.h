@@ -31,8 +31,16 @@ void WriteLogEvent(const std::string& text);
 // 1 when the picture must first be redrawn at full precision, 0 when it may be used as it is.
 int AskDetailDisplay(platform::WindowId owner);
 
-// The program's message box. In no-display mode no box is shown: it becomes a line of kirvex.log
-// ("caption - text") and the box's default button is the answer.
+// Set by the command-line batch while an unattended job (an edit job, -X5..-X7, -V5, -V6) runs:
+// nobody is there to answer a box.
+extern int g_unattendedJob;
+// Boxes that became log lines so far (the batch tells a failed unattended save by them).
+extern int g_loggedBoxCount;
+
+// The program's message box. In no-display mode and in unattended jobs no box is shown: it
+// becomes a line of kirvex.log ("caption - text") and the box's default button is the answer. A
+// run's pending log line (opened at its start, ended by the batch) is left open and whole: the
+// box's line is written through a stream of its own and lands before it.
 int ShowBox(platform::WindowId owner, const std::string& text, const std::string& caption, unsigned flags);
 
 // Installs the message box and log services of the core.

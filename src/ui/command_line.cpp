@@ -757,6 +757,7 @@ class Scanner {
             // leaves none.
             r_.ncPath.clear();
             r_.ncFileGiven = 0;
+            r_.missingNcPath.clear();
             if (!Fits(arg, kCommandLinePathMax)) return;
             if (env_.canOpenForReading && env_.canOpenForReading(arg)) {
                 r_.ncPath = arg;
@@ -765,6 +766,7 @@ class Scanner {
             }
             // An unquoted path with blanks arrives in words: try it with the next word. A word
             // that starts with "-" is the next option, not part of the path.
+            r_.missingNcPath = arg;
             if (!extendable) return;
             std::size_t q = p_;
             while (q < t_.size() && IsBlank(t_[q])) ++q;
@@ -803,12 +805,15 @@ std::string NextFileArgument(std::string_view text, std::size_t& pos, const Comm
 
 void ReconcileCommandLine(CommandLineRequest& r) {
     CommandLineJobs& j = r.jobs;
+    const bool unattended = j.commandLineRun >= 5 || (j.commandLineRun == 0 && j.verifyRequest >= 5);
     if (r.ncFileGiven == 0) j.commandLineRun = 0;
     int* jobs[] = {&j.jobOffset, &j.jobMerge,     &j.jobMove,      &j.jobRotate,
                    &j.jobPaint,  &j.jobRemovePen, &j.jobModPlugin, &j.jobDiffPaint};
     bool jobLeft = false;
+    bool jobGiven = false;
     for (int* job : jobs) {
         if (*job == 0) continue;
+        jobGiven = true;
         if (r.workFileGiven == 0 || r.outputWorkKind == 0) *job = 0;
         j.commandLineRun = 0;
         r.ncFileGiven = 0;
@@ -818,6 +823,8 @@ void ReconcileCommandLine(CommandLineRequest& r) {
     if (j.commandLineRun > 0 && j.verifyRequest > 1) j.verifyRequest = 1;
     if (j.verifyRequest == 6) j.noDisplay = 1;
     if (r.workFileGiven || r.ncFileGiven || jobLeft) j.batchRequested = 1;
+    r.reportMissingNc = unattended && !jobGiven && r.ncFileGiven == 0 && !r.missingNcPath.empty() ? 1 : 0;
+    if (r.reportMissingNc) j.batchRequested = 1;
 }
 
 CommandLineRequest ScanCommandLine(std::string_view text, const CommandLineEnvironment& env) {
@@ -880,6 +887,7 @@ CommandLineEnvironment SystemCommandLineEnvironment(const CommandLinePlugins& pl
 
 std::array<int, 4> g_modifierFileSlots{-1, -1, -1, -1};
 std::vector<RefusedArgument> g_commandLineRefused;
+std::string g_missingNcArgument;
 
 void ApplyCommandLine(const CommandLineRequest& r) {
     g_iniFileArg = r.iniFile;
@@ -915,6 +923,7 @@ void ApplyCommandLine(const CommandLineRequest& r) {
     if (!r.mergeModelPath.empty()) g_mergeModelPath = r.mergeModelPath;
     g_ncPath = r.ncPath;
     g_ncFileGiven = r.ncFileGiven;
+    g_missingNcArgument = r.reportMissingNc ? r.missingNcPath : std::string();
     g_outputWorkPath = r.outputWorkPath;
     g_outputWorkKind = r.outputWorkKind;
 
@@ -1008,6 +1017,7 @@ void InstallCommandLineService() {
 void ResetCommandLine() {
     g_modifierFileSlots = {-1, -1, -1, -1};
     g_commandLineRefused.clear();
+    g_missingNcArgument.clear();
 }
 
 }  // namespace kx

@@ -145,6 +145,12 @@ struct CommandLineRequest {
     double movePosition[3] = {0, 0, 0};
     DifferencePaintRequest diff;
 
+    // The last NC program argument, as tried, that did not open (empty when the last one
+    // opened). An unattended job reports it: reportMissingNc is set by the reconciliation when
+    // -X5..-X7 or -V5/-V6 asked for work on it and no job took the command line.
+    std::string missingNcPath;
+    int reportMissingNc = 0;
+
     std::vector<RefusedArgument> refused;
 };
 
@@ -155,7 +161,10 @@ CommandLineRequest ScanCommandLine(std::string_view text, const CommandLineEnvir
 // The reconciliation rules, run by ScanCommandLine after the scan (exposed for the tests):
 // no NC program drops the run; a job needs a work file and -O and excludes any run; -O needs a
 // job or a run request of 2 or above; a run limits the report request to 1; -V6 switches the
-// display off; a work file, an NC program or a job left asks for the batch.
+// display off; a work file, an NC program or a job left asks for the batch. Beyond these, an
+// unattended request (-X5..-X7, or -V5/-V6 without a run) whose NC program was named but does
+// not open, with no job given, asks for the batch too, so that the job ends with its log line
+// and exit status instead of waiting with nothing to do.
 void ReconcileCommandLine(CommandLineRequest& request);
 
 // Copies the next file argument out of text from pos: a quoted one without its quotes, else up to
@@ -185,6 +194,10 @@ extern std::array<int, 4> g_modifierFileSlots;
 void ParseCommandLine(const std::string& text);
 // The same from argv (JoinCommandLine); returns 1, or 0 when some piece was refused.
 int ParseCommandLine(int argc, char** argv);
+
+// The NC program argument an unattended job named that does not open (reportMissingNc); the batch
+// writes it to the log and ends the job with exit status -1. Empty otherwise.
+extern std::string g_missingNcArgument;
 
 // The pieces the last ParseCommandLine refused, for the start-up's log.
 extern std::vector<RefusedArgument> g_commandLineRefused;

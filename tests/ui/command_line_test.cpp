@@ -611,6 +611,41 @@ TEST(CommandLine, NcProgramArguments) {
         FakeEnvironment());
 }
 
+TEST(CommandLine, MissingProgramOfAnUnattendedRequestIsKeptForTheBatch) {
+    RunTable(
+        {
+            // The run is dropped as ever, but the batch is asked for to report the program.
+            {"-X6 gone.nc -O out.dmf",
+             [](const auto& r) {
+                 EXPECT_EQ(r.jobs.commandLineRun, 0);
+                 EXPECT_EQ(r.missingNcPath, "gone.nc");
+                 EXPECT_EQ(r.reportMissingNc, 1);
+                 EXPECT_EQ(r.jobs.batchRequested, 1);
+             }},
+            {"-X5 \"my gone.nc\"", [](const auto& r) { EXPECT_EQ(r.missingNcPath, "my gone.nc"); }},
+            {"-V6 gone.nc", [](const auto& r) { EXPECT_EQ(r.reportMissingNc, 1); }},
+            // The words of an unquoted path are tried together; the longest attempt is named.
+            {"-X7 /tmp/no such.nc", [](const auto& r) { EXPECT_EQ(r.missingNcPath, "/tmp/no such.nc"); }},
+            // Interactive requests and a later program that opens report nothing.
+            {"-X4 gone.nc",
+             [](const auto& r) {
+                 EXPECT_EQ(r.reportMissingNc, 0);
+                 EXPECT_EQ(r.jobs.batchRequested, 0);
+             }},
+            {"-X6 gone.nc -X6 prog.nc",
+             [](const auto& r) {
+                 EXPECT_EQ(r.missingNcPath, "");
+                 EXPECT_EQ(r.reportMissingNc, 0);
+                 EXPECT_EQ(r.jobs.commandLineRun, 6);
+             }},
+            // No program named at all: nothing runnable, nothing to report.
+            {"-X6", [](const auto& r) { EXPECT_EQ(r.jobs.batchRequested, 0); }},
+            // A job takes the command line; its program was never wanted.
+            {"-X6 -XR1 gone.nc w.dmf -O out.dmf", [](const auto& r) { EXPECT_EQ(r.reportMissingNc, 0); }},
+        },
+        FakeEnvironment());
+}
+
 TEST(CommandLine, SettingsGivenHere) {
     RunTable(
         {

@@ -1,0 +1,266 @@
+#include "ui/batch.h"
+
+#include "app/app_services.h"
+#include "app/main_window.h"
+#include "app/model_state.h"
+#include "app/nc_selection.h"
+#include "app/output_files.h"
+#include "app/startup.h"
+#include "app/work_load.h"
+#include "definitions/settings.h"
+#include "model/services.h"
+#include "nc/nc_errors.h"
+#include "ui/command_line.h"
+
+namespace kx {
+
+using namespace platform;
+
+namespace {
+
+void Send(WindowId window, unsigned id, LParam lParam = 0) {
+    SendMessage(window, WM_COMMAND, id, lParam);
+}
+
+// The end of an unattended job: the window's destruction handling ends the message loop.
+void EndProgram(WindowId window) {
+    g_unattendedJob = 0;
+    DestroyWindow(window);
+}
+
+// An unattended job that cannot do its work: a script must be able to tell.
+void FailUnattended() {
+    g_exitStatus = -1;
+}
+
+constexpr const char* kRunNotStartedEn = "The run did not start.";
+constexpr const char* kRunNotStartedJa = "加工を開始できませんでした";
+
+// "<stamp>：<path> - <text>" as its own line of kirvex.log.
+void LogInputProblem(const std::string& path, const char* english, const char* japanese) {
+    OpenLog();
+    WriteLog(path);
+    WriteLogText(std::string(" - ") + Tr(english, japanese) + "\n");
+    CloseLog();
+}
+
+// The job to carry out: the first set one in the order offset, merge, move, rotate, paint, pen
+// removal, modifier, difference; its command and parameter. Answers false when no job is set.
+bool FirstJob(unsigned& command, LParam& parameter, int*& job) {
+    struct Job {
+        int* value;
+        unsigned command;
+        bool passValue;
+    };
+    const Job jobs[] = {
+        {&g_jobOffset, IDM_BATCH_OFFSET, true},
+        {&g_jobMerge, IDM_BATCH_MERGE, true},
+        {&g_jobMove, IDM_BATCH_MOVE, true},
+        {&g_jobRotate, IDM_BATCH_ROTATE, true},
+        {&g_jobPaint, 0, false},
+        {&g_jobRemovePen, IDM_BATCH_PEEL_PEN, true},
+        {&g_jobModPlugin, 0, false},
+        {&g_jobDiffPaint, IDM_BATCH_DIFF_PAINT, false},
+    };
+    for (const Job& j : jobs) {
+        if (*j.value == 0) continue;
+        job = j.value;
+        parameter = j.passValue ? static_cast<LParam>(*j.value) : 0;
+        if (j.value == &g_jobPaint) {
+            command = *j.value == 2 ? IDM_BATCH_PEEL_PAINT : IDM_BATCH_PAINT_ALL;
+        } else if (j.value == &g_jobModPlugin) {
+            command = IDM_BATCH_MODIFIER_BASE + static_cast<unsigned>(*j.value);
+        } else {
+            command = j.command;
+        }
+        return true;
+    }
+    return false;
+}
+
+// The save shows nothing when it succeeds; in an unattended job each of its failure boxes
+// ("Write Error", "Resource Over!", ...) becomes a log line, and the job fails with it.
+void SaveRequestedWork(WindowId window) {
+    if (g_outputWorkKind <= 0) return;
+    const int kind = g_outputWorkKind;
+    g_outputWorkKind = 0;
+    const int boxes = g_loggedBoxCount;
+    Send(window, IDM_BATCH_SAVE, kind);
+    if (g_unattendedJob && g_loggedBoxCount != boxes) FailUnattended();
+}
+
+void RunJob(WindowId window, unsigned command, LParam parameter, int& job) {
+    g_unattendedJob = 1;
+    Send(window, IDM_BATCH_WORK_LOAD);
+    if (!g_workFilePath.empty() && g_workFileFound == 0) {
+        // The load has written the missing file to the log.
+        FailUnattended();
+        EndProgram(window);
+        return;
+    }
+    SendMessage(window, WM_PAINT, 0, 0);
+    g_workFileGiven = 0;
+    job = 0;
+    Send(window, command, parameter);
+    SaveRequestedWork(window);
+    EndProgram(window);
+}
+
+}  // namespace
+
+void SendReportCommand(WindowId window, int runRequest) {
+    if (g_ncError == 0) Send(window, IDM_BATCH_REPORT, runRequest >= 5 || g_batchNoOpen ? 1 : 0);
+    g_verifyAfterRun = 0;
+    g_verifyRequest = 0;
+}
+
+void RunBatch(WindowId window) {
+    // 1. Jobs: at most one, on a loaded work file, saved, then the program ends.
+    unsigned jobCommand = 0;
+    LParam jobParameter = 0;
+    int* job = nullptr;
+    if (FirstJob(jobCommand, jobParameter, job)) {
+        RunJob(window, jobCommand, jobParameter, *job);
+        return;
+    }
+
+    // The requests as the command line made them: the selection and the run clear
+    // g_commandLineRun on their way.
+    const int runRequest = g_commandLineRun;
+    const int reportRequest = g_verifyRequest;
+    // A missing program of an unattended request has already dropped its run request.
+    const bool unattended =
+        runRequest > 4 || (runRequest == 0 && reportRequest > 4) || !g_missingNcArgument.empty();
+    if (unattended) g_unattendedJob = 1;
+
+    // 2. The work file (an empty path with the flag set is the command line's work box).
+    if (g_workFileGiven == 1) {
+        Send(window, IDM_BATCH_WORK_LOAD);
+        if (runRequest > 4 && !g_workFilePath.empty() && g_workFileFound == 0) {
+            FailUnattended();
+            EndProgram(window);
+            return;
+        }
+    }
+
+    // 3. The NC program.
+    if (g_ncFileGiven) {
+        Send(window, IDM_BATCH_NC_SELECT);
+        if ((runRequest > 4 || reportRequest > 4) && g_ncError > 0) {
+            // The selection has written the alarm or the missing program to the log.
+            FailUnattended();
+            EndProgram(window);
+            return;
+        }
+    } else if (!g_missingNcArgument.empty()) {
+        // The command line named a program that does not open; an unattended job must say so.
+        LogInputProblem(g_missingNcArgument, kNcMissingEn, kNcMissingJa);
+        g_missingNcArgument.clear();
+        FailUnattended();
+        EndProgram(window);
+        return;
+    }
+
+    // 4.
+    g_workFileGiven = 0;
+    g_ncFileGiven = 0;
+
+    // 5. The report before the run.
+    if (g_verifyRequest > 0 && g_verifyAfterRun == 0) {
+        if (g_ncError == 0) {
+            Send(window, IDM_BATCH_REPORT, runRequest >= 5 || g_verifyRequest >= 5 || g_batchNoOpen ? 1 : 0);
+        }
+        if (runRequest == 0 && (g_verifyRequest == 5 || g_verifyRequest == 6)) {
+            g_verifyRequest = 0;
+            EndProgram(window);
+            return;
+        }
+        if (runRequest > 4 && g_ncError != 0) {
+            FailUnattended();
+            EndProgram(window);
+            return;
+        }
+        g_verifyRequest = 0;
+    }
+
+    // 6. The run.
+    const int run = g_commandLineRun;
+    if (run >= 5 && !ModelExists()) {
+        // Neither the work file nor the program gave a workpiece (a damaged file, no memory):
+        // nothing can be machined and nothing saved.
+        LogInputProblem(g_ncPath, kWorkMissingEn, kWorkMissingJa);
+        FailUnattended();
+        EndProgram(window);
+        return;
+    }
+    switch (run) {
+        case 0:
+        case 1:
+            g_batchNoOpen = 0;
+            g_unattendedJob = 0;
+            return;
+        case 2:
+            Send(window, IDM_BATCH_RUN_REAL);
+            break;
+        case 3:
+            if (g_batchFast) {
+                g_batchFast = 0;
+                Send(window, IDM_BATCH_FAST_SKIP);
+            } else {
+                Send(window, IDM_BATCH_RUN_SKIP);
+            }
+            break;
+        case 4:
+        case 5:
+        case 6:
+            if (g_batchFast) {
+                g_batchFast = 0;
+                Send(window, IDM_BATCH_FAST_RESULT);
+            } else if (g_batchSimPlugin > 0) {
+                const int slot = g_batchSimPlugin;
+                g_batchSimPlugin = 0;
+                Send(window, IDM_BATCH_SIMULATOR_BASE + static_cast<unsigned>(slot));
+            } else {
+                Send(window, IDM_BATCH_RUN_RESULT);
+            }
+            break;
+        default:
+            Send(window, IDM_BATCH_RUN_OPTIMISE);
+            break;
+    }
+
+    // Every unattended run opens its log line when it starts; without one no run took place (a
+    // run that refused to start, or a run kind this program cannot carry out).
+    if (run >= 5 && g_logFile == nullptr) {
+        LogInputProblem(g_ncPath, kRunNotStartedEn, kRunNotStartedJa);
+        FailUnattended();
+        EndProgram(window);
+        return;
+    }
+
+    // 7. The report after the run.
+    if (g_verifyRequest > 0 && g_verifyAfterRun) SendReportCommand(window, run >= 5 ? 5 : run);
+
+    // 8. The workpiece file.
+    SaveRequestedWork(window);
+
+    // 9.-10.
+    if (run <= 4) {
+        g_batchNoOpen = 0;
+        return;
+    }
+    // The run left its line open for the alarm; the line ends here.
+    WriteLogText("\n");
+    CloseLog();
+    EndProgram(window);
+}
+
+void InstallBatchService() {
+    g_appServices.runBatch = RunBatch;
+}
+
+void ResetBatch() {
+    g_unattendedJob = 0;
+}
+
+}  // namespace kx

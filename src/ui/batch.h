@@ -1,0 +1,60 @@
+#pragma once
+// The command-line batch: what the command line asked for, carried out by sending the main window
+// the same WM_COMMAND ids its menus send, one after the other, each to its end (a whole run
+// included) before the next. It runs once, from the main window's one-shot timer 7.
+//
+// Unattended jobs (an edit job, a run request of -X5, -X6 or -X7, a report-and-exit request -V5
+// or -V6) never wait for a user: every message box becomes a line of kirvex.log and is answered
+// with its default button. Such a job ends the program when it is done. Exit status: -1 (255 to a
+// shell) when
+//   - a run started by -X5, -X6 or -X7 ends aborted (the run control records it), or
+//   - an unattended job cannot do what it was asked because an input is missing or unusable:
+//     the work file or the NC program named does not exist, the NC program's pre-scan found an
+//     error before the run, no workpiece exists to run on, or the run did not start. Each of
+//     these leaves a line in kirvex.log ("<stamp>：<path> - The Work data does not exist.",
+//     "... - The NC data does not exist.", "... - The run did not start.", or the alarm), or
+//   - the workpiece file of -O could not be written (its box, e.g. "Disk Over? - Write Error",
+//     is the log line).
+// Everything else exits with 0; a command line that asks for nothing runnable (a run request
+// without any NC program named) is no error and leaves no line.
+
+#include "platform/host.h"
+
+namespace kx {
+
+// The command ids the batch sends.
+constexpr unsigned IDM_BATCH_WORK_LOAD = 32784;
+constexpr unsigned IDM_BATCH_NC_SELECT = 32771;
+constexpr unsigned IDM_BATCH_REPORT = 32773;
+constexpr unsigned IDM_BATCH_OFFSET = 32788;
+constexpr unsigned IDM_BATCH_MERGE = 32895;
+constexpr unsigned IDM_BATCH_MOVE = 32827;
+constexpr unsigned IDM_BATCH_ROTATE = 32826;
+constexpr unsigned IDM_BATCH_PAINT_ALL = 32789;
+constexpr unsigned IDM_BATCH_PEEL_PAINT = 32790;
+constexpr unsigned IDM_BATCH_PEEL_PEN = 32820;
+constexpr unsigned IDM_BATCH_MODIFIER_BASE = 32910;  // + g_jobModPlugin (slot + 1)
+constexpr unsigned IDM_BATCH_DIFF_PAINT = 32893;
+constexpr unsigned IDM_BATCH_RUN_REAL = 32774;
+constexpr unsigned IDM_BATCH_RUN_SKIP = 32775;
+constexpr unsigned IDM_BATCH_RUN_RESULT = 32776;
+constexpr unsigned IDM_BATCH_RUN_OPTIMISE = 32831;
+constexpr unsigned IDM_BATCH_FAST_SKIP = 32881;
+constexpr unsigned IDM_BATCH_FAST_RESULT = 32882;
+constexpr unsigned IDM_BATCH_SIMULATOR_BASE = 32940;  // + g_batchSimPlugin (slot + 1)
+constexpr unsigned IDM_BATCH_SAVE = 32786;
+
+// Carries out the command-line request; clears each request field as it sends its command.
+void RunBatch(platform::WindowId window);
+
+// Sends the report command for the run request in force (2-5), unless an NC error is pending:
+// lParam 1 (do not open the report) for 5 and above or with -X...n, else 0. Then clears the
+// report request in every case.
+void SendReportCommand(platform::WindowId window, int runRequest);
+
+// Installs RunBatch as the main window's batch service (g_appServices.runBatch).
+void InstallBatchService();
+
+void ResetBatch();
+
+}  // namespace kx

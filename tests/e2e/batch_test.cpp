@@ -1,0 +1,238 @@
+// Unattended jobs of the built program, each in a fresh folder: a work box machined and saved as
+// DMF and STL, missing inputs, an aborted run, and the settings file left alone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "e2e/e2e_support.h"
+#include "model/dmf_file.h"
+#include "model/stl_reader.h"
+#include "platform/files.h"
+#include "support/test_support.h"
+
+namespace kx {
+namespace {
+
+// A 10 mm flat end mill; tool length offsets stay 0, so the programmed Z is the tool tip.
+constexpr const char* kTools =
+    "ARBOR 40, 30, 63, 40\n"
+    "MAGAZINE 1 FLAT 10, 22 \"END MILL D10\"\n"
+    "LENGTH 50\n";
+constexpr const char* kController =
+    "NAME(MAX20) = TEST FANUC\n"
+    "PRODUCT = FANUC\n"
+    "UNIT = 1/1000\n"
+    "DECIMAL POINT = NORMAL\n"
+    "EOR = %\n"
+    "R-TOLERANCE = 0.01\n"
+    "MEMORY H01= 0.0\n";
+// One slot 5 deep along Y = 15 through the whole 40 x 30 x 20 block.
+constexpr const char* kSlot =
+    "%\n"
+    "O0001\n"
+    "G21 G17 G40 G49 G80 G90\n"
+    "T1 M06\n"
+    "S5000 M03\n"
+    "G00 X-10. Y15.\n"
+    "G43 Z25. H1\n"
+    "G01 Z15. F500\n"
+    "G01 X50.\n"
+    "G00 Z50.\n"
+    "M30\n"
+    "%\n";
+// The same slot broken off by an arc whose end lies off its circle (radius 4 at the start, 16 at
+// the end): the block is finished, then the run ends on the error.
+constexpr const char* kBrokenSlot =
+    "%\n"
+    "O0002\n"
+    "G21 G17 G40 G49 G80 G90\n"
+    "T1 M06\n"
+    "S5000 M03\n"
+    "G00 X-10. Y15.\n"
+    "G43 Z25. H1\n"
+    "G01 Z15. F500\n"
+    "G01 X10.\n"
+    "G02 X30. Y15. I4. J0.\n"
+    "G01 X50.\n"
+    "M30\n"
+    "%\n";
+constexpr const char* kSettings = "[Define]\nSOUND=OFF\nPROGRESS BAR=OFF\n";
+
+struct JobFolder {
+    test::TempDir dir;
+    JobFolder() {
+        dir.write("tools.ttl", kTools);
+        dir.write("vmc.ctl", kController);
+        dir.write("slot.nc", kSlot);
+        dir.write("broken.nc", kBrokenSlot);
+        dir.write("kirvex.ini", kSettings);
+        // English texts: the translation file beside the program's current folder.
+        dir.write("kirvex.mes", test::ReadFileBytes(test::FixturePath("../../examples/kirvex.mes")));
+    }
+    std::string log() const { return test::ReadFileBytes(dir.file("kirvex.log")); }
+    std::string out() const { return test::ReadFileBytes(dir.file("out.txt")); }
+};
+
+// Work box 40 x 30 x 20 from the origin, pitch 1, move pitch 0.5, definition files by option.
+std::vector<std::string> BoxJob(const std::string& program, const std::string& output) {
+    return {"-T",        "tools.ttl", "-C",  "vmc.ctl", "-D(40,30,20,0,0,0)",
+            "-P(1,0.5)", program,     "-X6", "-O",      output};
+}
+
+// "<stamp>：" at the start of a log line.
+const std::string kStamp = R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2}\xEF\xBC\x9A)";
+
+struct DmfHeights {
+    int nx = 0, ny = 0;
+    double origin[3] = {0, 0, 0};
+    double pitch = 0.0;
+    std::vector<float> z;
+    float at(int ix, int iy) const { return z[static_cast<std::size_t>(iy) * nx + ix]; }
+};
+
+bool ReadDmfHeights(const std::string& path, DmfHeights& out) {
+    if (OpenDmfFile(path) == nullptr) return false;
+    bool ok = ReadDmfHeader(out.origin, out.nx, out.ny) == 1 && out.nx > 0 && out.ny > 0;
+    if (ok) {
+        out.z.assign(static_cast<std::size_t>(out.nx) * out.ny, 0.0f);
+        ok = ReadDmfGridInto(out.nx, out.ny, out.pitch, out.z.data()) == 1;
+    }
+    CloseDmfFile();
+    return ok;
+}
+
+struct StlBounds : StlVisitor {
+    double lo[3] = {1e300, 1e300, 1e300};
+    double hi[3] = {-1e300, -1e300, -1e300};
+    int facets = 0;
+    int facetsAtSlotBottom = 0;  // flat facets at Z 15 between the slot walls
+    void OnVertex(const double v[3]) override {
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = std::min(lo[a], v[a]);
+            hi[a] = std::max(hi[a], v[a]);
+        }
+    }
+    void OnFacet(const StlFacet& f) override {
+        ++facets;
+        bool bottom = true;
+        for (const auto& v : f.v)
+            bottom = bottom && std::fabs(v[2] - 15.0) < 1e-4 && v[1] > 9.5 && v[1] < 20.5;
+        if (bottom) ++facetsAtSlotBottom;
+    }
+};
+
+TEST(BatchE2eTest, WorkBoxMachinedInResultModeIsSavedAsDmfThenAsStl) {
+    JobFolder f;
+    ASSERT_EQ(test::RunKirvex(f.dir, BoxJob("slot.nc", "work.dmf")), 0) << f.out() << f.log();
+    DmfHeights h;
+    ASSERT_TRUE(ReadDmfHeights(f.dir.file("work.dmf"), h));
+    // 40 / 1 + 1.5 and 30 / 1 + 1.5 cells, from the box minimum.
+    EXPECT_EQ(h.nx, 41);
+    EXPECT_EQ(h.ny, 31);
+    EXPECT_DOUBLE_EQ(h.pitch, 1.0);
+    EXPECT_DOUBLE_EQ(h.origin[0], 0.0);
+    EXPECT_DOUBLE_EQ(h.origin[1], 0.0);
+    // The slot bottom at Z 15 where the tool passed well inside its radius of 5, the top at 20
+    // clear of it; the edge rows (Y 10 and 20) are left out.
+    for (int ix : {0, 1, 20, 39, 40}) {
+        for (int iy : {12, 15, 18}) EXPECT_FLOAT_EQ(h.at(ix, iy), 15.0f) << ix << "," << iy;
+        for (int iy : {0, 5, 8, 22, 25, 30}) EXPECT_FLOAT_EQ(h.at(ix, iy), 20.0f) << ix << "," << iy;
+    }
+    // The run's line: stamp and program, no alarm.
+    EXPECT_TRUE(std::regex_match(f.log(), std::regex(kStamp + ".*slot\\.nc\n\n?"))) << f.log();
+
+    ASSERT_EQ(test::RunKirvex(f.dir, BoxJob("slot.nc", "work.stl")), 0) << f.out() << f.log();
+    ASSERT_TRUE(platform::FileExists(f.dir.file("work.stl")));
+    const int kind = DetectStlKind(f.dir.file("work.stl"));
+    EXPECT_EQ(kind, STL_ASCII);
+    StlBounds b;
+    ASSERT_EQ(ReadStlFile(kind, f.dir.file("work.stl"), b), 1);
+    EXPECT_GT(b.facets, 0);
+    EXPECT_GT(b.facetsAtSlotBottom, 0);
+    EXPECT_NEAR(b.lo[0], 0.0, 1e-4);
+    EXPECT_NEAR(b.hi[0], 40.0, 1e-4);
+    EXPECT_NEAR(b.lo[1], 0.0, 1e-4);
+    EXPECT_NEAR(b.hi[1], 30.0, 1e-4);
+    EXPECT_NEAR(b.lo[2], 0.0, 1e-4);
+    EXPECT_NEAR(b.hi[2], 20.0, 1e-4);
+    // Two jobs, two lines: the log is appended to.
+    EXPECT_TRUE(std::regex_match(f.log(), std::regex("(" + kStamp + ".*slot\\.nc\n\n?){2}"))) << f.log();
+}
+
+TEST(BatchE2eTest, MissingInputFilesEndTheJobWithALogLineAndExitStatus255) {
+    {
+        JobFolder f;
+        std::vector<std::string> args = {"-T",          "tools.ttl", "-C",  "vmc.ctl", "-D",
+                                         "missing.dmf", "slot.nc",   "-X6", "-O",      "work.dmf"};
+        EXPECT_EQ(test::RunKirvex(f.dir, args), 255) << f.out();
+        EXPECT_TRUE(std::regex_match(
+            f.log(), std::regex(kStamp + "missing\\.dmf - The Work data does not exist\\.\n")))
+            << f.log();
+        EXPECT_FALSE(platform::FileExists(f.dir.file("work.dmf")));
+    }
+    {
+        // The program named does not open: the command line drops it, the job still says so.
+        JobFolder f;
+        EXPECT_EQ(test::RunKirvex(f.dir, BoxJob("nothere.nc", "work.dmf")), 255) << f.out();
+        EXPECT_TRUE(
+            std::regex_match(f.log(), std::regex(kStamp + "nothere\\.nc - The NC data does not exist\\.\n")))
+            << f.log();
+        EXPECT_FALSE(platform::FileExists(f.dir.file("work.dmf")));
+    }
+    {
+        // An edit job on a missing work file: no edit, no save.
+        JobFolder f;
+        std::vector<std::string> args = {"-XR1", "-D", "missing.dmf", "-O", "turned.dmf"};
+        EXPECT_EQ(test::RunKirvex(f.dir, args), 255) << f.out();
+        EXPECT_TRUE(std::regex_match(
+            f.log(), std::regex(kStamp + "missing\\.dmf - The Work data does not exist\\.\n")))
+            << f.log();
+        EXPECT_FALSE(platform::FileExists(f.dir.file("turned.dmf")));
+    }
+}
+
+TEST(BatchE2eTest, AbortedUnattendedRunExitsWith255AndStillSavesWhatWasCut) {
+    JobFolder f;
+    EXPECT_EQ(test::RunKirvex(f.dir, BoxJob("broken.nc", "work.dmf")), 255) << f.out();
+    // The run's line carries the line number and the alarm.
+    EXPECT_TRUE(std::regex_match(
+        f.log(), std::regex(kStamp + ".*broken\\.nc\\(10\\) - G02/G03 IJK Error - Invalid IJK Value\\.\n")))
+        << f.log();
+    DmfHeights h;
+    ASSERT_TRUE(ReadDmfHeights(f.dir.file("work.dmf"), h));
+    // Cut along the slot up to the arc; the last straight move to X 50 never ran.
+    EXPECT_FLOAT_EQ(h.at(5, 15), 15.0f);
+    EXPECT_FLOAT_EQ(h.at(38, 15), 20.0f);
+}
+
+TEST(BatchE2eTest, OutputThatCannotBeWrittenFailsTheJob) {
+    // The save's box becomes the line before the run's, and the job fails with it.
+    JobFolder f;
+    EXPECT_EQ(test::RunKirvex(f.dir, BoxJob("slot.nc", "no/such/folder/work.dmf")), 255) << f.out();
+    EXPECT_TRUE(std::regex_match(
+        f.log(), std::regex(kStamp + "Disk Over\\? - Write Error\n" + kStamp + ".*slot\\.nc\n")))
+        << f.log();
+}
+
+TEST(BatchE2eTest, NothingRunnableIsNoError) {
+    // -X6 with no program named: nothing to run, no line, no failure. The script closes the
+    // program, which stays open as the command line left it.
+    JobFolder f;
+    EXPECT_EQ(test::RunKirvex(f.dir, {"-X6"}, "wait 20\ncommand 105\n"), 0) << f.out();
+    EXPECT_FALSE(platform::FileExists(f.dir.file("kirvex.log")));
+}
+
+TEST(BatchE2eTest, SettingsFileIsLeftAloneInNoDisplayMode) {
+    JobFolder f;
+    const auto before = platform::LastWriteTime(f.dir.file("kirvex.ini"));
+    ASSERT_EQ(test::RunKirvex(f.dir, BoxJob("slot.nc", "work.dmf")), 0) << f.out();
+    EXPECT_EQ(test::ReadFileBytes(f.dir.file("kirvex.ini")), kSettings);
+    EXPECT_EQ(platform::LastWriteTime(f.dir.file("kirvex.ini")), before);
+}
+
+}  // namespace
+}  // namespace kx
