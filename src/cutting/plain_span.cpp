@@ -61,7 +61,7 @@ void SpanScalar(const PlainRow& r, int leftRule, int rightRule, int splitCol, in
 // so that every height is the one the scalar form gives.
 struct WideZones {
     __m256d tz, ccz, bottomSq, bottomSlope, coneStart, coneStartSq, ovalASq, ovalB, rc, rcSq, ccr, outerSq,
-        flankSlope, flankOffset, one;
+        flankSlope, flankOffset, one, rootFreeMargin;
     int bottomForm, cornerForm;
     bool flankNeedsR;
 };
@@ -147,8 +147,54 @@ int ShapeOf(const PlainRow& r) {
     return SHAPE_GENERAL;
 }
 
+// Lanes of a group of four that may be cut: a conservative test without the square root, so
+// that only those cells get the exact formula. A lane left out is certainly not cut: its exact
+// underside, converted to single precision, is not below the cell. Bottom lanes are decided
+// exactly (the flat bottom is the tip). A corner lane with w = ccz - z > 0 has
+// ccz - sqrt(a) >= z whenever a * K <= w * w, a = rcSq - t^2 being the very value the exact
+// formula takes the root of; K = 1 + 2^-30 leaves room for every rounding of that comparison
+// and of the formula, so the exact double underside then is not below z, nor its float. A lane
+// with a <= 0 has the underside ccz > z. r is sqrt(r2), only read by the torus.
+constexpr double kRootFreeMargin = 1.0 + 0x1p-30;
+
 template <int Shape>
-[[gnu::target("avx2")]] inline __m256d ShapeUnderside(const WideZones& w, __m256d r2) {
+[[gnu::target("avx2")]] inline int MaybeCutLanes(const WideZones& w, __m256d r2, __m256d r, __m128 z) {
+    if constexpr (Shape == SHAPE_FLAT) {
+        (void)r2;
+        (void)r;
+        return _mm_movemask_ps(_mm_cmplt_ps(_mm256_cvtpd_ps(w.tz), z));
+    } else if constexpr (Shape == SHAPE_BALL || Shape == SHAPE_TORUS) {
+        const __m256d zd = _mm256_cvtps_pd(z);
+        const __m256d inBottom = _mm256_cmp_pd(r2, w.bottomSq, _CMP_LE_OQ);
+        const __m256d keepBottom = _mm256_cmp_pd(w.tz, zd, _CMP_GE_OQ);
+        const __m256d wz = _mm256_sub_pd(w.ccz, zd);
+        __m256d a;
+        __m256d clear = _mm256_setzero_pd();
+        if constexpr (Shape == SHAPE_BALL) {
+            (void)r;
+            a = _mm256_sub_pd(w.rcSq, r2);
+        } else {
+            const __m256d t = _mm256_sub_pd(r, w.ccr);
+            a = _mm256_sub_pd(w.rcSq, _mm256_mul_pd(t, t));
+            clear = _mm256_cmp_pd(t, w.rc, _CMP_GE_OQ);
+        }
+        const __m256d below =
+            _mm256_cmp_pd(_mm256_mul_pd(a, w.rootFreeMargin), _mm256_mul_pd(wz, wz), _CMP_LE_OQ);
+        const __m256d keepCorner =
+            _mm256_and_pd(_mm256_cmp_pd(wz, _mm256_setzero_pd(), _CMP_GT_OQ), _mm256_or_pd(below, clear));
+        return _mm256_movemask_pd(Sel(inBottom, keepBottom, keepCorner)) ^ 0xF;
+    } else {
+        (void)w;
+        (void)r2;
+        (void)r;
+        (void)z;
+        return 0xF;
+    }
+}
+
+template <int Shape>
+[[gnu::target("avx2")]] inline __m256d ShapeUnderside(const WideZones& w, __m256d r2, __m256d r) {
+    (void)r;
     if constexpr (Shape == SHAPE_FLAT) {
         (void)r2;
         return w.tz;
@@ -157,7 +203,7 @@ template <int Shape>
         const __m256d corner = Sel(_mm256_cmp_pd(r2, w.rcSq, _CMP_GE_OQ), w.ccz, _mm256_sub_pd(w.ccz, s));
         return Sel(_mm256_cmp_pd(r2, w.bottomSq, _CMP_LE_OQ), w.tz, corner);
     } else if constexpr (Shape == SHAPE_TORUS) {
-        const __m256d t = _mm256_sub_pd(_mm256_sqrt_pd(r2), w.ccr);
+        const __m256d t = _mm256_sub_pd(r, w.ccr);
         const __m256d s = _mm256_sqrt_pd(_mm256_sub_pd(w.rcSq, _mm256_mul_pd(t, t)));
         const __m256d corner = Sel(_mm256_cmp_pd(t, w.rc, _CMP_GE_OQ), w.ccz, _mm256_sub_pd(w.ccz, s));
         return Sel(_mm256_cmp_pd(r2, w.bottomSq, _CMP_LE_OQ), w.tz, corner);
@@ -205,6 +251,7 @@ struct WideConsts {
     w.flankSlope = _mm256_set1_pd(zc.flankSlope);
     w.flankOffset = _mm256_set1_pd(zc.flankOffset);
     w.one = _mm256_set1_pd(1.0);
+    w.rootFreeMargin = _mm256_set1_pd(kRootFreeMargin);
     w.bottomForm = zc.bottomForm;
     w.cornerForm = zc.cornerForm;
     w.flankNeedsR = zc.flankSlope != 0.0;
@@ -294,10 +341,19 @@ template <int Rule, int Shape, bool RowDir, bool Short>
             r2 = _mm256_add_pd(_mm256_mul_pd(dx, dx), dy2);
         }
         const int inside = _mm256_movemask_pd(_mm256_cmp_pd(r2, k.breakSq, _CMP_LE_OQ)) & groupMask;
-        const __m128 U = _mm256_cvtpd_ps(ShapeUnderside<Shape>(w, r2));
         const __m128 z = _mm_loadu_ps(zr + c);
-        const __m128 lower = _mm_cmplt_ps(U, z);
-        const int m = _mm_movemask_ps(lower) & inside;
+        // The root only where a lane lies beyond the flat bottom (the torus needs r itself).
+        __m256d r = r2;
+        if constexpr (Shape == SHAPE_TORUS) {
+            if (_mm256_movemask_pd(_mm256_cmp_pd(r2, w.bottomSq, _CMP_LE_OQ)) != 0xF) r = _mm256_sqrt_pd(r2);
+        }
+        const int maybe = (inside != 0) ? MaybeCutLanes<Shape>(w, r2, r, z) & inside : 0;
+        int m = 0;
+        __m128 U = z;
+        if (maybe != 0) {
+            U = _mm256_cvtpd_ps(ShapeUnderside<Shape>(w, r2, r));
+            m = _mm_movemask_ps(_mm_cmplt_ps(U, z)) & maybe;
+        }
         if (m != 0) {
             const __m128 cutMask = _mm_castsi128_ps(_mm_cmpgt_epi32(
                 _mm_and_si128(_mm_set1_epi32(m), _mm_setr_epi32(1, 2, 4, 8)), _mm_setzero_si128()));
