@@ -1,7 +1,9 @@
 #include "cutting/plain_span.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -225,6 +227,11 @@ constexpr std::uint32_t kLaneMaskBytes[16] = {
 struct WideConsts {
     WideZones w;
     __m256d tx, pitch, moveY, zero, breakSq, lanes, four;
+    // The lowest height the underside takes anywhere (single precision): a cell at or below it
+    // is never cut, so runs of such cells are passed over eight at a time. Only for the short
+    // forms of the profile (elsewhere it is minus infinity and nothing is passed over).
+    __m256 lowest;
+    bool passOver;
     __m128i lineValue;
     std::uint32_t penBytes;
     bool plunge, keepLines, firstOnly;
@@ -233,9 +240,24 @@ struct WideConsts {
     std::uint8_t pen;
 };
 
+// The lowest single-precision underside of a short-form profile. The flat bottom is the tip.
+// Every corner value is ccz - sqrt(a) with a <= rcSq (a = rcSq - r2 or rcSq - t^2), or ccz
+// itself, and each rounded step of that formula is monotone in a, so none lies below the value
+// at a = rcSq; the conversion to single precision is monotone as well.
+float LowestUnderside(const PlainRow& r, int shape) {
+    const float tip = static_cast<float>(r.tz);
+    if (shape == SHAPE_FLAT) return tip;
+    const float corner = static_cast<float>(r.ccz - std::sqrt(r.zones.cornerRadiusSq));
+    return std::min(tip, corner);
+}
+
 [[gnu::target("avx2")]] void PrepareWide(const PlainRow& r, WideConsts& k) {
     const CutterZones& zc = r.zones;
     WideZones& w = k.w;
+    const int shape = ShapeOf(r);
+    k.passOver = shape != SHAPE_GENERAL;
+    k.lowest =
+        _mm256_set1_ps(k.passOver ? LowestUnderside(r, shape) : -std::numeric_limits<float>::infinity());
     w.tz = _mm256_set1_pd(r.tz);
     w.ccz = _mm256_set1_pd(r.ccz);
     w.bottomSq = _mm256_set1_pd(zc.bottomRadiusSq);
@@ -316,6 +338,28 @@ template <int Rule, int Shape, bool RowDir, bool Short>
     // group to the one before through the conversion's partial register write.
     __m256d nextCol = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(lo)), k.lanes);
     for (;;) {
+        if constexpr (!Short && Shape != SHAPE_GENERAL) {
+            // Cells at or below the lowest underside, eight at a time (behind a flat bottom
+            // nearly every cell is one).
+            int passed = 0;
+            while (c + 7 <= hi) {
+                const int above =
+                    _mm256_movemask_ps(_mm256_cmp_ps(_mm256_loadu_ps(zr + c), k.lowest, _CMP_GT_OQ));
+                if (above != 0) {
+                    if ((above & 0x0F) == 0) {
+                        c += 4;
+                        passed = 1;
+                    }
+                    break;
+                }
+                c += 8;
+                passed = 1;
+            }
+            if (passed) {
+                if (c > hi) break;
+                nextCol = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(c)), k.lanes);
+            }
+        }
         // The last group overlaps the one before when the run is not a multiple of four; cutting
         // a cell again changes nothing, since its height then equals the underside.
         __m256d col = nextCol;
@@ -347,14 +391,12 @@ template <int Rule, int Shape, bool RowDir, bool Short>
         if constexpr (Shape == SHAPE_TORUS) {
             if (_mm256_movemask_pd(_mm256_cmp_pd(r2, w.bottomSq, _CMP_LE_OQ)) != 0xF) r = _mm256_sqrt_pd(r2);
         }
-        const int maybe = (inside != 0) ? MaybeCutLanes<Shape>(w, r2, r, z) & inside : 0;
-        int m = 0;
-        __m128 U = z;
+        const int maybe = MaybeCutLanes<Shape>(w, r2, r, z) & inside;
+        // One branch per group: the cut itself is done without asking whether any lane is
+        // lowered (a group without one stores what it loaded).
         if (maybe != 0) {
-            U = _mm256_cvtpd_ps(ShapeUnderside<Shape>(w, r2, r));
-            m = _mm_movemask_ps(_mm_cmplt_ps(U, z)) & maybe;
-        }
-        if (m != 0) {
+            const __m128 U = _mm256_cvtpd_ps(ShapeUnderside<Shape>(w, r2, r));
+            const int m = _mm_movemask_ps(_mm_cmplt_ps(U, z)) & maybe;
             const __m128 cutMask = _mm_castsi128_ps(_mm_cmpgt_epi32(
                 _mm_and_si128(_mm_set1_epi32(m), _mm_setr_epi32(1, 2, 4, 8)), _mm_setzero_si128()));
             _mm_storeu_ps(zr + c, _mm_blendv_ps(z, U, cutMask));
