@@ -165,21 +165,14 @@ template <int Shape>
         (void)r2;
         (void)r;
         return _mm_movemask_ps(_mm_cmplt_ps(_mm256_cvtpd_ps(w.tz), z));
-    } else if constexpr (Shape == SHAPE_BALL || Shape == SHAPE_TORUS) {
+    } else if constexpr (Shape == SHAPE_TORUS) {
         const __m256d zd = _mm256_cvtps_pd(z);
         const __m256d inBottom = _mm256_cmp_pd(r2, w.bottomSq, _CMP_LE_OQ);
         const __m256d keepBottom = _mm256_cmp_pd(w.tz, zd, _CMP_GE_OQ);
         const __m256d wz = _mm256_sub_pd(w.ccz, zd);
-        __m256d a;
-        __m256d clear = _mm256_setzero_pd();
-        if constexpr (Shape == SHAPE_BALL) {
-            (void)r;
-            a = _mm256_sub_pd(w.rcSq, r2);
-        } else {
-            const __m256d t = _mm256_sub_pd(r, w.ccr);
-            a = _mm256_sub_pd(w.rcSq, _mm256_mul_pd(t, t));
-            clear = _mm256_cmp_pd(t, w.rc, _CMP_GE_OQ);
-        }
+        const __m256d t = _mm256_sub_pd(r, w.ccr);
+        const __m256d a = _mm256_sub_pd(w.rcSq, _mm256_mul_pd(t, t));
+        const __m256d clear = _mm256_cmp_pd(t, w.rc, _CMP_GE_OQ);
         const __m256d below =
             _mm256_cmp_pd(_mm256_mul_pd(a, w.rootFreeMargin), _mm256_mul_pd(wz, wz), _CMP_LE_OQ);
         const __m256d keepCorner =
@@ -337,8 +330,14 @@ template <int Rule, int Shape, bool RowDir, bool Short>
     // The columns as doubles, stepped by four: converting the column in the loop would tie each
     // group to the one before through the conversion's partial register write.
     __m256d nextCol = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(lo)), k.lanes);
+    // Cut cells come in runs, and so do cells that stay: after a group with a cut the next one
+    // goes straight to the exact formula, after a group without one the quick tests come first.
+    // The quick tests pay where they spare square roots or a flat bottom's cells: the flat end
+    // and the torus. A ball's root costs less than the tests do (its loop is not bound by it).
+    constexpr bool kQuickShape = Shape == SHAPE_FLAT || Shape == SHAPE_TORUS;
+    bool quick = true;
     for (;;) {
-        if constexpr (!Short && Shape != SHAPE_GENERAL) {
+        if (!Short && kQuickShape && quick) {
             // Cells at or below the lowest underside, eight at a time (behind a flat bottom
             // nearly every cell is one).
             int passed = 0;
@@ -391,12 +390,20 @@ template <int Rule, int Shape, bool RowDir, bool Short>
         if constexpr (Shape == SHAPE_TORUS) {
             if (_mm256_movemask_pd(_mm256_cmp_pd(r2, w.bottomSq, _CMP_LE_OQ)) != 0xF) r = _mm256_sqrt_pd(r2);
         }
-        const int maybe = MaybeCutLanes<Shape>(w, r2, r, z) & inside;
-        // One branch per group: the cut itself is done without asking whether any lane is
-        // lowered (a group without one stores what it loaded).
-        if (maybe != 0) {
-            const __m128 U = _mm256_cvtpd_ps(ShapeUnderside<Shape>(w, r2, r));
-            const int m = _mm_movemask_ps(_mm_cmplt_ps(U, z)) & maybe;
+        int m = 0;
+        __m128 U = z;
+        if constexpr (kQuickShape) {
+            const int maybe = quick ? MaybeCutLanes<Shape>(w, r2, r, z) & inside : inside;
+            if (maybe != 0) {
+                U = _mm256_cvtpd_ps(ShapeUnderside<Shape>(w, r2, r));
+                m = _mm_movemask_ps(_mm_cmplt_ps(U, z)) & maybe;
+            }
+            quick = m == 0;
+        } else {
+            U = _mm256_cvtpd_ps(ShapeUnderside<Shape>(w, r2, r));
+            m = _mm_movemask_ps(_mm_cmplt_ps(U, z)) & inside;
+        }
+        if (m != 0) {
             const __m128 cutMask = _mm_castsi128_ps(_mm_cmpgt_epi32(
                 _mm_and_si128(_mm_set1_epi32(m), _mm_setr_epi32(1, 2, 4, 8)), _mm_setzero_si128()));
             _mm_storeu_ps(zr + c, _mm_blendv_ps(z, U, cutMask));
