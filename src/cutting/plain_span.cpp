@@ -456,16 +456,203 @@ template <int Rule, int Shape, bool RowDir, bool Short>
     if (watchedGroup > 0) out.watched = 1;
 }
 
+// Byte k set to 0xFF (or 1) for every bit k of an eight-bit lane mask.
+struct LaneBytes8 {
+    std::uint64_t mask[256];
+    std::uint64_t one[256];
+    constexpr LaneBytes8() : mask(), one() {
+        for (int m = 0; m < 256; ++m) {
+            for (int b = 0; b < 8; ++b) {
+                if (m & (1 << b)) {
+                    mask[m] |= std::uint64_t{0xFF} << (8 * b);
+                    one[m] |= std::uint64_t{1} << (8 * b);
+                }
+            }
+        }
+    }
+};
+constexpr LaneBytes8 kLane8;
+
+// A run of at least eight cells, eight at a time: the underside four at a time in double as
+// SpanWide computes it, the comparison and the bookkeeping of the cut for all eight at once.
+template <int Rule, int Shape, bool RowDir>
+[[gnu::target("avx2")]] void SpanWide8(const WideConsts& k, const PlainSpanJob& job, PlainOut& out) {
+    const int lo = job.lo;
+    const int hi = job.hi;
+    const WideZones& w = k.w;
+    const __m256d dy2 = _mm256_set1_pd(job.dy2);
+    const __m256d qRow = _mm256_set1_pd(job.qRow);
+    float* const zr = job.z;
+    std::uint8_t* const ar = job.attr;
+    std::int32_t* const lr = job.line;
+    const std::int64_t watchedCol = job.watchedCol;
+    int cutAny = 0;
+    int upAny = 0;
+    int downAny = 0;
+    int onLineAny = 0;
+    int watchedGroup = -1;
+    std::uint64_t rowFill = 0;
+    unsigned rowSeen = 0;
+    if constexpr (RowDir) {
+        std::uint64_t bits = 0x30;
+        int code = 1;
+        if (!k.plunge) {
+            const double q = job.qRow;
+            bits = (q < 0.0) ? 0x10 : (q > 0.0) ? 0x20 : 0x00;
+            code = (q < 0.0) ? 2 : (q > 0.0) ? 3 : 0;
+        }
+        rowFill = 0x0101010101010101ull * (bits | k.pen);
+        rowSeen = 1u << code;
+    }
+    const std::uint64_t penBytes = 0x0101010101010101ull * k.pen;
+    const __m256i laneBits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+    const __m256i lineValue = _mm256_set1_epi32(_mm_cvtsi128_si32(k.lineValue));
+    constexpr bool kQuickShape = Shape == SHAPE_FLAT || Shape == SHAPE_TORUS;
+    bool quick = true;
+    int c = lo;
+    __m256d nextCol = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(lo)), k.lanes);
+    for (;;) {
+        if (kQuickShape && quick) {
+            int passed = 0;
+            while (c + 7 <= hi &&
+                   _mm256_movemask_ps(_mm256_cmp_ps(_mm256_loadu_ps(zr + c), k.lowest, _CMP_GT_OQ)) == 0) {
+                c += 8;
+                passed = 1;
+            }
+            if (passed) {
+                if (c > hi) break;
+                nextCol = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(c)), k.lanes);
+            }
+        }
+        __m256d colA = nextCol;
+        int groupMask = 0xFF;
+        if (c + 7 > hi) {
+            if (c + 7 < k.rowCells) {
+                groupMask = (1 << (hi - c + 1)) - 1;
+            } else {
+                c = hi - 7;
+                colA = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(c)), k.lanes);
+            }
+        }
+        const __m256d colB = _mm256_add_pd(colA, k.four);
+        nextCol = _mm256_add_pd(colB, k.four);
+        const __m256d dxA = _mm256_sub_pd(k.tx, _mm256_mul_pd(colA, k.pitch));
+        const __m256d dxB = _mm256_sub_pd(k.tx, _mm256_mul_pd(colB, k.pitch));
+        __m256d r2A;
+        __m256d r2B;
+        if constexpr (Rule == DIST_TRAILING) {
+            r2A = dy2;
+            r2B = dy2;
+        } else if constexpr (Rule == DIST_BEHIND) {
+            r2A = _mm256_mul_pd(dxA, dxA);
+            r2B = _mm256_mul_pd(dxB, dxB);
+        } else {
+            r2A = _mm256_add_pd(_mm256_mul_pd(dxA, dxA), dy2);
+            r2B = _mm256_add_pd(_mm256_mul_pd(dxB, dxB), dy2);
+        }
+        const int inside = (_mm256_movemask_pd(_mm256_cmp_pd(r2A, k.breakSq, _CMP_LE_OQ)) |
+                            (_mm256_movemask_pd(_mm256_cmp_pd(r2B, k.breakSq, _CMP_LE_OQ)) << 4)) &
+                           groupMask;
+        const __m256 z = _mm256_loadu_ps(zr + c);
+        const __m128 zA = _mm256_castps256_ps128(z);
+        const __m128 zB = _mm256_extractf128_ps(z, 1);
+        __m256d rA = r2A;
+        __m256d rB = r2B;
+        if constexpr (Shape == SHAPE_TORUS) {
+            if ((_mm256_movemask_pd(_mm256_cmp_pd(r2A, w.bottomSq, _CMP_LE_OQ)) &
+                 _mm256_movemask_pd(_mm256_cmp_pd(r2B, w.bottomSq, _CMP_LE_OQ))) != 0xF) {
+                rA = _mm256_sqrt_pd(r2A);
+                rB = _mm256_sqrt_pd(r2B);
+            }
+        }
+        int m = 0;
+        __m256 U = z;
+        if constexpr (kQuickShape) {
+            int maybe = inside;
+            if (quick) {
+                maybe &= MaybeCutLanes<Shape>(w, r2A, rA, zA) | (MaybeCutLanes<Shape>(w, r2B, rB, zB) << 4);
+            }
+            if (maybe != 0) {
+                U = _mm256_set_m128(_mm256_cvtpd_ps(ShapeUnderside<Shape>(w, r2B, rB)),
+                                    _mm256_cvtpd_ps(ShapeUnderside<Shape>(w, r2A, rA)));
+                m = _mm256_movemask_ps(_mm256_cmp_ps(U, z, _CMP_LT_OQ)) & maybe;
+            }
+            quick = m == 0;
+        } else {
+            U = _mm256_set_m128(_mm256_cvtpd_ps(ShapeUnderside<Shape>(w, r2B, rB)),
+                                _mm256_cvtpd_ps(ShapeUnderside<Shape>(w, r2A, rA)));
+            m = _mm256_movemask_ps(_mm256_cmp_ps(U, z, _CMP_LT_OQ)) & inside;
+        }
+        if (m != 0) {
+            const __m256i cutMask =
+                _mm256_cmpgt_epi32(_mm256_and_si256(_mm256_set1_epi32(m), laneBits), _mm256_setzero_si256());
+            _mm256_storeu_ps(zr + c, _mm256_blendv_ps(z, U, _mm256_castsi256_ps(cutMask)));
+            std::uint64_t bits = 0;
+            if constexpr (RowDir) {
+                (void)bits;
+            } else if (k.plunge) {
+                bits = kLane8.one[m] * 0x30u;
+            } else {
+                const __m256d qA = _mm256_sub_pd(qRow, _mm256_mul_pd(k.moveY, dxA));
+                const __m256d qB = _mm256_sub_pd(qRow, _mm256_mul_pd(k.moveY, dxB));
+                const int up = (_mm256_movemask_pd(_mm256_cmp_pd(qA, k.zero, _CMP_LT_OQ)) |
+                                (_mm256_movemask_pd(_mm256_cmp_pd(qB, k.zero, _CMP_LT_OQ)) << 4)) &
+                               m;
+                const int down = (_mm256_movemask_pd(_mm256_cmp_pd(qA, k.zero, _CMP_GT_OQ)) |
+                                  (_mm256_movemask_pd(_mm256_cmp_pd(qB, k.zero, _CMP_GT_OQ)) << 4)) &
+                                 m;
+                bits = kLane8.one[up] * 0x10u + kLane8.one[down] * 0x20u;
+                upAny |= up;
+                downAny |= down;
+                onLineAny |= m & ~(up | down);
+            }
+            cutAny |= m;
+            std::uint64_t a;
+            std::memcpy(&a, ar + c, 8);
+            const std::uint64_t cutBytes = kLane8.mask[m];
+            if constexpr (RowDir) {
+                a = (a & ~cutBytes) | (((a & 0x8080808080808080ull) | rowFill) & cutBytes);
+            } else {
+                a = (a & ~cutBytes) | (((a & 0x8080808080808080ull) | bits | penBytes) & cutBytes);
+            }
+            std::memcpy(ar + c, &a, 8);
+            if (k.keepLines) {
+                __m256i* lp = reinterpret_cast<__m256i*>(lr + c);
+                _mm256_storeu_si256(lp, _mm256_blendv_epi8(_mm256_loadu_si256(lp), lineValue, cutMask));
+            }
+            if (watchedCol >= c && watchedCol <= c + 7 && (m & (1 << (watchedCol - c)))) {
+                alignas(32) float old[8];
+                _mm256_store_ps(old, z);
+                if (!k.firstOnly || old[watchedCol - c] == k.watchedHeight) watchedGroup = 1;
+            }
+        }
+        if (c + 7 >= hi) break;
+        c += 8;
+    }
+    if (cutAny) {
+        out.cut = 1;
+        if constexpr (RowDir) out.seen |= rowSeen;
+        if (!RowDir && k.plunge) out.seen |= 1u << 1;
+        if (upAny) out.seen |= 1u << 2;
+        if (downAny) out.seen |= 1u << 3;
+        if (onLineAny) out.seen |= 1u << 0;
+    }
+    if (watchedGroup > 0) out.watched = 1;
+}
+
 template <int Shape, bool RowDir>
 [[gnu::target("avx2")]] void SpansWide(const WideConsts& k, const PlainSpanJob* jobs, int count, PlainOut& out) {
     for (int i = 0; i < count; ++i) {
         const PlainSpanJob& j = jobs[i];
         if (j.lo > j.hi) continue;
         const bool shortRun = j.hi - j.lo < 3;
+        const bool longRun = j.hi - j.lo >= 7 && k.rowCells >= 8;
         switch (j.rule) {
             case DIST_TRAILING:
                 if (shortRun) {
                     SpanWide<DIST_TRAILING, Shape, RowDir, true>(k, j, out);
+                } else if (longRun) {
+                    SpanWide8<DIST_TRAILING, Shape, RowDir>(k, j, out);
                 } else {
                     SpanWide<DIST_TRAILING, Shape, RowDir, false>(k, j, out);
                 }
@@ -473,6 +660,8 @@ template <int Shape, bool RowDir>
             case DIST_BEHIND:
                 if (shortRun) {
                     SpanWide<DIST_BEHIND, Shape, RowDir, true>(k, j, out);
+                } else if (longRun) {
+                    SpanWide8<DIST_BEHIND, Shape, RowDir>(k, j, out);
                 } else {
                     SpanWide<DIST_BEHIND, Shape, RowDir, false>(k, j, out);
                 }
@@ -480,6 +669,8 @@ template <int Shape, bool RowDir>
             default:
                 if (shortRun) {
                     SpanWide<DIST_FULL, Shape, RowDir, true>(k, j, out);
+                } else if (longRun) {
+                    SpanWide8<DIST_FULL, Shape, RowDir>(k, j, out);
                 } else {
                     SpanWide<DIST_FULL, Shape, RowDir, false>(k, j, out);
                 }
