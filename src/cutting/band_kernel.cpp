@@ -512,6 +512,14 @@ int CutBandRows(CutBandJob& job) {
                     addRun(base, leftRule, lo, hi);
                 } else if (split < lo) {
                     addRun(base, rightRule, lo, hi);
+                } else if (hi - lo >= 7 && g.nx >= 8 &&
+                           ((leftRule == DIST_TRAILING && rightRule == DIST_FULL) ||
+                            (leftRule == DIST_FULL && rightRule == DIST_TRAILING))) {
+                    // An X step: the trailing band and the leading half-row as one run, which
+                    // spares a run per row.
+                    addRun(base, DIST_TRAILING_FULL, lo, hi);
+                    runs[pending - 1].split = split;
+                    runs[pending - 1].trailingLeft = (leftRule == DIST_TRAILING) ? 1 : 0;
                 } else {
                     addRun(base, leftRule, lo, split);
                     addRun(base, rightRule, split + 1, hi);

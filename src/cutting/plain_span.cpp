@@ -219,7 +219,7 @@ constexpr std::uint32_t kLaneMaskBytes[16] = {
 // The values of a position that every row's run shares, set up once for all the runs of a band.
 struct WideConsts {
     WideZones w;
-    __m256d tx, pitch, moveY, zero, breakSq, lanes, four;
+    __m256d tx, pitch, moveY, zero, breakSq, lanes, four, allOnes;
     // The lowest height the underside takes anywhere (single precision): a cell at or below it
     // is never cut, so runs of such cells are passed over eight at a time. Only for the short
     // forms of the profile (elsewhere it is minus infinity and nothing is passed over).
@@ -277,6 +277,7 @@ float LowestUnderside(const PlainRow& r, int shape) {
     k.breakSq = _mm256_set1_pd(r.breakSq);
     k.lanes = _mm256_setr_pd(0.0, 1.0, 2.0, 3.0);
     k.four = _mm256_set1_pd(4.0);
+    k.allOnes = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
     k.lineValue = _mm_set1_epi32(r.lineValue);
     k.penBytes = 0x01010101u * r.pen;
     k.plunge = r.plunge != 0;
@@ -507,6 +508,9 @@ template <int Rule, int Shape, bool RowDir>
     const std::uint64_t penBytes = 0x0101010101010101ull * k.pen;
     const __m256i laneBits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
     const __m256i lineValue = _mm256_set1_epi32(_mm_cvtsi128_si32(k.lineValue));
+    // DIST_TRAILING_FULL: columns below split + 0.5 are the left half-row.
+    const __m256d splitEdge = _mm256_set1_pd(static_cast<double>(job.split) + 0.5);
+    const bool trailingLeft = job.trailingLeft != 0;
     constexpr bool kQuickShape = Shape == SHAPE_FLAT || Shape == SHAPE_TORUS;
     bool quick = true;
     int c = lo;
@@ -546,6 +550,14 @@ template <int Rule, int Shape, bool RowDir>
         } else if constexpr (Rule == DIST_BEHIND) {
             r2A = _mm256_mul_pd(dxA, dxA);
             r2B = _mm256_mul_pd(dxB, dxB);
+        } else if constexpr (Rule == DIST_TRAILING_FULL) {
+            // The trailing lanes take dy^2, the others the full distance.
+            const __m256d leftA = _mm256_cmp_pd(colA, splitEdge, _CMP_LT_OQ);
+            const __m256d leftB = _mm256_cmp_pd(colB, splitEdge, _CMP_LT_OQ);
+            const __m256d trailA = trailingLeft ? leftA : _mm256_andnot_pd(leftA, k.allOnes);
+            const __m256d trailB = trailingLeft ? leftB : _mm256_andnot_pd(leftB, k.allOnes);
+            r2A = _mm256_blendv_pd(_mm256_add_pd(_mm256_mul_pd(dxA, dxA), dy2), dy2, trailA);
+            r2B = _mm256_blendv_pd(_mm256_add_pd(_mm256_mul_pd(dxB, dxB), dy2), dy2, trailB);
         } else {
             r2A = _mm256_add_pd(_mm256_mul_pd(dxA, dxA), dy2);
             r2B = _mm256_add_pd(_mm256_mul_pd(dxB, dxB), dy2);
@@ -648,6 +660,10 @@ template <int Shape, bool RowDir>
         const bool shortRun = j.hi - j.lo < 3;
         const bool longRun = j.hi - j.lo >= 7 && k.rowCells >= 8;
         switch (j.rule) {
+            case DIST_TRAILING_FULL:
+                // Made only for runs of eight cells or more in rows of eight or more.
+                SpanWide8<DIST_TRAILING_FULL, Shape, RowDir>(k, j, out);
+                break;
             case DIST_TRAILING:
                 if (shortRun) {
                     SpanWide<DIST_TRAILING, Shape, RowDir, true>(k, j, out);
@@ -720,7 +736,13 @@ void CutPlainSpans(const PlainRow& row, const PlainSpanJob* jobs, int count, Pla
         r.dy2 = j.dy2;
         r.qRow = j.qRow;
         r.watchedCol = j.watchedCol;
-        SpanScalar(r, j.rule, j.rule, j.hi, j.lo, j.hi, out);
+        if (j.rule == DIST_TRAILING_FULL) {
+            const int left = j.trailingLeft ? DIST_TRAILING : DIST_FULL;
+            const int right = j.trailingLeft ? DIST_FULL : DIST_TRAILING;
+            SpanScalar(r, left, right, j.split, j.lo, j.hi, out);
+        } else {
+            SpanScalar(r, j.rule, j.rule, j.hi, j.lo, j.hi, out);
+        }
     }
 }
 
