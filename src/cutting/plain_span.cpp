@@ -149,14 +149,14 @@ int ShapeOf(const PlainRow& r) {
     return SHAPE_GENERAL;
 }
 
-// Lanes of a group of four that may be cut: a conservative test without the square root, so
-// that only those cells get the exact formula. A lane left out is certainly not cut: its exact
-// underside, converted to single precision, is not below the cell. Bottom lanes are decided
-// exactly (the flat bottom is the tip). A corner lane with w = ccz - z > 0 has
+// Lanes of a group of four that may be cut (flat end and torus): a conservative test without
+// the second square root, so that only those cells get the exact formula. A lane left out is
+// certainly not cut: its exact underside, converted to single precision, is not below the cell.
+// Bottom lanes are decided exactly (the flat bottom is the tip). A torus lane with w = ccz - z > 0 has
 // ccz - sqrt(a) >= z whenever a * K <= w * w, a = rcSq - t^2 being the very value the exact
 // formula takes the root of; K = 1 + 2^-30 leaves room for every rounding of that comparison
 // and of the formula, so the exact double underside then is not below z, nor its float. A lane
-// with a <= 0 has the underside ccz > z. r is sqrt(r2), only read by the torus.
+// with t >= rc has the underside ccz > z. r is sqrt(r2), only read by the torus.
 constexpr double kRootFreeMargin = 1.0 + 0x1p-30;
 
 template <int Shape>
@@ -221,10 +221,9 @@ struct WideConsts {
     WideZones w;
     __m256d tx, pitch, moveY, zero, breakSq, lanes, four, allOnes;
     // The lowest height the underside takes anywhere (single precision): a cell at or below it
-    // is never cut, so runs of such cells are passed over eight at a time. Only for the short
-    // forms of the profile (elsewhere it is minus infinity and nothing is passed over).
+    // is never cut, so runs of such cells are passed over eight at a time. Only for the flat end
+    // and the torus (elsewhere it is minus infinity).
     __m256 lowest;
-    bool passOver;
     __m128i lineValue;
     std::uint32_t penBytes;
     bool plunge, keepLines, firstOnly;
@@ -233,10 +232,10 @@ struct WideConsts {
     std::uint8_t pen;
 };
 
-// The lowest single-precision underside of a short-form profile. The flat bottom is the tip.
-// Every corner value is ccz - sqrt(a) with a <= rcSq (a = rcSq - r2 or rcSq - t^2), or ccz
-// itself, and each rounded step of that formula is monotone in a, so none lies below the value
-// at a = rcSq; the conversion to single precision is monotone as well.
+// The lowest single-precision underside of the flat end or the torus. The flat bottom is the
+// tip. Every torus value is ccz - sqrt(a) with a = rcSq - t^2 <= rcSq, or ccz itself, and each rounded step
+// of that formula is monotone in a, so none lies below the value at a = rcSq; the conversion to single
+// precision is monotone as well.
 float LowestUnderside(const PlainRow& r, int shape) {
     const float tip = static_cast<float>(r.tz);
     if (shape == SHAPE_FLAT) return tip;
@@ -248,9 +247,8 @@ float LowestUnderside(const PlainRow& r, int shape) {
     const CutterZones& zc = r.zones;
     WideZones& w = k.w;
     const int shape = ShapeOf(r);
-    k.passOver = shape != SHAPE_GENERAL;
-    k.lowest =
-        _mm256_set1_ps(k.passOver ? LowestUnderside(r, shape) : -std::numeric_limits<float>::infinity());
+    const bool passOver = shape == SHAPE_FLAT || shape == SHAPE_TORUS;
+    k.lowest = _mm256_set1_ps(passOver ? LowestUnderside(r, shape) : -std::numeric_limits<float>::infinity());
     w.tz = _mm256_set1_pd(r.tz);
     w.ccz = _mm256_set1_pd(r.ccz);
     w.bottomSq = _mm256_set1_pd(zc.bottomRadiusSq);
