@@ -20,6 +20,7 @@
 #include "cutting/cut_position.h"
 #include "cutting/cut_results.h"
 #include "cutting/cut_workers.h"
+#include "cutting/tool_profile.h"
 #include "definitions/current_tool.h"
 #include "definitions/define_settings.h"
 #include "definitions/settings.h"
@@ -195,6 +196,9 @@ void StampPath(const std::vector<Step>& path, const std::vector<float>& table) {
 // The stamp's table of the underside over its square, made once per benchmark, outside the
 // timed loop.
 std::vector<float> StampTable() {
+    // The profile of the tool just selected (the engine rebuilds it only when it cuts, so it may
+    // still be the one of a tool measured before).
+    BuildCurrentToolProfile();
     const int k = StampHalfSide();
     const int side = 2 * k + 1;
     std::vector<float> table(static_cast<std::size_t>(side * side));
