@@ -20,6 +20,7 @@
 #include "cutting/cut_position.h"
 #include "cutting/cut_results.h"
 #include "cutting/cut_workers.h"
+#include "cutting/tool_profile.h"
 #include "definitions/current_tool.h"
 #include "definitions/define_settings.h"
 #include "definitions/settings.h"
@@ -152,22 +153,31 @@ void RunPath(const std::vector<Step>& path) {
     }
 }
 
+// Half side, in cells, of the square that the reference stamps around a position.
+int StampHalfSide() {
+    return static_cast<int>(std::ceil(g_toolEnvelope.cuttingRadius / g_pitch));
+}
+
+// Cells of the squares of every position of the path, clipped to the grid: both sides count
+// these, so that their cells per second compare the same footprints.
+long FootprintCells(const std::vector<Step>& path) {
+    const int k = StampHalfSide();
+    long cells = 0;
+    for (std::size_t p = 1; p < path.size(); ++p) {
+        const int ci = static_cast<int>(std::lround(path[p].x / g_pitch));
+        const int cj = static_cast<int>(std::lround(path[p].y / g_pitch));
+        const int i0 = std::max(ci - k, 0), i1 = std::min(ci + k, g_gridLastCol);
+        const int j0 = std::max(cj - k, 0), j1 = std::min(cj + k, g_gridLastRow);
+        cells += static_cast<long>(std::max(0, i1 - i0 + 1)) * std::max(0, j1 - j0 + 1);
+    }
+    return cells;
+}
+
 // The reference: the same positions stamped with a precomputed table of the underside over the
 // footprint square (relative to the tip, +inf outside the cutting radius), at the nearest cell.
-void StampPath(const std::vector<Step>& path, long& cells) {
-    const double R = g_toolEnvelope.cuttingRadius;
-    const int k = static_cast<int>(std::ceil(R / g_pitch));
+void StampPath(const std::vector<Step>& path, const std::vector<float>& table) {
+    const int k = StampHalfSide();
     const int side = 2 * k + 1;
-    std::vector<float> table(static_cast<std::size_t>(side * side));
-    const double cc = g_toolEnvelope.cornerCentreHeight;
-    for (int j = -k; j <= k; ++j) {
-        for (int i = -k; i <= k; ++i) {
-            const double r2 = (i * g_pitch) * (i * g_pitch) + (j * g_pitch) * (j * g_pitch);
-            table[static_cast<std::size_t>((j + k) * side + i + k)] =
-                (r2 <= g_toolEnvelope.cuttingRadiusSq) ? ToolUndersideAtRadiusSq(0.0, cc, r2)
-                                                       : std::numeric_limits<float>::infinity();
-        }
-    }
     const int nx = g_gridNx;
     for (std::size_t p = 1; p < path.size(); ++p) {
         const int ci = static_cast<int>(std::lround(path[p].x / g_pitch));
@@ -180,13 +190,35 @@ void StampPath(const std::vector<Step>& path, long& cells) {
             const float* t = table.data() + static_cast<std::ptrdiff_t>(j - cj + k) * side + (k - ci);
             for (int i = i0; i <= i1; ++i) row[i] = std::min(row[i], tz + t[i]);
         }
-        cells += static_cast<long>(i1 - i0 + 1) * (j1 - j0 + 1);
     }
 }
 
+// The stamp's table of the underside over its square, made once per benchmark, outside the
+// timed loop.
+std::vector<float> StampTable() {
+    // The profile of the tool just selected (the engine rebuilds it only when it cuts, so it may
+    // still be the one of a tool measured before).
+    BuildCurrentToolProfile();
+    const int k = StampHalfSide();
+    const int side = 2 * k + 1;
+    std::vector<float> table(static_cast<std::size_t>(side * side));
+    const double cc = g_toolEnvelope.cornerCentreHeight;
+    for (int j = -k; j <= k; ++j) {
+        for (int i = -k; i <= k; ++i) {
+            const double r2 = (i * g_pitch) * (i * g_pitch) + (j * g_pitch) * (j * g_pitch);
+            table[static_cast<std::size_t>((j + k) * side + i + k)] =
+                (r2 <= g_toolEnvelope.cuttingRadiusSq) ? ToolUndersideAtRadiusSq(0.0, cc, r2)
+                                                       : std::numeric_limits<float>::infinity();
+        }
+    }
+    return table;
+}
+
 struct Rates {
-    double kernel = 0.0;
+    double kernel = 0.0;  // best cells per second
     double stamp = 0.0;
+    double kernelPositions = 0.0;  // best positions per second
+    double stampPositions = 0.0;
 };
 
 void SetUpEngine(int bands) {
@@ -220,6 +252,8 @@ void BM_Cut(benchmark::State& state) {
     SetUpEngine(bands);
     const int rows = (pitch < 0.04) ? 1 : 2;
     const std::vector<Step> path = MakePath(pathKind, size, pitch, rows);
+    const std::vector<float> table = stamp ? StampTable() : std::vector<float>{};
+    const long pathCells = FootprintCells(path);
     long positions = 0;
     long cells = 0;
     std::int64_t examined = 0;
@@ -229,34 +263,45 @@ void BM_Cut(benchmark::State& state) {
         ResetCutResults();
         state.ResumeTiming();
         if (stamp) {
-            StampPath(path, cells);
+            StampPath(path, table);
+            examined += pathCells;
         } else {
             RunPath(path);
+            examined += g_cellsExamined;
         }
         positions += static_cast<long>(path.size()) - 1;
-        examined += g_cellsExamined;
+        cells += pathCells;
     }
     StopCutWorkers();
     state.counters["positions/s"] = benchmark::Counter(static_cast<double>(positions), benchmark::Counter::kIsRate);
-    if (stamp) {
-        state.counters["cells/s"] = benchmark::Counter(static_cast<double>(cells), benchmark::Counter::kIsRate);
-    } else {
-        state.counters["cells/s"] = benchmark::Counter(static_cast<double>(examined), benchmark::Counter::kIsRate);
-    }
+    // The same footprint squares on both sides; the kernel examines fewer of their cells (a disc,
+    // a half disc for axis-parallel steps), which its own count shows.
+    state.counters["cells/s"] = benchmark::Counter(static_cast<double>(cells), benchmark::Counter::kIsRate);
+    state.counters["examined/s"] =
+        benchmark::Counter(static_cast<double>(examined), benchmark::Counter::kIsRate);
     char label[64];
     std::snprintf(label, sizeof label, "%s hash %016llx", stamp ? "stamp" : "kernel",
                   static_cast<unsigned long long>(GridHash()));
     state.SetLabel(label);
 }
 
-// Positions per second of each run, kept for the ratios printed at the end.
+// The machine is shared: every benchmark runs several times, the console shows the median and
+// the ratios take each side's best run (the one least disturbed by other work).
+constexpr int kRepetitions = 5;
+
+// Cells per second of each run (the same footprint cells on both sides), the best of the
+// repetitions kept for the ratios printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
+        std::vector<Run> shown;
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Iteration && r.aggregate_name == "median") shown.push_back(r);
+        }
+        ConsoleReporter::ReportRuns(shown.empty() ? runs : shown);
         for (const Run& r : runs) {
             if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-            const auto it = r.counters.find("positions/s");
+            const auto it = r.counters.find("cells/s");
             if (it == r.counters.end()) continue;
             const std::string name = r.benchmark_name();
             const bool stamp = r.report_label.rfind("stamp", 0) == 0;
@@ -270,7 +315,14 @@ public:
             if (a.size() < 6) continue;
             const std::string key = Key(static_cast<int>(a[0]), static_cast<int>(a[1]), a[2] / 100.0,
                                         static_cast<int>(a[3]));
-            (stamp ? rates[key].stamp : rates[key].kernel) = it->second.value;
+            Rates& k = rates[key];
+            double& best = stamp ? k.stamp : k.kernel;
+            best = std::max(best, static_cast<double>(it->second.value));
+            const auto rate = r.counters.find("positions/s");
+            if (rate != r.counters.end()) {
+                double& bestPos = stamp ? k.stampPositions : k.kernelPositions;
+                bestPos = std::max(bestPos, static_cast<double>(rate->second.value));
+            }
         }
     }
     std::map<std::string, Rates> rates;
@@ -285,7 +337,8 @@ void Register() {
                     benchmark::RegisterBenchmark("BM_Cut", BM_Cut)
                         ->Args({tool, path, pitch, 0, 200, stamp})
                         ->Unit(benchmark::kMillisecond)
-                        ->MinTime(0.3);
+                        ->MinTime(0.1)
+                        ->Repetitions(kRepetitions);
                 }
             }
         }
@@ -295,12 +348,14 @@ void Register() {
         benchmark::RegisterBenchmark("BM_Cut", BM_Cut)
             ->Args({T_BALL10, PATH_RASTER, 2, bands, 40, 0})
             ->Unit(benchmark::kMillisecond)
-            ->MinTime(0.3);
+            ->MinTime(0.1)
+            ->Repetitions(kRepetitions);
         for (int tool : {T_BALL2, T_FLAT10}) {
             benchmark::RegisterBenchmark("BM_Cut", BM_Cut)
                 ->Args({tool, PATH_RASTER, 10, bands, 200, 0})
                 ->Unit(benchmark::kMillisecond)
-                ->MinTime(0.3);
+                ->MinTime(0.1)
+                ->Repetitions(kRepetitions);
         }
     }
 }
@@ -312,11 +367,20 @@ int main(int argc, char** argv) {
     Register();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nkernel / reference stamp (positions per second, same positions, one thread):\n");
+    std::printf(
+        "\nkernel / reference stamp (cells per second over the same footprints and positions, best of %d, "
+        "one "
+        "thread):\n",
+        kRepetitions);
     for (const auto& [key, r] : reporter.rates) {
-        if (r.kernel > 0 && r.stamp > 0) std::printf("  %-40s %6.3f\n", key.c_str(), r.kernel / r.stamp);
+        if (r.kernel > 0 && r.stamp > 0) {
+            std::printf(
+                "  %-40s %6.3f   kernel %8.1f Mcells/s %9.1f kpos/s   stamp %8.1f Mcells/s %9.1f kpos/s\n",
+                key.c_str(), r.kernel / r.stamp, r.kernel * 1e-6, r.kernelPositions * 1e-3, r.stamp * 1e-6,
+                r.stampPositions * 1e-3);
+        }
     }
-    std::printf("\nthreadnc 8 / threadnc 0 (positions per second):\n");
+    std::printf("\nthreadnc 8 / threadnc 0 (best of %d):\n", kRepetitions);
     for (const auto& [key, r] : reporter.rates) {
         const std::size_t at = key.find("threadnc8");
         if (at == std::string::npos) continue;

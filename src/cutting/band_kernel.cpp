@@ -435,6 +435,9 @@ int CutBandRows(CutBandJob& job) {
         pr.watchedHeight = s.watchedHeight;
         pr.rowCells = g.nx;
         const bool longRows = pos.lastCol - pos.firstCol > 40;
+        // The spare cell on either side of a row's ends also covers the rounding of the
+        // reciprocal (the ends only bound the scan).
+        const double invPitch = 1.0 / pr.pitch;
         PlainOut out;
         // The runs of the rows, cut in batches so that the position's values are set up once.
         constexpr int kBatch = 64;
@@ -477,8 +480,8 @@ int CutBandRows(CutBandJob& job) {
             if (longRows) {
                 const double reachSq = (leftRule == DIST_BEHIND) ? s.breakRadiusSq : s.breakRadiusSq - pr.dy2;
                 const double reach = (reachSq > 0.0) ? std::sqrt(reachSq) : 0.0;
-                leftEdge = std::ceil((pr.tx - reach) / pr.pitch) - 1.0;
-                rightEdge = std::floor((pr.tx + reach) / pr.pitch) + 1.0;
+                leftEdge = std::ceil((pr.tx - reach) * invPitch) - 1.0;
+                rightEdge = std::floor((pr.tx + reach) * invPitch) + 1.0;
             }
             if (pos.scanLeft && pos.axisCol >= pos.firstCol) {
                 lo = pos.firstCol;
@@ -509,6 +512,14 @@ int CutBandRows(CutBandJob& job) {
                     addRun(base, leftRule, lo, hi);
                 } else if (split < lo) {
                     addRun(base, rightRule, lo, hi);
+                } else if (hi - lo >= 7 && g.nx >= 8 &&
+                           ((leftRule == DIST_TRAILING && rightRule == DIST_FULL) ||
+                            (leftRule == DIST_FULL && rightRule == DIST_TRAILING))) {
+                    // An X step: the trailing band and the leading half-row as one run, which
+                    // spares a run per row.
+                    addRun(base, DIST_TRAILING_FULL, lo, hi);
+                    runs[pending - 1].split = split;
+                    runs[pending - 1].trailingLeft = (leftRule == DIST_TRAILING) ? 1 : 0;
                 } else {
                     addRun(base, leftRule, lo, split);
                     addRun(base, rightRule, split + 1, hi);

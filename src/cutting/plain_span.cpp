@@ -1,7 +1,9 @@
 #include "cutting/plain_span.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -61,7 +63,7 @@ void SpanScalar(const PlainRow& r, int leftRule, int rightRule, int splitCol, in
 // so that every height is the one the scalar form gives.
 struct WideZones {
     __m256d tz, ccz, bottomSq, bottomSlope, coneStart, coneStartSq, ovalASq, ovalB, rc, rcSq, ccr, outerSq,
-        flankSlope, flankOffset, one;
+        flankSlope, flankOffset, one, rootFreeMargin;
     int bottomForm, cornerForm;
     bool flankNeedsR;
 };
@@ -147,8 +149,47 @@ int ShapeOf(const PlainRow& r) {
     return SHAPE_GENERAL;
 }
 
+// Lanes of a group of four that may be cut (flat end and torus): a conservative test without
+// the second square root, so that only those cells get the exact formula. A lane left out is
+// certainly not cut: its exact underside, converted to single precision, is not below the cell.
+// Bottom lanes are decided exactly (the flat bottom is the tip). A torus lane with w = ccz - z > 0 has
+// ccz - sqrt(a) >= z whenever a * K <= w * w, a = rcSq - t^2 being the very value the exact
+// formula takes the root of; K = 1 + 2^-30 leaves room for every rounding of that comparison
+// and of the formula, so the exact double underside then is not below z, nor its float. A lane
+// with t >= rc has the underside ccz > z. r is sqrt(r2), only read by the torus.
+constexpr double kRootFreeMargin = 1.0 + 0x1p-30;
+
 template <int Shape>
-[[gnu::target("avx2")]] inline __m256d ShapeUnderside(const WideZones& w, __m256d r2) {
+[[gnu::target("avx2")]] inline int MaybeCutLanes(const WideZones& w, __m256d r2, __m256d r, __m128 z) {
+    if constexpr (Shape == SHAPE_FLAT) {
+        (void)r2;
+        (void)r;
+        return _mm_movemask_ps(_mm_cmplt_ps(_mm256_cvtpd_ps(w.tz), z));
+    } else if constexpr (Shape == SHAPE_TORUS) {
+        const __m256d zd = _mm256_cvtps_pd(z);
+        const __m256d inBottom = _mm256_cmp_pd(r2, w.bottomSq, _CMP_LE_OQ);
+        const __m256d keepBottom = _mm256_cmp_pd(w.tz, zd, _CMP_GE_OQ);
+        const __m256d wz = _mm256_sub_pd(w.ccz, zd);
+        const __m256d t = _mm256_sub_pd(r, w.ccr);
+        const __m256d a = _mm256_sub_pd(w.rcSq, _mm256_mul_pd(t, t));
+        const __m256d clear = _mm256_cmp_pd(t, w.rc, _CMP_GE_OQ);
+        const __m256d below =
+            _mm256_cmp_pd(_mm256_mul_pd(a, w.rootFreeMargin), _mm256_mul_pd(wz, wz), _CMP_LE_OQ);
+        const __m256d keepCorner =
+            _mm256_and_pd(_mm256_cmp_pd(wz, _mm256_setzero_pd(), _CMP_GT_OQ), _mm256_or_pd(below, clear));
+        return _mm256_movemask_pd(Sel(inBottom, keepBottom, keepCorner)) ^ 0xF;
+    } else {
+        (void)w;
+        (void)r2;
+        (void)r;
+        (void)z;
+        return 0xF;
+    }
+}
+
+template <int Shape>
+[[gnu::target("avx2")]] inline __m256d ShapeUnderside(const WideZones& w, __m256d r2, __m256d r) {
+    (void)r;
     if constexpr (Shape == SHAPE_FLAT) {
         (void)r2;
         return w.tz;
@@ -157,7 +198,7 @@ template <int Shape>
         const __m256d corner = Sel(_mm256_cmp_pd(r2, w.rcSq, _CMP_GE_OQ), w.ccz, _mm256_sub_pd(w.ccz, s));
         return Sel(_mm256_cmp_pd(r2, w.bottomSq, _CMP_LE_OQ), w.tz, corner);
     } else if constexpr (Shape == SHAPE_TORUS) {
-        const __m256d t = _mm256_sub_pd(_mm256_sqrt_pd(r2), w.ccr);
+        const __m256d t = _mm256_sub_pd(r, w.ccr);
         const __m256d s = _mm256_sqrt_pd(_mm256_sub_pd(w.rcSq, _mm256_mul_pd(t, t)));
         const __m256d corner = Sel(_mm256_cmp_pd(t, w.rc, _CMP_GE_OQ), w.ccz, _mm256_sub_pd(w.ccz, s));
         return Sel(_mm256_cmp_pd(r2, w.bottomSq, _CMP_LE_OQ), w.tz, corner);
@@ -178,7 +219,11 @@ constexpr std::uint32_t kLaneMaskBytes[16] = {
 // The values of a position that every row's run shares, set up once for all the runs of a band.
 struct WideConsts {
     WideZones w;
-    __m256d tx, pitch, moveY, zero, breakSq, lanes, four;
+    __m256d tx, pitch, moveY, zero, breakSq, lanes, four, allOnes;
+    // The lowest height the underside takes anywhere (single precision): a cell at or below it
+    // is never cut, so runs of such cells are passed over eight at a time. Only for the flat end
+    // and the torus (elsewhere it is minus infinity).
+    __m256 lowest;
     __m128i lineValue;
     std::uint32_t penBytes;
     bool plunge, keepLines, firstOnly;
@@ -187,9 +232,23 @@ struct WideConsts {
     std::uint8_t pen;
 };
 
+// The lowest single-precision underside of the flat end or the torus. The flat bottom is the
+// tip. Every torus value is ccz - sqrt(a) with a = rcSq - t^2 <= rcSq, or ccz itself, and each rounded step
+// of that formula is monotone in a, so none lies below the value at a = rcSq; the conversion to single
+// precision is monotone as well.
+float LowestUnderside(const PlainRow& r, int shape) {
+    const float tip = static_cast<float>(r.tz);
+    if (shape == SHAPE_FLAT) return tip;
+    const float corner = static_cast<float>(r.ccz - std::sqrt(r.zones.cornerRadiusSq));
+    return std::min(tip, corner);
+}
+
 [[gnu::target("avx2")]] void PrepareWide(const PlainRow& r, WideConsts& k) {
     const CutterZones& zc = r.zones;
     WideZones& w = k.w;
+    const int shape = ShapeOf(r);
+    const bool passOver = shape == SHAPE_FLAT || shape == SHAPE_TORUS;
+    k.lowest = _mm256_set1_ps(passOver ? LowestUnderside(r, shape) : -std::numeric_limits<float>::infinity());
     w.tz = _mm256_set1_pd(r.tz);
     w.ccz = _mm256_set1_pd(r.ccz);
     w.bottomSq = _mm256_set1_pd(zc.bottomRadiusSq);
@@ -205,6 +264,7 @@ struct WideConsts {
     w.flankSlope = _mm256_set1_pd(zc.flankSlope);
     w.flankOffset = _mm256_set1_pd(zc.flankOffset);
     w.one = _mm256_set1_pd(1.0);
+    w.rootFreeMargin = _mm256_set1_pd(kRootFreeMargin);
     w.bottomForm = zc.bottomForm;
     w.cornerForm = zc.cornerForm;
     w.flankNeedsR = zc.flankSlope != 0.0;
@@ -215,6 +275,7 @@ struct WideConsts {
     k.breakSq = _mm256_set1_pd(r.breakSq);
     k.lanes = _mm256_setr_pd(0.0, 1.0, 2.0, 3.0);
     k.four = _mm256_set1_pd(4.0);
+    k.allOnes = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
     k.lineValue = _mm_set1_epi32(r.lineValue);
     k.penBytes = 0x01010101u * r.pen;
     k.plunge = r.plunge != 0;
@@ -268,7 +329,35 @@ template <int Rule, int Shape, bool RowDir, bool Short>
     // The columns as doubles, stepped by four: converting the column in the loop would tie each
     // group to the one before through the conversion's partial register write.
     __m256d nextCol = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(lo)), k.lanes);
+    // Cut cells come in runs, and so do cells that stay: after a group with a cut the next one
+    // goes straight to the exact formula, after a group without one the quick tests come first.
+    // The quick tests pay where they spare square roots or a flat bottom's cells: the flat end
+    // and the torus. A ball's root costs less than the tests do (its loop is not bound by it).
+    constexpr bool kQuickShape = Shape == SHAPE_FLAT || Shape == SHAPE_TORUS;
+    bool quick = true;
     for (;;) {
+        if (!Short && kQuickShape && quick) {
+            // Cells at or below the lowest underside, eight at a time (behind a flat bottom
+            // nearly every cell is one).
+            int passed = 0;
+            while (c + 7 <= hi) {
+                const int above =
+                    _mm256_movemask_ps(_mm256_cmp_ps(_mm256_loadu_ps(zr + c), k.lowest, _CMP_GT_OQ));
+                if (above != 0) {
+                    if ((above & 0x0F) == 0) {
+                        c += 4;
+                        passed = 1;
+                    }
+                    break;
+                }
+                c += 8;
+                passed = 1;
+            }
+            if (passed) {
+                if (c > hi) break;
+                nextCol = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(c)), k.lanes);
+            }
+        }
         // The last group overlaps the one before when the run is not a multiple of four; cutting
         // a cell again changes nothing, since its height then equals the underside.
         __m256d col = nextCol;
@@ -294,10 +383,25 @@ template <int Rule, int Shape, bool RowDir, bool Short>
             r2 = _mm256_add_pd(_mm256_mul_pd(dx, dx), dy2);
         }
         const int inside = _mm256_movemask_pd(_mm256_cmp_pd(r2, k.breakSq, _CMP_LE_OQ)) & groupMask;
-        const __m128 U = _mm256_cvtpd_ps(ShapeUnderside<Shape>(w, r2));
         const __m128 z = _mm_loadu_ps(zr + c);
-        const __m128 lower = _mm_cmplt_ps(U, z);
-        const int m = _mm_movemask_ps(lower) & inside;
+        // The root only where a lane lies beyond the flat bottom (the torus needs r itself).
+        __m256d r = r2;
+        if constexpr (Shape == SHAPE_TORUS) {
+            if (_mm256_movemask_pd(_mm256_cmp_pd(r2, w.bottomSq, _CMP_LE_OQ)) != 0xF) r = _mm256_sqrt_pd(r2);
+        }
+        int m = 0;
+        __m128 U = z;
+        if constexpr (kQuickShape) {
+            const int maybe = quick ? MaybeCutLanes<Shape>(w, r2, r, z) & inside : inside;
+            if (maybe != 0) {
+                U = _mm256_cvtpd_ps(ShapeUnderside<Shape>(w, r2, r));
+                m = _mm_movemask_ps(_mm_cmplt_ps(U, z)) & maybe;
+            }
+            quick = m == 0;
+        } else {
+            U = _mm256_cvtpd_ps(ShapeUnderside<Shape>(w, r2, r));
+            m = _mm_movemask_ps(_mm_cmplt_ps(U, z)) & inside;
+        }
         if (m != 0) {
             const __m128 cutMask = _mm_castsi128_ps(_mm_cmpgt_epi32(
                 _mm_and_si128(_mm_set1_epi32(m), _mm_setr_epi32(1, 2, 4, 8)), _mm_setzero_si128()));
@@ -351,16 +455,218 @@ template <int Rule, int Shape, bool RowDir, bool Short>
     if (watchedGroup > 0) out.watched = 1;
 }
 
+// Byte k set to 0xFF (or 1) for every bit k of an eight-bit lane mask.
+struct LaneBytes8 {
+    std::uint64_t mask[256];
+    std::uint64_t one[256];
+    constexpr LaneBytes8() : mask(), one() {
+        for (int m = 0; m < 256; ++m) {
+            for (int b = 0; b < 8; ++b) {
+                if (m & (1 << b)) {
+                    mask[m] |= std::uint64_t{0xFF} << (8 * b);
+                    one[m] |= std::uint64_t{1} << (8 * b);
+                }
+            }
+        }
+    }
+};
+constexpr LaneBytes8 kLane8;
+
+// A run of at least eight cells, eight at a time: the underside four at a time in double as
+// SpanWide computes it, the comparison and the bookkeeping of the cut for all eight at once.
+template <int Rule, int Shape, bool RowDir>
+[[gnu::target("avx2")]] void SpanWide8(const WideConsts& k, const PlainSpanJob& job, PlainOut& out) {
+    const int lo = job.lo;
+    const int hi = job.hi;
+    const WideZones& w = k.w;
+    const __m256d dy2 = _mm256_set1_pd(job.dy2);
+    const __m256d qRow = _mm256_set1_pd(job.qRow);
+    float* const zr = job.z;
+    std::uint8_t* const ar = job.attr;
+    std::int32_t* const lr = job.line;
+    const std::int64_t watchedCol = job.watchedCol;
+    int cutAny = 0;
+    int upAny = 0;
+    int downAny = 0;
+    int onLineAny = 0;
+    int watchedGroup = -1;
+    std::uint64_t rowFill = 0;
+    unsigned rowSeen = 0;
+    if constexpr (RowDir) {
+        std::uint64_t bits = 0x30;
+        int code = 1;
+        if (!k.plunge) {
+            const double q = job.qRow;
+            bits = (q < 0.0) ? 0x10 : (q > 0.0) ? 0x20 : 0x00;
+            code = (q < 0.0) ? 2 : (q > 0.0) ? 3 : 0;
+        }
+        rowFill = 0x0101010101010101ull * (bits | k.pen);
+        rowSeen = 1u << code;
+    }
+    const std::uint64_t penBytes = 0x0101010101010101ull * k.pen;
+    const __m256i laneBits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+    const __m256i lineValue = _mm256_set1_epi32(_mm_cvtsi128_si32(k.lineValue));
+    // DIST_TRAILING_FULL: columns below split + 0.5 are the left half-row.
+    const __m256d splitEdge = _mm256_set1_pd(static_cast<double>(job.split) + 0.5);
+    const bool trailingLeft = job.trailingLeft != 0;
+    constexpr bool kQuickShape = Shape == SHAPE_FLAT || Shape == SHAPE_TORUS;
+    bool quick = true;
+    int c = lo;
+    __m256d nextCol = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(lo)), k.lanes);
+    for (;;) {
+        if (kQuickShape && quick) {
+            int passed = 0;
+            while (c + 7 <= hi &&
+                   _mm256_movemask_ps(_mm256_cmp_ps(_mm256_loadu_ps(zr + c), k.lowest, _CMP_GT_OQ)) == 0) {
+                c += 8;
+                passed = 1;
+            }
+            if (passed) {
+                if (c > hi) break;
+                nextCol = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(c)), k.lanes);
+            }
+        }
+        __m256d colA = nextCol;
+        int groupMask = 0xFF;
+        if (c + 7 > hi) {
+            if (c + 7 < k.rowCells) {
+                groupMask = (1 << (hi - c + 1)) - 1;
+            } else {
+                c = hi - 7;
+                colA = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(c)), k.lanes);
+            }
+        }
+        const __m256d colB = _mm256_add_pd(colA, k.four);
+        nextCol = _mm256_add_pd(colB, k.four);
+        const __m256d dxA = _mm256_sub_pd(k.tx, _mm256_mul_pd(colA, k.pitch));
+        const __m256d dxB = _mm256_sub_pd(k.tx, _mm256_mul_pd(colB, k.pitch));
+        __m256d r2A;
+        __m256d r2B;
+        if constexpr (Rule == DIST_TRAILING) {
+            r2A = dy2;
+            r2B = dy2;
+        } else if constexpr (Rule == DIST_BEHIND) {
+            r2A = _mm256_mul_pd(dxA, dxA);
+            r2B = _mm256_mul_pd(dxB, dxB);
+        } else if constexpr (Rule == DIST_TRAILING_FULL) {
+            // The trailing lanes take dy^2, the others the full distance.
+            const __m256d leftA = _mm256_cmp_pd(colA, splitEdge, _CMP_LT_OQ);
+            const __m256d leftB = _mm256_cmp_pd(colB, splitEdge, _CMP_LT_OQ);
+            const __m256d trailA = trailingLeft ? leftA : _mm256_andnot_pd(leftA, k.allOnes);
+            const __m256d trailB = trailingLeft ? leftB : _mm256_andnot_pd(leftB, k.allOnes);
+            r2A = _mm256_blendv_pd(_mm256_add_pd(_mm256_mul_pd(dxA, dxA), dy2), dy2, trailA);
+            r2B = _mm256_blendv_pd(_mm256_add_pd(_mm256_mul_pd(dxB, dxB), dy2), dy2, trailB);
+        } else {
+            r2A = _mm256_add_pd(_mm256_mul_pd(dxA, dxA), dy2);
+            r2B = _mm256_add_pd(_mm256_mul_pd(dxB, dxB), dy2);
+        }
+        const int inside = (_mm256_movemask_pd(_mm256_cmp_pd(r2A, k.breakSq, _CMP_LE_OQ)) |
+                            (_mm256_movemask_pd(_mm256_cmp_pd(r2B, k.breakSq, _CMP_LE_OQ)) << 4)) &
+                           groupMask;
+        const __m256 z = _mm256_loadu_ps(zr + c);
+        const __m128 zA = _mm256_castps256_ps128(z);
+        const __m128 zB = _mm256_extractf128_ps(z, 1);
+        __m256d rA = r2A;
+        __m256d rB = r2B;
+        if constexpr (Shape == SHAPE_TORUS) {
+            if ((_mm256_movemask_pd(_mm256_cmp_pd(r2A, w.bottomSq, _CMP_LE_OQ)) &
+                 _mm256_movemask_pd(_mm256_cmp_pd(r2B, w.bottomSq, _CMP_LE_OQ))) != 0xF) {
+                rA = _mm256_sqrt_pd(r2A);
+                rB = _mm256_sqrt_pd(r2B);
+            }
+        }
+        int m = 0;
+        __m256 U = z;
+        if constexpr (kQuickShape) {
+            int maybe = inside;
+            if (quick) {
+                maybe &= MaybeCutLanes<Shape>(w, r2A, rA, zA) | (MaybeCutLanes<Shape>(w, r2B, rB, zB) << 4);
+            }
+            if (maybe != 0) {
+                U = _mm256_set_m128(_mm256_cvtpd_ps(ShapeUnderside<Shape>(w, r2B, rB)),
+                                    _mm256_cvtpd_ps(ShapeUnderside<Shape>(w, r2A, rA)));
+                m = _mm256_movemask_ps(_mm256_cmp_ps(U, z, _CMP_LT_OQ)) & maybe;
+            }
+            quick = m == 0;
+        } else {
+            U = _mm256_set_m128(_mm256_cvtpd_ps(ShapeUnderside<Shape>(w, r2B, rB)),
+                                _mm256_cvtpd_ps(ShapeUnderside<Shape>(w, r2A, rA)));
+            m = _mm256_movemask_ps(_mm256_cmp_ps(U, z, _CMP_LT_OQ)) & inside;
+        }
+        if (m != 0) {
+            const __m256i cutMask =
+                _mm256_cmpgt_epi32(_mm256_and_si256(_mm256_set1_epi32(m), laneBits), _mm256_setzero_si256());
+            _mm256_storeu_ps(zr + c, _mm256_blendv_ps(z, U, _mm256_castsi256_ps(cutMask)));
+            std::uint64_t bits = 0;
+            if constexpr (RowDir) {
+                (void)bits;
+            } else if (k.plunge) {
+                bits = kLane8.one[m] * 0x30u;
+            } else {
+                const __m256d qA = _mm256_sub_pd(qRow, _mm256_mul_pd(k.moveY, dxA));
+                const __m256d qB = _mm256_sub_pd(qRow, _mm256_mul_pd(k.moveY, dxB));
+                const int up = (_mm256_movemask_pd(_mm256_cmp_pd(qA, k.zero, _CMP_LT_OQ)) |
+                                (_mm256_movemask_pd(_mm256_cmp_pd(qB, k.zero, _CMP_LT_OQ)) << 4)) &
+                               m;
+                const int down = (_mm256_movemask_pd(_mm256_cmp_pd(qA, k.zero, _CMP_GT_OQ)) |
+                                  (_mm256_movemask_pd(_mm256_cmp_pd(qB, k.zero, _CMP_GT_OQ)) << 4)) &
+                                 m;
+                bits = kLane8.one[up] * 0x10u + kLane8.one[down] * 0x20u;
+                upAny |= up;
+                downAny |= down;
+                onLineAny |= m & ~(up | down);
+            }
+            cutAny |= m;
+            std::uint64_t a;
+            std::memcpy(&a, ar + c, 8);
+            const std::uint64_t cutBytes = kLane8.mask[m];
+            if constexpr (RowDir) {
+                a = (a & ~cutBytes) | (((a & 0x8080808080808080ull) | rowFill) & cutBytes);
+            } else {
+                a = (a & ~cutBytes) | (((a & 0x8080808080808080ull) | bits | penBytes) & cutBytes);
+            }
+            std::memcpy(ar + c, &a, 8);
+            if (k.keepLines) {
+                __m256i* lp = reinterpret_cast<__m256i*>(lr + c);
+                _mm256_storeu_si256(lp, _mm256_blendv_epi8(_mm256_loadu_si256(lp), lineValue, cutMask));
+            }
+            if (watchedCol >= c && watchedCol <= c + 7 && (m & (1 << (watchedCol - c)))) {
+                alignas(32) float old[8];
+                _mm256_store_ps(old, z);
+                if (!k.firstOnly || old[watchedCol - c] == k.watchedHeight) watchedGroup = 1;
+            }
+        }
+        if (c + 7 >= hi) break;
+        c += 8;
+    }
+    if (cutAny) {
+        out.cut = 1;
+        if constexpr (RowDir) out.seen |= rowSeen;
+        if (!RowDir && k.plunge) out.seen |= 1u << 1;
+        if (upAny) out.seen |= 1u << 2;
+        if (downAny) out.seen |= 1u << 3;
+        if (onLineAny) out.seen |= 1u << 0;
+    }
+    if (watchedGroup > 0) out.watched = 1;
+}
+
 template <int Shape, bool RowDir>
 [[gnu::target("avx2")]] void SpansWide(const WideConsts& k, const PlainSpanJob* jobs, int count, PlainOut& out) {
     for (int i = 0; i < count; ++i) {
         const PlainSpanJob& j = jobs[i];
         if (j.lo > j.hi) continue;
         const bool shortRun = j.hi - j.lo < 3;
+        const bool longRun = j.hi - j.lo >= 7 && k.rowCells >= 8;
         switch (j.rule) {
+            case DIST_TRAILING_FULL:
+                // Made only for runs of eight cells or more in rows of eight or more.
+                SpanWide8<DIST_TRAILING_FULL, Shape, RowDir>(k, j, out);
+                break;
             case DIST_TRAILING:
                 if (shortRun) {
                     SpanWide<DIST_TRAILING, Shape, RowDir, true>(k, j, out);
+                } else if (longRun) {
+                    SpanWide8<DIST_TRAILING, Shape, RowDir>(k, j, out);
                 } else {
                     SpanWide<DIST_TRAILING, Shape, RowDir, false>(k, j, out);
                 }
@@ -368,6 +674,8 @@ template <int Shape, bool RowDir>
             case DIST_BEHIND:
                 if (shortRun) {
                     SpanWide<DIST_BEHIND, Shape, RowDir, true>(k, j, out);
+                } else if (longRun) {
+                    SpanWide8<DIST_BEHIND, Shape, RowDir>(k, j, out);
                 } else {
                     SpanWide<DIST_BEHIND, Shape, RowDir, false>(k, j, out);
                 }
@@ -375,6 +683,8 @@ template <int Shape, bool RowDir>
             default:
                 if (shortRun) {
                     SpanWide<DIST_FULL, Shape, RowDir, true>(k, j, out);
+                } else if (longRun) {
+                    SpanWide8<DIST_FULL, Shape, RowDir>(k, j, out);
                 } else {
                     SpanWide<DIST_FULL, Shape, RowDir, false>(k, j, out);
                 }
@@ -424,7 +734,13 @@ void CutPlainSpans(const PlainRow& row, const PlainSpanJob* jobs, int count, Pla
         r.dy2 = j.dy2;
         r.qRow = j.qRow;
         r.watchedCol = j.watchedCol;
-        SpanScalar(r, j.rule, j.rule, j.hi, j.lo, j.hi, out);
+        if (j.rule == DIST_TRAILING_FULL) {
+            const int left = j.trailingLeft ? DIST_TRAILING : DIST_FULL;
+            const int right = j.trailingLeft ? DIST_FULL : DIST_TRAILING;
+            SpanScalar(r, left, right, j.split, j.lo, j.hi, out);
+        } else {
+            SpanScalar(r, j.rule, j.rule, j.hi, j.lo, j.hi, out);
+        }
     }
 }
 

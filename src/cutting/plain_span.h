@@ -15,6 +15,9 @@ enum DistanceRule : int {
     DIST_FULL = 0,      // r^2 = dx^2 + dy^2
     DIST_TRAILING = 1,  // the band back to the previous axis position of an X step: r^2 = dy^2
     DIST_BEHIND = 2,    // a row behind a Y step: r^2 = dx^2
+    // Both half-rows of an X step in one run of at least eight cells: the trailing band's rule
+    // on one side of split, the full distance on the other (trailingLeft tells which side).
+    DIST_TRAILING_FULL = 3,
 };
 
 struct PlainRow {
@@ -66,6 +69,8 @@ struct PlainSpanJob {
     int rule = DIST_FULL;
     int lo = 0;
     int hi = -1;
+    int split = 0;         // DIST_TRAILING_FULL: last column of the left half-row
+    int trailingLeft = 0;  // DIST_TRAILING_FULL: the left half-row is the trailing band
 };
 
 // Cuts the cells of every run that lie within breakSq; row holds the values the runs share (its

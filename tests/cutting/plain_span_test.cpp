@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "cut_test_support.h"
@@ -119,6 +120,96 @@ TEST(PlainSpan, SameCellsEveryWay) {
         int cuts = 0;
         for (int c : wide.cut) cuts += c;
         EXPECT_GT(cuts, 300);
+    }
+}
+
+// One position on a grid of random heights, many of them exactly at the underside of their cell
+// or one float step above or below it (the cells a conservative test may get wrong), cut the
+// plain way several cells at a time, one cell at a time and by the normal scan.
+Outcome CutRandomGrid(const ToolProfile& p, unsigned seed, Way way) {
+    ResetServices();
+    ResetCuttingEngine();
+    g_plainSpanWide = (way == WAY_WIDE) ? 1 : 0;
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double pitch = 0.1 + 0.1 * unit(rng);
+    TestGrid g(57, 49, pitch, 0.0f);
+    const double tip[3] = {(10 + 37 * unit(rng)) * pitch, (10 + 29 * unit(rng)) * pitch, -2.0 * unit(rng)};
+    const double ccz = tip[2] + p.cornerCentreHeight;
+    for (int row = 0; row < g.ny; ++row) {
+        const double dy = tip[1] - row * pitch;
+        for (int col = 0; col < g.nx; ++col) {
+            const double dx = tip[0] - col * pitch;
+            const double r2 = dx * dx + dy * dy;
+            const float u = (r2 <= p.cuttingRadiusSq) ? ToolUndersideAtRadiusSq(p, tip[2], ccz, r2) : 0.0f;
+            float z = static_cast<float>(tip[2] - 0.5 + 3.0 * unit(rng));
+            switch (rng() % 4) {
+                case 0:
+                    z = u;
+                    break;
+                case 1:
+                    z = std::nextafter(u, 1.0e9f);
+                    break;
+                case 2:
+                    z = std::nextafter(u, -1.0e9f);
+                    break;
+                default:
+                    break;
+            }
+            g.z[static_cast<std::size_t>(col + row * g.nx)] = z;
+        }
+    }
+    g_cutSetup = CutKernelSetup{};
+    g_cutSetup.profile = p;
+    g_cutSetup.penCode = 0x06;
+    g_cutSetup.keepLines = 1;
+    g_cutSetup.lineValue = 77;
+    g_cutSetup.moveX = 0.3;
+    g_cutSetup.moveY = -0.2;
+    g_cutSetup.loadOn = (way == WAY_NORMAL_SCAN) ? 1 : 0;
+    g_cutSetup.taperOpen = 1;
+    FinishKernelSetup(g_cutSetup);
+    ResetPositionResults();
+    const int halves[] = {HALF_NONE, HALF_PLUS_X, HALF_MINUS_X, HALF_PLUS_Y, HALF_MINUS_Y};
+    const int half = halves[rng() % 5];
+    CutFootprint(tip, p.cuttingRadius, half, 0.3, 0.3, pitch, RUN_RESULT, 0, 0.0f, 0);
+    g_plainSpanWide = 1;
+    Outcome o;
+    o.cut.push_back(g_cutHappened);
+    o.direction.push_back(g_positionDirection);
+    o.z = g.z;
+    o.attr = g.attr;
+    o.line = g.line;
+    return o;
+}
+
+TEST(PlainSpan, RandomGridsCutAsTheExactFormula) {
+    const struct {
+        const char* name;
+        ToolProfile p;
+    } tools[] = {{"flat", FlatProfile(3)},
+                 {"ball", BallProfile(3)},
+                 {"bull", BullProfile(3, 0.5)},
+                 {"ball small", BallProfile(0.9)},
+                 {"bull big", BullProfile(4.4, 1.3)}};
+    for (const auto& t : tools) {
+        SCOPED_TRACE(t.name);
+        int cuts = 0;
+        for (unsigned seed = 1; seed <= 60; ++seed) {
+            SCOPED_TRACE(seed);
+            const Outcome wide = CutRandomGrid(t.p, seed, WAY_WIDE);
+            const Outcome one = CutRandomGrid(t.p, seed, WAY_ONE_BY_ONE);
+            const Outcome normal = CutRandomGrid(t.p, seed, WAY_NORMAL_SCAN);
+            ASSERT_TRUE(wide.z == one.z);
+            ASSERT_TRUE(wide.attr == one.attr);
+            ASSERT_TRUE(wide.line == one.line);
+            ASSERT_TRUE(wide.cut == one.cut);
+            ASSERT_TRUE(wide.direction == one.direction);
+            ASSERT_TRUE(normal.z == one.z);
+            ASSERT_TRUE(normal.attr == one.attr);
+            cuts += wide.cut[0];
+        }
+        EXPECT_GT(cuts, 50);
     }
 }
 
