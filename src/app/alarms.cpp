@@ -111,6 +111,11 @@ std::string AlarmMessage(int code, bool english, bool logForm, const AlarmContex
             return english ? Format("Over Offset - Alarm(%dLine)", ctx.lineNo)
                            : Format("過剰オフセット - アラーム(%d行目)", ctx.lineNo);
         default:
+            // NC errors past the catalogue's own codes (missing or badly named subprograms,
+            // numbers out of range, codes the simulation does not support, ...) end a run too,
+            // so they are shown with the interpreter's own text instead of nothing.
+            if (code > 107 && code < 200)
+                return FormatNcErrorMessage(code - 100, english, ctx.lineNo, ctx.startChar);
             return std::string();
     }
 }

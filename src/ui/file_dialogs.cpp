@@ -84,8 +84,8 @@ std::string MakeFilterPattern(std::string_view suffixList) {
         }
         return pattern;
     }
-    pattern = "*";
-    pattern += suffixList;
+    pattern.assign(1, '*');
+    pattern.append(suffixList);
     return pattern;
 }
 

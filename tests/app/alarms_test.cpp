@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "nc/nc_errors.h"
+
 #include "app/output_files.h"
 #include "app/run_state.h"
 #include "definitions/controller_file.h"
@@ -115,10 +117,23 @@ TEST_F(ShowAlarmTest, BoxCarriesThePathAsTextAndTheMessageAsCaption) {
     EXPECT_EQ(backend_.Boxes()[0].text, "/nc/part.nc");
     EXPECT_EQ(backend_.Boxes()[0].caption, "Arbor interfered.");
     EXPECT_NE(backend_.Boxes()[0].flags & MB_TOPMOST, 0u);
-    // Codes outside the catalogue show nothing.
-    ShowAlarm(NO_WINDOW, 0, "/nc/part.nc", 108);
+    // Codes outside the catalogue and the interpreter's errors show nothing.
     ShowAlarm(NO_WINDOW, 0, "/nc/part.nc", 0);
+    ShowAlarm(NO_WINDOW, 0, "/nc/part.nc", 150);
     EXPECT_EQ(backend_.Boxes().size(), 1u);
+}
+
+// The interpreter's errors past the catalogue's codes still reach the user with their own text.
+TEST_F(ShowAlarmTest, LaterNcErrorsAreShownWithTheInterpretersText) {
+    g_englishUi = 1;
+    g_ncErrorName = "O1234";
+    ShowAlarm(NO_WINDOW, 0, "/nc/part.nc", 100 + NC_ERR_SUBPROGRAM_NOT_FOUND);
+    g_ncErrorName = "G95";
+    g_lineNo = 12;
+    ShowAlarm(NO_WINDOW, 0, "/nc/part.nc", 100 + NC_ERR_UNSUPPORTED_CODE);
+    ASSERT_EQ(backend_.Boxes().size(), 2u);
+    EXPECT_EQ(backend_.Boxes()[0].caption, "Subprogram Not Found! (O1234)");
+    EXPECT_EQ(backend_.Boxes()[1].caption, "Unsupported Code! (G95)(12Line)");
 }
 
 TEST_F(ShowAlarmTest, LogFormAppendsLineNumberAndMessageWithoutLineEnd) {
