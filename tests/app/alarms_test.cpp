@@ -83,7 +83,7 @@ TEST(AlarmCatalogue, EveryCodeHasItsTextsInBothLanguages) {
         EXPECT_EQ(AlarmMessage(r.code, true, r.logForm, r.ctx), r.english) << r.code;
         EXPECT_EQ(AlarmMessage(r.code, false, r.logForm, r.ctx), r.japanese) << r.code;
     }
-    for (int code : {0, 10, 100, 108, -1}) EXPECT_EQ(AlarmMessage(code, true, false, Ctx()), "") << code;
+    for (int code : {0, 10, 100, 150, -1}) EXPECT_EQ(AlarmMessage(code, true, false, Ctx()), "") << code;
 }
 
 class ShowAlarmTest : public ::testing::Test {
