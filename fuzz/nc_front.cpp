@@ -53,17 +53,17 @@ std::string_view Take(std::string_view& in) {
     return part;
 }
 
-void ParsePairs(std::string_view spec, std::vector<std::string>& from, std::vector<std::string>& to) {
-    while (!spec.empty() && from.size() < 30) {
-        const std::size_t semi = spec.find(';');
-        const std::string_view item = spec.substr(0, semi);
+void ParsePairs(std::string_view pairs, std::vector<std::string>& from, std::vector<std::string>& to) {
+    while (!pairs.empty() && from.size() < 30) {
+        const std::size_t semi = pairs.find(';');
+        const std::string_view item = pairs.substr(0, semi);
         const std::size_t eq = item.find('=');
         if (eq != std::string_view::npos && eq > 0) {
             from.emplace_back(item.substr(0, eq));
             to.emplace_back(item.substr(eq + 1));
         }
         if (semi == std::string_view::npos) break;
-        spec.remove_prefix(semi + 1);
+        pairs.remove_prefix(semi + 1);
     }
 }
 
