@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 
 #include "cutting/cut_grid.h"
 #include "cutting/cut_position.h"
@@ -409,6 +410,145 @@ int RuleOf(int halfCode, bool left, double dy) {
     return DIST_FULL;
 }
 
+// The rows of a band in the plain case. Inlined into a form built for AVX2 where the processor
+// has it: the row ends' rounding (ceil, floor) and root are then single instructions instead of
+// the long sequences the baseline instruction set needs, which weighs on short rows.
+[[gnu::always_inline]] inline void PlainBandRows(CutBandJob& job) {
+    const CutKernelSetup& s = g_cutSetup;
+    const CutPositionParams& pos = g_cutPos;
+    const CutGridContext& g = g_cutGrid;
+    BandResults& b = job.results;
+    // The values every row shares, set once for the band.
+    PlainRow pr;
+    pr.zones = CutterZonesOf(s.profile);
+    pr.tx = pos.tipPoint[0];
+    pr.tz = pos.tipPoint[2];
+    pr.ccz = pos.cornerCentreZ;
+    pr.pitch = pos.pitch;
+    pr.moveY = s.moveY;
+    pr.breakSq = s.breakRadiusSq;
+    pr.plunge = s.plunge;
+    pr.pen = s.penCode;
+    pr.keepLines = s.keepLines;
+    pr.lineValue = s.lineValue;
+    pr.firstOnly = s.cutPointFirstOnly;
+    pr.watchedHeight = s.watchedHeight;
+    pr.rowCells = g.nx;
+    const bool longRows = pos.lastCol - pos.firstCol > 40;
+    // The spare cell on either side of a row's ends also covers the rounding of the
+    // reciprocal (the ends only bound the scan).
+    const double invPitch = 1.0 / pr.pitch;
+    PlainOut out;
+    // The runs of the rows, cut in batches so that the position's values are set up once.
+    // Raw storage: the jobs are written before they are read, and clearing 64 of them for every
+    // band of every position costs more than a small footprint's rows do.
+    constexpr int kBatch = 64;
+    alignas(PlainSpanJob) unsigned char runStorage[sizeof(PlainSpanJob) * kBatch];
+    PlainSpanJob* const runs = reinterpret_cast<PlainSpanJob*>(runStorage);
+    int pending = 0;
+    auto addRun = [&](const PlainSpanJob& base, int rule, int lo, int hi) {
+        if (lo > hi) return;
+        if (pending == kBatch) {
+            CutPlainSpans(pr, runs, pending, out);
+            pending = 0;
+        }
+        PlainSpanJob& r = *new (&runs[pending++]) PlainSpanJob(base);
+        r.rule = rule;
+        r.lo = lo;
+        r.hi = hi;
+    };
+    for (int row = job.firstRow; row <= job.lastRow; ++row) {
+        const std::int64_t rowBase = static_cast<std::int64_t>(row) * g.nx;
+        pr.z = g.zArray + rowBase;
+        pr.attr = g.attrArray + rowBase;
+        pr.line = (g.lineArray != nullptr) ? g.lineArray + rowBase : nullptr;
+        const double dy = pos.tipPoint[1] - row * pos.pitch;
+        pr.dy2 = dy * dy;
+        pr.qRow = s.moveX * dy;
+        pr.watchedCol = (!s.noDisplay && s.watchedCell >= rowBase && s.watchedCell < rowBase + g.nx)
+                            ? s.watchedCell - rowBase
+                            : -1;
+        // Both half-rows make one run of cells: the left one ends at axisCol, the right one
+        // begins at axisColRight = axisCol + 1.
+        const int leftRule = RuleOf(pos.halfCode, true, dy);
+        const int rightRule = RuleOf(pos.halfCode, false, dy);
+        int lo = 0;
+        int hi = -1;
+        // The half-rows as far as the break radius reaches on this row, with a cell to spare
+        // on either side for rounding: the cut tests every cell's distance itself.
+        // Short rows are cut whole: finding their ends would cost more than it saves.
+        double leftEdge = -1.0e9;
+        double rightEdge = 1.0e9;
+        if (longRows) {
+            const double reachSq = (leftRule == DIST_BEHIND) ? s.breakRadiusSq : s.breakRadiusSq - pr.dy2;
+            const double reach = (reachSq > 0.0) ? std::sqrt(reachSq) : 0.0;
+            leftEdge = std::ceil((pr.tx - reach) * invPitch) - 1.0;
+            rightEdge = std::floor((pr.tx + reach) * invPitch) + 1.0;
+        }
+        if (pos.scanLeft && pos.axisCol >= pos.firstCol) {
+            lo = pos.firstCol;
+            if (leftRule != DIST_TRAILING && leftEdge > lo) lo = static_cast<int>(std::min(leftEdge, 2.0e9));
+            hi = pos.axisCol;
+        }
+        if (pos.scanRight && pos.axisColRight <= pos.lastCol) {
+            int end = pos.lastCol;
+            if (rightRule != DIST_TRAILING && rightEdge < end) end = static_cast<int>(std::max(rightEdge, -2.0e9));
+            if (end >= pos.axisColRight) {
+                if (lo > hi) lo = pos.axisColRight;
+                hi = end;
+            }
+        }
+        if (leftRule == DIST_TRAILING && rightRule != DIST_TRAILING && pr.dy2 > s.breakRadiusSq) {
+            lo = std::max(lo, pos.axisColRight);
+        }
+        const int split = pos.scanLeft ? pos.axisCol : pos.axisColRight - 1;
+        if (hi >= lo) {
+            PlainSpanJob base;
+            base.z = pr.z;
+            base.attr = pr.attr;
+            base.line = pr.line;
+            base.dy2 = pr.dy2;
+            base.qRow = pr.qRow;
+            base.watchedCol = pr.watchedCol;
+            if (leftRule == rightRule || split >= hi) {
+                addRun(base, leftRule, lo, hi);
+            } else if (split < lo) {
+                addRun(base, rightRule, lo, hi);
+            } else if (hi - lo >= 7 && g.nx >= 8 &&
+                       ((leftRule == DIST_TRAILING && rightRule == DIST_FULL) ||
+                        (leftRule == DIST_FULL && rightRule == DIST_TRAILING))) {
+                // An X step: the trailing band and the leading half-row as one run, which
+                // spares a run per row.
+                addRun(base, DIST_TRAILING_FULL, lo, hi);
+                runs[pending - 1].split = split;
+                runs[pending - 1].trailingLeft = (leftRule == DIST_TRAILING) ? 1 : 0;
+            } else {
+                addRun(base, leftRule, lo, split);
+                addRun(base, rightRule, split + 1, hi);
+            }
+            b.cellsExamined += hi - lo + 1;
+        }
+    }
+    if (pending > 0) CutPlainSpans(pr, runs, pending, out);
+    b.cutHappened |= out.cut;
+    b.directionsSeen |= out.seen;
+    b.watchedCellCut |= out.watched;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+[[gnu::target("avx2")]] void PlainBandRowsAvx2(CutBandJob& job) { PlainBandRows(job); }
+#endif
+
+void PlainBandRowsBaseline(CutBandJob& job) { PlainBandRows(job); }
+
+void CutPlainBand(CutBandJob& job) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return PlainBandRowsAvx2(job);
+#endif
+    PlainBandRowsBaseline(job);
+}
+
 }  // namespace
 
 int CutBandRows(CutBandJob& job) {
@@ -418,119 +558,7 @@ int CutBandRows(CutBandJob& job) {
     BandResults& b = job.results;
     const int step = (s.latticeStep >= 1) ? s.latticeStep : 1;
     if (s.plain && !pos.exhaustive) {
-        // The values every row shares, set once for the band.
-        PlainRow pr;
-        pr.zones = CutterZonesOf(s.profile);
-        pr.tx = pos.tipPoint[0];
-        pr.tz = pos.tipPoint[2];
-        pr.ccz = pos.cornerCentreZ;
-        pr.pitch = pos.pitch;
-        pr.moveY = s.moveY;
-        pr.breakSq = s.breakRadiusSq;
-        pr.plunge = s.plunge;
-        pr.pen = s.penCode;
-        pr.keepLines = s.keepLines;
-        pr.lineValue = s.lineValue;
-        pr.firstOnly = s.cutPointFirstOnly;
-        pr.watchedHeight = s.watchedHeight;
-        pr.rowCells = g.nx;
-        const bool longRows = pos.lastCol - pos.firstCol > 40;
-        // The spare cell on either side of a row's ends also covers the rounding of the
-        // reciprocal (the ends only bound the scan).
-        const double invPitch = 1.0 / pr.pitch;
-        PlainOut out;
-        // The runs of the rows, cut in batches so that the position's values are set up once.
-        constexpr int kBatch = 64;
-        PlainSpanJob runs[kBatch];
-        int pending = 0;
-        auto addRun = [&](const PlainSpanJob& base, int rule, int lo, int hi) {
-            if (lo > hi) return;
-            if (pending == kBatch) {
-                CutPlainSpans(pr, runs, pending, out);
-                pending = 0;
-            }
-            PlainSpanJob& r = runs[pending++];
-            r = base;
-            r.rule = rule;
-            r.lo = lo;
-            r.hi = hi;
-        };
-        for (int row = job.firstRow; row <= job.lastRow; ++row) {
-            const std::int64_t rowBase = static_cast<std::int64_t>(row) * g.nx;
-            pr.z = g.zArray + rowBase;
-            pr.attr = g.attrArray + rowBase;
-            pr.line = (g.lineArray != nullptr) ? g.lineArray + rowBase : nullptr;
-            const double dy = pos.tipPoint[1] - row * pos.pitch;
-            pr.dy2 = dy * dy;
-            pr.qRow = s.moveX * dy;
-            pr.watchedCol = (!s.noDisplay && s.watchedCell >= rowBase && s.watchedCell < rowBase + g.nx)
-                                ? s.watchedCell - rowBase
-                                : -1;
-            // Both half-rows make one run of cells: the left one ends at axisCol, the right one
-            // begins at axisColRight = axisCol + 1.
-            const int leftRule = RuleOf(pos.halfCode, true, dy);
-            const int rightRule = RuleOf(pos.halfCode, false, dy);
-            int lo = 0;
-            int hi = -1;
-            // The half-rows as far as the break radius reaches on this row, with a cell to spare
-            // on either side for rounding: the cut tests every cell's distance itself.
-            // Short rows are cut whole: finding their ends would cost more than it saves.
-            double leftEdge = -1.0e9;
-            double rightEdge = 1.0e9;
-            if (longRows) {
-                const double reachSq = (leftRule == DIST_BEHIND) ? s.breakRadiusSq : s.breakRadiusSq - pr.dy2;
-                const double reach = (reachSq > 0.0) ? std::sqrt(reachSq) : 0.0;
-                leftEdge = std::ceil((pr.tx - reach) * invPitch) - 1.0;
-                rightEdge = std::floor((pr.tx + reach) * invPitch) + 1.0;
-            }
-            if (pos.scanLeft && pos.axisCol >= pos.firstCol) {
-                lo = pos.firstCol;
-                if (leftRule != DIST_TRAILING && leftEdge > lo) lo = static_cast<int>(std::min(leftEdge, 2.0e9));
-                hi = pos.axisCol;
-            }
-            if (pos.scanRight && pos.axisColRight <= pos.lastCol) {
-                int end = pos.lastCol;
-                if (rightRule != DIST_TRAILING && rightEdge < end) end = static_cast<int>(std::max(rightEdge, -2.0e9));
-                if (end >= pos.axisColRight) {
-                    if (lo > hi) lo = pos.axisColRight;
-                    hi = end;
-                }
-            }
-            if (leftRule == DIST_TRAILING && rightRule != DIST_TRAILING && pr.dy2 > s.breakRadiusSq) {
-                lo = std::max(lo, pos.axisColRight);
-            }
-            const int split = pos.scanLeft ? pos.axisCol : pos.axisColRight - 1;
-            if (hi >= lo) {
-                PlainSpanJob base;
-                base.z = pr.z;
-                base.attr = pr.attr;
-                base.line = pr.line;
-                base.dy2 = pr.dy2;
-                base.qRow = pr.qRow;
-                base.watchedCol = pr.watchedCol;
-                if (leftRule == rightRule || split >= hi) {
-                    addRun(base, leftRule, lo, hi);
-                } else if (split < lo) {
-                    addRun(base, rightRule, lo, hi);
-                } else if (hi - lo >= 7 && g.nx >= 8 &&
-                           ((leftRule == DIST_TRAILING && rightRule == DIST_FULL) ||
-                            (leftRule == DIST_FULL && rightRule == DIST_TRAILING))) {
-                    // An X step: the trailing band and the leading half-row as one run, which
-                    // spares a run per row.
-                    addRun(base, DIST_TRAILING_FULL, lo, hi);
-                    runs[pending - 1].split = split;
-                    runs[pending - 1].trailingLeft = (leftRule == DIST_TRAILING) ? 1 : 0;
-                } else {
-                    addRun(base, leftRule, lo, split);
-                    addRun(base, rightRule, split + 1, hi);
-                }
-                b.cellsExamined += hi - lo + 1;
-            }
-        }
-        if (pending > 0) CutPlainSpans(pr, runs, pending, out);
-        b.cutHappened |= out.cut;
-        b.directionsSeen |= out.seen;
-        b.watchedCellCut |= out.watched;
+        CutPlainBand(job);
         return 0;
     }
     for (int row = job.firstRow; row <= job.lastRow; ++row) {
