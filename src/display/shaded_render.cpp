@@ -195,17 +195,22 @@ void DrawCellQuad(platform::Canvas& dc, int i, int i2, int ci, int j, int j2, in
              NodePoint(px, py, i2, j2), LatticeQuad{i, ci, j, cj});
 }
 
-void DrawShadedModel() {
-    if (g_noDisplay || !LatticeReady()) return;
-    platform::Canvas& dc = g_backDc;
+// Clears the back buffer to the background and clips to the view; answers false when the mesh
+// mode has drawn the whole model instead.
+static bool StartModelPicture(platform::Canvas& dc) {
     dc.ClearClip();
     dc.FillRect(g_backBuffer.bounds(), g_backgroundBrush);
     SelectViewClip(dc);
-    if (g_meshMode) {
-        DrawMeshModel();
-        dc.ClearClip();
-        return;
-    }
+    if (!g_meshMode) return true;
+    DrawMeshModel();
+    dc.ClearClip();
+    return false;
+}
+
+void DrawShadedModel() {
+    if (g_noDisplay || !LatticeReady()) return;
+    platform::Canvas& dc = g_backDc;
+    if (!StartModelPicture(dc)) return;
     const std::int16_t* px = LatticeX();
     const std::int16_t* py = LatticeY();
     const platform::PixelRect& v = g_viewRect;
@@ -286,14 +291,7 @@ void DrawMeshModel() {
 void DrawModelBox() {
     if (g_noDisplay || !LatticeReady()) return;
     platform::Canvas& dc = g_backDc;
-    dc.ClearClip();
-    dc.FillRect(g_backBuffer.bounds(), g_backgroundBrush);
-    SelectViewClip(dc);
-    if (g_meshMode) {
-        DrawMeshModel();
-        dc.ClearClip();
-        return;
-    }
+    if (!StartModelPicture(dc)) return;
     const std::int16_t* px = LatticeX();
     const std::int16_t* py = LatticeY();
     const int lc = g_gridLastCol, lr = g_gridLastRow;
