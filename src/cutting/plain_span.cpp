@@ -21,18 +21,25 @@ bool WideSupported() {
 #endif
 }
 
+// The direction bits of a cut cell and its code in the direction summary, from the side of the
+// move's XY line the cell lies on (q < 0 left, q > 0 right, 0 on the line) or a plunge.
+struct CutDirection {
+    std::uint8_t bits;
+    int code;
+};
+inline CutDirection CutDirectionOf(bool plunge, double q) {
+    if (plunge) return {0x30, 1};  // CUT_DIR_PLUNGE
+    if (q < 0.0) return {0x10, 2};
+    if (q > 0.0) return {0x20, 3};
+    return {0x00, 0};
+}
+
 // The bookkeeping of one cut cell.
 inline void CutOne(const PlainRow& r, int c, double dx, float z, float U, PlainOut& out) {
-    std::uint8_t bits = 0x30;
-    int code = 1;  // CUT_DIR_PLUNGE
-    if (!r.plunge) {
-        const double q = r.qRow - r.moveY * dx;
-        bits = (q < 0.0) ? 0x10 : (q > 0.0) ? 0x20 : 0x00;
-        code = (q < 0.0) ? 2 : (q > 0.0) ? 3 : 0;
-    }
+    const CutDirection d = CutDirectionOf(r.plunge, r.plunge ? 0.0 : r.qRow - r.moveY * dx);
     out.cut = 1;
-    out.seen |= 1u << code;
-    r.attr[c] = static_cast<std::uint8_t>((r.attr[c] & 0x80) | bits | r.pen);
+    out.seen |= 1u << d.code;
+    r.attr[c] = static_cast<std::uint8_t>((r.attr[c] & 0x80) | d.bits | r.pen);
     if (r.keepLines) r.line[c] = r.lineValue;
     if (c == r.watchedCol && (!r.firstOnly || z == r.watchedHeight)) out.watched = 1;
     r.z[c] = U;
@@ -315,15 +322,9 @@ template <int Rule, int Shape, bool RowDir, bool Short>
     std::uint32_t rowFill = 0;
     unsigned rowSeen = 0;
     if constexpr (RowDir) {
-        std::uint32_t bits = 0x30;
-        int code = 1;
-        if (!k.plunge) {
-            const double q = job.qRow;
-            bits = (q < 0.0) ? 0x10 : (q > 0.0) ? 0x20 : 0x00;
-            code = (q < 0.0) ? 2 : (q > 0.0) ? 3 : 0;
-        }
-        rowFill = 0x01010101u * (bits | k.pen);
-        rowSeen = 1u << code;
+        const CutDirection d = CutDirectionOf(k.plunge, job.qRow);
+        rowFill = 0x01010101u * (static_cast<std::uint32_t>(d.bits) | k.pen);
+        rowSeen = 1u << d.code;
     }
     int c = lo;
     // The columns as doubles, stepped by four: converting the column in the loop would tie each
@@ -493,15 +494,9 @@ template <int Rule, int Shape, bool RowDir>
     std::uint64_t rowFill = 0;
     unsigned rowSeen = 0;
     if constexpr (RowDir) {
-        std::uint64_t bits = 0x30;
-        int code = 1;
-        if (!k.plunge) {
-            const double q = job.qRow;
-            bits = (q < 0.0) ? 0x10 : (q > 0.0) ? 0x20 : 0x00;
-            code = (q < 0.0) ? 2 : (q > 0.0) ? 3 : 0;
-        }
-        rowFill = 0x0101010101010101ull * (bits | k.pen);
-        rowSeen = 1u << code;
+        const CutDirection d = CutDirectionOf(k.plunge, job.qRow);
+        rowFill = 0x0101010101010101ull * (static_cast<std::uint64_t>(d.bits) | k.pen);
+        rowSeen = 1u << d.code;
     }
     const std::uint64_t penBytes = 0x0101010101010101ull * k.pen;
     const __m256i laneBits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
