@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,10 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "cutting/cut_grid.h"
 #include "cutting/cut_position.h"
@@ -67,7 +72,8 @@ void DefineBlock(double size, double pitch) {
     ResetWorkModel();
     ClearCellAttributes();
     ClearCellLineNumbers();
-    SetCutGridContext(g_workZ, g_cellAttr, g_cellLine, g_gridNx, g_gridNy, g_gridLastCol, g_gridLastRow, g_cellArea);
+    SetCutGridContext(g_workZ, g_cellAttr, g_cellLine, g_gridNx, g_gridNy, g_gridLastCol, g_gridLastRow,
+                      g_cellArea);
     g_definedPitch = pitch;
     g_definedSize = size;
 }
@@ -148,8 +154,8 @@ void RunPath(const std::vector<Step>& path) {
         g_controlPoint[0] = g_stepPoint[0] = b.x;
         g_controlPoint[1] = g_stepPoint[1] = b.y;
         g_controlPoint[2] = g_stepPoint[2] = b.z;
-        CutAtToolPosition(g_workZ, g_cellAttr, g_cellLine, g_gridNx, g_gridNy, g_gridLastCol, g_gridLastRow, g_pitch,
-                          g_cellArea, RUN_RESULT, 0, b.x - a.x, b.y - a.y, b.z - a.z);
+        CutAtToolPosition(g_workZ, g_cellAttr, g_cellLine, g_gridNx, g_gridNy, g_gridLastCol, g_gridLastRow,
+                          g_pitch, g_cellArea, RUN_RESULT, 0, b.x - a.x, b.y - a.y, b.z - a.z);
     }
 }
 
@@ -193,6 +199,95 @@ void StampPath(const std::vector<Step>& path, const std::vector<float>& table) {
     }
 }
 
+// A second reference, the work an exact kernel cannot leave out where every examined cell needs its
+// underside: at every cell within the cutting radius (for a step along X at constant Z only the
+// front half and the swept band, as the kernel examines), the squared distance from the true tip
+// and the underside in double precision by the profile's formulas, converted once and kept where
+// it lies below the cell; no attribute byte, line word, direction or result. Four cells at a time
+// with AVX2, the kernel's own means. Where nearly every cell is cut (ramps, the ball's front half)
+// its ratio to the stamp bounds what an exact kernel reaches on this machine; where many cells
+// certainly stay, a kernel that passes over them (as ours does for the flat end and the torus)
+// can be faster than this loop.
+#if defined(__x86_64__) && defined(__GNUC__)
+[[gnu::target("avx2")]] void ExactRow(float* zr, int lo, int hi, double tx, double pitch, double dy2,
+                                      double tz, double ccz, const ToolProfile& p, double breakSq) {
+    const __m256d vtx = _mm256_set1_pd(tx);
+    const __m256d vp = _mm256_set1_pd(pitch);
+    const __m256d vdy2 = _mm256_set1_pd(dy2);
+    const __m256d vtz = _mm256_set1_pd(tz);
+    const __m256d vccz = _mm256_set1_pd(ccz);
+    const __m256d bottomSq = _mm256_set1_pd(p.bottomRadiusSq);
+    const __m256d rcSq = _mm256_set1_pd(p.cornerRadiusSq);
+    const __m256d ccr = _mm256_set1_pd(p.cornerCentreRadius);
+    const __m256d vbreak = _mm256_set1_pd(breakSq);
+    const __m256d zero = _mm256_setzero_pd();
+    const bool flat = p.bottomRadiusSq >= breakSq;
+    const bool torus = p.cornerCentreRadius > 0.0;
+    __m256d col = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(lo)), _mm256_setr_pd(0.0, 1.0, 2.0, 3.0));
+    const __m256d four = _mm256_set1_pd(4.0);
+    for (int c = lo; c <= hi; c += 4) {
+        const __m256d dx = _mm256_sub_pd(vtx, _mm256_mul_pd(col, vp));
+        col = _mm256_add_pd(col, four);
+        const __m256d r2 = _mm256_add_pd(_mm256_mul_pd(dx, dx), vdy2);
+        const __m256d inside = _mm256_cmp_pd(r2, vbreak, _CMP_LE_OQ);
+        __m256d U = vtz;
+        if (!flat) {
+            __m256d t2 = r2;
+            if (torus) {
+                const __m256d t = _mm256_sub_pd(_mm256_sqrt_pd(r2), ccr);
+                t2 = _mm256_mul_pd(t, t);
+            }
+            const __m256d corner =
+                _mm256_sub_pd(vccz, _mm256_sqrt_pd(_mm256_max_pd(zero, _mm256_sub_pd(rcSq, t2))));
+            U = _mm256_blendv_pd(corner, vtz, _mm256_cmp_pd(r2, bottomSq, _CMP_LE_OQ));
+        }
+        const __m128 z = _mm_loadu_ps(zr + c);
+        const __m128 u = _mm256_cvtpd_ps(U);
+        const __m128 cut = _mm_and_ps(_mm_cmplt_ps(u, z), _mm256_cvtpd_ps(inside));
+        _mm_storeu_ps(zr + c, _mm_blendv_ps(z, u, cut));
+    }
+}
+
+void ExactPath(const std::vector<Step>& path) {
+    const ToolProfile& p = g_toolProfile;
+    const double breakSq = std::max({p.bottomRadiusSq, p.cornerOuterRadiusSq, p.cuttingRadiusSq});
+    const double reachAll = std::sqrt(breakSq);
+    const double pitch = g_pitch;
+    for (std::size_t i = 1; i < path.size(); ++i) {
+        const Step& a = path[i - 1];
+        const Step& b = path[i];
+        const bool alongX = a.y == b.y && a.z == b.z && a.x != b.x;
+        const int r0 = std::max(0, static_cast<int>(std::ceil((b.y - reachAll) / pitch)));
+        const int r1 = std::min(g_gridLastRow, static_cast<int>(std::floor((b.y + reachAll) / pitch)));
+        const double ccz = b.z + p.cornerCentreHeight;
+        for (int j = r0; j <= r1; ++j) {
+            const double dy = b.y - j * pitch;
+            const double dy2 = dy * dy;
+            if (dy2 > breakSq) continue;
+            const double reach = std::sqrt(breakSq - dy2);
+            int lo = std::max(0, static_cast<int>(std::ceil((b.x - reach) / pitch)) - 1);
+            int hi = std::min(g_gridLastCol, static_cast<int>(std::floor((b.x + reach) / pitch)) + 1);
+            if (alongX && b.x > a.x) lo = std::max(lo, static_cast<int>(std::floor(a.x / pitch)));
+            if (alongX && b.x < a.x) hi = std::min(hi, static_cast<int>(std::ceil(a.x / pitch)));
+            if (hi < lo) continue;
+            // Whole groups of four within the row.
+            hi = std::min(g_gridLastCol, lo + ((hi - lo) / 4) * 4 + 3);
+            lo = std::min(lo, hi - 3);
+            ExactRow(g_workZ + static_cast<std::ptrdiff_t>(j) * g_gridNx, lo, hi, b.x, pitch, dy2, b.z, ccz,
+                     p, breakSq);
+        }
+    }
+}
+bool ExactSupported() {
+    return __builtin_cpu_supports("avx2");
+}
+#else
+void ExactPath(const std::vector<Step>&) {}
+bool ExactSupported() {
+    return false;
+}
+#endif
+
 // The stamp's table of the underside over its square, made once per benchmark, outside the
 // timed loop.
 std::vector<float> StampTable() {
@@ -215,6 +310,9 @@ std::vector<float> StampTable() {
 }
 
 struct Rates {
+    int tool = 0;
+    int path = 0;
+    double pitch = 0.0;
     double kernel = 0.0;  // best cells per second
     double stamp = 0.0;
     double kernelPositions = 0.0;  // best positions per second
@@ -273,7 +371,8 @@ void BM_Cut(benchmark::State& state) {
         cells += pathCells;
     }
     StopCutWorkers();
-    state.counters["positions/s"] = benchmark::Counter(static_cast<double>(positions), benchmark::Counter::kIsRate);
+    state.counters["positions/s"] =
+        benchmark::Counter(static_cast<double>(positions), benchmark::Counter::kIsRate);
     // The same footprint squares on both sides; the kernel examines fewer of their cells (a disc,
     // a half disc for axis-parallel steps), which its own count shows.
     state.counters["cells/s"] = benchmark::Counter(static_cast<double>(cells), benchmark::Counter::kIsRate);
@@ -292,7 +391,7 @@ constexpr int kRepetitions = 5;
 // Cells per second of each run (the same footprint cells on both sides), the best of the
 // repetitions kept for the ratios printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         std::vector<Run> shown;
         for (const Run& r : runs) {
@@ -313,9 +412,12 @@ public:
                 pos = name.find('/', pos + 1);
             }
             if (a.size() < 6) continue;
-            const std::string key = Key(static_cast<int>(a[0]), static_cast<int>(a[1]), a[2] / 100.0,
-                                        static_cast<int>(a[3]));
+            const std::string key =
+                Key(static_cast<int>(a[0]), static_cast<int>(a[1]), a[2] / 100.0, static_cast<int>(a[3]));
             Rates& k = rates[key];
+            k.tool = static_cast<int>(a[0]);
+            k.path = static_cast<int>(a[1]);
+            k.pitch = a[2] / 100.0;
             double& best = stamp ? k.stamp : k.kernel;
             best = std::max(best, static_cast<double>(it->second.value));
             const auto rate = r.counters.find("positions/s");
@@ -327,6 +429,48 @@ public:
     }
     std::map<std::string, Rates> rates;
 };
+
+// Kernel, stamp and the exact loop timed in turns, each side's best of the rounds: the machine is
+// shared and its load drifts from one benchmark to the next, so only runs taken side by side make
+// a fair ratio.
+struct Interleaved {
+    double kernelSeconds = 0.0;
+    double stampSeconds = 0.0;
+    double exactSeconds = 0.0;  // 0 where the processor lacks AVX2
+};
+
+Interleaved InterleavedRatio(int tool, int pathKind, double pitch, double size, int rounds) {
+    DefineBlock(size, pitch);
+    SelectTool(tool);
+    SetUpEngine(0);
+    const std::vector<Step> path = MakePath(pathKind, size, pitch, (pitch < 0.04) ? 1 : 2);
+    const std::vector<float> table = StampTable();
+    const int sides = ExactSupported() ? 3 : 2;
+    double best[3] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+                      std::numeric_limits<double>::infinity()};
+    for (int round = 0; round < rounds; ++round) {
+        for (int side = 0; side < sides; ++side) {
+            DefineBlock(size, pitch);
+            ResetCutResults();
+            const auto t0 = std::chrono::steady_clock::now();
+            if (side == 0) {
+                RunPath(path);
+            } else if (side == 1) {
+                StampPath(path, table);
+            } else {
+                ExactPath(path);
+            }
+            best[side] = std::min(
+                best[side], std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        }
+    }
+    StopCutWorkers();
+    Interleaved r;
+    r.kernelSeconds = best[0];
+    r.stampSeconds = best[1];
+    r.exactSeconds = (sides == 3) ? best[2] : 0.0;
+    return r;
+}
 
 void Register() {
     // The whole set at pitch 0.1 and 0.05, kernel and stamp, one thread.
@@ -379,6 +523,23 @@ int main(int argc, char** argv) {
                 key.c_str(), r.kernel / r.stamp, r.kernel * 1e-6, r.kernelPositions * 1e-3, r.stamp * 1e-6,
                 r.stampPositions * 1e-3);
         }
+    }
+    // The same ratios from runs taken in turns (the figures to judge the kernel by), with the
+    // exact loop's own ratio to the stamp: the bound of any exact kernel on this machine.
+    const int rounds = 15;
+    std::printf(
+        "\nkernel / reference stamp, timed in turns with the exact loop (best of %d rounds, one thread):\n",
+        rounds);
+    std::printf("  %-40s %6s %6s %6s %10s %10s %10s\n", "case", "kernel", "exact", "k/ex", "kernel ms",
+                "stamp ms", "exact ms");
+    for (const auto& [key, r] : reporter.rates) {
+        if (!(r.kernel > 0 && r.stamp > 0)) continue;
+        const Interleaved v = InterleavedRatio(r.tool, r.path, r.pitch, 200.0, rounds);
+        const double exact = (v.exactSeconds > 0.0) ? v.stampSeconds / v.exactSeconds : 0.0;
+        const double kernelToExact = (v.exactSeconds > 0.0) ? v.exactSeconds / v.kernelSeconds : 0.0;
+        std::printf("  %-40s %6.3f %6.3f %6.3f %10.2f %10.2f %10.2f\n", key.c_str(),
+                    v.stampSeconds / v.kernelSeconds, exact, kernelToExact, v.kernelSeconds * 1e3,
+                    v.stampSeconds * 1e3, v.exactSeconds * 1e3);
     }
     std::printf("\nthreadnc 8 / threadnc 0 (best of %d):\n", kRepetitions);
     for (const auto& [key, r] : reporter.rates) {
