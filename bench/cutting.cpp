@@ -231,7 +231,8 @@ void StampPath(const std::vector<Step>& path, const std::vector<float>& table) {
         const __m256d r2 = _mm256_add_pd(_mm256_mul_pd(dx, dx), vdy2);
         const __m256d inside = _mm256_cmp_pd(r2, vbreak, _CMP_LE_OQ);
         __m256d U = vtz;
-        if (!flat) {
+        // The roots only where a lane lies beyond the flat bottom.
+        if (!flat && _mm256_movemask_pd(_mm256_cmp_pd(r2, bottomSq, _CMP_LE_OQ)) != 0xF) {
             __m256d t2 = r2;
             if (torus) {
                 const __m256d t = _mm256_sub_pd(_mm256_sqrt_pd(r2), ccr);
