@@ -526,7 +526,8 @@ int main(int argc, char** argv) {
         }
     }
     // The same ratios from runs taken in turns (the figures to judge the kernel by), with the
-    // exact loop's own ratio to the stamp: the bound of any exact kernel on this machine.
+    // exact loop's own ratio to the stamp, which bounds an exact kernel where nearly every
+    // examined cell is cut.
     const int rounds = 15;
     std::printf(
         "\nkernel / reference stamp, timed in turns with the exact loop (best of %d rounds, one thread):\n",
