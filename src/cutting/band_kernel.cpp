@@ -210,25 +210,9 @@ inline void CutCell(const CutKernelSetup& s, BandResults& b, RowState& rs, int c
     if (s.fastRun) {
         attr = s.penCode;
     } else {
-        std::uint8_t bits = 0;
-        int code;
-        if (s.plunge) {
-            bits = 0x30;
-            code = CUT_DIR_PLUNGE;
-        } else {
-            const double q = rs.qRow - s.moveY * dx;
-            if (q < 0.0) {
-                bits = 0x10;
-                code = CUT_DIR_UP;
-            } else if (q > 0.0) {
-                bits = 0x20;
-                code = CUT_DIR_DOWN;
-            } else {
-                code = CUT_DIR_ON_LINE;
-            }
-        }
-        b.directionsSeen |= 1u << code;
-        attr = static_cast<std::uint8_t>((attr & 0x80) | bits | s.penCode);
+        const CutDirectionOfCell d = CutDirectionOf(s.plunge != 0, s.plunge ? 0.0 : rs.qRow - s.moveY * dx);
+        b.directionsSeen |= 1u << d.code;
+        attr = static_cast<std::uint8_t>((attr & 0x80) | d.bits | s.penCode);
     }
     if (s.keepLines) rs.line[col] = s.lineValue;
     const std::int64_t idx = rs.rowBase + col;

@@ -25,6 +25,19 @@ constexpr std::uint8_t kDirBitsUp = 0x10;
 constexpr std::uint8_t kDirBitsDown = 0x20;
 constexpr std::uint8_t kDirBitsPlunge = 0x30;
 
+// The direction bits of a cut cell and its code in the direction summary, from the side of the
+// move's XY line the cell lies on (q < 0 left, q > 0 right, 0 on the line) or a plunge.
+struct CutDirectionOfCell {
+    std::uint8_t bits;
+    int code;
+};
+inline CutDirectionOfCell CutDirectionOf(bool plunge, double q) {
+    if (plunge) return {kDirBitsPlunge, CUT_DIR_PLUNGE};
+    if (q < 0.0) return {kDirBitsUp, CUT_DIR_UP};
+    if (q > 0.0) return {kDirBitsDown, CUT_DIR_DOWN};
+    return {0x00, CUT_DIR_ON_LINE};
+}
+
 enum ContactState : int {
     CONTACT_NONE = 0,
     CONTACT_CUT = 1,    // a cell stood above the clearance-grown tool

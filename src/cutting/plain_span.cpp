@@ -9,6 +9,8 @@
 #include <immintrin.h>
 #endif
 
+#include "cutting/cut_results.h"
+
 namespace kx {
 
 namespace {
@@ -21,22 +23,9 @@ bool WideSupported() {
 #endif
 }
 
-// The direction bits of a cut cell and its code in the direction summary, from the side of the
-// move's XY line the cell lies on (q < 0 left, q > 0 right, 0 on the line) or a plunge.
-struct CutDirection {
-    std::uint8_t bits;
-    int code;
-};
-inline CutDirection CutDirectionOf(bool plunge, double q) {
-    if (plunge) return {0x30, 1};  // CUT_DIR_PLUNGE
-    if (q < 0.0) return {0x10, 2};
-    if (q > 0.0) return {0x20, 3};
-    return {0x00, 0};
-}
-
 // The bookkeeping of one cut cell.
 inline void CutOne(const PlainRow& r, int c, double dx, float z, float U, PlainOut& out) {
-    const CutDirection d = CutDirectionOf(r.plunge, r.plunge ? 0.0 : r.qRow - r.moveY * dx);
+    const CutDirectionOfCell d = CutDirectionOf(r.plunge, r.plunge ? 0.0 : r.qRow - r.moveY * dx);
     out.cut = 1;
     out.seen |= 1u << d.code;
     r.attr[c] = static_cast<std::uint8_t>((r.attr[c] & 0x80) | d.bits | r.pen);
@@ -293,6 +282,22 @@ float LowestUnderside(const PlainRow& r, int shape) {
     k.pen = r.pen;
 }
 
+// What a run found, added to the band's output: the cut flag, the direction codes given (the
+// row's own code when every cell of the row gets the same direction) and the watched cell.
+template <bool RowDir>
+inline void FinishRun(const WideConsts& k, int cutAny, unsigned rowSeen, int upAny, int downAny, int onLineAny,
+                      int watchedGroup, PlainOut& out) {
+    if (cutAny) {
+        out.cut = 1;
+        if constexpr (RowDir) out.seen |= rowSeen;
+        if (!RowDir && k.plunge) out.seen |= 1u << CUT_DIR_PLUNGE;
+        if (upAny) out.seen |= 1u << CUT_DIR_UP;
+        if (downAny) out.seen |= 1u << CUT_DIR_DOWN;
+        if (onLineAny) out.seen |= 1u << CUT_DIR_ON_LINE;
+    }
+    if (watchedGroup > 0) out.watched = 1;
+}
+
 // Short: a run of fewer than four cells, cut as one group of four cells of the same row whose
 // other lanes are left as they are (the band owns the whole row).
 template <int Rule, int Shape, bool RowDir, bool Short>
@@ -322,7 +327,7 @@ template <int Rule, int Shape, bool RowDir, bool Short>
     std::uint32_t rowFill = 0;
     unsigned rowSeen = 0;
     if constexpr (RowDir) {
-        const CutDirection d = CutDirectionOf(k.plunge, job.qRow);
+        const CutDirectionOfCell d = CutDirectionOf(k.plunge, job.qRow);
         rowFill = 0x01010101u * (static_cast<std::uint32_t>(d.bits) | k.pen);
         rowSeen = 1u << d.code;
     }
@@ -411,12 +416,12 @@ template <int Rule, int Shape, bool RowDir, bool Short>
             if constexpr (RowDir) {
                 (void)bits;
             } else if (k.plunge) {
-                bits = kLaneBytes[m] * 0x30u;
+                bits = kLaneBytes[m] * std::uint32_t{kDirBitsPlunge};
             } else {
                 const __m256d q = _mm256_sub_pd(qRow, _mm256_mul_pd(k.moveY, dx));
                 const int up = _mm256_movemask_pd(_mm256_cmp_pd(q, k.zero, _CMP_LT_OQ)) & m;
                 const int down = _mm256_movemask_pd(_mm256_cmp_pd(q, k.zero, _CMP_GT_OQ)) & m;
-                bits = kLaneBytes[up] * 0x10u + kLaneBytes[down] * 0x20u;
+                bits = kLaneBytes[up] * std::uint32_t{kDirBitsUp} + kLaneBytes[down] * std::uint32_t{kDirBitsDown};
                 upAny |= up;
                 downAny |= down;
                 onLineAny |= m & ~(up | down);
@@ -445,15 +450,7 @@ template <int Rule, int Shape, bool RowDir, bool Short>
         c += 4;
     }
     (void)validMask;
-    if (cutAny) {
-        out.cut = 1;
-        if constexpr (RowDir) out.seen |= rowSeen;
-        if (!RowDir && k.plunge) out.seen |= 1u << 1;
-        if (upAny) out.seen |= 1u << 2;
-        if (downAny) out.seen |= 1u << 3;
-        if (onLineAny) out.seen |= 1u << 0;
-    }
-    if (watchedGroup > 0) out.watched = 1;
+    FinishRun<RowDir>(k, cutAny, rowSeen, upAny, downAny, onLineAny, watchedGroup, out);
 }
 
 // Byte k set to 0xFF (or 1) for every bit k of an eight-bit lane mask.
@@ -494,7 +491,7 @@ template <int Rule, int Shape, bool RowDir>
     std::uint64_t rowFill = 0;
     unsigned rowSeen = 0;
     if constexpr (RowDir) {
-        const CutDirection d = CutDirectionOf(k.plunge, job.qRow);
+        const CutDirectionOfCell d = CutDirectionOf(k.plunge, job.qRow);
         rowFill = 0x0101010101010101ull * (static_cast<std::uint64_t>(d.bits) | k.pen);
         rowSeen = 1u << d.code;
     }
@@ -596,7 +593,7 @@ template <int Rule, int Shape, bool RowDir>
             if constexpr (RowDir) {
                 (void)bits;
             } else if (k.plunge) {
-                bits = kLane8.one[m] * 0x30u;
+                bits = kLane8.one[m] * std::uint64_t{kDirBitsPlunge};
             } else {
                 const __m256d qA = _mm256_sub_pd(qRow, _mm256_mul_pd(k.moveY, dxA));
                 const __m256d qB = _mm256_sub_pd(qRow, _mm256_mul_pd(k.moveY, dxB));
@@ -606,7 +603,7 @@ template <int Rule, int Shape, bool RowDir>
                 const int down = (_mm256_movemask_pd(_mm256_cmp_pd(qA, k.zero, _CMP_GT_OQ)) |
                                   (_mm256_movemask_pd(_mm256_cmp_pd(qB, k.zero, _CMP_GT_OQ)) << 4)) &
                                  m;
-                bits = kLane8.one[up] * 0x10u + kLane8.one[down] * 0x20u;
+                bits = kLane8.one[up] * std::uint64_t{kDirBitsUp} + kLane8.one[down] * std::uint64_t{kDirBitsDown};
                 upAny |= up;
                 downAny |= down;
                 onLineAny |= m & ~(up | down);
@@ -634,15 +631,7 @@ template <int Rule, int Shape, bool RowDir>
         if (c + 7 >= hi) break;
         c += 8;
     }
-    if (cutAny) {
-        out.cut = 1;
-        if constexpr (RowDir) out.seen |= rowSeen;
-        if (!RowDir && k.plunge) out.seen |= 1u << 1;
-        if (upAny) out.seen |= 1u << 2;
-        if (downAny) out.seen |= 1u << 3;
-        if (onLineAny) out.seen |= 1u << 0;
-    }
-    if (watchedGroup > 0) out.watched = 1;
+    FinishRun<RowDir>(k, cutAny, rowSeen, upAny, downAny, onLineAny, watchedGroup, out);
 }
 
 template <int Shape, bool RowDir>
