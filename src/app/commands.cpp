@@ -7,7 +7,8 @@
 #include "app/menus.h"
 #include "app/model_state.h"
 #include "app/nc_selection.h"
-#include "app/pending_handlers.h"
+#include "app/output_files.h"
+#include "app/awaiting_features.h"
 #include "app/run_setup.h"
 #include "app/progress.h"
 #include "app/title.h"
@@ -16,50 +17,138 @@
 #include "definitions/define_settings.h"
 #include "definitions/settings.h"
 #include "definitions/tool_settings.h"
+#include "definitions/controller_file.h"
+#include "definitions/current_tool.h"
+#include "definitions/def_syntax.h"
+#include "definitions/machine_file.h"
+#include "definitions/tool_tables.h"
+#include "display/colours.h"
+#include "display/lattice.h"
+#include "display/view_surfaces.h"
 #include "model/services.h"
+#include "model/work_grid.h"
+#include "resources/command_ids.h"
 
 namespace kx {
 
 using namespace platform;
 
 int g_offsetTableIsH = 0;
+double g_controlPointEdit[3] = {0.0, 0.0, 0.0};
 
 namespace {
-
-int RunDialog(int dialogId, WindowId owner) {
-    return g_appServices.runDialog != nullptr ? g_appServices.runDialog(dialogId, owner) : 0;
-}
 
 void Toggle(int& flag) {
     flag = flag ? 0 : 1;
 }
 
-void WithWaitCursor(WindowId window, void (*work)(WindowId)) {
-    const int previous = SetCursor(IDC_WAIT);
-    work(window);
-    if (g_appServices.setDragCursor != nullptr)
-        g_appServices.setDragCursor();
-    else
-        SetCursor(previous);
+void UpdateChecks() {
+    UpdateMenuChecks(g_mainMenu);
 }
 
-// The mouse-mode popup: the mode each command sets.
+// The wait cursor around a piece of work, then the cursor of the drag state again.
+template <typename Work>
+void WithWaitCursor(Work&& work) {
+    SetCursor(IDC_WAIT);
+    work();
+    SetDragCursor();
+}
+
+// ---- commands that choose one value of a setting -------------------------------------------
+
+struct ChoiceCommand {
+    unsigned id;
+    int* setting;
+    int value;
+};
+const ChoiceCommand kChoiceCommands[] = {
+    {IDM_INTERFERENCE_NO, &g_interferenceMode, 0},  {IDM_INTERFERENCE_ABORT, &g_interferenceMode, 1},
+    {IDM_INTERFERENCE_PAUSE, &g_interferenceMode, 2}, {IDM_ARBOR_CHECK_NO, &g_arborCheckMode, 0},
+    {IDM_ARBOR_CHECK_OUTPUT, &g_arborCheckMode, 1}, {IDM_ARBOR_CHECK_CUT, &g_arborCheckMode, 2},
+    {IDM_ARBOR_CHECK_ABORT, &g_arborCheckMode, 3},  {IDM_ARBOR_CHECK_PAUSE, &g_arborCheckMode, 4},
+    {IDM_HEIGHT_CHECK_NO, &g_heightCheckMode, 0},   {IDM_HEIGHT_CHECK_OUTPUT, &g_heightCheckMode, 1},
+    {IDM_HEIGHT_CHECK_ABORT, &g_heightCheckMode, 2}, {IDM_HEIGHT_CHECK_PAUSE, &g_heightCheckMode, 3},
+    {IDM_CHIP_CHECK_NO, &g_chipCheckMode, 0},       {IDM_CHIP_CHECK_OUTPUT, &g_chipCheckMode, 1},
+    {IDM_CHIP_CHECK_ABORT, &g_chipCheckMode, 2},    {IDM_CHIP_CHECK_PAUSE, &g_chipCheckMode, 3},
+    {IDM_DMF_LEVEL_1, &g_dmfSaveLevel, 1},          {IDM_DMF_LEVEL_2, &g_dmfSaveLevel, 2},
+    {IDM_DMF_LEVEL_3, &g_dmfSaveLevel, 3},
+};
+
+// ---- switches mirrored by a check mark; some do a little more when they change -------------
+
+struct ToggleCommand {
+    unsigned id;
+    int* flag;
+    void (*after)(WindowId window);  // null: nothing beyond the check mark
+};
+
+void AfterProgressBar(WindowId) {
+    if (!g_progressBarOn) EndProgress();
+}
+void AfterMeshMode(WindowId window) {
+    if (ModelExists()) WithWaitCursor([&] { RedrawView(window); });
+}
+void AfterOptimizeDrawing(WindowId window) {
+    if (!ModelExists()) return;
+    WithWaitCursor([&] {
+        SetLatticeStep(1);
+        display::ProjectLattice();
+        RedrawView(window);
+    });
+}
+void AfterSound(WindowId) {
+    if (g_soundsOn)
+        services::LoadSounds();
+    else
+        StopSound();
+}
+void AfterBasicAxis(WindowId window) {
+    DrawMarkerLinesCommand(window, g_basicAxisOn != 0);
+}
+
+const ToggleCommand kToggleCommands[] = {
+    {IDM_BASIC_AXIS, &g_basicAxisOn, AfterBasicAxis},
+    {IDM_PROGRESS_BAR, &g_progressBarOn, AfterProgressBar},
+    {IDM_BOUNDARY_BOX, &g_boundaryBoxOn, nullptr},
+    {IDM_PATH_AT_START, &g_pathAtStart, nullptr},
+    {IDM_PATH_AT_RESULT, &g_pathAtResult, nullptr},
+    {IDM_CONSTRUCTION_POINTS, &g_constructionPointsOn, nullptr},
+    {IDM_MESH_MODE, &g_meshMode, AfterMeshMode},
+    {IDM_OPTIMIZE_DRAWING, &g_optimizeDrawing, AfterOptimizeDrawing},
+    {IDM_SOUND, &g_soundsOn, AfterSound},
+};
+
+// ---- commands that only run a dialog --------------------------------------------------------
+
+struct DialogCommand {
+    unsigned id;
+    int dialog;
+};
+const DialogCommand kDialogCommands[] = {
+    {IDM_BLOCK_SKIP, 236}, {IDM_RESIZE_WORK, 127}, {IDM_EXPAND_RATE, 162}, {IDM_REPAIR_TOOLS, 137},
+    {IDM_INITIAL_CONDITION, 207}, {IDM_VERSION, 103},
+};
+
+// ---- the mouse-mode popup: the mode each command sets ---------------------------------------
+
 struct ModeCommand {
     unsigned command;
     int mode;
 };
-constexpr ModeCommand kModeCommands[] = {{250, 1}, {251, 2}, {252, 3}, {253, 4},  {254, 5}, {255, 6},
-                                         {256, 7}, {248, 8}, {249, 9}, {257, 11}, {261, 14}};
+constexpr ModeCommand kModeCommands[] = {
+    {IDM_MODE_MEASURE, 1}, {IDM_MODE_WELDING, 2},     {IDM_MODE_GRINDER, 3},     {IDM_MODE_PAPER, 4},
+    {IDM_MODE_INSPECT, 5}, {IDM_MODE_BRUSH, 6},       {IDM_MODE_SPATULA, 7},     {IDM_MODE_WATCH_FIRST, 8},
+    {IDM_MODE_WATCH_EVERY, 9}, {IDM_MODE_TURN, 11}, {IDM_MODE_LIGHT, 14}};
 
 bool MouseModeCommand(WindowId window, unsigned id) {
     for (const ModeCommand& m : kModeCommands) {
         if (m.command != id) continue;
         g_mouseMode = m.mode;
-        if (id == 248) g_cutPointFirstOnly = 1;
-        if (id == 249) g_cutPointFirstOnly = 0;
+        if (id == IDM_MODE_WATCH_FIRST) g_cutPointFirstOnly = 1;
+        if (id == IDM_MODE_WATCH_EVERY) g_cutPointFirstOnly = 0;
         SetModeCursor(window);
         g_popupClickPending = 0;
-        if (id >= 248 && id <= 256) {
+        if (id >= IDM_MODE_WATCH_FIRST && id <= IDM_MODE_SPATULA) {
             // Ctrl keeps the points picked so far.
             if (!IsKeyDown(VK_CONTROL)) g_pathPointCount = 0;
             DrawEditPointCells(window);
@@ -69,20 +158,21 @@ bool MouseModeCommand(WindowId window, unsigned id) {
     return false;
 }
 
+// ---- commands with work of their own --------------------------------------------------------
+
 void ColourModeCommand(WindowId window, int byDirection) {
     if (g_colourMode == byDirection) return;  // the active mode: nothing to rebuild
-    const int previous = SetCursor(IDC_WAIT);
+    SetCursor(IDC_WAIT);
     g_colourMode = byDirection;
-    RebuildShadeRamps();
+    display::RebuildColourModeRamps();
     if (ModelExists()) {
         RedrawView(window);
+        SetDragCursor();
         PlayConfirmationSound();
+    } else {
+        SetDragCursor();
     }
-    if (g_appServices.setDragCursor != nullptr)
-        g_appServices.setDragCursor();
-    else
-        SetCursor(previous);
-    UpdateMenuChecks(g_mainMenu);
+    UpdateChecks();
     // Model commands are enabled only when there is a model to work on.
     if (ModelExists()) EnableModelMenus(g_mainMenu);
     UpdateMainTitle(window);
@@ -93,34 +183,35 @@ void RetentionCommand(unsigned id) {
     // while a model exists (the batch, a posted command) must not change it under the model.
     if (ModelExists()) return;
     static constexpr int kLevels[4][2] = {{1, 1}, {1, 0}, {0, 1}, {0, 0}};
-    const int k = static_cast<int>(id - 32867);
+    const int k = static_cast<int>(id - IDM_RETENTION_1);
     g_keepUndo = kLevels[k][0];
     g_keepCellLines = kLevels[k][1];
-    EnableMenuItem(g_mainMenu, 32822, MF_BYCOMMAND | (g_keepUndo ? MF_ENABLED : (MF_GRAYED | MF_DISABLED)));
-    if (id == 32868 || id == 32870) g_mouseMode = 11;
-    UpdateMenuChecks(g_mainMenu);
+    EnableMenuItem(g_mainMenu, IDM_REMOVED_VOLUME,
+                   MF_BYCOMMAND | (g_keepUndo ? MF_ENABLED : (MF_GRAYED | MF_DISABLED)));
+    if (id == IDM_RETENTION_2 || id == IDM_RETENTION_4) g_mouseMode = 11;
+    UpdateChecks();
 }
 
 void CommandMenuToggle(WindowId window) {
-    if (GetMenuState(g_mainMenu, 213, MF_BYCOMMAND) & MF_CHECKED) {
+    if (GetMenuState(g_mainMenu, IDM_COMMAND_MENU, MF_BYCOMMAND) & MF_CHECKED) {
         g_commandMenuShown = 0;
         if (g_commandMenuDialog != NO_WINDOW) ShowWindow(g_commandMenuDialog, SW_HIDE);
     } else {
         g_commandMenuShown = 1;
         if (g_commandMenuDialog != NO_WINDOW) PlaceCompanionWindows(window);
     }
-    UpdateMenuChecks(g_mainMenu);
+    UpdateChecks();
     SetFocus(window);
 }
 
 void ToolDialogToggle(WindowId window) {
-    if (GetMenuState(g_mainMenu, 32816, MF_BYCOMMAND) & MF_CHECKED) {
+    if (GetMenuState(g_mainMenu, IDM_TOOL_DISPLAY, MF_BYCOMMAND) & MF_CHECKED) {
         if (g_toolDialog != NO_WINDOW) DestroyWindow(g_toolDialog);
         g_toolDialog = NO_WINDOW;
         g_toolDialogVisible = 0;
     } else {
-        if (g_toolDialog == NO_WINDOW && g_appServices.createToolDisplay != nullptr) {
-            g_appServices.createToolDisplay(window);
+        if (g_toolDialog == NO_WINDOW) {
+            services::CreateToolDisplay(window);
             if (g_toolDialog != NO_WINDOW && g_toolDialogSize[0] == 0) {
                 const Rect r = GetWindowRect(g_toolDialog);
                 g_toolDialogSize[0] = r.width();
@@ -130,8 +221,243 @@ void ToolDialogToggle(WindowId window) {
         g_toolDialogVisible = 1;
         PlaceCompanionWindows(window);
     }
-    UpdateMenuChecks(g_mainMenu);
+    UpdateChecks();
 }
+
+// The tool, controller and machine files: the path comes from the open dialog, or from a drop
+// (the drop handling has put it in place and brought the window to the front).
+void ChooseDefinitionFile(WindowId window, unsigned id) {
+    struct Kind {
+        int dialogType;
+        std::string* folder;
+        std::string* path;
+    };
+    const Kind kind = id == IDM_TOOL_FILE         ? Kind{0, &g_settings.ttlFolder, &g_defFiles.ttlPath}
+                      : id == IDM_CONTROLLER_FILE ? Kind{1, &g_settings.ctlFolder, &g_defFiles.ctlPath}
+                                                  : Kind{4, &g_settings.mtlFolder, &g_defFiles.mtlPath};
+    if (g_fileDropped) {
+        SetForegroundWindow(window);
+    } else {
+        std::string folder = *kind.folder;
+        std::string chosen;
+        if (services::ShowOpenDialog(window, kind.dialogType, folder, chosen) != 1) return;
+        *kind.folder = folder;
+        *kind.path = chosen;
+    }
+    switch (id) {
+        case IDM_TOOL_FILE:
+            ReadToolFile();
+            g_fileDropped = 0;
+            UpdateMainTitle(window);
+            if (g_soundsOn) PlaySoundFromMemory("toolchg.wav");
+            RefreshToolImage(window);
+            break;
+        case IDM_CONTROLLER_FILE:
+            ReadControllerFile();
+            g_fileDropped = 0;
+            PlayConfirmationSound();
+            InvalidateRect(window, nullptr, true);
+            UpdateWindow(window);
+            break;
+        default:
+            ReadMachineFile();
+            // Twice, as the selection does after a change of the machine: the holder's picture
+            // first, then the footprint for the work pitch.
+            SelectCurrentTool(g_currentToolNo, 1, 0.0);
+            SelectCurrentTool(g_currentToolNo, 0, g_pitch);
+            if (g_controllerLinkSupported) DrawInfoPanel(window);
+            g_fileDropped = 0;
+            UpdateMainTitle(window);
+            PlayConfirmationSound();
+            RefreshToolImage(window);
+            break;
+    }
+}
+
+void PitchCommand(WindowId window) {
+    if (services::RunDialog(139, window) == 1) {
+        if (ModelExists()) {
+            if (g_requestedPitch != g_pitch)
+                ShowBox(window,
+                        Tr("Work pitch is reflected, When redefining work.",
+                           "被切削材の精度は、再定義時に反映されます。"),
+                        "KIRVEX2000", MB_OK);
+        } else {
+            g_pitch = g_requestedPitch;
+            g_cellArea = g_pitch * g_pitch;
+            SelectCurrentTool(g_currentToolNo, 0, g_pitch);
+        }
+    }
+    RedrawPitchCell(window);
+}
+
+void ControlPointCommand(WindowId window) {
+    for (int a = 0; a < 3; ++a) g_controlPointEdit[a] = g_controlPoint[a];
+    if (services::RunDialog(155, window) == 1) {
+        SetCursor(IDC_WAIT);
+        for (int a = 0; a < 3; ++a) g_controlPoint[a] = g_controlPointEdit[a];
+        DrawControlPointCells(window, 1);
+        // The back buffer holds the picture without the tool: copying it removes the old image.
+        display::CopyBackBufferToWindow(g_viewRect);
+        if (g_toolDisplayOn && ModelExists()) DrawToolOutlineAtControlPoint(window);
+        DrawAxisTriad(window);
+        SetDragCursor();
+    }
+    RedrawButtonCell(window, 4);
+}
+
+void OffsetTableCommand(WindowId window, unsigned id) {
+    g_offsetTableIsH = id == IDM_H_OFFSETS ? 1 : 0;
+    services::RunDialog(234, window);
+    RedrawButtonCell(window, id == IDM_H_OFFSETS ? 12 : 11);
+}
+
+void ToggleNcComPlugin(WindowId window) {
+    Toggle(g_ncComEnabled);
+    UpdateChecks();
+    if (g_ncComEnabled) {
+        QueryNcComToolsForFile();
+    } else {
+        ReadToolFile();
+        g_fileDropped = 0;
+        UpdateMainTitle(window);
+    }
+    RefreshToolImage(window);
+}
+
+void DiscolorationCommand(WindowId window) {
+    if (services::RunDialog(217, window) == 1 && g_shadeBandTop >= g_shadeBandBottom) {
+        RedrawView(window);
+        PlayConfirmationSound();
+    }
+}
+
+void ColourDialogCommand(WindowId window) {
+    if (services::RunDialog(218, window) != 1) return;
+    RedrawView(window);
+    SetDragCursor();
+    PlayConfirmationSound();
+}
+
+void DifferenceTemporary(WindowId) {
+    if (g_differenceMode != 1) return;
+    g_differenceMode = 0;
+    UpdateChecks();
+}
+
+void DifferenceAlways(WindowId window) {
+    if (g_differenceMode != 0) return;
+    g_differenceMode = 1;
+    UpdateChecks();
+    if (g_basicDiffMode > 0) RedrawView(window);
+}
+
+void HelpCommand(WindowId) {
+    if (!g_helpPath.empty()) services::ShellOpen(g_helpPath);
+}
+
+// ---- the dispatch table ---------------------------------------------------------------------
+
+using Handler = void (*)(WindowId window, unsigned id, LParam lParam);
+
+struct CommandRoute {
+    unsigned first;
+    unsigned last;  // the range first..last shares the handler
+    Handler handler;
+};
+
+template <void (*F)(WindowId)>
+void Plain(WindowId window, unsigned, LParam) {
+    F(window);
+}
+template <void (*F)(WindowId, LParam)>
+void WithArgument(WindowId window, unsigned, LParam lParam) {
+    F(window, lParam);
+}
+
+void ExitCommand(WindowId window) {
+    DestroyWindow(window);
+}
+void EditNc(WindowId window) {
+    if (g_ncSelected > 0 && g_readerPlugin == -1) OpenNcInEditor(window);
+}
+void FastRun(WindowId window, unsigned id, LParam lParam) {
+    if (ModelExists()) StartFastRun(window, id, lParam);
+}
+void StopModeCommand(WindowId window, unsigned id, LParam) {
+    g_stopMode = static_cast<int>(id - IDM_STOP_NONE);
+    DrawStopModeButtons(window);
+    UpdateChecks();
+}
+void WorkCoordinates(WindowId window) {
+    services::RunDialog(263, window);
+    RedrawButtonCell(window, 13);
+}
+void ToolImageKey(WindowId window) {
+    PostMessage(window, WM_KEYDOWN, 'T', 0);
+}
+void HomePage(WindowId) {
+    services::ShellOpen(kHomePageAddress);
+}
+void Modifier(WindowId window, unsigned id, LParam lParam) {
+    RunModifierPlugin(window, static_cast<int>(id - IDM_MODIFIER_FIRST), lParam);
+}
+void Simulator(WindowId window, unsigned id, LParam lParam) {
+    RunSimPluginCommand(window, static_cast<int>(id - IDM_SIMULATOR_FIRST), lParam);
+}
+
+const CommandRoute kRoutes[] = {
+    {IDM_NC_SELECT, IDM_NC_SELECT, WithArgument<ChooseNcProgram>},
+    {IDM_NC_SELECT_DEFINE, IDM_NC_SELECT_DEFINE, WithArgument<ChooseNcAndDefineOptimalWork>},
+    {IDM_VERIFY_REPORT, IDM_VERIFY_REPORT, WithArgument<WriteVerifyReportCommand>},
+    {IDM_NC_EDIT, IDM_NC_EDIT, Plain<EditNc>},
+    {IDM_EXIT, IDM_EXIT, Plain<ExitCommand>},
+    {IDM_WORK_LOAD, IDM_WORK_LOAD, [](WindowId w, unsigned id, LParam l) { WorkLoadCommand(w, id, l); }},
+    {IDM_WORK_LOAD_ROTARY, IDM_WORK_LOAD_ROTARY, [](WindowId w, unsigned id, LParam l) { WorkLoadCommand(w, id, l); }},
+    {IDM_WORK_LOAD_REVERSE, IDM_WORK_LOAD_REVERSE, [](WindowId w, unsigned id, LParam l) { WorkLoadCommand(w, id, l); }},
+    {IDM_WORK_DEFINE_TWO_POINT, IDM_WORK_DEFINE_TWO_POINT, WorkDefineOrSaveCommand},
+    {IDM_WORK_DEFINE_ORIGIN, IDM_WORK_DEFINE_ORIGIN, WorkDefineOrSaveCommand},
+    {IDM_WORK_SAVE, IDM_WORK_SAVE, WorkDefineOrSaveCommand},
+    {IDM_WORK_MERGE, IDM_WORK_MERGE, WorkEditCommand},
+    {IDM_WORK_ROTATE, IDM_WORK_MOVE, WorkEditCommand},
+    {IDM_WORK_OFFSET, IDM_WORK_OFFSET, WorkEditCommand},
+    {IDM_WORK_CUT, IDM_WORK_CUT, WorkEditCommand},
+    {IDM_WORK_THIN, IDM_WORK_THIN, WorkEditCommand},
+    {IDM_PAINT_ALL, IDM_PEEL_PAINT, MarkingCommand},
+    {IDM_PEEL_PEN, IDM_PEEL_PEN, MarkingCommand},
+    {IDM_HIGHLIGHT_PEN, IDM_HIGHLIGHT_PEN, MarkingCommand},
+    {IDM_REMOVED_VOLUME, IDM_REMOVED_VOLUME, MarkingCommand},
+    {IDM_BASIC_MODEL, IDM_BASIC_MODEL, MarkingCommand},
+    {IDM_DIFFERENCE_PAINT, IDM_DIFFERENCE_PAINT, MarkingCommand},
+    {IDM_SAVE_IMAGE, IDM_SAVE_IMAGE, MarkingCommand},
+    {IDM_PRINT, IDM_PRINT, Plain<PrintViewCommand>},
+    {IDM_RUN_REAL, IDM_RUN_COMMAND_PATH, HandleRunCommand},
+    {IDM_RUN_OPTIMISE, IDM_RUN_OPTIMISE, HandleRunCommand},
+    {IDM_FAST_SKIP, IDM_FAST_RESULT, FastRun},
+    {IDM_STOP_NONE, IDM_STOP_DEFINED, StopModeCommand},
+    {IDM_CONTROL_POINT, IDM_CONTROL_POINT, Plain<ControlPointCommand>},
+    {IDM_D_OFFSETS, IDM_H_OFFSETS, [](WindowId w, unsigned id, LParam) { OffsetTableCommand(w, id); }},
+    {IDM_WORK_COORDINATES, IDM_WORK_COORDINATES, Plain<WorkCoordinates>},
+    {IDM_TOOL_FILE, IDM_MACHINE_FILE, [](WindowId w, unsigned id, LParam) { ChooseDefinitionFile(w, id); }},
+    {IDM_COMMAND_MENU, IDM_COMMAND_MENU, Plain<CommandMenuToggle>},
+    {IDM_TOOL_IMAGE, IDM_TOOL_IMAGE, Plain<ToolImageKey>},
+    {IDM_TOOL_DISPLAY, IDM_TOOL_DISPLAY, Plain<ToolDialogToggle>},
+    {IDM_DISCOLORATION, IDM_DISCOLORATION, Plain<DiscolorationCommand>},
+    {IDM_COLOURS, IDM_COLOURS, Plain<ColourDialogCommand>},
+    {IDM_COLOUR_BY_PEN, IDM_COLOUR_BY_PEN, [](WindowId w, unsigned, LParam) { ColourModeCommand(w, 0); }},
+    {IDM_COLOUR_BY_DIRECTION, IDM_COLOUR_BY_DIRECTION,
+     [](WindowId w, unsigned, LParam) { ColourModeCommand(w, 1); }},
+    {IDM_DIFFERENCE_TEMPORARY, IDM_DIFFERENCE_TEMPORARY, Plain<DifferenceTemporary>},
+    {IDM_DIFFERENCE_ALWAYS, IDM_DIFFERENCE_ALWAYS, Plain<DifferenceAlways>},
+    {IDM_PITCH, IDM_PITCH, Plain<PitchCommand>},
+    {IDM_RETENTION_1, IDM_RETENTION_4, [](WindowId, unsigned id, LParam) { RetentionCommand(id); }},
+    {IDM_POINT_PATH_OUTPUT, IDM_POINT_PATH_OUTPUT, Plain<PointPathOutput>},
+    {IDM_HELP, IDM_HELP, Plain<HelpCommand>},
+    {IDM_HOME_PAGE, IDM_HOME_PAGE, Plain<HomePage>},
+    {IDM_NCCOM_SWITCH, IDM_NCCOM_SWITCH, Plain<ToggleNcComPlugin>},
+    {IDM_MODIFIER_FIRST, IDM_MODIFIER_FIRST + kPluginSlots - 1, Modifier},
+    {IDM_SIMULATOR_FIRST, IDM_SIMULATOR_FIRST + kPluginSlots - 1, Simulator},
+};
 
 }  // namespace
 
@@ -150,304 +476,27 @@ void PlayConfirmationSound() {
 
 LResult HandleCommand(WindowId window, WParam wParam, LParam lParam) {
     const unsigned id = LoWord(wParam);
-    switch (id) {
-        case 32771:
-            ChooseNcProgram(window, lParam);
-            return 0;
-        case 32772:
-            ChooseNcAndDefineOptimalWork(window, lParam);
-            return 0;
-        case 32773:
-            WriteVerifyReportCommand(window, lParam);
-            return 0;
-        case 32813:
-            if (g_ncSelected > 0 && g_readerPlugin == -1) OpenNcInEditor(window);
-            return 0;
-        case IDM_EXIT:
-            DestroyWindow(window);
-            return 0;
-        case 32784:
-        case 32850:
-        case 32785:
-            WorkLoadCommand(window, id, lParam);
-            return 0;
-        case 32787:
-        case 32901:
-        case 32786:
-            WorkDefineOrSaveCommand(window, id, lParam);
-            return 0;
-        case 32895:
-        case 32826:
-        case 32827:
-        case 32788:
-        case 32817:
-        case 32896:
-            WorkEditCommand(window, id, lParam);
-            return 0;
-        case 32789:
-        case 32790:
-        case 32820:
-        case 32894:
-        case 32822:
-        case 32851:
-        case 32893:
-        case 32889:
-            MarkingCommand(window, id, lParam);
-            return 0;
-        case 32815:
-            PrintViewCommand(window);
-            return 0;
-        case 32774:
-        case 32775:
-        case 32776:
-        case 32777:
-        case 32778:
-        case 32831:
-            HandleRunCommand(window, id, lParam);
-            return 0;
-        case 32881:
-        case 32882:
-            if (ModelExists()) StartFastRun(window, id, lParam);
-            return 0;
-        case 32852:
-            RunDialog(236, window);
-            return 0;
-        case 32853:
-        case 32854:
-        case 32855:
-        case 32856:
-        case 32857:
-            g_stopMode = static_cast<int>(id - 32853);
-            DrawStopModeButtons(window);
-            UpdateMenuChecks(g_mainMenu);
-            return 0;
-        case 32837:
-            g_interferenceMode = 0;
-            UpdateMenuChecks(g_mainMenu);
-            return 0;
-        case 32833:
-            g_interferenceMode = 1;
-            UpdateMenuChecks(g_mainMenu);
-            return 0;
-        case 32897:
-            g_interferenceMode = 2;
-            UpdateMenuChecks(g_mainMenu);
-            return 0;
-        case 32838:
-            g_arborCheckMode = 0;
-            UpdateMenuChecks(g_mainMenu);
-            return 0;
-        case 32874:
-            g_arborCheckMode = 1;
-            UpdateMenuChecks(g_mainMenu);
-            return 0;
-        case 32880:
-            g_arborCheckMode = 2;
-            UpdateMenuChecks(g_mainMenu);
-            return 0;
-        case 32839:
-            g_arborCheckMode = 3;
-            UpdateMenuChecks(g_mainMenu);
-            return 0;
-        case 32898:
-            g_arborCheckMode = 4;
-            UpdateMenuChecks(g_mainMenu);
-            return 0;
-        case 32845:
-            g_heightCheckMode = 0;
-            UpdateMenuChecks(g_mainMenu);
-            return 0;
-        case 32847:
-            g_heightCheckMode = 1;
-            UpdateMenuChecks(g_mainMenu);
-            return 0;
-        case 32846:
-            g_heightCheckMode = 2;
-            UpdateMenuChecks(g_mainMenu);
-            return 0;
-        case 32899:
-            g_heightCheckMode = 3;
-            UpdateMenuChecks(g_mainMenu);
-            return 0;
-        case 32875:
-            g_chipCheckMode = 0;
-            UpdateMenuChecks(g_mainMenu);
-            return 0;
-        case 32876:
-            g_chipCheckMode = 1;
-            UpdateMenuChecks(g_mainMenu);
-            return 0;
-        case 32877:
-            g_chipCheckMode = 2;
-            UpdateMenuChecks(g_mainMenu);
-            return 0;
-        case 32900:
-            g_chipCheckMode = 3;
-            UpdateMenuChecks(g_mainMenu);
-            return 0;
-        case 154:
-            if (RunDialog(155, window) == 1) ControlPointCommand(window);
-            RedrawButtonCell(window, 4);
-            return 0;
-        case 32841:
-        case 32842:
-            g_offsetTableIsH = id == 32842 ? 1 : 0;
-            RunDialog(234, window);
-            RedrawButtonCell(window, id == 32842 ? 12 : 11);
-            return 0;
-        case 32884:
-            RunDialog(263, window);
-            RedrawButtonCell(window, 13);
-            return 0;
-        case 32781:
-        case 32782:
-        case 32783:
-            ChooseDefinitionFile(window, id);
-            return 0;
-        case 213:
-            CommandMenuToggle(window);
-            return 0;
-        case 32883:
-            PostMessage(window, WM_KEYDOWN, 'T', 0);
-            return 0;
-        case 32816:
-            ToolDialogToggle(window);
-            return 0;
-        case 32828:
-            Toggle(g_basicAxisOn);
-            DrawMarkerLinesCommand(window, g_basicAxisOn != 0);
-            UpdateMenuChecks(g_mainMenu);
-            return 0;
-        case 32829:
-            Toggle(g_progressBarOn);
-            if (!g_progressBarOn) EndProgress();
-            UpdateMenuChecks(g_mainMenu);
-            return 0;
-        case 32840:
-            Toggle(g_boundaryBoxOn);
-            UpdateMenuChecks(g_mainMenu);
-            return 0;
-        case 32796:
-            Toggle(g_pathAtStart);
-            UpdateMenuChecks(g_mainMenu);
-            return 0;
-        case 32798:
-            Toggle(g_pathAtResult);
-            UpdateMenuChecks(g_mainMenu);
-            return 0;
-        case 32800:
-            Toggle(g_constructionPointsOn);
-            UpdateMenuChecks(g_mainMenu);
-            return 0;
-        case 32819:
-            if (RunDialog(217, window) == 1 && g_shadeBandTop >= g_shadeBandBottom) {
-                RedrawView(window);
-                PlayConfirmationSound();
-            }
-            return 0;
-        case 32779:
-            if (RunDialog(218, window) == 1) {
-                RedrawView(window);
-                if (g_appServices.setDragCursor != nullptr) g_appServices.setDragCursor();
-                PlayConfirmationSound();
-            }
-            return 0;
-        case 32843:
-            ColourModeCommand(window, 0);
-            return 0;
-        case 32844:
-            ColourModeCommand(window, 1);
-            return 0;
-        case 32872:
-            Toggle(g_meshMode);
-            if (ModelExists()) WithWaitCursor(window, RedrawView);
-            UpdateMenuChecks(g_mainMenu);
-            return 0;
-        case 32879:
-            Toggle(g_optimizeDrawing);
-            if (ModelExists()) {
-                WithWaitCursor(window, [](WindowId w) {
-                    SetLatticeStep(1);
-                    if (g_appServices.projectLattice != nullptr) g_appServices.projectLattice();
-                    RedrawView(w);
-                });
-            }
-            UpdateMenuChecks(g_mainMenu);
-            return 0;
-        case 32891:
-            if (g_differenceMode == 1) {
-                g_differenceMode = 0;
-                UpdateMenuChecks(g_mainMenu);
-            }
-            return 0;
-        case 32892:
-            if (g_differenceMode == 0) {
-                g_differenceMode = 1;
-                UpdateMenuChecks(g_mainMenu);
-                if (ModelExists()) RedrawView(window);
-            }
-            return 0;
-        case 122:
-            RunDialog(127, window);
-            return 0;
-        case 32812:
-            RunDialog(162, window);
-            return 0;
-        case 32794:
-            Toggle(g_soundsOn);
-            if (g_soundsOn) {
-                if (g_appServices.loadSounds != nullptr) g_appServices.loadSounds();
-            } else {
-                StopSound();
-            }
-            UpdateMenuChecks(g_mainMenu);
-            return 0;
-        case 138:
-            PitchCommand(window);
-            return 0;
-        case 128:
-            RunDialog(137, window);
-            return 0;
-        case 32864:
-        case 32865:
-        case 32866:
-            g_dmfSaveLevel = static_cast<int>(id - 32863);
-            UpdateMenuChecks(g_mainMenu);
-            return 0;
-        case 32867:
-        case 32868:
-        case 32869:
-        case 32870:
-            RetentionCommand(id);
-            return 0;
-        case 208:
-            RunDialog(207, window);
-            return 0;
-        case 32793:
-            PointPathOutput(window);
-            return 0;
-        case 801:
-            if (g_appServices.shellOpen != nullptr && !g_helpPath.empty())
-                g_appServices.shellOpen(g_helpPath);
-            return 0;
-        case 32821:
-            if (g_appServices.shellOpen != nullptr) g_appServices.shellOpen(kHomePageAddress);
-            return 0;
-        case IDM_VERSION:
-            RunDialog(103, window);
-            return 0;
-        case IDM_NCCOM_SWITCH:
-            ToggleNcComPlugin(window);
-            return 0;
-        default:
-            break;
-    }
-    if (id >= IDM_MODIFIER_FIRST && id < IDM_MODIFIER_FIRST + kPluginSlots) {
-        RunModifierPlugin(window, static_cast<int>(id - IDM_MODIFIER_FIRST), lParam);
+    for (const CommandRoute& route : kRoutes) {
+        if (id < route.first || id > route.last) continue;
+        route.handler(window, id, lParam);
         return 0;
     }
-    if (id >= IDM_SIMULATOR_FIRST && id < IDM_SIMULATOR_FIRST + kPluginSlots) {
-        RunSimPluginCommand(window, static_cast<int>(id - IDM_SIMULATOR_FIRST), lParam);
+    for (const ChoiceCommand& c : kChoiceCommands) {
+        if (c.id != id) continue;
+        *c.setting = c.value;
+        UpdateChecks();
+        return 0;
+    }
+    for (const ToggleCommand& t : kToggleCommands) {
+        if (t.id != id) continue;
+        Toggle(*t.flag);
+        if (t.after != nullptr) t.after(window);
+        UpdateChecks();
+        return 0;
+    }
+    for (const DialogCommand& d : kDialogCommands) {
+        if (d.id != id) continue;
+        services::RunDialog(d.dialog, window);
         return 0;
     }
     if (MouseModeCommand(window, id)) return 0;

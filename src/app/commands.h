@@ -3,22 +3,18 @@
 // commands plug-ins add and the commands the program sends to its own window arrive here.
 
 #include "platform/host.h"
+#include "resources/command_ids.h"
 
 namespace kx {
 
-// Command ids of the plug-in items: modifier and simulator slots 0-2, and the NC-comment switch.
-constexpr unsigned IDM_MODIFIER_FIRST = 32911;
-constexpr unsigned IDM_NCCOM_SWITCH = 32931;
-constexpr unsigned IDM_SIMULATOR_FIRST = 32941;
-constexpr int kPluginSlots = 3;
-constexpr unsigned IDM_EXIT = 105;
-constexpr unsigned IDM_VERSION = 104;
 
 // The address command 32821 opens.
 constexpr const char* kHomePageAddress = "https://kirvex.example.org/";
 
 // 0 when the offset dialog edits the D table, 1 for the H table.
 extern int g_offsetTableIsH;
+// The control point as the control-point dialog edits it; taken over on OK.
+extern double g_controlPointEdit[3];
 
 // The WM_COMMAND branch of MainWndProc; answers 0 for the commands it knows and passes others on
 // to the default handling.

@@ -4,14 +4,20 @@
 #include "app/commands.h"
 #include "app/menus.h"
 #include "app/model_state.h"
-#include "app/pending_handlers.h"
+#include "app/output_files.h"
+#include "app/awaiting_features.h"
 #include "app/run_stops.h"
 #include "app/progress.h"
 #include "app/title.h"
+#include "display/colours.h"
+#include "display/cursors.h"
+#include "display/lattice.h"
+#include "display/view_surfaces.h"
 #include "definitions/define_settings.h"
 #include "definitions/settings.h"
 #include "model/services.h"
 #include "platform/clock.h"
+#include "resources/main_menu.h"
 
 namespace kx {
 
@@ -20,8 +26,6 @@ using namespace platform;
 WindowId g_mainWindow = NO_WINDOW;
 MenuId g_mainMenu = NO_MENU;
 void* g_windowDc = nullptr;
-Rect g_viewRect;
-int g_viewWidth = 0, g_viewHeight = 0;
 int g_viewMidX = 0, g_viewMidY = 0;
 int g_uiFontHeight = 13;
 MenuId g_modePopup = NO_MENU;
@@ -37,9 +41,6 @@ int g_minimisedViewSize[2] = {0, 0};
 std::int64_t g_resizeTick = 0;
 int g_resizePending = 0;
 int g_fileDropped = 0;
-int g_forcePanelPaint = 0;
-int g_skipPanelPaint = 0;
-int g_viewChanged = 0;
 int g_dwmComposition = 0;
 std::uintptr_t g_jogTimer = 0, g_animationTimer = 0, g_wheelTimer = 0, g_runTimer = 0, g_resizeTimer = 0,
                g_batchTimer = 0;
@@ -89,15 +90,22 @@ void MeasureFrame(WindowId window) {
 }
 
 void ReloadCheck(WindowId window) {
-    if (g_reloadCheckState == 1 && g_fileDropped == 0 && g_appServices.reloadChangedDefinitions != nullptr)
-        g_appServices.reloadChangedDefinitions(window);
+    if (g_reloadCheckState == 1 && g_fileDropped == 0) services::ReloadChangedDefinitions(window);
+}
+
+// The view's centre as pixels, and the same centre plus a half as the projection's origin.
+void CentreScreenOrigin() {
+    g_viewMidX = (g_viewRect.left + g_viewRect.right) / 2;
+    g_viewMidY = (g_viewRect.top + g_viewRect.bottom) / 2;
+    display::g_screenOrigin[0] = g_viewMidX + 0.5;
+    display::g_screenOrigin[1] = g_viewMidY + 0.5;
 }
 
 void OnCreate(WindowId window) {
     g_mainWindow = window;
     g_mainMenu = GetMenu(window);
     LoadMessageFile(g_mainMenu);
-    if (g_appServices.initPlugins != nullptr) g_appServices.initPlugins(window, g_mainMenu, g_englishUi);
+    services::InitPlugins(window, g_mainMenu, g_englishUi);
     UpdateMenuChecks(g_mainMenu);
 
     // The status panel font: height 13 unless the command line gave one.
@@ -106,10 +114,14 @@ void OnCreate(WindowId window) {
     ComputeViewRect(window);
     g_viewWidth = g_viewRect.width();
     g_viewHeight = g_viewRect.height();
+    CentreScreenOrigin();
+    // The window shows its own image; the display renders into the desktop-sized back buffer and
+    // copies the view rectangle across.
+    display::AttachWindowImage(GetWindowImage(window));
     const Rect desktop = DesktopRect();
-    if (g_appServices.createBackBuffer != nullptr)
-        g_appServices.createBackBuffer(desktop.width(), desktop.height());
-    if (g_appServices.updateViewRotation != nullptr) g_appServices.updateViewRotation();
+    if (!display::CreateBackBuffer(desktop.width(), desktop.height()))
+        ShowBox(window, "Memory over! Try again!", resources::kClassName, MB_OK | MB_ICONHAND);
+    display::UpdateViewRotation();
     g_defaultOutputName = "kirvex";
     g_customColours.fill(0x00FFFFFFu);
 
@@ -117,15 +129,15 @@ void OnCreate(WindowId window) {
         g_pumpDuringRun = g_osVersionCode >= 24 ? 1 : 0;
         BuildModePopup();
         MeasureFrame(window);
-        if (g_appServices.createCommandMenu != nullptr) g_appServices.createCommandMenu(window);
+        services::CreateCommandMenu(window);
         if (g_commandMenuDialog != NO_WINDOW) {
             if (!g_commandMenuShown) ShowWindow(g_commandMenuDialog, SW_HIDE);
             const Rect r = GetWindowRect(g_commandMenuDialog);
             g_commandMenuSize[0] = r.width();
             g_commandMenuSize[1] = r.height();
         }
-        if (g_toolDialogVisible && g_appServices.createToolDisplay != nullptr) {
-            g_appServices.createToolDisplay(window);
+        if (g_toolDialogVisible) {
+            services::CreateToolDisplay(window);
             if (g_toolDialog != NO_WINDOW) {
                 const Rect r = GetWindowRect(g_toolDialog);
                 g_toolDialogSize[0] = r.width();
@@ -153,11 +165,9 @@ void OnSize(WindowId window, WParam kind) {
                 // Restored to the size it had: only the panel needs painting again.
                 g_forcePanelPaint = 1;
             } else {
-                g_viewMidX = (g_viewRect.left + g_viewRect.right) / 2;
-                g_viewMidY = (g_viewRect.top + g_viewRect.bottom) / 2;
+                CentreScreenOrigin();
                 if (ModelExists()) {
-                    if (g_autoResizeWork && g_appServices.fitViewToModel != nullptr)
-                        g_appServices.fitViewToModel();
+                    if (g_autoResizeWork) display::FitViewToModel();
                     g_resizeTick = NowMs();
                     if (!g_resizePending) {
                         g_resizePending = 1;
@@ -181,13 +191,12 @@ void OnPaint(WindowId window) {
         const PaintInfo info = BeginPaint(window);
         EndPaint(window, info);
     } else {
-        if (g_appServices.paintView != nullptr) g_appServices.paintView(window);
+        display::PaintView();
         // The picture is drawn by the display; whatever it did, the request is answered.
         ValidateRect(window, nullptr);
         if (!g_resizePending) UpdateMainTitle(window);
     }
-    if (g_reloadCheckState == 1 && g_appServices.reloadChangedDefinitions != nullptr)
-        g_appServices.reloadChangedDefinitions(window);
+    if (g_reloadCheckState == 1) services::ReloadChangedDefinitions(window);
     if (g_batchRequested && !g_noDisplay) {
         g_batchRequested = 0;
         g_batchTimer = SetTimer(window, TIMER_BATCH, BATCH_DELAY_MS);
@@ -197,12 +206,12 @@ void OnPaint(WindowId window) {
 void OnDestroy(WindowId) {
     // No-display runs leave the settings file as it was.
     if (!g_noDisplay) {
-        if (g_appServices.saveSettings != nullptr) g_appServices.saveSettings(g_mainWindow);
-        if (g_appServices.freeToolOutline != nullptr) g_appServices.freeToolOutline();
+        services::SaveSettings(g_mainWindow);
+        services::FreeToolOutline();
     }
-    if (g_editorCloseEnd && g_editorWindowOpen && g_appServices.closeEditor != nullptr)
-        g_appServices.closeEditor(g_editorKind);
-    if (g_appServices.releasePlugins != nullptr) g_appServices.releasePlugins();
+    if (g_editorCloseEnd && g_editorWindowOpen) services::CloseEditor(g_editorKind);
+    services::ReleasePlugins();
+    display::AttachWindowImage(nullptr);
     if (g_modePopup != NO_MENU) {
         DestroyMenu(g_modePopup);
         g_modePopup = NO_MENU;
@@ -225,15 +234,13 @@ void SettleResize(WindowId window) {
     g_resizeTimer = 0;
     g_resizeTick = NowMs();
     g_viewChanged = 1;
-    if (g_appServices.projectLattice != nullptr) g_appServices.projectLattice();
+    display::ProjectLattice();
     g_resizePending = 0;
     g_forcePanelPaint = 1;
     InvalidateRect(window, nullptr, true);
     UpdateWindow(window);
-    if (g_appServices.setDragCursor != nullptr)
-        g_appServices.setDragCursor();
-    else
-        SetCursor(previous);
+    (void)previous;
+    SetDragCursor();
 }
 
 }  // namespace
@@ -264,8 +271,14 @@ void PlaceCompanionWindows(WindowId window) {
               r.bottom - g_toolDialogSize[1] + (g_frameOffsetY - g_frameBorder));
 }
 
+void SetDragCursor() {
+    const int slot = display::DragCursorSlot(g_dragActive, g_mouseMode);
+    SetCursor(IDC_ARROW);
+    display::SetCursorHandle(slot);
+}
+
 void BeginWindowDraw(WindowId window) {
-    if (g_windowDrawDepth++ == 0) g_windowDc = GetWindowSurface(window);
+    if (g_windowDrawDepth++ == 0) g_windowDc = GetWindowImage(window);
 }
 
 void EndWindowDraw(WindowId) {
@@ -296,7 +309,7 @@ void HandleTimer(WindowId window, std::uintptr_t id) {
             if (g_batchTimer != 0) {
                 KillTimer(window, TIMER_BATCH);
                 g_batchTimer = 0;
-                if (g_appServices.runBatch != nullptr) g_appServices.runBatch(window);
+                services::RunBatch(window);
             }
             break;
         default:
@@ -319,7 +332,7 @@ LResult MainWndProc(WindowId window, unsigned message, WParam wParam, LParam lPa
             OnCreate(window);
             return 0;
         case WM_DROPFILES:
-            if (g_appServices.handleDropFiles != nullptr) g_appServices.handleDropFiles(window, wParam);
+            services::HandleDropFiles(window, wParam);
             return 0;
         case WM_PAINT:
             OnPaint(window);
@@ -334,7 +347,7 @@ LResult MainWndProc(WindowId window, unsigned message, WParam wParam, LParam lPa
             return HandleCommand(window, wParam, lParam);
         case WM_KEYUP:
         case WM_KEYDOWN:
-            if (g_appServices.handleKey != nullptr) g_appServices.handleKey(window, message, wParam, lParam);
+            services::HandleKey(window, message, wParam, lParam);
             return 0;
         case WM_MOUSEWHEEL:
         case WM_LBUTTONDOWN:
@@ -343,8 +356,7 @@ LResult MainWndProc(WindowId window, unsigned message, WParam wParam, LParam lPa
         case WM_RBUTTONDOWN:
         case WM_RBUTTONUP:
             if (message != WM_MOUSEWHEEL) g_lastMouse = {LoSigned(lParam), HiSigned(lParam)};
-            if (g_appServices.handleMouse != nullptr)
-                g_appServices.handleMouse(window, message, wParam, lParam);
+            services::HandleMouse(window, message, wParam, lParam);
             return 0;
         case WM_TIMER:
             HandleTimer(window, wParam);
@@ -369,8 +381,7 @@ void ResetMainWindow() {
     g_mainMenu = NO_MENU;
     g_windowDc = nullptr;
     g_windowDrawDepth = 0;
-    g_viewRect = {};
-    g_viewWidth = g_viewHeight = g_viewMidX = g_viewMidY = 0;
+    g_viewMidX = g_viewMidY = 0;
     g_uiFontHeight = 13;
     g_modePopup = NO_MENU;
     g_commandMenuDialog = g_toolDialog = NO_WINDOW;
@@ -380,7 +391,7 @@ void ResetMainWindow() {
     g_defaultOutputName.clear();
     g_minimisedViewSize[0] = g_minimisedViewSize[1] = 0;
     g_resizeTick = 0;
-    g_resizePending = g_fileDropped = g_forcePanelPaint = g_skipPanelPaint = g_viewChanged = 0;
+    g_resizePending = g_fileDropped = 0;
     g_dwmComposition = 0;
     g_jogTimer = g_animationTimer = g_wheelTimer = g_runTimer = g_resizeTimer = g_batchTimer = 0;
     g_batchRequested = 0;

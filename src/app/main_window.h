@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "display/shaded_render.h"
+#include "display/view_transform.h"
 #include "platform/host.h"
 
 namespace kx {
@@ -29,8 +31,14 @@ constexpr unsigned BATCH_DELAY_NO_DISPLAY_MS = 100;
 extern platform::WindowId g_mainWindow;
 extern platform::MenuId g_mainMenu;
 extern void* g_windowDc;  // the window's image while taken (BeginWindowDraw)
-extern platform::Rect g_viewRect;
-extern int g_viewWidth, g_viewHeight;
+// The view rectangle, its size and the repaint flags are the display's: the window sets them and
+// the display draws by them, so there is one view state.
+using display::g_forcePanelPaint;
+using display::g_skipPanelPaint;
+using display::g_viewChanged;
+using display::g_viewHeight;
+using display::g_viewRect;
+using display::g_viewWidth;
 extern int g_viewMidX, g_viewMidY;
 extern int g_uiFontHeight;
 extern platform::MenuId g_modePopup;
@@ -46,9 +54,6 @@ extern int g_minimisedViewSize[2];
 extern std::int64_t g_resizeTick;
 extern int g_resizePending;
 extern int g_fileDropped;
-extern int g_forcePanelPaint;
-extern int g_skipPanelPaint;
-extern int g_viewChanged;
 extern int g_dwmComposition;  // desktop composition is on (the frame corrections apply)
 
 // Timers that are running (0 when not).
@@ -81,6 +86,8 @@ void HandleTimer(platform::WindowId window, std::uintptr_t id);
 void ComputeViewRect(platform::WindowId window);
 // Moves the command menu and the tool display window into the main window's bottom-right corner.
 void PlaceCompanionWindows(platform::WindowId window);
+// The cursor of the current drag state: the arrow without a drag, else the drag cursor of the mode.
+void SetDragCursor();
 // Takes and releases the main window's image for drawing outside WM_PAINT.
 void BeginWindowDraw(platform::WindowId window);
 void EndWindowDraw(platform::WindowId window);

@@ -285,8 +285,8 @@ void UpdateMenuChecks(MenuId menu) {
     Grey(menu, 32843, MF_BYCOMMAND, g_meshMode != 0);
     Grey(menu, 32844, MF_BYCOMMAND, g_meshMode != 0);
     // The NC-comment switch exists only when its plug-in is loaded.
-    if (GetMenuState(menu, resources::IDM_NCCOM_SWITCH, MF_BYCOMMAND) != MENU_NOT_FOUND)
-        Check(menu, resources::IDM_NCCOM_SWITCH, g_ncComEnabled == 0);
+    if (GetMenuState(menu, IDM_NCCOM_SWITCH, MF_BYCOMMAND) != MENU_NOT_FOUND)
+        Check(menu, IDM_NCCOM_SWITCH, g_ncComEnabled == 0);
     Check(menu, 32828, g_basicAxisOn != 0);
     Check(menu, 213, g_commandMenuShown != 0);
     Check(menu, 32883, g_toolDisplayOn != 0);

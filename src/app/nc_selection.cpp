@@ -9,7 +9,7 @@
 #include "app/main_window.h"
 #include "app/menus.h"
 #include "app/output_files.h"
-#include "app/pending_handlers.h"
+#include "app/awaiting_features.h"
 #include "app/run_state.h"
 #include "app/startup.h"
 #include "app/title.h"
@@ -86,10 +86,7 @@ void ResetForNewProgram() {
         g_pluginToolActive = 0;
         if (!g_toolArbors.empty()) g_toolArbors[0] = ArborRecord{};
         if (!g_toolLengths.empty()) g_toolLengths[0] = ToolLengthRecord{};
-        if (g_appServices.readToolFile != nullptr)
-            g_appServices.readToolFile();
-        else
-            ReadToolFile();
+        ReadToolFile();
         if (g_toolDialog != NO_WINDOW && IsWindowVisible(g_toolDialog))
             InvalidateRect(g_toolDialog, nullptr, true);
     }
@@ -134,7 +131,7 @@ int DefineOptimalWork(WindowId window) {
     if (g_ncError > 0) {
         // No new grid: the model and every grid value stay as they were.
         RaisePreScanAlarm(window);
-        if (g_appServices.setDragCursor != nullptr) g_appServices.setDragCursor();
+        SetDragCursor();
         return 0;
     }
 
@@ -147,7 +144,7 @@ int DefineOptimalWork(WindowId window) {
     if (!(r.rangeMin[0] <= r.rangeMax[0]) || !(r.rangeMin[1] <= r.rangeMax[1]) ||
         !(r.rangeMin[2] <= r.rangeMax[2])) {
         // A program without any move has no extents: there is nothing to fit a work to.
-        if (g_appServices.setDragCursor != nullptr) g_appServices.setDragCursor();
+        SetDragCursor();
         return 0;
     }
     if (r.cutRangeMin[0] > r.cutRangeMax[0] || r.cutRangeMin[1] > r.cutRangeMax[1]) {
@@ -171,7 +168,7 @@ int DefineOptimalWork(WindowId window) {
     if (DefineWorkFromBox(boxMin, boxMax, g_requestedPitch) == 0) {
         RestoreWorkBackup();
         if (!g_noDisplay) InvalidateRect(window, nullptr, true);
-        if (g_appServices.setDragCursor != nullptr) g_appServices.setDragCursor();
+        SetDragCursor();
         return 0;
     }
     DropWorkBackup();
@@ -179,7 +176,7 @@ int DefineOptimalWork(WindowId window) {
     if (IsToolNumber(g_currentToolNo)) SelectCurrentTool(g_currentToolNo, 0, g_pitch);
     g_pathPointCount = 0;
     ShowNewModel(window, true);
-    if (g_appServices.setDragCursor != nullptr) g_appServices.setDragCursor();
+    SetDragCursor();
     return 1;
 }
 
@@ -191,8 +188,7 @@ int SelectNcProgramCommand(WindowId window, unsigned id) {
     bool chosen = false;
     if (!fromCommandLine && !dropped) {
         std::string folder = g_ncFolderSetting;
-        if (g_appServices.showOpenNcDialog != nullptr &&
-            g_appServices.showOpenNcDialog(window, folder, pattern) == 1 && !pattern.empty() &&
+        if (services::ShowOpenNcDialog(window, folder, pattern) == 1 && !pattern.empty() &&
             pattern.size() <= kNcPathMax) {
             g_ncPath = pattern;
             g_ncFolderSetting = folder;

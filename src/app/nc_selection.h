@@ -7,11 +7,10 @@
 #include <string>
 
 #include "platform/host.h"
+#include "resources/command_ids.h"
 
 namespace kx {
 
-constexpr unsigned IDM_NC_SELECT = 32771;
-constexpr unsigned IDM_NC_SELECT_DEFINE = 32772;
 
 // Texts of the selection.
 constexpr const char* kNcMissingEn = "The NC data does not exist.";

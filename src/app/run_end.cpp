@@ -1,3 +1,5 @@
+#include "display/lattice.h"
+#include "display/view_transform.h"
 #include "app/run_end.h"
 
 #include <cstdio>
@@ -88,8 +90,8 @@ void CloseAlarmLog(WindowId) {
     if (g_alarmLog == nullptr) return;
     std::fclose(g_alarmLog);
     g_alarmLog = nullptr;
-    if (!g_noDisplay && g_radiusCheckList == 2 && g_appServices.shellOpen != nullptr)
-        g_appServices.shellOpen("alarm.txt");
+    if (!g_noDisplay && g_radiusCheckList == 2)
+        services::ShellOpen("alarm.txt");
 }
 
 void CloseInterferenceLog(WindowId) {
@@ -221,14 +223,14 @@ void FinishRun(WindowId window) {
     if (g_limitFile != nullptr) {
         std::fclose(g_limitFile);
         g_limitFile = nullptr;
-        if (g_limitFileLines > 0 && !g_batchNoOpenLogs && g_appServices.shellOpen != nullptr &&
+        if (g_limitFileLines > 0 && !g_batchNoOpenLogs &&
             !g_automaticRun) {
             if (g_limitFileMode == 1) {
-                g_appServices.shellOpen("limitp.txt");
+                services::ShellOpen("limitp.txt");
             } else if (g_currentToolNo >= 0 &&
                        static_cast<std::size_t>(g_currentToolNo) < g_toolLimits.size() &&
                        g_toolLimits[static_cast<std::size_t>(g_currentToolNo)].kind == LIMIT_RATE_LOG) {
-                g_appServices.shellOpen("limitsp.txt");
+                services::ShellOpen("limitsp.txt");
             }
         }
     }
@@ -237,7 +239,7 @@ void FinishRun(WindowId window) {
     CloseInterferenceLog(window);
     if (g_syncMode == 2 && !g_optimiseRun && g_runHooks.endMapFile != nullptr) g_runHooks.endMapFile();
     // 19.
-    if (g_appServices.setDragCursor != nullptr) g_appServices.setDragCursor();
+    SetDragCursor();
     if (g_ncMissing && g_automaticRun) g_exitStatus = -1;
     NoteRunEnd(g_runAborted);
     g_runMode = RUN_IDLE;

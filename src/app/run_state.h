@@ -9,6 +9,7 @@
 #include <string>
 
 #include "model/services.h"
+#include "resources/command_ids.h"
 
 namespace kx {
 
@@ -21,15 +22,6 @@ enum StepState : int {
 };
 
 // Run commands.
-constexpr unsigned IDM_RUN_BASE = 32773;  // the resume command is IDM_RUN_BASE + mode
-constexpr unsigned IDM_RUN_REAL = 32774;
-constexpr unsigned IDM_RUN_SKIP = 32775;
-constexpr unsigned IDM_RUN_RESULT = 32776;
-constexpr unsigned IDM_RUN_TIP_PATH = 32777;
-constexpr unsigned IDM_RUN_COMMAND_PATH = 32778;
-constexpr unsigned IDM_RUN_OPTIMISE = 32831;
-constexpr unsigned IDM_FAST_RUN_BASE = 32879;    // fast runs resume with IDM_FAST_RUN_BASE + mode
-constexpr unsigned IDM_STOP_MODE_FIRST = 32853;  // 32853-32857: stop modes 0-4
 
 // RunState beside the codes of the core (g_runMode, g_optimiseRun, g_stepState, g_stopMode,
 // g_stopRequest, g_runPaused) and the command line's requests (g_commandLineRun, g_batchNoOpen,

@@ -1,3 +1,5 @@
+#include "display/lattice.h"
+#include "display/view_transform.h"
 #include "app/run_stops.h"
 
 #include <fcntl.h>
@@ -93,7 +95,7 @@ int PauseRun(WindowId window) {
             InvalidateRect(window, nullptr, false);
             UpdateWindow(window);
         }
-        if (g_appServices.setDragCursor != nullptr) g_appServices.setDragCursor();
+        SetDragCursor();
     }
     g_pauseBlink = 0;
     if ((g_runMode == RUN_REAL || g_runMode == RUN_SKIP) && g_soundsOn && g_stepState != STEP_RAPID) {

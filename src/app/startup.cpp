@@ -19,6 +19,8 @@
 #include "definitions/machine_file.h"
 #include "definitions/settings.h"
 #include "definitions/tool_tables.h"
+#include "display/colours.h"
+#include "display/view_surfaces.h"
 #include "model/services.h"
 #include "model/work_grid.h"
 #include "nc/line_source.h"
@@ -42,19 +44,6 @@ std::uint8_t* g_syncShared = nullptr;
 std::uint8_t* g_mapFileShared = nullptr;
 
 namespace {
-
-template <typename Fn, typename... Args>
-void Call(Fn fn, Args... args) {
-    if (fn != nullptr) fn(args...);
-}
-
-// An installed replacement, or the step itself.
-void CallOr(void (*replacement)(), void (*step)()) {
-    if (replacement != nullptr)
-        replacement();
-    else
-        step();
-}
 
 std::string NextWord(const std::string& text, std::size_t& pos) {
     while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
@@ -192,8 +181,8 @@ int WinMain(const std::string& commandLine, int showCommand) {
     InstallRunControlServices();
     InstallNcHooks();
     g_buildBits = 32;
-    Call(g_appServices.describeWindows);
-    Call(g_appServices.loadPlugins);
+    services::DescribeWindows();
+    services::LoadPlugins();
     // The first run reads the program afresh.
     g_inFileSubs.fileTime = 0;
     // Every current system reports a wheel; no old wheel driver exists to announce a roll message.
@@ -201,25 +190,17 @@ int WinMain(const std::string& commandLine, int showCommand) {
     g_wheelSupport = 2;
     g_basicModelPath.clear();
     g_workFilePath.clear();
-    if (g_appServices.parseCommandLine != nullptr)
-        g_appServices.parseCommandLine(commandLine);
-    else
-        ParseMinimalCommandLine(commandLine);
-    if (g_appServices.getProcessorCount != nullptr) {
-        g_processorCount = g_appServices.getProcessorCount();
-    } else {
-        const unsigned n = std::thread::hardware_concurrency();
-        g_processorCount = n == 0 ? 1 : static_cast<int>(n);
-    }
-    Call(g_appServices.setMainThreadIdealProcessor);
+    services::ParseCommandLine(commandLine);
+    g_processorCount = services::GetProcessorCount();
+    services::SetMainThreadIdealProcessor();
     ReadSettings();
-    CallOr(g_appServices.readToolFile, ReadToolFile);
-    CallOr(g_appServices.readControllerFile, ReadControllerFile);
-    CallOr(g_appServices.readMachineFile, ReadMachineFile);
-    if (g_soundsOn) Call(g_appServices.loadSounds);
-    Call(g_appServices.createCursorsAndPens);
-    Call(g_appServices.detectDesktopComposition);
-    Call(g_appServices.allocThreadBuffers);
+    ReadToolFile();
+    ReadControllerFile();
+    ReadMachineFile();
+    if (g_soundsOn) services::LoadSounds();
+    display::CreateCursorsAndPens();
+    services::DetectDesktopComposition();
+    services::AllocThreadBuffers();
 
     g_pathPenFlags = new (std::nothrow) std::uint8_t[kPathPenFlagBytes]();
     g_pathPoints = new (std::nothrow) float[kPathPointBytes / sizeof(float)]();
@@ -257,19 +238,36 @@ int WinMain(const std::string& commandLine, int showCommand) {
 
 void ReleaseAtShutdown() {
     CloseSyncArea();
-    Call(g_appServices.freeThreadBuffers);
-    CallOr(g_appServices.freeReplaceStrings, FreeReplaceStrings);
-    Call(g_appServices.deleteGdiObjects);
-    CallOr(g_appServices.freeToolTables, FreeToolTables);
+    services::FreeThreadBuffers();
+    FreeReplaceStrings();
+    display::DeleteGdiObjects();
+    FreeToolTables();
     FreeWorkStorage();
     FreeBasicModelGrid();
     FreePathBuffers();
-    Call(g_appServices.freeThemeLibrary);
-    Call(g_appServices.freeSounds);
+    services::FreeThemeLibrary();
+    services::FreeSounds();
     FreeSubprogramState();
-    Call(g_appServices.freeCheckChar);
-    Call(g_appServices.unloadPlugins);
+    // The controller's CHECK CHAR list is a string of its own: nothing to free by hand.
+    services::UnloadPlugins();
 }
+
+namespace services {
+
+int GetProcessorCount() {
+    if (g_appServices.getProcessorCount) return g_appServices.getProcessorCount();
+    const unsigned n = std::thread::hardware_concurrency();
+    return n == 0 ? 1 : static_cast<int>(n);
+}
+
+void ParseCommandLine(const std::string& text) {
+    if (g_appServices.parseCommandLine)
+        g_appServices.parseCommandLine(text);
+    else
+        ParseMinimalCommandLine(text);
+}
+
+}  // namespace services
 
 int ProcessExitCode() {
     return g_exitStatus == -1 ? -1 : QuitCode();

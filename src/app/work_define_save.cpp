@@ -40,11 +40,11 @@ constexpr const char* kReversedJa[3] = {"X値の最大最小が逆転してい�
                                         "Z値の最大最小が逆転しています"};
 
 int RunDialog(int id, WindowId owner) {
-    return g_appServices.runDialog != nullptr ? g_appServices.runDialog(id, owner) : 0;
+    return services::RunDialog(id, owner);
 }
 
 void EndWaitCursor() {
-    if (g_appServices.setDragCursor != nullptr) g_appServices.setDragCursor();
+    SetDragCursor();
 }
 
 // The control-point mode chosen in a definition dialog is kept in the settings file at once;
@@ -169,9 +169,7 @@ int SaveWorkCommand(WindowId window, int format) {
         if (!g_workFilePath.empty()) g_outputWorkPath = GetFileNamePart(g_workFilePath, false);
         std::string folder = g_settings.workFolder;
         std::string path = g_outputWorkPath;
-        const int ok = g_appServices.showSaveDialog != nullptr
-                           ? g_appServices.showSaveDialog(window, 1, folder, path)
-                           : 0;
+        const int ok = services::ShowSaveDialog(window, 1, folder, path);
         if (ok != 1) return 0;
         g_outputWorkPath = path;
         g_settings.workFolder = folder;

@@ -8,12 +8,10 @@
 #include <string>
 
 #include "platform/host.h"
+#include "resources/command_ids.h"
 
 namespace kx {
 
-constexpr unsigned IDM_WORK_DEFINE_TWO_POINT = 32787;
-constexpr unsigned IDM_WORK_DEFINE_ORIGIN = 32901;
-constexpr unsigned IDM_WORK_SAVE = 32786;
 
 // Save formats (g_saveWorkKind and the unattended save's parameter).
 constexpr int SAVE_DMF = 1;

@@ -1,3 +1,5 @@
+#include "display/lattice.h"
+#include "display/view_transform.h"
 #include "app/work_load.h"
 
 #include <algorithm>
@@ -10,7 +12,7 @@
 #include "app/main_window.h"
 #include "app/menus.h"
 #include "app/output_files.h"
-#include "app/pending_handlers.h"
+#include "app/awaiting_features.h"
 #include "app/run_state.h"
 #include "app/startup.h"
 #include "app/title.h"
@@ -53,7 +55,7 @@ bool CanOpen(const std::string& path) {
 }
 
 void SetDragCursorNow() {
-    if (g_appServices.setDragCursor != nullptr) g_appServices.setDragCursor();
+    SetDragCursor();
 }
 
 bool UnattendedLoad() {
@@ -89,7 +91,7 @@ void RefuseLoad(WindowId window, int result) {
     ShowLoadResult(result);
     if (!g_noDisplay) {
         if (restored && g_modelKind > 0) {
-            if (g_appServices.projectLattice != nullptr) g_appServices.projectLattice();
+            display::ProjectLattice();
             g_viewChanged = 1;
         }
         InvalidateRect(window, nullptr, true);
@@ -211,9 +213,9 @@ void PlaceControlPoint(int mode, const double specified[3]) {
 
 void ShowNewModel(WindowId window, bool playSound) {
     if (g_noDisplay) return;
-    if (g_appServices.updateViewRotation != nullptr) g_appServices.updateViewRotation();
-    if (g_appServices.fitViewToModel != nullptr) g_appServices.fitViewToModel();
-    if (g_appServices.projectLattice != nullptr) g_appServices.projectLattice();
+    display::UpdateViewRotation();
+    display::FitViewToModel();
+    display::ProjectLattice();
     g_viewChanged = 1;
     InvalidateRect(window, nullptr, true);
     UpdateWindow(window);
@@ -238,9 +240,7 @@ int WorkLoadCommand(WindowId window, unsigned id, LParam) {
     if (!g_fileDropped && !g_workFileGiven) {
         std::string folder = g_settings.workFolder;
         std::string chosen = g_workFilePath;
-        const int ok = g_appServices.showOpenDialog != nullptr
-                           ? g_appServices.showOpenDialog(window, 2, folder, chosen)
-                           : 0;
+        const int ok = services::ShowOpenDialog(window, 2, folder, chosen);
         if (ok != 1) {
             SendMessage(window, WM_PAINT, 0, 0);
             UpdateMenuChecks(g_mainMenu);
@@ -249,14 +249,14 @@ int WorkLoadCommand(WindowId window, unsigned id, LParam) {
         g_workFilePath = chosen;
         g_settings.workFolder = folder;
         if (g_rotaryLoad) {
-            if (g_appServices.runDialog == nullptr || g_appServices.runDialog(235, window) != 1)
+            if (services::RunDialog(235, window) != 1)
                 return EndLoad(0);
             SetRotaryAngle(g_rotaryAngle);
             g_basicModelPath.clear();
             FreeBasicModelGrid();
             GreyDifferencePaint();
         } else if (g_reverseLoad) {
-            if (g_appServices.runDialog == nullptr || g_appServices.runDialog(159, window) != 1)
+            if (services::RunDialog(159, window) != 1)
                 return EndLoad(0);
             g_basicModelPath.clear();
             FreeBasicModelGrid();
@@ -374,14 +374,14 @@ int WorkLoadCommand(WindowId window, unsigned id, LParam) {
     SetInitialWorkOffset();
     // 31-32. The view.
     if (!g_noDisplay) {
-        if (g_appServices.updateViewRotation != nullptr) g_appServices.updateViewRotation();
-        if (g_appServices.fitViewToModel != nullptr) g_appServices.fitViewToModel();
+        display::UpdateViewRotation();
+        display::FitViewToModel();
         if (g_stlCheck && !g_rotaryLoad && !g_reverseLoad && EndsWithNoCase(g_workFilePath, ".STL")) {
             BeginWindowDraw(window);
             DrawStlOutline(g_workFileKind, g_workFilePath);
             EndWindowDraw(window);
         }
-        if (g_appServices.projectLattice != nullptr) g_appServices.projectLattice();
+        display::ProjectLattice();
         g_viewChanged = 1;
         InvalidateRect(window, nullptr, true);
         UpdateWindow(window);

@@ -9,12 +9,10 @@
 #include <string>
 
 #include "platform/host.h"
+#include "resources/command_ids.h"
 
 namespace kx {
 
-constexpr unsigned IDM_WORK_LOAD = 32784;
-constexpr unsigned IDM_WORK_LOAD_REVERSE = 32785;
-constexpr unsigned IDM_WORK_LOAD_ROTARY = 32850;
 
 // Kinds of work file (g_workFileKind).
 constexpr int WORK_FILE_DMF = 1;

@@ -414,7 +414,7 @@ void SelectCurrentTool(int n, int draw, double clearanceBase) {
     // 22. Tool picture.
     if (g_toolDisplayOn && draw != 0) {
         const int slot = g_toolTopColourMode == 0 ? std::clamp(ct.pen, 0, 7) : COLOUR_TOOL_TOP;
-        if (g_serviceHooks.setToolTopColour != nullptr) g_serviceHooks.setToolTopColour(g_colours[slot]);
+        SetToolTopColour(g_colours[slot]);
         if (g_currentToolHooks.buildToolOutline != nullptr)
             g_currentToolHooks.buildToolOutline(g_toolArbors[n]);
     }

@@ -569,7 +569,7 @@ void ReadToolFile() {
     }
 
     // 6.
-    if (!g_noDisplay && g_serviceHooks.allocToolOutline != nullptr) g_serviceHooks.allocToolOutline();
+    if (!g_noDisplay) AllocToolOutline();
 
     // 7. The SHIFT is raised to the chosen base point of each defined tool.
     for (int n = 0; n <= last; ++n) {

@@ -9,6 +9,8 @@
 #include "display/view_transform.h"
 #include "model/services.h"
 
+#include <vector>
+
 namespace kx::display {
 namespace {
 
@@ -28,9 +30,22 @@ void SetToolTopColourHook(std::uint32_t colour) {
     SetToolTopColour(colour);
 }
 
+// The STL outline: each facet's outline in the first mark pen, on the window only, so the next
+// copy of the back buffer erases it.
+void DrawMarkPolylineHook(const std::int16_t* points, int count) {
+    if (g_windowImage == nullptr || count < 2) return;
+    std::vector<platform::Point> pts(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) pts[static_cast<std::size_t>(i)] = {points[2 * i], points[2 * i + 1]};
+    g_windowDc.ClearClip();
+    g_windowDc.SetClip(g_viewRect);
+    g_windowDc.SelectPen(g_markPens[0]);
+    g_windowDc.Polyline(pts);
+}
+
 }  // namespace
 
 void InstallDisplayServices() {
+    g_serviceHooks.drawMarkPolyline = &DrawMarkPolylineHook;
     g_serviceHooks.projectPoint = &ProjectPointHook;
     g_serviceHooks.setLatticeStep = &SetLatticeStepHook;
     g_serviceHooks.redrawDirtyRegion = &RedrawDirtyRegionHook;

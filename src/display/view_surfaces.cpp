@@ -26,6 +26,13 @@ void CopyBackBufferToWindow(const platform::PixelRect& r) {
     g_windowDc.BlitFrom(g_backBuffer, r.left, r.top, r.left, r.top, r.width(), r.height());
 }
 
+void DeleteGdiObjects() {
+    // Pens and brushes are plain values; the back buffer is the memory worth giving back.
+    g_backBuffer = platform::Surface{};
+    g_backDc.Attach(&g_backBuffer);
+    AttachWindowImage(nullptr);
+}
+
 void ResetViewSurfaces() {
     g_backBuffer = platform::Surface{};
     g_backDc = platform::Canvas(&g_backBuffer);

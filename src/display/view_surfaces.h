@@ -22,6 +22,9 @@ void AttachWindowImage(platform::Surface* image);
 // Copies a rectangle of the back buffer to the window image at the same place.
 void CopyBackBufferToWindow(const platform::PixelRect& r);
 
+// Releases the back buffer at shutdown and lets go of the window image.
+void DeleteGdiObjects();
+
 void ResetViewSurfaces();
 
 }  // namespace kx::display

@@ -110,10 +110,6 @@ void FillCellCoordinates() {
     for (int i = 0; i < m; ++i) g_cellCoord[i] = i * g_pitch;
 }
 
-void ReselectCurrentTool() {
-    if (g_serviceHooks.reselectCurrentTool != nullptr) g_serviceHooks.reselectCurrentTool();
-}
-
 void ResetOpenState() { s_open = OpenDmf{}; }
 
 }  // namespace

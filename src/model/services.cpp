@@ -119,6 +119,22 @@ int ShowMessageBox(const char* text, const char* caption, int flags) {
     return 1;
 }
 
+void ReselectCurrentTool() {
+    if (g_serviceHooks.reselectCurrentTool) g_serviceHooks.reselectCurrentTool();
+}
+
+void DrawMarkPolyline(const std::int16_t* points, int count) {
+    if (g_serviceHooks.drawMarkPolyline) g_serviceHooks.drawMarkPolyline(points, count);
+}
+
+void AllocToolOutline() {
+    if (g_serviceHooks.allocToolOutline) g_serviceHooks.allocToolOutline();
+}
+
+void SetToolTopColour(std::uint32_t colour) {
+    if (g_serviceHooks.setToolTopColour) g_serviceHooks.setToolTopColour(colour);
+}
+
 void WriteLogLine(const char* text) {
     if (g_serviceHooks.logLine != nullptr) g_serviceHooks.logLine(text);
 }

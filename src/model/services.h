@@ -166,6 +166,12 @@ void UpdateMainTitle();
 void ShowAlarm(int code);
 int ShowMessageBox(const char* text, const char* caption, int flags);
 void WriteLogLine(const char* text);
+// Selects the current tool again after the pitch changed (a DMF or STL load).
+void ReselectCurrentTool();
+// Draws a polyline of count points with the first mark pen on the main window (the STL outline).
+void DrawMarkPolyline(const std::int16_t* points, int count);
+void AllocToolOutline();
+void SetToolTopColour(std::uint32_t colour);
 
 // Message box flags the core passes (the main window maps them to its own boxes).
 constexpr int MB_OK_ONLY = 0;

@@ -213,7 +213,7 @@ int ScanStlExtents(int kind, const std::string& path) {
     if (static_cast<std::int64_t>(nx) * ny > kMaxGridCells) return restore();
 
     g_cellArea = g_pitch * g_pitch;
-    if (g_serviceHooks.reselectCurrentTool != nullptr) g_serviceHooks.reselectCurrentTool();
+    ReselectCurrentTool();
     g_gridOrigin[0] = scan.mn[0];
     g_gridOrigin[1] = scan.mn[1];
     g_gridNx = nx;
@@ -285,7 +285,6 @@ void FilterGridDropouts() {
 }
 
 void DrawStlOutline(int kind, const std::string& path) {
-    if (g_serviceHooks.drawMarkPolyline == nullptr) return;
     struct Outline : StlVisitor {
         void OnFacet(const StlFacet& f) override {
             std::int16_t points[8];
@@ -296,7 +295,7 @@ void DrawStlOutline(int kind, const std::string& path) {
             }
             points[6] = points[0];
             points[7] = points[1];
-            g_serviceHooks.drawMarkPolyline(points, 4);
+            DrawMarkPolyline(points, 4);
         }
         void OnStep() override { PumpIfEnabled(); }
     } outline;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/host_backend.h"
+#include "platform/surface.h"
 
 namespace kx::platform {
 namespace {
@@ -30,7 +32,7 @@ struct WindowData {
     std::string title;
     WindowId parent = NO_WINDOW;
     MenuId menu = NO_MENU;
-    void* surface = nullptr;
+    std::shared_ptr<Surface> image = std::make_shared<Surface>();
     std::intptr_t user = 0;
 };
 
@@ -77,6 +79,17 @@ Rect Insets(const WindowData& w) {
     return Backend().FrameInsets(w.style, w.menu != NO_MENU);
 }
 
+Rect ClientOf(const WindowData& w);
+
+// The image follows the client area; a minimised window (no client area) keeps its picture for
+// the restore. Pixels a resize adds are black until the window paints them.
+void FitImageToClient(const WindowData& w) {
+    const Rect client = ClientOf(w);
+    if (client.width() <= 0 || client.height() <= 0) return;
+    if (w.image->width() == client.width() && w.image->height() == client.height()) return;
+    w.image->Resize(client.width(), client.height());
+}
+
 Rect ClientOf(const WindowData& w) {
     if (w.minimized) return {};
     const Rect in = Insets(w);
@@ -95,13 +108,6 @@ Rect Union(const Rect& a, const Rect& b) {
     if (b.empty()) return a;
     return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
             std::max(a.bottom, b.bottom)};
-}
-
-Rect Intersect(const Rect& a, const Rect& b) {
-    Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-           std::min(a.bottom, b.bottom)};
-    if (r.empty()) return {};
-    return r;
 }
 
 void SendPlacementChanged(WindowId window, WParam what) {
@@ -210,6 +216,7 @@ WindowId CreateWindow(const CreateParams& params) {
     const WindowData& made = *Find(id);
     const Rect client = ClientOf(made);
     const Point origin = ClientOrigin(made);
+    FitImageToClient(made);
     SendMessage(id, WM_SIZE, SIZE_RESTORED, MakeLParam(client.width(), client.height()));
     if (!IsWindow(id)) return NO_WINDOW;
     SendMessage(id, WM_MOVE, 0, MakeLParam(origin.x, origin.y));
@@ -229,6 +236,7 @@ bool DestroyWindow(WindowId window) {
     if (g_host.focus == window) g_host.focus = NO_WINDOW;
     if (g_host.active == window) g_host.active = NO_WINDOW;
     if (g_host.foreground == window) g_host.foreground = NO_WINDOW;
+    Backend().WindowClosing(window);
     SendMessage(window, WM_DESTROY, 0, 0);
     DropQueued(window);
     w = Find(window);
@@ -399,13 +407,9 @@ const WindowClass* GetWindowClass(WindowId window) {
     return it == g_host.classes.end() ? nullptr : &it->second;
 }
 
-void SetWindowSurface(WindowId window, void* surface) {
-    if (WindowData* w = Find(window)) w->surface = surface;
-}
-
-void* GetWindowSurface(WindowId window) {
+Surface* GetWindowImage(WindowId window) {
     const WindowData* w = Find(window);
-    return w == nullptr ? nullptr : w->surface;
+    return w == nullptr ? nullptr : w->image.get();
 }
 
 void SetWindowUserData(WindowId window, std::intptr_t value) {
@@ -634,6 +638,7 @@ LResult DefWindowProc(WindowId window, unsigned message, WParam wParam, LParam) 
             if (w == nullptr) return 0;
             if (wParam & WPC_SIZED) {
                 const Rect client = ClientOf(*w);
+                FitImageToClient(*w);
                 const unsigned kind = w->minimized   ? SIZE_MINIMIZED
                                       : w->maximized ? SIZE_MAXIMIZED
                                                      : SIZE_RESTORED;

@@ -20,19 +20,13 @@
 
 namespace kx::platform {
 
+class Surface;
+
 class HostBackend;
 
 // A window; 0 is "no window". Numbers are never reused, so a stale one simply finds nothing.
 using WindowId = std::uint32_t;
 constexpr WindowId NO_WINDOW = 0;
-
-struct Rect {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    int width() const { return right - left; }
-    int height() const { return bottom - top; }
-    bool empty() const { return right <= left || bottom <= top; }
-    bool operator==(const Rect&) const = default;
-};
 
 struct Message {
     WindowId window = NO_WINDOW;
@@ -116,9 +110,10 @@ bool SetMenu(WindowId window, MenuId menu);
 // Tells the back end that the menu bar changed.
 void DrawMenuBar(WindowId window);
 const WindowClass* GetWindowClass(WindowId window);
-// The window's image: an opaque pointer to the surface the display draws into.
-void SetWindowSurface(WindowId window, void* surface);
-void* GetWindowSurface(WindowId window);
+// The window's image: the picture of its client area that a back end shows. The host keeps it the
+// size of the client area (a minimised window keeps the picture it had) and it lives, at the same
+// address, as long as the window. Null for a window that does not exist.
+Surface* GetWindowImage(WindowId window);
 // A word the window's owner may keep with it.
 void SetWindowUserData(WindowId window, std::intptr_t value);
 std::intptr_t GetWindowUserData(WindowId window);

@@ -36,6 +36,7 @@ class HostBackend {
 
     // Notices about state the back end may show.
     virtual void WindowCreated(WindowId) {}
+    virtual void WindowClosing(WindowId) {}  // about to be destroyed; its image is still there
     virtual void WindowDestroyed(WindowId) {}
     virtual void WindowChanged(WindowId) {}  // placement, visibility, title
     virtual void WindowInvalidated(WindowId) {}

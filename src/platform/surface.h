@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/point.h"
+
 namespace kx::platform {
 
 // A colour value as the program stores it: red in the low byte, then green, then blue.
@@ -36,15 +38,7 @@ constexpr Colour ColourOf(std::uint32_t pixel) {
 }
 
 // A rectangle of pixels: left and top inside, right and bottom outside.
-struct PixelRect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    bool empty() const { return right <= left || bottom <= top; }
-    int width() const { return right - left; }
-    int height() const { return bottom - top; }
-};
+using PixelRect = Rect;
 
 PixelRect Intersect(const PixelRect& a, const PixelRect& b);
 

@@ -8,6 +8,7 @@
 
 #include "platform/host.h"
 #include "platform/menu.h"
+#include "resources/command_ids.h"
 
 namespace kx::resources {
 
@@ -58,7 +59,6 @@ struct ToolParamCaption {
 std::span<const ToolParamCaption> ToolParamCaptions();
 
 // Captions of the items plug-ins insert.
-constexpr unsigned IDM_NCCOM_SWITCH = 32931;
 constexpr const char* kNcComSwitchEnglish = "Disable dedizor.dll(&N)";
 constexpr const char* kNcComSwitchJapanese = "dedizor.dllの無効化(&N)";
 

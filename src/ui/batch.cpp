@@ -53,21 +53,21 @@ bool FirstJob(unsigned& command, LParam& parameter, int*& job) {
         bool passValue;
     };
     const Job jobs[] = {
-        {&g_jobOffset, IDM_BATCH_OFFSET, true},
-        {&g_jobMerge, IDM_BATCH_MERGE, true},
-        {&g_jobMove, IDM_BATCH_MOVE, true},
-        {&g_jobRotate, IDM_BATCH_ROTATE, true},
+        {&g_jobOffset, IDM_WORK_OFFSET, true},
+        {&g_jobMerge, IDM_WORK_MERGE, true},
+        {&g_jobMove, IDM_WORK_MOVE, true},
+        {&g_jobRotate, IDM_WORK_ROTATE, true},
         {&g_jobPaint, 0, false},
-        {&g_jobRemovePen, IDM_BATCH_PEEL_PEN, true},
+        {&g_jobRemovePen, IDM_PEEL_PEN, true},
         {&g_jobModPlugin, 0, false},
-        {&g_jobDiffPaint, IDM_BATCH_DIFF_PAINT, false},
+        {&g_jobDiffPaint, IDM_DIFFERENCE_PAINT, false},
     };
     for (const Job& j : jobs) {
         if (*j.value == 0) continue;
         job = j.value;
         parameter = j.passValue ? static_cast<LParam>(*j.value) : 0;
         if (j.value == &g_jobPaint) {
-            command = *j.value == 2 ? IDM_BATCH_PEEL_PAINT : IDM_BATCH_PAINT_ALL;
+            command = *j.value == 2 ? IDM_PEEL_PAINT : IDM_PAINT_ALL;
         } else if (j.value == &g_jobModPlugin) {
             command = IDM_BATCH_MODIFIER_BASE + static_cast<unsigned>(*j.value);
         } else {
@@ -85,13 +85,13 @@ void SaveRequestedWork(WindowId window) {
     const int kind = g_outputWorkKind;
     g_outputWorkKind = 0;
     const int boxes = g_loggedBoxCount;
-    Send(window, IDM_BATCH_SAVE, kind);
+    Send(window, IDM_WORK_SAVE, kind);
     if (g_unattendedJob && g_loggedBoxCount != boxes) FailUnattended();
 }
 
 void RunJob(WindowId window, unsigned command, LParam parameter, int& job) {
     g_unattendedJob = 1;
-    Send(window, IDM_BATCH_WORK_LOAD);
+    Send(window, IDM_WORK_LOAD);
     if (!g_workFilePath.empty() && g_workFileFound == 0) {
         // The load has written the missing file to the log.
         FailUnattended();
@@ -109,7 +109,7 @@ void RunJob(WindowId window, unsigned command, LParam parameter, int& job) {
 }  // namespace
 
 void SendReportCommand(WindowId window, int runRequest) {
-    if (g_ncError == 0) Send(window, IDM_BATCH_REPORT, runRequest >= 5 || g_batchNoOpen ? 1 : 0);
+    if (g_ncError == 0) Send(window, IDM_VERIFY_REPORT, runRequest >= 5 || g_batchNoOpen ? 1 : 0);
     g_verifyAfterRun = 0;
     g_verifyRequest = 0;
 }
@@ -135,7 +135,7 @@ void RunBatch(WindowId window) {
 
     // 2. The work file (an empty path with the flag set is the command line's work box).
     if (g_workFileGiven == 1) {
-        Send(window, IDM_BATCH_WORK_LOAD);
+        Send(window, IDM_WORK_LOAD);
         if (runRequest > 4 && !g_workFilePath.empty() && g_workFileFound == 0) {
             FailUnattended();
             EndProgram(window);
@@ -145,7 +145,7 @@ void RunBatch(WindowId window) {
 
     // 3. The NC program.
     if (g_ncFileGiven) {
-        Send(window, IDM_BATCH_NC_SELECT);
+        Send(window, IDM_NC_SELECT);
         if ((runRequest > 4 || reportRequest > 4) && g_ncError > 0) {
             // The selection has written the alarm or the missing program to the log.
             FailUnattended();
@@ -168,7 +168,7 @@ void RunBatch(WindowId window) {
     // 5. The report before the run.
     if (g_verifyRequest > 0 && g_verifyAfterRun == 0) {
         if (g_ncError == 0) {
-            Send(window, IDM_BATCH_REPORT, runRequest >= 5 || g_verifyRequest >= 5 || g_batchNoOpen ? 1 : 0);
+            Send(window, IDM_VERIFY_REPORT, runRequest >= 5 || g_verifyRequest >= 5 || g_batchNoOpen ? 1 : 0);
         }
         if (runRequest == 0 && (g_verifyRequest == 5 || g_verifyRequest == 6)) {
             g_verifyRequest = 0;
@@ -200,14 +200,14 @@ void RunBatch(WindowId window) {
             g_unattendedJob = 0;
             return;
         case 2:
-            Send(window, IDM_BATCH_RUN_REAL);
+            Send(window, IDM_RUN_REAL);
             break;
         case 3:
             if (g_batchFast) {
                 g_batchFast = 0;
-                Send(window, IDM_BATCH_FAST_SKIP);
+                Send(window, IDM_FAST_SKIP);
             } else {
-                Send(window, IDM_BATCH_RUN_SKIP);
+                Send(window, IDM_RUN_SKIP);
             }
             break;
         case 4:
@@ -215,17 +215,17 @@ void RunBatch(WindowId window) {
         case 6:
             if (g_batchFast) {
                 g_batchFast = 0;
-                Send(window, IDM_BATCH_FAST_RESULT);
+                Send(window, IDM_FAST_RESULT);
             } else if (g_batchSimPlugin > 0) {
                 const int slot = g_batchSimPlugin;
                 g_batchSimPlugin = 0;
                 Send(window, IDM_BATCH_SIMULATOR_BASE + static_cast<unsigned>(slot));
             } else {
-                Send(window, IDM_BATCH_RUN_RESULT);
+                Send(window, IDM_RUN_RESULT);
             }
             break;
         default:
-            Send(window, IDM_BATCH_RUN_OPTIMISE);
+            Send(window, IDM_RUN_OPTIMISE);
             break;
     }
 

@@ -19,30 +19,13 @@
 // without any NC program named) is no error and leaves no line.
 
 #include "platform/host.h"
+#include "resources/command_ids.h"
 
 namespace kx {
 
 // The command ids the batch sends.
-constexpr unsigned IDM_BATCH_WORK_LOAD = 32784;
-constexpr unsigned IDM_BATCH_NC_SELECT = 32771;
-constexpr unsigned IDM_BATCH_REPORT = 32773;
-constexpr unsigned IDM_BATCH_OFFSET = 32788;
-constexpr unsigned IDM_BATCH_MERGE = 32895;
-constexpr unsigned IDM_BATCH_MOVE = 32827;
-constexpr unsigned IDM_BATCH_ROTATE = 32826;
-constexpr unsigned IDM_BATCH_PAINT_ALL = 32789;
-constexpr unsigned IDM_BATCH_PEEL_PAINT = 32790;
-constexpr unsigned IDM_BATCH_PEEL_PEN = 32820;
-constexpr unsigned IDM_BATCH_MODIFIER_BASE = 32910;  // + g_jobModPlugin (slot + 1)
-constexpr unsigned IDM_BATCH_DIFF_PAINT = 32893;
-constexpr unsigned IDM_BATCH_RUN_REAL = 32774;
-constexpr unsigned IDM_BATCH_RUN_SKIP = 32775;
-constexpr unsigned IDM_BATCH_RUN_RESULT = 32776;
-constexpr unsigned IDM_BATCH_RUN_OPTIMISE = 32831;
-constexpr unsigned IDM_BATCH_FAST_SKIP = 32881;
-constexpr unsigned IDM_BATCH_FAST_RESULT = 32882;
-constexpr unsigned IDM_BATCH_SIMULATOR_BASE = 32940;  // + g_batchSimPlugin (slot + 1)
-constexpr unsigned IDM_BATCH_SAVE = 32786;
+constexpr unsigned IDM_BATCH_MODIFIER_BASE = IDM_MODIFIER_FIRST - 1;  // + g_jobModPlugin (slot + 1)
+constexpr unsigned IDM_BATCH_SIMULATOR_BASE = IDM_SIMULATOR_FIRST - 1;  // + g_batchSimPlugin (slot + 1)
 
 // Carries out the command-line request; clears each request field as it sends its command.
 void RunBatch(platform::WindowId window);

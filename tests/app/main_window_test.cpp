@@ -27,7 +27,11 @@ int g_saves = 0;
 
 LResult RecordingMain(WindowId w, unsigned m, WParam wp, LParam lp) {
     g_events.push_back({m, wp, NowMs()});
-    return MainWndProc(w, m, wp, lp);
+    // A settled resize is the timer tick that ends the pending resize (and projects the lattice).
+    const bool pending = g_resizePending != 0;
+    const LResult r = MainWndProc(w, m, wp, lp);
+    if (m == WM_TIMER && wp == TIMER_RESIZE && pending && g_resizePending == 0) g_settles.push_back(NowMs());
+    return r;
 }
 
 class MainWindowTest : public test::AppFixture {
@@ -41,7 +45,6 @@ class MainWindowTest : public test::AppFixture {
         g_saves = 0;
         ASSERT_TRUE(RegisterWindowClass({"KIRVEX", RecordingMain}));
         g_appServices.runBatch = [](WindowId) { g_batchTimes.push_back(NowMs()); };
-        g_appServices.projectLattice = [] { g_settles.push_back(NowMs()); };
         g_appServices.runDialog = [](int id, WindowId) {
             g_dialogs.push_back(id);
             return 0;
@@ -168,19 +171,19 @@ TEST_F(MainWindowTest, RestoringToTheFormerSizeOnlyRepaintsThePanel) {
 TEST_F(MainWindowTest, WithoutAutoResizeTheViewCentreFollowsTheNewSize) {
     SetModelKindForTest(1);
     g_autoResizeWork = 0;
-    int fits = 0;
-    static int* fitCounter = nullptr;
-    fitCounter = &fits;
-    g_appServices.fitViewToModel = [] { ++*fitCounter; };
     ASSERT_EQ(CreateMainWindow(SW_SHOWDEFAULT), 1);
     const Rect r = GetWindowRect(g_mainWindow);
+    // A fit changes the scale; without UPDATE the scale stays and only the origin follows.
+    display::g_viewScale = 3.25;
     MoveWindow(g_mainWindow, r.left, r.top, 400, 300, true);
-    EXPECT_EQ(fits, 0);
+    EXPECT_EQ(display::g_viewScale, 3.25);
     EXPECT_EQ(g_viewMidX, (g_viewRect.left + g_viewRect.right) / 2);
     EXPECT_EQ(g_viewMidY, (g_viewRect.top + g_viewRect.bottom) / 2);
+    EXPECT_EQ(display::g_screenOrigin[0], g_viewMidX + 0.5);
+    EXPECT_EQ(display::g_screenOrigin[1], g_viewMidY + 0.5);
     g_autoResizeWork = 1;
     MoveWindow(g_mainWindow, r.left, r.top, 500, 300, true);
-    EXPECT_EQ(fits, 1);
+    EXPECT_NE(display::g_viewScale, 3.25);
 }
 
 TEST_F(MainWindowTest, TheOldWheelDriversRollArrivesAsAWheelMessageWithTheKeyFlags) {

@@ -385,26 +385,19 @@ TEST_F(RunControlTest, WinMainRunsTheLoopAndShutsDownInOrder) {
     order.clear();
     g_appServices.describeWindows = [] { order.push_back("describe"); };
     g_appServices.loadPlugins = [] { order.push_back("plugins"); };
-    g_appServices.readToolFile = [] { order.push_back("ttl"); };
-    g_appServices.readControllerFile = [] { order.push_back("ctl"); };
-    g_appServices.readMachineFile = [] { order.push_back("mtl"); };
-    g_appServices.createCursorsAndPens = [] { order.push_back("pens"); };
     g_appServices.allocThreadBuffers = [] { order.push_back("threads"); };
     g_appServices.freeThreadBuffers = [] { order.push_back("free threads"); };
-    g_appServices.freeReplaceStrings = [] { order.push_back("free replace"); };
-    g_appServices.deleteGdiObjects = [] { order.push_back("free gdi"); };
-    g_appServices.freeToolTables = [] { order.push_back("free tools"); };
     g_appServices.freeThemeLibrary = [] { order.push_back("free theme"); };
     g_appServices.freeSounds = [] { order.push_back("free sounds"); };
-    g_appServices.freeCheckChar = [] { order.push_back("free check"); };
     g_appServices.unloadPlugins = [] { order.push_back("unload"); };
     g_appServices.saveSettings = [](WindowId) { order.push_back("save"); };
     backend.AddScript("command 105\n");
     ResetHost();  // WinMain registers its own class
     EXPECT_EQ(WinMain("-X7", SW_SHOWDEFAULT), 0);
-    EXPECT_EQ(order, (std::vector<std::string>{"describe", "plugins", "ttl", "ctl", "mtl", "pens", "threads",
-                                               "free threads", "free replace", "free gdi", "free tools",
-                                               "free theme", "free sounds", "free check", "unload"}));
+    // The definition readers, pens and the release of what the lower parts own are plain calls
+    // between these services; the order of the services themselves is the start-up's.
+    EXPECT_EQ(order, (std::vector<std::string>{"describe", "plugins", "threads", "free threads", "free theme",
+                                               "free sounds", "unload"}));
     EXPECT_EQ(g_pathPoints, nullptr);
     EXPECT_FALSE(QueueIdleForever());
     EXPECT_FALSE(FileExists(dir.file("kirvex.ini")));

@@ -103,7 +103,7 @@ class BatchTest : public ::testing::Test {
         RegisterWindowClass(cls);
         window_ = MakeWindow();
         // A load makes a model and finds the named file; a run leaves its line open.
-        g_effects[IDM_BATCH_WORK_LOAD] = [] {
+        g_effects[IDM_WORK_LOAD] = [] {
             g_workFileFound = 1;
             SetModelKindForTest(1);
         };
@@ -167,11 +167,11 @@ TEST_F(BatchTest, RunRequestsSendTheirRunCommandsInOrder) {
     for (const Case& c : cases) {
         ResetAll();
         g_settings.logFolder = dir_.path();
-        g_effects[IDM_BATCH_WORK_LOAD] = [] {
+        g_effects[IDM_WORK_LOAD] = [] {
             g_workFileFound = 1;
             SetModelKindForTest(1);
         };
-        g_effects[IDM_BATCH_NC_SELECT] = [] { SetModelKindForTest(1); };
+        g_effects[IDM_NC_SELECT] = [] { SetModelKindForTest(1); };
         for (unsigned id : kRunCommands) g_effects[id] = FakeRunStart;
         window_ = IsWindow(window_) ? window_ : MakeWindow();
         Batch(c.commandLine);
@@ -208,7 +208,7 @@ TEST_F(BatchTest, JobsCarryOutTheFirstJobOnlyThenSaveAndEnd) {
     };
     for (const Case& c : cases) {
         ResetAll();
-        g_effects[IDM_BATCH_WORK_LOAD] = [] { g_workFileFound = 1; };
+        g_effects[IDM_WORK_LOAD] = [] { g_workFileFound = 1; };
         if (!IsWindow(window_)) window_ = MakeWindow();
         Batch(c.commandLine);
         EXPECT_EQ(g_sent, c.sent) << c.commandLine;
@@ -218,7 +218,7 @@ TEST_F(BatchTest, JobsCarryOutTheFirstJobOnlyThenSaveAndEnd) {
 }
 
 TEST_F(BatchTest, JobOnAMissingWorkFileSendsNoEditAndNoSaveAndFails) {
-    g_effects[IDM_BATCH_WORK_LOAD] = [] { g_workFileFound = 0; };
+    g_effects[IDM_WORK_LOAD] = [] { g_workFileFound = 0; };
     Batch("-XON 1 missing.dmf -O out.dmf");
     EXPECT_EQ(g_sent, (Sequence{{32784, 0}, kDestroy}));
     EXPECT_EQ(g_exitStatus, -1);
@@ -226,7 +226,7 @@ TEST_F(BatchTest, JobOnAMissingWorkFileSendsNoEditAndNoSaveAndFails) {
 
 TEST_F(BatchTest, UnattendedRunWithAMissingWorkFileEndsAfterTheLoad) {
     dir_.write("a.nc", "G0X0\n");
-    g_effects[IDM_BATCH_WORK_LOAD] = [] { g_workFileFound = 0; };
+    g_effects[IDM_WORK_LOAD] = [] { g_workFileFound = 0; };
     Batch("-X6 a.nc missing.dmf -O out.dmf");
     EXPECT_EQ(g_sent, (Sequence{{32784, 0}, kDestroy}));
     EXPECT_EQ(g_exitStatus, -1);
@@ -235,7 +235,7 @@ TEST_F(BatchTest, UnattendedRunWithAMissingWorkFileEndsAfterTheLoad) {
 
 TEST_F(BatchTest, InteractiveRunWithAMissingWorkFileGoesOnWithTheProgram) {
     dir_.write("a.nc", "G0X0\n");
-    g_effects[IDM_BATCH_WORK_LOAD] = [] { g_workFileFound = 0; };
+    g_effects[IDM_WORK_LOAD] = [] { g_workFileFound = 0; };
     Batch("-X4 a.nc missing.dmf");
     EXPECT_EQ(g_sent, (Sequence{{32784, 0}, {32771, 0}, {32776, 0}}));
     EXPECT_EQ(g_exitStatus, 0);
@@ -244,7 +244,7 @@ TEST_F(BatchTest, InteractiveRunWithAMissingWorkFileGoesOnWithTheProgram) {
 
 TEST_F(BatchTest, NcErrorOfTheSelectionEndsAnUnattendedJob) {
     dir_.write("a.nc", "G0X0\n");
-    g_effects[IDM_BATCH_NC_SELECT] = [] { g_ncError = 21; };
+    g_effects[IDM_NC_SELECT] = [] { g_ncError = 21; };
     Batch("-X6 a.nc -O out.dmf");
     EXPECT_EQ(g_sent, (Sequence{{32771, 0}, kDestroy}));
     EXPECT_EQ(g_exitStatus, -1);
@@ -252,7 +252,7 @@ TEST_F(BatchTest, NcErrorOfTheSelectionEndsAnUnattendedJob) {
     // A report-and-exit request on a program with an error: no report.
     ResetAll();
     window_ = MakeWindow();
-    g_effects[IDM_BATCH_NC_SELECT] = [] { g_ncError = 21; };
+    g_effects[IDM_NC_SELECT] = [] { g_ncError = 21; };
     Batch("-V6 a.nc");
     EXPECT_EQ(g_sent, (Sequence{{32771, 0}, kDestroy}));
     EXPECT_EQ(g_exitStatus, -1);
@@ -284,7 +284,7 @@ TEST_F(BatchTest, MissingProgramOfAnInteractiveRunIsNoError) {
 TEST_F(BatchTest, UnattendedRunWithoutAWorkpieceIsLoggedAndFails) {
     // A load that ends without a model (a damaged file) and a program that defines none.
     dir_.write("a.nc", "G0X0\n");
-    g_effects[IDM_BATCH_WORK_LOAD] = [] { g_workFileFound = 1; };
+    g_effects[IDM_WORK_LOAD] = [] { g_workFileFound = 1; };
     Batch("-X6 a.nc bad.dmf -O out.dmf");
     EXPECT_EQ(g_sent, (Sequence{{32784, 0}, {32771, 0}, kDestroy}));
     EXPECT_EQ(g_exitStatus, -1);
@@ -303,11 +303,11 @@ TEST_F(BatchTest, UnattendedRunThatDoesNotStartIsLoggedAndFails) {
 TEST_F(BatchTest, UnattendedRunEndsItsLogLineAfterTheSave) {
     dir_.write("a.nc", "G0X0\n");
     // The run opens the log and writes its head; the batch writes the line end after the save.
-    g_effects[IDM_BATCH_RUN_RESULT] = [] {
+    g_effects[IDM_RUN_RESULT] = [] {
         OpenLog();
         WriteLog("a.nc");
     };
-    g_effects[IDM_BATCH_SAVE] = [] { WriteLogText("(saved)"); };
+    g_effects[IDM_WORK_SAVE] = [] { WriteLogText("(saved)"); };
     Batch("-X6 a.nc work.dmf -O out.dmf");
     EXPECT_EQ(g_sent, (Sequence{{32784, 0}, {32771, 0}, {32776, 0}, {32786, 1}, kDestroy}));
     EXPECT_EQ(Log(), "2026/12/18 23:45:00：a.nc(saved)\n");
@@ -318,11 +318,11 @@ TEST_F(BatchTest, BoxesOfAnUnattendedJobBecomeLogLinesAndKeepTheRunLineWhole) {
     dir_.write("a.nc", "G0X0\n");
     // -X5 keeps the display, but nobody answers: the save's box goes to the log while the run's
     // line is still open, and that line stays whole.
-    g_effects[IDM_BATCH_RUN_RESULT] = [] {
+    g_effects[IDM_RUN_RESULT] = [] {
         OpenLog();
         WriteLog("a.nc");
     };
-    g_effects[IDM_BATCH_SAVE] = [] {
+    g_effects[IDM_WORK_SAVE] = [] {
         EXPECT_EQ(ShowBox(g_mainWindow, "Write Error", "Disk Over?", MB_OK | MB_TOPMOST), IDOK);
     };
     Batch("-X5 a.nc work.dmf -O out.dmf");

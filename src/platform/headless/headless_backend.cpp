@@ -1,5 +1,8 @@
 #include "platform/headless/headless_backend.h"
 
+#include "platform/headless/headless_dialogs.h"
+#include "platform/headless/headless_file_dialog.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -231,6 +234,47 @@ int HeadlessBackend::RunLine(const std::string& line) {
         const int answer = ParseAnswer(rest);
         if (answer < 0) return fail();
         QueueBoxAnswer(answer);
+        return LINE_NOTHING;
+    }
+    if (word == "file") {
+        // The next file dialog: "file cancel", or "file PATH [TYPE]" with the 1-based file type.
+        if (rest.empty()) return fail();
+        if (rest == "cancel") {
+            ScriptFileDialogCancel();
+            return LINE_NOTHING;
+        }
+        std::string_view path = rest;
+        long long type = 1;
+        const std::size_t gap = rest.find_last_of(" \t");
+        if (gap != std::string_view::npos && ParseLong(rest.substr(gap + 1), type)) path = Trim(rest.substr(0, gap));
+        if (path.empty() || type < 1 || type > 99) return fail();
+        ScriptFileDialogChoice(std::string(path), static_cast<int>(type));
+        return LINE_NOTHING;
+    }
+    if (word == "dialog") {
+        // The next dialog: "dialog ok|cancel|N [name=value ...]".
+        const std::size_t gap = rest.find_first_of(" \t");
+        const std::string_view verdict = rest.substr(0, gap);
+        ScriptedDialogAnswer answer;
+        long long number = 0;
+        if (verdict == "ok")
+            answer.result = 1;
+        else if (verdict == "cancel")
+            answer.result = 0;
+        else if (ParseLong(verdict, number) && number >= 0 && number <= 0xFFFF)
+            answer.result = static_cast<int>(number);
+        else
+            return fail();
+        std::string_view fields = gap == std::string_view::npos ? std::string_view() : Trim(rest.substr(gap));
+        while (!fields.empty()) {
+            const std::size_t end = fields.find_first_of(" \t");
+            const std::string_view field = fields.substr(0, end);
+            const std::size_t eq = field.find('=');
+            if (eq == std::string_view::npos || eq == 0) return fail();
+            answer.fields.emplace_back(std::string(field.substr(0, eq)), std::string(field.substr(eq + 1)));
+            fields = end == std::string_view::npos ? std::string_view() : Trim(fields.substr(end));
+        }
+        ScriptDialogAnswer(std::move(answer));
         return LINE_NOTHING;
     }
     if (word == "wait") {

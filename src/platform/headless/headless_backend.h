@@ -11,6 +11,9 @@
 //   key VK                press and release a key (a number, or one letter or digit)
 //   char C                type one character (WM_CHAR)
 //   box ANSWER            answer the next message box: ok, cancel, yes, no, abort, retry, ignore or a number
+//   file PATH [TYPE]      answer the next file dialog with PATH (TYPE: the 1-based file type)
+//   file cancel           cancel the next file dialog
+//   dialog RESULT [N=V]   answer the next dialog: ok, cancel or a number, with field values
 //   wait MS               let MS milliseconds pass before the next line
 // Every event line waits until the queue has run dry, so a script reads like a user's actions.
 //
@@ -50,6 +53,9 @@ class HeadlessBackend : public HostBackend {
     Rect Desktop() override { return desktop_; }
     Rect FrameInsets(unsigned style, bool hasMenu) override;
     void WindowCreated(WindowId window) override;
+    void WindowClosing(WindowId window) override {
+        if (closingObserver_) closingObserver_(window);
+    }
     void WindowDestroyed(WindowId window) override;
     void CursorChanged(int slot) override { cursorChanges_.push_back(slot); }
     int MessageBox(WindowId owner, std::string_view text, std::string_view caption, unsigned flags) override;
@@ -72,6 +78,11 @@ class HeadlessBackend : public HostBackend {
         boxObserver_ = std::move(observer);
     }
     const std::vector<HeadlessBox>& Boxes() const { return boxes_; }
+    // Told about every window just before it is destroyed, while its image still shows its last
+    // picture.
+    void SetWindowClosingObserver(std::function<void(WindowId)> observer) {
+        closingObserver_ = std::move(observer);
+    }
     void ClearBoxes() { boxes_.clear(); }
     // The default button of a box of these flags.
     static int DefaultAnswer(unsigned flags);
@@ -111,6 +122,7 @@ class HeadlessBackend : public HostBackend {
     std::deque<int> boxAnswers_;
     std::function<int(const HeadlessBox&)> boxPolicy_;
     std::function<void(const HeadlessBox&)> boxObserver_;
+    std::function<void(WindowId)> closingObserver_;
     std::vector<HeadlessBox> boxes_;
     std::array<bool, KEY_COUNT> keys_{};
     std::vector<int> cursorChanges_;

@@ -1,10 +1,11 @@
-#include "app/pending_handlers.h"
+#include "app/awaiting_features.h"
 
 namespace kx {
 
 void HandleJogTimer(WindowId) {}
 void HandleTurnTimer(WindowId, bool) {}
 void HandleWheelSettleTimer(WindowId) {}
+void SetModeCursor(WindowId) {}
 
 void WriteVerifyReportCommand(WindowId, LParam) {}
 void OpenNcInEditor(WindowId) {}
@@ -18,18 +19,22 @@ void StartFastRun(WindowId, unsigned, LParam) {}
 void RunSimPluginCommand(WindowId, int, LParam) {}
 
 void RefreshToolImage(WindowId) {}
-void RebuildShadeRamps() {}
 void DrawMarkerLinesCommand(WindowId, bool) {}
+void DrawToolOutlineAtControlPoint(WindowId) {}
+void DrawAxisTriad(WindowId) {}
+
+void DrawInfoPanel(WindowId) {}
 void DrawStopModeButtons(WindowId) {}
 void RedrawButtonCell(WindowId, int) {}
-void ControlPointCommand(WindowId) {}
-void PointPathOutput(WindowId) {}
-void ToggleNcComPlugin(WindowId) {}
-void ChooseDefinitionFile(WindowId, unsigned) {}
-void PitchCommand(WindowId) {}
+void RedrawPitchCell(WindowId) {}
+void DrawControlPointCells(WindowId, int) {}
 void DrawEditPointCells(WindowId) {}
-void SetModeCursor(WindowId) {}
+
+void PointPathOutput(WindowId) {}
+
 void PlaySoundFromMemory(const char*) {}
 void StopSound() {}
+
+void QueryNcComToolsForFile() {}
 
 }  // namespace kx

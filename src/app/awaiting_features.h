@@ -1,0 +1,59 @@
+#pragma once
+// Entries of the main window whose work belongs to features not built yet. The dispatch, the
+// timers and the run already reach each one; until its feature lands an entry does nothing, so
+// the command it serves changes nothing. Every entry here is on the program's one list of
+// seams that wait for their feature, by subject (ui/wiring.cpp, kAwaitingSeams), next to the
+// service seams no part installs yet.
+
+#include "platform/host.h"
+
+namespace kx {
+
+using platform::LParam;
+using platform::WindowId;
+
+// ---- mouse view operations: the timers of jog, turning and the wheel ----
+void HandleJogTimer(WindowId window);
+void HandleTurnTimer(WindowId window, bool light);
+void HandleWheelSettleTimer(WindowId window);
+void SetModeCursor(WindowId window);  // the cursor of the current mouse mode
+
+// ---- cutting-information report and external editors ----
+void WriteVerifyReportCommand(WindowId window, LParam lParam);  // 32773
+void OpenNcInEditor(WindowId window);                           // 32813
+
+// ---- workpiece edits, marking and printing ----
+void WorkEditCommand(WindowId window, unsigned id, LParam lParam);
+void MarkingCommand(WindowId window, unsigned id, LParam lParam);
+void PrintViewCommand(WindowId window);
+void RunModifierPlugin(WindowId window, int slot, LParam lParam);
+
+// ---- fast and simulator plug-in runs ----
+void StartFastRun(WindowId window, unsigned id, LParam lParam);
+void RunSimPluginCommand(WindowId window, int slot, LParam lParam);
+
+// ---- tool image, paths, markers and axis icon on the view ----
+void RefreshToolImage(WindowId window);  // the commands' "tool image refresh" step
+void DrawMarkerLinesCommand(WindowId window, bool show);
+void DrawToolOutlineAtControlPoint(WindowId window);
+void DrawAxisTriad(WindowId window);
+
+// ---- status panel ----
+void DrawInfoPanel(WindowId window);
+void DrawStopModeButtons(WindowId window);
+void RedrawButtonCell(WindowId window, int cell);  // a button cell, raised
+void RedrawPitchCell(WindowId window);
+void DrawControlPointCells(WindowId window, int step);
+void DrawEditPointCells(WindowId window);  // the picked-point cells
+
+// ---- point path output ----
+void PointPathOutput(WindowId window);  // 32793
+
+// ---- sounds from memory (asynchronous when sound is on) ----
+void PlaySoundFromMemory(const char* name);
+void StopSound();
+
+// ---- NC-comment plug-in: the tools of the whole file ----
+void QueryNcComToolsForFile();
+
+}  // namespace kx

@@ -1,0 +1,283 @@
+#include "ui/wiring.h"
+
+#include <cstring>
+#include <functional>
+
+#include "app/alarms.h"
+#include "app/app_services.h"
+#include "app/run_hooks.h"
+#include "app/startup.h"
+#include "cutting/cut_position.h"
+#include "cutting/cut_results.h"
+#include "definitions/controller_file.h"
+#include "definitions/current_tool.h"
+#include "definitions/tool_tables.h"
+#include "display/cursors.h"
+#include "display/display_services.h"
+#include "display/shaded_render.h"
+#include "model/services.h"
+#include "model/work_grid.h"
+#include "nc/nc_reset.h"
+#include "ui/batch.h"
+#include "ui/command_line.h"
+#include "ui/file_dialogs.h"
+#include "ui/scripted_dialogs.h"
+
+namespace kx {
+
+namespace {
+
+// ---- the seams no part fills yet, by the feature that will fill them -------------------------
+// This is the one list of what the program does not do yet behind a seam: each entry does the
+// neutral thing (nothing, or "none") until its feature lands. The main window's own entries that
+// wait for a feature are in app/awaiting_features.h, listed here by the same subjects.
+
+struct AwaitingFeature {
+    const char* subject;
+    std::vector<const char*> seams;  // "table.entry", or a main-window entry by its name
+};
+
+const std::vector<AwaitingFeature> kAwaitingSeams = {
+    {"system information and optional features",
+     {"g_appServices.describeWindows", "g_appServices.getProcessorCount",
+      "g_appServices.setMainThreadIdealProcessor", "g_appServices.detectDesktopComposition",
+      "g_appServices.allocThreadBuffers", "g_appServices.freeThreadBuffers", "g_appServices.freeThemeLibrary"}},
+    {"plug-in libraries",
+     {"g_appServices.loadPlugins", "g_appServices.initPlugins", "g_appServices.releasePlugins",
+      "g_appServices.unloadPlugins", "g_serviceHooks.syncGetName", "RunModifierPlugin", "RunSimPluginCommand",
+      "QueryNcComToolsForFile"}},
+    {"sounds", {"g_appServices.loadSounds", "g_appServices.freeSounds", "g_paintHooks.firstPaintSound",
+                "g_runHooks.playLoop", "g_runHooks.stopSounds", "g_runHooks.playToEnd", "g_runHooks.playOnce",
+                "PlaySoundFromMemory", "StopSound"}},
+    {"dialogs on templates (the script answers them meanwhile)", {"g_appServices.createCommandMenu"}},
+    {"external editors and viewers",
+     {"g_appServices.closeEditor", "g_appServices.shellOpen", "g_serviceHooks.editorFollowLine",
+      "g_serviceHooks.editorJumpToLine", "g_runHooks.editorJumpToLine", "g_runHooks.editorFollowLine",
+      "g_runHooks.openWithProgram", "OpenNcInEditor"}},
+    {"settings written back and definition files re-read",
+     {"g_appServices.saveSettings", "g_appServices.reloadChangedDefinitions"}},
+    {"tool display window and tool image",
+     {"g_appServices.createToolDisplay", "g_appServices.freeToolOutline", "g_serviceHooks.allocToolOutline",
+      "g_currentToolHooks.buildToolOutline", "g_paintHooks.drawToolImage", "g_runHooks.moveToolImage",
+      "g_runHooks.drawToolOutlineAt", "RefreshToolImage", "DrawToolOutlineAtControlPoint"}},
+    {"paths, markers and axis icon on the view",
+     {"g_paintHooks.drawAxisTriad", "g_runHooks.drawAxisTriad", "g_runHooks.drawMovePath", "DrawMarkerLinesCommand",
+      "DrawAxisTriad"}},
+    {"keyboard, mouse, printing and dropped files of the main window",
+     {"g_appServices.handleDropFiles", "g_appServices.handleKey", "g_appServices.handleMouse",
+      "display.g_showCursorHook", "HandleJogTimer", "HandleTurnTimer", "HandleWheelSettleTimer", "SetModeCursor",
+      "PrintViewCommand"}},
+    {"status panel",
+     {"g_paintHooks.drawInfoPanel", "g_runHooks.drawInfoPanel", "g_runHooks.drawNcDataCell",
+      "g_runHooks.drawControlPointCells", "g_runHooks.drawStopModeButtons", "g_runHooks.drawGoEscCells",
+      "DrawInfoPanel", "DrawStopModeButtons", "RedrawButtonCell", "RedrawPitchCell", "DrawControlPointCells",
+      "DrawEditPointCells"}},
+    {"reference model differences", {"g_paintHooks.drawBasicDifference"}},
+    {"interference evaluation and logs",
+     {"g_serviceHooks.resetInterferenceLogState", "g_runHooks.evaluateInterference",
+      "g_runHooks.writeInterferenceEntry", "g_runHooks.openInterference2Log", "g_runHooks.writeInterference2Entry"}},
+    {"optimised NC and cutting data",
+     {"g_runHooks.openRunOutputs", "g_runHooks.closeRunOutputs", "g_runHooks.recordOptimisedStep",
+      "g_runHooks.writeG92Block", "g_runHooks.writeOptimisedWords", "g_runHooks.writeCutDataTool",
+      "g_runHooks.optimiseDialog"}},
+    {"tool requirement lists",
+     {"g_runHooks.openNeededLengthFile", "g_runHooks.writeToolRequirementLine", "g_runHooks.closeNeededLengthFile"}},
+    {"synchronised instances and the map-file handshake",
+     {"g_runHooks.waitAtSyncPoint", "g_runHooks.clearSyncBlock", "g_runHooks.publishMapFileBlock",
+      "g_runHooks.endSync", "g_runHooks.endMapFile", "g_runHooks.mapFileCleared", "g_runHooks.syncControlByte"}},
+    {"NURBS moves", {"g_runHooks.currentNurbs"}},
+    {"radius-mill and scribing-tool kernels", {"g_cutKernelHooks.radiusMill", "g_cutKernelHooks.scribe"}},
+    {"cutting-information report", {"WriteVerifyReportCommand"}},
+    {"workpiece edits and marking", {"WorkEditCommand", "MarkingCommand"}},
+    {"fast run", {"StartFastRun"}},
+    {"point path output", {"PointPathOutput"}},
+};
+
+// ---- the services installed here that have no installer of their own ----------------------
+
+int OpenDialogService(platform::WindowId, int type, std::string& folder, std::string& path) {
+    return ShowOpenDialog(type, folder, path);
+}
+int SaveDialogService(platform::WindowId, int type, std::string& folder, std::string& path) {
+    return ShowSaveDialog(type, folder, path);
+}
+int OpenNcDialogService(platform::WindowId, std::string& folder, std::string& patternOrPath) {
+    return ShowOpenNcDialog(folder, patternOrPath);
+}
+
+// A load that changed the pitch keeps the current tool's footprint in step with it.
+void ReselectToolForPitch() {
+    SelectCurrentTool(g_currentToolNo, 0, g_pitch);
+}
+
+// A new tool file invalidates the contact record's tool.
+void ResetContactTool() {
+    g_contact.toolNo = -1;
+}
+
+// ---- the table of every seam -------------------------------------------------------------------
+
+struct SeamEntry {
+    const char* table;
+    const char* name;
+    std::function<bool()> installed;
+};
+
+// An entry of a record of hooks: filled when its pointer is not null.
+template <typename Fn>
+SeamEntry Seam(const char* table, const char* name, Fn* const* field) {
+    return SeamEntry{table, name, [field] { return *field != nullptr; }};
+}
+
+std::vector<SeamEntry> AllSeams() {
+    return {
+        Seam("g_appServices", "describeWindows", &g_appServices.describeWindows),
+        Seam("g_appServices", "getProcessorCount", &g_appServices.getProcessorCount),
+        Seam("g_appServices", "setMainThreadIdealProcessor", &g_appServices.setMainThreadIdealProcessor),
+        Seam("g_appServices", "detectDesktopComposition", &g_appServices.detectDesktopComposition),
+        Seam("g_appServices", "allocThreadBuffers", &g_appServices.allocThreadBuffers),
+        Seam("g_appServices", "freeThreadBuffers", &g_appServices.freeThreadBuffers),
+        Seam("g_appServices", "freeThemeLibrary", &g_appServices.freeThemeLibrary),
+        Seam("g_appServices", "loadPlugins", &g_appServices.loadPlugins),
+        Seam("g_appServices", "initPlugins", &g_appServices.initPlugins),
+        Seam("g_appServices", "releasePlugins", &g_appServices.releasePlugins),
+        Seam("g_appServices", "unloadPlugins", &g_appServices.unloadPlugins),
+        Seam("g_appServices", "parseCommandLine", &g_appServices.parseCommandLine),
+        Seam("g_appServices", "runBatch", &g_appServices.runBatch),
+        Seam("g_appServices", "loadSounds", &g_appServices.loadSounds),
+        Seam("g_appServices", "freeSounds", &g_appServices.freeSounds),
+        Seam("g_appServices", "runDialog", &g_appServices.runDialog),
+        Seam("g_appServices", "createCommandMenu", &g_appServices.createCommandMenu),
+        Seam("g_appServices", "showOpenDialog", &g_appServices.showOpenDialog),
+        Seam("g_appServices", "showSaveDialog", &g_appServices.showSaveDialog),
+        Seam("g_appServices", "showOpenNcDialog", &g_appServices.showOpenNcDialog),
+        Seam("g_appServices", "closeEditor", &g_appServices.closeEditor),
+        Seam("g_appServices", "shellOpen", &g_appServices.shellOpen),
+        Seam("g_appServices", "saveSettings", &g_appServices.saveSettings),
+        Seam("g_appServices", "reloadChangedDefinitions", &g_appServices.reloadChangedDefinitions),
+        Seam("g_appServices", "createToolDisplay", &g_appServices.createToolDisplay),
+        Seam("g_appServices", "freeToolOutline", &g_appServices.freeToolOutline),
+        Seam("g_appServices", "handleDropFiles", &g_appServices.handleDropFiles),
+        Seam("g_appServices", "handleKey", &g_appServices.handleKey),
+        Seam("g_appServices", "handleMouse", &g_appServices.handleMouse),
+        Seam("g_serviceHooks", "projectPoint", &g_serviceHooks.projectPoint),
+        Seam("g_serviceHooks", "setLatticeStep", &g_serviceHooks.setLatticeStep),
+        Seam("g_serviceHooks", "redrawDirtyRegion", &g_serviceHooks.redrawDirtyRegion),
+        Seam("g_serviceHooks", "centreViewOnModel", &g_serviceHooks.centreViewOnModel),
+        Seam("g_serviceHooks", "startProgress", &g_serviceHooks.startProgress),
+        Seam("g_serviceHooks", "addProgress", &g_serviceHooks.addProgress),
+        Seam("g_serviceHooks", "updateProgress", &g_serviceHooks.updateProgress),
+        Seam("g_serviceHooks", "endProgress", &g_serviceHooks.endProgress),
+        Seam("g_serviceHooks", "updateMainTitle", &g_serviceHooks.updateMainTitle),
+        Seam("g_serviceHooks", "showAlarm", &g_serviceHooks.showAlarm),
+        Seam("g_serviceHooks", "messageBox", &g_serviceHooks.messageBox),
+        Seam("g_serviceHooks", "logLine", &g_serviceHooks.logLine),
+        Seam("g_serviceHooks", "allocToolOutline", &g_serviceHooks.allocToolOutline),
+        Seam("g_serviceHooks", "setToolTopColour", &g_serviceHooks.setToolTopColour),
+        Seam("g_serviceHooks", "syncGetName", &g_serviceHooks.syncGetName),
+        Seam("g_serviceHooks", "reselectCurrentTool", &g_serviceHooks.reselectCurrentTool),
+        Seam("g_serviceHooks", "drawMarkPolyline", &g_serviceHooks.drawMarkPolyline),
+        Seam("g_serviceHooks", "editorFollowLine", &g_serviceHooks.editorFollowLine),
+        Seam("g_serviceHooks", "editorJumpToLine", &g_serviceHooks.editorJumpToLine),
+        Seam("g_serviceHooks", "resetInterferenceLogState", &g_serviceHooks.resetInterferenceLogState),
+        Seam("g_currentToolHooks", "buildToolOutline", &g_currentToolHooks.buildToolOutline),
+        Seam("g_controllerFileHooks", "resetSubprogramState", &g_controllerFileHooks.resetSubprogramState),
+        Seam("g_toolFileHooks", "resetContactTool", &g_toolFileHooks.resetContactTool),
+        Seam("g_paintHooks", "drawInfoPanel", &display::g_paintHooks.drawInfoPanel),
+        Seam("g_paintHooks", "drawBasicDifference", &display::g_paintHooks.drawBasicDifference),
+        Seam("g_paintHooks", "drawToolImage", &display::g_paintHooks.drawToolImage),
+        Seam("g_paintHooks", "drawAxisTriad", &display::g_paintHooks.drawAxisTriad),
+        Seam("g_paintHooks", "firstPaintSound", &display::g_paintHooks.firstPaintSound),
+        Seam("g_cutKernelHooks", "radiusMill", &g_cutKernelHooks.radiusMill),
+        Seam("g_cutKernelHooks", "scribe", &g_cutKernelHooks.scribe),
+        Seam("g_runHooks", "currentNurbs", &g_runHooks.currentNurbs),
+        Seam("g_runHooks", "evaluateInterference", &g_runHooks.evaluateInterference),
+        Seam("g_runHooks", "writeInterferenceEntry", &g_runHooks.writeInterferenceEntry),
+        Seam("g_runHooks", "openInterference2Log", &g_runHooks.openInterference2Log),
+        Seam("g_runHooks", "writeInterference2Entry", &g_runHooks.writeInterference2Entry),
+        Seam("g_runHooks", "openRunOutputs", &g_runHooks.openRunOutputs),
+        Seam("g_runHooks", "closeRunOutputs", &g_runHooks.closeRunOutputs),
+        Seam("g_runHooks", "recordOptimisedStep", &g_runHooks.recordOptimisedStep),
+        Seam("g_runHooks", "writeG92Block", &g_runHooks.writeG92Block),
+        Seam("g_runHooks", "writeOptimisedWords", &g_runHooks.writeOptimisedWords),
+        Seam("g_runHooks", "writeCutDataTool", &g_runHooks.writeCutDataTool),
+        Seam("g_runHooks", "optimiseDialog", &g_runHooks.optimiseDialog),
+        Seam("g_runHooks", "openNeededLengthFile", &g_runHooks.openNeededLengthFile),
+        Seam("g_runHooks", "writeToolRequirementLine", &g_runHooks.writeToolRequirementLine),
+        Seam("g_runHooks", "closeNeededLengthFile", &g_runHooks.closeNeededLengthFile),
+        Seam("g_runHooks", "waitAtSyncPoint", &g_runHooks.waitAtSyncPoint),
+        Seam("g_runHooks", "clearSyncBlock", &g_runHooks.clearSyncBlock),
+        Seam("g_runHooks", "publishMapFileBlock", &g_runHooks.publishMapFileBlock),
+        Seam("g_runHooks", "endSync", &g_runHooks.endSync),
+        Seam("g_runHooks", "endMapFile", &g_runHooks.endMapFile),
+        Seam("g_runHooks", "mapFileCleared", &g_runHooks.mapFileCleared),
+        Seam("g_runHooks", "syncControlByte", &g_runHooks.syncControlByte),
+        Seam("g_runHooks", "drawInfoPanel", &g_runHooks.drawInfoPanel),
+        Seam("g_runHooks", "drawNcDataCell", &g_runHooks.drawNcDataCell),
+        Seam("g_runHooks", "drawControlPointCells", &g_runHooks.drawControlPointCells),
+        Seam("g_runHooks", "drawStopModeButtons", &g_runHooks.drawStopModeButtons),
+        Seam("g_runHooks", "drawGoEscCells", &g_runHooks.drawGoEscCells),
+        Seam("g_runHooks", "moveToolImage", &g_runHooks.moveToolImage),
+        Seam("g_runHooks", "drawToolOutlineAt", &g_runHooks.drawToolOutlineAt),
+        Seam("g_runHooks", "drawAxisTriad", &g_runHooks.drawAxisTriad),
+        Seam("g_runHooks", "drawMovePath", &g_runHooks.drawMovePath),
+        Seam("g_runHooks", "playLoop", &g_runHooks.playLoop),
+        Seam("g_runHooks", "stopSounds", &g_runHooks.stopSounds),
+        Seam("g_runHooks", "playToEnd", &g_runHooks.playToEnd),
+        Seam("g_runHooks", "playOnce", &g_runHooks.playOnce),
+        Seam("g_runHooks", "editorJumpToLine", &g_runHooks.editorJumpToLine),
+        Seam("g_runHooks", "editorFollowLine", &g_runHooks.editorFollowLine),
+        Seam("g_runHooks", "openWithProgram", &g_runHooks.openWithProgram),
+        Seam("display", "g_showCursorHook", &display::g_showCursorHook),
+    };
+}
+
+// A record that grows an entry must grow this table too: its size gives it away.
+constexpr std::size_t kFn = sizeof(void (*)());
+static_assert(sizeof(AppServices) == 29 * kFn, "a new entry of AppServices belongs in AllSeams");
+static_assert(sizeof(ServiceHooks) == 20 * kFn, "a new entry of ServiceHooks belongs in AllSeams");
+static_assert(sizeof(RunHooks) == 38 * kFn, "a new entry of RunHooks belongs in AllSeams");
+static_assert(sizeof(CurrentToolHooks) == 1 * kFn && sizeof(ControllerFileHooks) == 1 * kFn &&
+                  sizeof(ToolFileHooks) == 1 * kFn && sizeof(CutKernelHooks) == 2 * kFn,
+              "a new hook entry belongs in AllSeams");
+static_assert(sizeof(display::PaintHooks) == 6 * kFn, "a new entry of PaintHooks belongs in AllSeams");
+
+}  // namespace
+
+void InstallServices() {
+    // Display, into the core's seams.
+    display::InstallDisplayServices();
+    // Main window and run control: progress, title, boxes, the log, alarms, the long-job pump.
+    InstallRunControlServices();
+    // The NC interpreter's records that the controller file reader resets.
+    InstallNcHooks();
+    // Definitions and cutting engine, into the seams of the work grid and the tool file reader.
+    g_serviceHooks.reselectCurrentTool = ReselectToolForPitch;
+    g_toolFileHooks.resetContactTool = ResetContactTool;
+    // Dialogs and integration, into the main window's seams.
+    InstallCommandLineService();
+    InstallBatchService();
+    g_appServices.showOpenDialog = OpenDialogService;
+    g_appServices.showSaveDialog = SaveDialogService;
+    g_appServices.showOpenNcDialog = OpenNcDialogService;
+    g_appServices.runDialog = RunScriptedDialog;
+}
+
+std::vector<SeamInfo> DescribeSeams() {
+    std::vector<SeamInfo> seams;
+    for (const SeamEntry& e : AllSeams()) {
+        SeamInfo info{e.table, e.name, e.installed(), ""};
+        const std::string full = info.table + "." + info.name;
+        for (const AwaitingFeature& f : kAwaitingSeams)
+            for (const char* s : f.seams)
+                if (full == s) info.waitsFor = f.subject;
+        seams.push_back(std::move(info));
+    }
+    // The main window's own entries that wait for a feature: never installed, always listed.
+    for (const AwaitingFeature& f : kAwaitingSeams)
+        for (const char* s : f.seams)
+            if (std::strchr(s, '.') == nullptr) seams.push_back(SeamInfo{"main window", s, false, f.subject});
+    return seams;
+}
+
+}  // namespace kx
