@@ -111,7 +111,6 @@ struct ServiceHooks {
     // Main window and run control.
     void (*startProgress)(int mode, int total, const char* path, const char* japanese,
                           const char* english) = nullptr;
-    void (*addProgress)(int n) = nullptr;
     void (*updateProgress)(int ignored) = nullptr;
     void (*endProgress)() = nullptr;
     void (*updateMainTitle)() = nullptr;

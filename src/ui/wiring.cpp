@@ -165,7 +165,6 @@ std::vector<SeamEntry> AllSeams() {
         Seam("g_serviceHooks", "redrawDirtyRegion", &g_serviceHooks.redrawDirtyRegion),
         Seam("g_serviceHooks", "centreViewOnModel", &g_serviceHooks.centreViewOnModel),
         Seam("g_serviceHooks", "startProgress", &g_serviceHooks.startProgress),
-        Seam("g_serviceHooks", "addProgress", &g_serviceHooks.addProgress),
         Seam("g_serviceHooks", "updateProgress", &g_serviceHooks.updateProgress),
         Seam("g_serviceHooks", "endProgress", &g_serviceHooks.endProgress),
         Seam("g_serviceHooks", "updateMainTitle", &g_serviceHooks.updateMainTitle),
@@ -235,7 +234,7 @@ std::vector<SeamEntry> AllSeams() {
 // A record that grows an entry must grow this table too: its size gives it away.
 constexpr std::size_t kFn = sizeof(void (*)());
 static_assert(sizeof(AppServices) == 29 * kFn, "a new entry of AppServices belongs in AllSeams");
-static_assert(sizeof(ServiceHooks) == 20 * kFn, "a new entry of ServiceHooks belongs in AllSeams");
+static_assert(sizeof(ServiceHooks) == 19 * kFn, "a new entry of ServiceHooks belongs in AllSeams");
 static_assert(sizeof(RunHooks) == 38 * kFn, "a new entry of RunHooks belongs in AllSeams");
 static_assert(sizeof(CurrentToolHooks) == 1 * kFn && sizeof(ControllerFileHooks) == 1 * kFn &&
                   sizeof(ToolFileHooks) == 1 * kFn && sizeof(CutKernelHooks) == 2 * kFn,
@@ -278,6 +277,20 @@ std::vector<SeamInfo> DescribeSeams() {
         for (const char* s : f.seams)
             if (std::strchr(s, '.') == nullptr) seams.push_back(SeamInfo{"main window", s, false, f.subject});
     return seams;
+}
+
+std::vector<std::string> ListedSeamsNotFound() {
+    std::vector<std::string> missing;
+    const std::vector<SeamEntry> seams = AllSeams();
+    for (const AwaitingFeature& f : kAwaitingSeams) {
+        for (const char* s : f.seams) {
+            if (std::strchr(s, '.') == nullptr) continue;
+            bool found = false;
+            for (const SeamEntry& e : seams) found = found || std::string(e.table) + "." + e.name == s;
+            if (!found) missing.emplace_back(s);
+        }
+    }
+    return missing;
 }
 
 }  // namespace kx

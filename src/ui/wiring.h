@@ -24,5 +24,8 @@ struct SeamInfo {
 // (kAwaitingSeams), together with the main window's entries that do nothing until their feature
 // lands (app/awaiting_features.h).
 std::vector<SeamInfo> DescribeSeams();
+// Entries of that list that name no seam of the program (a misspelt or removed entry); empty
+// while the list is right.
+std::vector<std::string> ListedSeamsNotFound();
 
 }  // namespace kx

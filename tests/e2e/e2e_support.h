@@ -17,8 +17,9 @@ namespace kx::test {
 
 // Runs KX_PROGRAM in dir with the arguments; script (when not empty) is its standard input,
 // otherwise /dev/null. Answers the exit status (0-255), or -1000 when it did not exit normally.
+// environment holds NAME=VALUE entries added to the program's environment.
 inline int RunKirvex(const TempDir& dir, const std::vector<std::string>& arguments,
-                     const std::string& script = "") {
+                     const std::string& script = "", const std::vector<std::string>& environment = {}) {
     const std::string input = script.empty() ? std::string("/dev/null") : dir.write("script.txt", script);
     const std::string output = dir.file("out.txt");
     std::vector<std::string> args;
@@ -27,6 +28,12 @@ inline int RunKirvex(const TempDir& dir, const std::vector<std::string>& argumen
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::vector<std::string> envStrings;
+    for (char** e = environ; *e != nullptr; ++e) envStrings.emplace_back(*e);
+    envStrings.insert(envStrings.end(), environment.begin(), environment.end());
+    std::vector<char*> envp;
+    for (std::string& e : envStrings) envp.push_back(e.data());
+    envp.push_back(nullptr);
 
     const pid_t pid = fork();
     if (pid < 0) return -1000;
@@ -39,7 +46,7 @@ inline int RunKirvex(const TempDir& dir, const std::vector<std::string>& argumen
         dup2(in, 0);
         dup2(out, 1);
         dup2(out, 2);
-        execv(argv[0], argv.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     int status = 0;

@@ -1,0 +1,70 @@
+// The picture a user sees after an unattended run with the window: the window image that the
+// headless back end writes when the window closes is the machined part, and it equals, pixel for
+// pixel, what a fresh start of the program shows for the saved result.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "../display/png_read.h"
+#include "e2e_support.h"
+
+namespace kx {
+namespace {
+
+std::string Example(const std::string& name) {
+    return test::FixturePath("../../examples/" + name);
+}
+
+std::vector<std::string> Definitions() {
+    return {"-I", Example("kirvex.ini"), "-T", Example("example.ttl"), "-C", Example("fanuc.ctl"),
+            "-M", Example("vmc.mtl")};
+}
+
+TEST(WindowImageE2eTest, ARunWithTheWindowShowsWhatAFreshRenderOfItsResultShows) {
+    test::TempDir dir;
+    std::vector<std::string> run = Definitions();
+    for (const char* a : {"-D(120,80,0,0,0,-30)"}) run.emplace_back(a);
+    run.push_back(Example("bracket.nc"));
+    for (const char* a : {"-X5", "-O", "result.dmf"}) run.emplace_back(a);
+    ASSERT_EQ(test::RunKirvex(dir, run, "", {"KIRVEX_WINDOW_IMAGE=" + dir.file("after_run.png")}), 0);
+
+    // A new start that only loads the saved result and is closed by the user once it is drawn.
+    std::vector<std::string> show = Definitions();
+    show.push_back("-D");
+    show.push_back(dir.file("result.dmf"));
+    ASSERT_EQ(test::RunKirvex(dir, show, "wait 1000\nclose\n", {"KIRVEX_WINDOW_IMAGE=" + dir.file("fresh.png")}), 0);
+
+    const test::PngPixels after = test::ReadPngPixels(dir.file("after_run.png"));
+    const test::PngPixels fresh = test::ReadPngPixels(dir.file("fresh.png"));
+    ASSERT_TRUE(after.ok);
+    ASSERT_TRUE(fresh.ok);
+    ASSERT_EQ(after.width, fresh.width);
+    ASSERT_EQ(after.height, fresh.height);
+    EXPECT_TRUE(after.rgb == fresh.rgb);
+
+    // Not an empty view: the bottom-right corner is background, and a good share of the view
+    // shows the part in other colours (several shades of it: the faces and the cuts).
+    auto pixel = [&](int x, int y) {
+        const std::size_t i = (static_cast<std::size_t>(y) * after.width + x) * 3;
+        return (std::uint32_t{after.rgb[i]} << 16) | (std::uint32_t{after.rgb[i + 1]} << 8) | after.rgb[i + 2];
+    };
+    const std::uint32_t background = pixel(after.width - 1, after.height - 1);
+    int part = 0;
+    std::vector<std::uint32_t> shades;
+    for (int y = 0; y < after.height; ++y) {
+        for (int x = 0; x < after.width; ++x) {
+            const std::uint32_t p = pixel(x, y);
+            if (p == background || p == 0) continue;
+            ++part;
+            if (shades.size() < 64 && std::find(shades.begin(), shades.end(), p) == shades.end()) shades.push_back(p);
+        }
+    }
+    EXPECT_GT(part, after.width * after.height / 10);
+    EXPECT_GT(shades.size(), 8u);
+}
+
+}  // namespace
+}  // namespace kx

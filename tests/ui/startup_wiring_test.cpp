@@ -1,0 +1,185 @@
+// The program as it starts: the one wiring of main() on the headless back end, driven by script
+// lines as a user would drive it, with the picture the window shows checked against a fresh
+// render of the same state.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/main_window.h"
+#include "app/nc_selection.h"
+#include "app/startup.h"
+#include "app/title.h"
+#include "definitions/def_syntax.h"
+#include "definitions/define_settings.h"
+#include "definitions/tool_tables.h"
+#include "display/colours.h"
+#include "display/view_surfaces.h"
+#include "display/view_transform.h"
+#include "model/services.h"
+#include "model/work_grid.h"
+#include "platform/clock.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/headless/headless_dialogs.h"
+#include "platform/headless/headless_file_dialog.h"
+#include "platform/surface.h"
+#include "support/test_support.h"
+#include "ui/wiring.h"
+
+namespace kx {
+namespace {
+
+using namespace platform;
+
+const std::string kExamples = std::string(KX_FIXTURES_DIR) + "/../../examples/";
+
+TEST(StartupWiring, EveryBuiltServiceIsInstalledAndEveryOtherWaitsForANamedFeature) {
+    ResetServices();
+    InstallServices();
+    EXPECT_TRUE(ListedSeamsNotFound().empty()) << ListedSeamsNotFound().front();
+    int installed = 0;
+    for (const SeamInfo& seam : DescribeSeams()) {
+        // Exactly one of the two: filled today, or on the list of what waits for its feature.
+        EXPECT_NE(seam.installed, !seam.waitsFor.empty()) << seam.table << "." << seam.name;
+        installed += seam.installed ? 1 : 0;
+    }
+    // The services that exist today: display (projection, lattice step, redraw, centring, tool-top
+    // colour, STL outline), run control (three progress calls, title, alarms, boxes, log), the
+    // tool reselection, the contact reset, the subprogram reset, command line, batch, three file
+    // dialogs and the dialog runner.
+    EXPECT_EQ(installed, 22);
+}
+
+// What the window showed when the user closed it, with the state the picture was made from.
+struct Closing {
+    bool seen = false;
+    Surface picture;
+    Rect view;
+    int modelKind = 0;
+    int nx = 0;
+    int ncSelected = 0;
+    std::string ncPath;
+    std::string ttlPath;
+    int colourMode = 0;
+    double controlPoint[3] = {0, 0, 0};
+    int freshEqual = 0;
+    int freshDiffer = 0;
+    int backBufferWidth = 0;
+};
+
+class StartupWiringRun : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ResetHost();
+        UseVirtualClock(1000);
+        SetHostBackend(&backend_);
+        ResetServices();
+        ResetStartup();
+        ResetScriptedFileDialogs();
+        ResetScriptedDialogs();
+        cwd_ = std::make_unique<test::ScopedCurrentDir>(dir_.path());
+        backend_.SetWindowClosingObserver([this](WindowId w) {
+            if (w != g_mainWindow) return;
+            closing_.seen = true;
+            closing_.picture = *GetWindowImage(w);
+            closing_.view = g_viewRect;
+            closing_.modelKind = g_modelKind;
+            closing_.nx = g_gridNx;
+            closing_.ncSelected = g_ncSelected;
+            closing_.ncPath = g_ncPath;
+            closing_.ttlPath = g_defFiles.ttlPath;
+            closing_.colourMode = g_colourMode;
+            for (int a = 0; a < 3; ++a) closing_.controlPoint[a] = g_controlPoint[a];
+            closing_.backBufferWidth = display::g_backBuffer.width();
+            // A fresh render of the same state into the back buffer: the window must show it.
+            display::RenderFullPicture();
+            for (int y = g_viewRect.top; y < g_viewRect.bottom; ++y)
+                for (int x = g_viewRect.left; x < g_viewRect.right; ++x)
+                    (closing_.picture.GetPixel(x, y) == display::g_backBuffer.GetPixel(x, y) ? closing_.freshEqual
+                                                                                           : closing_.freshDiffer)++;
+        });
+    }
+    void TearDown() override {
+        cwd_.reset();
+        ResetHost();
+        SetHostBackend(nullptr);
+        UseRealClock();
+        ResetServices();
+        ResetStartup();
+    }
+    int Start(const std::string& script) {
+        backend_.AddScript(script);
+        InstallServices();
+        const std::string args = "-I " + kExamples + "kirvex.ini -C " + kExamples + "fanuc.ctl -M " + kExamples +
+                                 "vmc.mtl -T " + kExamples + "example.ttl";
+        return WinMain(args, SW_SHOWDEFAULT);
+    }
+
+    test::TempDir dir_;
+    std::unique_ptr<test::ScopedCurrentDir> cwd_;
+    HeadlessBackend backend_;
+    Closing closing_;
+};
+
+TEST_F(StartupWiringRun, MenuCommandsLoadTheirFilesAndTheWindowShowsTheModel) {
+    const std::string stl = std::string(KX_FIXTURES_DIR) + "/stl/pyramid.stl";
+    const int code = Start("file " + kExamples + "bracket.nc\n"
+                           "command 32771\n"
+                           "file " + stl + " 2\n"
+                           "command 32784\n"
+                           "file " + kExamples + "example.ttl\n"
+                           "command 32781\n"
+                           "command 32844\n"
+                           "dialog ok x=1.5 y=-2 z=30\n"
+                           "command 154\n"
+                           "dialog ok pitch=0.5\n"
+                           "command 138\n"
+                           "close\n");
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(closing_.seen);
+    EXPECT_TRUE(backend_.ScriptErrors().empty());
+    // 32771: the program chosen in the dialog is the program of the next run.
+    EXPECT_EQ(closing_.ncSelected, 1);
+    EXPECT_EQ(closing_.ncPath, kExamples + "bracket.nc");
+    // 32784: the STL became the model.
+    EXPECT_NE(closing_.modelKind, MODEL_NONE);
+    EXPECT_GT(closing_.nx, 1);
+    // 32781 read the chosen tool file; 32844 switched the ramps to the cutting direction.
+    EXPECT_EQ(closing_.ttlPath, kExamples + "example.ttl");
+    EXPECT_EQ(closing_.colourMode, 1);
+    // 154: the dialog's point is the control point.
+    EXPECT_EQ(closing_.controlPoint[0], 1.5);
+    EXPECT_EQ(closing_.controlPoint[1], -2.0);
+    EXPECT_EQ(closing_.controlPoint[2], 30.0);
+    // 138 with a model and another pitch tells that the pitch waits for the next definition.
+    bool told = false;
+    for (const HeadlessBox& box : backend_.Boxes()) told = told || box.text.find("被切削材の精度") != std::string::npos;
+    EXPECT_TRUE(told);
+    // The window shows exactly what a fresh render of the state shows, and it is no blank view.
+    EXPECT_GT(closing_.backBufferWidth, 0);
+    EXPECT_GT(closing_.view.width(), 100);
+    EXPECT_GT(closing_.freshEqual, 0);
+    EXPECT_EQ(closing_.freshDiffer, 0);
+    int modelPixels = 0;
+    const Colour background = closing_.picture.GetPixel(closing_.view.right - 1, closing_.view.bottom - 1);
+    for (int y = closing_.view.top; y < closing_.view.bottom; ++y)
+        for (int x = closing_.view.left; x < closing_.view.right; ++x)
+            modelPixels += closing_.picture.GetPixel(x, y) != background ? 1 : 0;
+    EXPECT_GT(modelPixels, 1000);
+}
+
+TEST_F(StartupWiringRun, AWrongDialogFieldChangesNothing) {
+    const int code = Start("dialog ok pitch=abc\n"
+                           "command 138\n"
+                           "dialog ok w=3\n"
+                           "command 154\n"
+                           "close\n");
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(closing_.seen);
+    EXPECT_EQ(closing_.controlPoint[0], 0.0);
+    EXPECT_EQ(AskedDialogs(), (std::vector<int>{139, 155}));
+}
+
+}  // namespace
+}  // namespace kx
