@@ -170,8 +170,10 @@ void ShadeCell(int i, int i2, int ci, int j, int j2, int cj, int group[2], float
         facing1 = facing2 = static_cast<float>(g_viewRotation[2]);
         return;
     }
-    // Normals of the two triangles scaled by ci * pitch; the height steps along Y run over cj
-    // cells, so they take the ratio ci / cj when the last quad is narrower along one axis.
+    // Each height step is taken over the real spacing of its nodes, ci cells along X and cj
+    // along Y, not over the lattice step: the last quad column and row can be narrower than the
+    // step, each by its own amount. Scaled by ci * pitch this is the true normal of the facet,
+    // so a narrow edge quad shades like its neighbours on the same surface.
     const float ratio = ci != cj ? static_cast<float>(ci) / static_cast<float>(cj) : 1.0f;
     const float side = static_cast<float>(ci * g_pitch);
     float n1[3] = {z00 - z10, (z00 - z01) * ratio, side};

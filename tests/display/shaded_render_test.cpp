@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
+#include "display/redraw.h"
 #include "display_fixture.h"
 
 namespace kx::display {
@@ -122,6 +124,103 @@ TEST_F(DisplayTest, SlopedQuadNormalsFollowTheirCellSizes) {
     ShadeCell(0, 1, 1, 0, 2, 2, group, f1, f2);  // ci = 1, cj = 2
     EXPECT_EQ(group[0], ShadeLevel(ny));
     EXPECT_EQ(group[1], ShadeLevel(ny));
+}
+
+// The plane z = 5 + x / 4 - y / 8 on 14 x 13 cells seen through a lattice of step 5: the last
+// quad column is 3 cells wide (columns 10..13), the last quad row 2 cells high (rows 10..12), so
+// the narrow quads are 3 x 5, 5 x 2 and, in the corner, 3 x 2 cells. Every triangle lies on the
+// plane and must take its shade: from the unit normal (-1/4, 1/8, 1) / 1.0383 = (-0.2408,
+// 0.1204, 0.9631), base T(0.9631 * 24.5) = 23, and with E = (sin a sin -20, cos a sin -20,
+// cos 20) and L = (0, 0, 1): at azimuth 315 (last column near, last row far) q = 0.649 and
+// 23 + 26 q^8 = 23.8; at azimuth 135 (last row near, last column far) q = 0.976 and 23 + 26 q^8
+// = 44.3. A normal taken over the full step, or with the ratio of the spacings put on the X step
+// or inverted, gives other levels for each narrow quad in both views (checked first).
+TEST_F(DisplayTest, NarrowLastQuadsShadeAsThePlaneTheyLieOn) {
+    MakeBlock(0, 0, 0, 13, 12, 10, 1.0);
+    ASSERT_EQ(g_gridLastCol, 13);
+    ASSERT_EQ(g_gridLastRow, 12);
+    MakeView(400, 400);
+    const double dzdx = 0.25, dzdy = -0.125;
+    auto planeZ = [&](double x, double y) { return 5.0 + dzdx * x + dzdy * y; };
+    for (int c = 0; c <= 13; ++c)
+        for (int r = 0; r <= 12; ++r) SetZ(c, r, static_cast<float>(planeZ(c, r)));
+    const double light[3] = {0.0, 0.0, 1.0};
+    constexpr double kDegree = 0.0174532925199433;
+    constexpr int k = 5;
+
+    struct View {
+        float azimuth;
+        int level;
+    };
+    for (const View v : {View{315.0f, 23}, View{135.0f, 44}}) {
+        SetAngles(v.azimuth, 20.0f);
+        const double a = v.azimuth * kDegree, e = 20.0 * kDegree;
+        const double eye[3] = {std::sin(a) * std::sin(-e), std::cos(a) * std::sin(-e), std::cos(e)};
+        for (int m = 0; m < 3; ++m) ASSERT_NEAR(g_eyeVector[m], eye[m], 1e-9);
+        // The level of a facet with the slopes sx, sy: normal (-sx, -sy, 1) made unit.
+        auto levelOfSlopes = [&](double sx, double sy) {
+            const double len = std::sqrt(sx * sx + sy * sy + 1.0);
+            return LevelByHand(-sx / len, -sy / len, 1.0 / len, eye, light);
+        };
+        ASSERT_EQ(levelOfSlopes(dzdx, dzdy), v.level);
+        // What the narrow quads would show with the height steps taken over the full step, with
+        // the ratio of the spacings put on the X step, or with that ratio inverted.
+        for (const auto& [ci, cj] : {std::pair{3, 5}, std::pair{5, 2}, std::pair{3, 2}}) {
+            const double rx = static_cast<double>(ci) / k, ry = static_cast<double>(cj) / k;
+            const double ratio = static_cast<double>(ci) / cj;
+            ASSERT_NE(levelOfSlopes(dzdx * rx, dzdy * ry), v.level) << ci << "x" << cj;
+            ASSERT_NE(levelOfSlopes(dzdx * ratio, dzdy / ratio), v.level) << ci << "x" << cj;
+            ASSERT_NE(levelOfSlopes(dzdx, dzdy / (ratio * ratio)), v.level) << ci << "x" << cj;
+        }
+
+        CentreViewOnModel();
+        g_viewScale = 12.0;
+        g_optimizeDots = 66.0;  // k = T(66 / (12 / 0.9) + 0.5) = T(5.45) = 5
+        SetLatticeStep(1);
+        ASSERT_EQ(g_latticeStep, k);
+        ASSERT_EQ(g_latticeCounts.lastQuadX, 2);
+        ASSERT_EQ(g_latticeCounts.lastQuadY, 2);
+        ASSERT_EQ(g_latticeCounts.remX, 3);
+        ASSERT_EQ(g_latticeCounts.remY, 2);
+        const platform::Colour colour =
+            MakeColour(RampByHand(127, v.level), RampByHand(127, v.level), RampByHand(255, v.level));
+        for (int qa = 0; qa <= 2; ++qa) {
+            for (int qb = 0; qb <= 2; ++qb) {
+                const LatticeQuad q = QuadAt(qa, qb, k);
+                int group[2] = {-1, -1};
+                float f1 = 0, f2 = 0;
+                ShadeCell(q.i, q.i + q.ci, q.ci, q.j, q.j + q.cj, q.cj, group, f1, f2);
+                EXPECT_GT(f1, 0.0f);
+                EXPECT_GT(f2, 0.0f);
+                EXPECT_EQ(group[0], v.level) << v.azimuth << ": quad " << qa << "," << qb;
+                EXPECT_EQ(group[1], v.level) << v.azimuth << ": quad " << qa << "," << qb;
+            }
+        }
+        // Both ways of drawing show it at the centroids of every triangle: the full picture and
+        // the incremental redraw of the whole view over a blackened back buffer.
+        auto expectPictureShade = [&](const char* how) {
+            for (int qa = 0; qa <= 2; ++qa) {
+                for (int qb = 0; qb <= 2; ++qb) {
+                    const LatticeQuad q = QuadAt(qa, qb, k);
+                    for (const double t : {1.0 / 3.0, 2.0 / 3.0}) {
+                        const double x = q.i + q.ci * t, y = q.j + q.cj * t;
+                        std::int16_t sx, sy;
+                        ProjectPoint(x, y, planeZ(x, y), sx, sy);
+                        EXPECT_EQ(g_backBuffer.GetPixel(sx, sy), colour)
+                            << how << " " << v.azimuth << ": quad " << qa << "," << qb << " at " << t;
+                    }
+                }
+            }
+        };
+        RenderFullPicture();
+        expectPictureShade("full");
+        g_backDc.FillRect(g_backBuffer.bounds(), MakeColour(0, 0, 0));
+        g_dirtyRect = DirtyRect{};
+        GrowDirtyRect(0, 0);
+        GrowDirtyRect(399, 399);
+        RedrawDirtyRegion(g_backDc, 0);
+        expectPictureShade("redraw");
+    }
 }
 
 // The default view of a uniform block: the top exactly in WORK COLOR, the walls at level 0 of
