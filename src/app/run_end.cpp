@@ -104,7 +104,7 @@ void FinishRun(WindowId window) {
     // 2.-4. The run's resources.
     g_runPaused = 0;
     g_blockG = 0;
-    g_refReturnPhase = 0;
+    g_refReturn.phase = REF_PHASE_NONE;
     CloseRunNcSource();
     if (g_cutBandCount > 0) StopCutWorkers();
     FreeNurbsBuffers();

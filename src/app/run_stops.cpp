@@ -67,12 +67,12 @@ void ShowBlockInNcCell(WindowId window) {
 int IsStopDeferred() {
     if (!CutterCompensationAvailable()) return 0;
     // Switching compensation on or off holds the line back.
-    return (g_compState == 1 || g_compState == 2) ? 1 : 0;
+    return (g_compState == COMP_LOOKAHEAD_STARTING || g_compState == COMP_LOOKAHEAD_STARTUP) ? 1 : 0;
 }
 
 int IsMoveDeferred() {
     if (!CutterCompensationAvailable()) return 0;
-    return g_compState == 1 ? 1 : 0;
+    return g_compState == COMP_LOOKAHEAD_STARTING ? 1 : 0;
 }
 
 int PauseRun(WindowId window) {
