@@ -21,12 +21,12 @@
 #include "display/shaded_render.h"
 #include "model/services.h"
 #include "model/stl_import.h"
-#include "nc/later_parts.h"
 #include "nc/line_source.h"
 #include "nc/modal_state.h"
 #include "nc/nc_errors.h"
 #include "nc/nc_move.h"
 #include "nc/nc_warnings.h"
+#include "nc/nurbs_moves.h"
 
 namespace kx {
 

@@ -6,13 +6,15 @@
 #include "definitions/controller_file.h"
 #include "nc/arc_geometry.h"
 #include "nc/block_interpreter.h"
+#include "nc/canned_cycles.h"
 #include "nc/controller_view.h"
-#include "nc/later_parts.h"
+#include "nc/cutter_compensation.h"
 #include "nc/line_source.h"
 #include "nc/modal_state.h"
 #include "nc/nc_errors.h"
 #include "nc/nc_move.h"
 #include "nc/prescan.h"
+#include "nc/rapid_path.h"
 
 namespace kx {
 
@@ -301,7 +303,7 @@ void NextMoveDirect() {
         HandOutFirstSequenceEntry();
         return;
     }
-    // States 1 and 2 with the compensation generator: it reads and hands out the moves itself.
+    // Compensation on or being cancelled: the compensation generator reads and hands out the moves.
     InterpretCurrentLine();
 }
 

@@ -13,13 +13,13 @@
 #include "model/work_grid.h"
 #include "nc/block_interpreter.h"
 #include "nc/controller_view.h"
-#include "nc/later_parts.h"
 #include "nc/line_source.h"
 #include "nc/modal_state.h"
 #include "nc/motion_units.h"
 #include "nc/nc_errors.h"
 #include "nc/nc_move.h"
 #include "nc/next_move.h"
+#include "nc/nurbs_moves.h"
 
 namespace kx {
 
