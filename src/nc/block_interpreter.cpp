@@ -142,8 +142,10 @@ void HandleAxisWord(BlockScan& s, int axis) {
         return;
     }
     if (g == 53) {
+        // The machine position is taken in the work system in force: the next incremental word
+        // goes on from where the tool then stands.
         g_move.target[axis] = value - g_workOffset[axis];
-        g_programmedPoint[axis] = value;
+        g_programmedPoint[axis] = g_move.target[axis];
         return;
     }
     if (g == 51) {
