@@ -66,8 +66,8 @@ void FocusMain(WindowId window) {
 // The interpreter still hands out moves of the block it has read.
 bool HandingOutMovesOfBlock() {
     return g_rapidPieces.count > 0 || g_axisMoveQueue.count > 0 || g_cycleSeq.count > 0 ||
-           g_activeMoves.count > 0 || g_stagedMoves.count > 0 || g_refReturnPhase == 1 ||
-           g_ncEndState == NC_END_PENDING;
+           g_activeMoves.count > 0 || g_stagedMoves.count > 0 ||
+           g_refReturn.phase == REF_PHASE_INTERMEDIATE || g_ncEndState == NC_END_PENDING;
 }
 
 void ReportUndefinedTool(WindowId window, int n) {
@@ -164,7 +164,7 @@ Pass ExecuteBlock(WindowId window) {
     if (g_blockG == 68) return PASS_NEXT;
     const int motion = g_move.motion;
     const bool arc = motion == MOVE_ARC_CW || motion == MOVE_ARC_CCW;
-    if (g_rotationState == 2) {
+    if (g_rotation.state == ROTATION_ON) {
         if ((motion == MOVE_RAPID || motion == MOVE_LINE) && !g_move.axisGiven) return PASS_NEXT;
         if (arc && g_move.arcLength == 0.0) return PASS_NEXT;
     }

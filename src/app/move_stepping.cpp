@@ -216,7 +216,7 @@ double MoveLengthOfCurrentMove(bool rotationActive) {
 int RunMoveSteps(WindowId window) {
     const NcMove& m = g_move;
     const bool arc = IsArc(m.motion);
-    const bool rotation = g_rotationState != 0;
+    const bool rotation = g_rotation.state != ROTATION_OFF;
     const bool rapid = m.motion == MOVE_RAPID;
     const int a0 = g_planeAxes[0], a1 = g_planeAxes[1], a2 = g_planeAxes[2];
     const bool scribe = g_currentTool.record.kind == TOOL_KEGAKI;

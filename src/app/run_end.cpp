@@ -23,12 +23,12 @@
 #include "display/shaded_render.h"
 #include "model/services.h"
 #include "model/stl_import.h"
-#include "nc/later_parts.h"
 #include "nc/line_source.h"
 #include "nc/modal_state.h"
 #include "nc/nc_errors.h"
 #include "nc/nc_move.h"
 #include "nc/nc_warnings.h"
+#include "nc/nurbs_moves.h"
 
 namespace kx {
 
@@ -106,7 +106,7 @@ void FinishRun(WindowId window) {
     // 2.-4. The run's resources.
     g_runPaused = 0;
     g_blockG = 0;
-    g_refReturnPhase = 0;
+    g_refReturn.phase = REF_PHASE_NONE;
     CloseRunNcSource();
     if (g_cutBandCount > 0) StopCutWorkers();
     FreeNurbsBuffers();

@@ -26,10 +26,11 @@
 #include "display/lattice.h"
 #include "display/shaded_render.h"
 #include "model/services.h"
-#include "nc/later_parts.h"
+#include "nc/cutter_compensation.h"
 #include "nc/line_source.h"
 #include "nc/modal_state.h"
 #include "nc/next_move.h"
+#include "nc/nurbs_moves.h"
 #include "nc/stop_conditions.h"
 #include "platform/files.h"
 #include "platform/messages.h"
@@ -69,12 +70,12 @@ void ShowBlockInNcCell(WindowId window) {
 int IsStopDeferred() {
     if (!CutterCompensationAvailable()) return 0;
     // Switching compensation on or off holds the line back.
-    return (g_compState == 1 || g_compState == 2) ? 1 : 0;
+    return (g_compState == COMP_LOOKAHEAD_STARTING || g_compState == COMP_LOOKAHEAD_STARTUP) ? 1 : 0;
 }
 
 int IsMoveDeferred() {
     if (!CutterCompensationAvailable()) return 0;
-    return g_compState == 1 ? 1 : 0;
+    return g_compState == COMP_LOOKAHEAD_STARTING ? 1 : 0;
 }
 
 int PauseRun(WindowId window) {

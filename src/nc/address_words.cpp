@@ -41,12 +41,12 @@ bool Heidenhain() {
     return g_dialectCode == DIALECT_HEIDENHAIN;
 }
 bool CycleActive() {
-    return g_cycleCode != CYCLE_NONE;
+    return g_cycle.code != CYCLE_NONE;
 }
 // The HEIDENHAIN cycle parameters stand in the cycle definition block, before the M99 that starts
 // the cycle: the pending cycle counts.
 bool CycleForParameters() {
-    return CycleActive() || (g_dialectCode == DIALECT_HEIDENHAIN && g_blockCycleCode != CYCLE_NONE);
+    return CycleActive() || (g_dialectCode == DIALECT_HEIDENHAIN && g_cycle.blockCode != CYCLE_NONE);
 }
 
 std::size_t At(int col) {
@@ -165,7 +165,7 @@ void ReadHeidenhainCycleParameter(int* column, std::string_view line) {
     }
     const char digit = line[At(col)];
     ++col;
-    const bool peck = g_blockCycleCode == 73 || g_blockCycleCode == 83;
+    const bool peck = g_cycle.blockCode == 73 || g_cycle.blockCode == 83;
     int slot = 0;
     switch (digit) {
         case '1':
@@ -196,7 +196,7 @@ void ReadHeidenhainCycleParameter(int* column, std::string_view line) {
             break;
         case 3:
             ReadCoordinateWord(&col, line, &v);
-            g_blockHasAxisWord = 1;
+            g_cycle.blockHasAxisWord = 1;
             break;
         case 4:
             ReadUnitWordDecimalMode(&col, line, &v);
@@ -207,7 +207,7 @@ void ReadHeidenhainCycleParameter(int* column, std::string_view line) {
         default:
             break;
     }
-    if (slot > 0) g_heidenhainParams[slot - 1] = v;
+    if (slot > 0) g_cycle.heidenhainParams[slot - 1] = v;
     *column = col;
 }
 
@@ -278,15 +278,15 @@ void HandleMWord(BlockScan& s) {
     if (g_reportPrescan == PRESCAN_DATA && g_inPreScan != 0 && m >= 0 && m < 200)
         g_preScan.mUsed[At(m)] = true;
     if (Osp() && m >= 52 && m <= 54) {
-        g_cycleReturnMode = m == 52 ? 1 : (m == 53 ? 2 : 0);
+        g_cycle.returnMode = m == 52 ? 1 : (m == 53 ? 2 : 0);
         return;
     }
     if (Heidenhain() && m == 99) {
-        g_cycleCode = g_blockCycleCode;
-        g_cycleInitialLevel = g_move.prev[g_planeAxes[2]];
-        g_move.feed = g_heidenhainParams[0];
-        g_cycleRepeat = 1;
-        g_blockHasAxisWord = 1;
+        g_cycle.code = g_cycle.blockCode;
+        g_cycle.initialLevel = g_move.prev[g_planeAxes[2]];
+        g_move.feed = g_cycle.heidenhainParams[0];
+        g_cycle.repeat = 1;
+        g_cycle.blockHasAxisWord = 1;
         g_blockM = 0;
         return;
     }
@@ -386,14 +386,14 @@ void HandleLWord(BlockScan& s) {
     if (Fanuc() && (g_move.motion == MOVE_ARC_CW || g_move.motion == MOVE_ARC_CCW)) return;
     if (Heidenhain()) l = 1;
     if (l == 0 && CycleActive() && g_cycleL0Ignore != 0) l = 1;
-    g_cycleRepeat = l;
+    g_cycle.repeat = l;
 }
 
 void HandlePWord(BlockScan& s) {
-    if (g_blockG == 51 && g_scaleOn != 0) {
+    if (g_blockG == 51 && g_scaleMirror.scaleOn != 0) {
         if (Heidenhain()) return;
-        ReadDividedWord(&s.col, s.line, Osp() ? 1 : g_scaleUnitDivisor, &g_scaleFactor);
-        g_scaleCommon = 1;
+        ReadDividedWord(&s.col, s.line, Osp() ? 1 : g_scaleUnitDivisor, &g_scaleMirror.scaleFactor);
+        g_scaleMirror.scaleCommon = 1;
         return;
     }
     if (g_g10InBlock != 0 || g_g10L == 2 || g_g10L == 20) {
@@ -420,16 +420,16 @@ void HandlePWord(BlockScan& s) {
     }
     const bool m98 = g_blockM == 98 || g_blockM == 198;
     if (m98 || !CycleForParameters()) {
-        if (g_dwellInBlock != 0) {
-            ReadUnitWord(&s.col, s.line, &g_cycleP);
-        } else if (g_blockG == 30 && g_refReturnKind == 1) {
+        if (g_cycle.dwellInBlock != 0) {
+            ReadUnitWord(&s.col, s.line, &g_cycle.p);
+        } else if (g_blockG == 30 && g_refReturn.kind == REF_RETURN_G28_G30) {
             int p = 0;
             ReadIntWord(&s.col, s.line, &p);
             if (p < 1 || p > kReferencePointCount) {
                 RaiseNumberRange("G30 P", p);
                 return;
             }
-            g_refPointIndex = p - 1;
+            g_refReturn.pointIndex = p - 1;
         } else if (g_blockM == 98) {
             int n = 0;
             ReadIntWord(&s.col, s.line, &n);
@@ -439,7 +439,7 @@ void HandlePWord(BlockScan& s) {
             ReadIntWord(&s.col, s.line, &n);
             if (CheckedProgramNumber("M198 P", n)) CallFile(n);
         } else {
-            ReadPlainNumber(&s.col, s.line, &g_cycleP);
+            ReadPlainNumber(&s.col, s.line, &g_cycle.p);
         }
         return;
     }
@@ -447,18 +447,18 @@ void HandlePWord(BlockScan& s) {
         ReadHeidenhainCycleParameter(&s.col, s.line);
         return;
     }
-    ReadUnitWord(&s.col, s.line, &g_cycleP);
+    ReadUnitWord(&s.col, s.line, &g_cycle.p);
 }
 
 void HandleQWord(BlockScan& s) {
-    ReadCoordinateWord(&s.col, s.line, &g_cycleQ);
-    if (Heidenhain() && CycleForParameters() && g_cycleQ < 0) g_cycleQ = -g_cycleQ;
+    ReadCoordinateWord(&s.col, s.line, &g_cycle.q);
+    if (Heidenhain() && CycleForParameters() && g_cycle.q < 0) g_cycle.q = -g_cycle.q;
 }
 
 void HandleRWord(BlockScan& s, int letterColumn) {
-    if (Fanuc() && g_blockG == 68 && g_rotationState == 1) {
-        if (g_rotationLevels < 2)
-            ReadDividedWord(&s.col, s.line, g_angleUnitDivisor, &g_rotationAngles[g_rotationLevels]);
+    if (Fanuc() && g_blockG == 68 && g_rotation.state == ROTATION_DEFINING) {
+        if (RotationLevel* lv = RotationLevelBeingDefined())
+            ReadDividedWord(&s.col, s.line, g_angleUnitDivisor, &lv->angle);
         return;
     }
     if (g_g10InBlock != 0) {
@@ -478,41 +478,42 @@ void HandleRWord(BlockScan& s, int letterColumn) {
         g_arcSpec = 2;
         return;
     }
-    ReadCoordinateWord(&s.col, s.line, &g_cycleR);
+    ReadCoordinateWord(&s.col, s.line, &g_cycle.r);
 }
 
 void HandleCycleKWord(BlockScan& s) {
     if (Osp()) {
         double v = 0.0;
         ReadCoordinateWord(&s.col, s.line, &v);
-        if (g_cycleCode == 83) g_g83Clearance = static_cast<float>(v);
-        if (g_cycleCode == 73) g_g73Return = static_cast<float>(v);
+        if (g_cycle.code == 83) g_g83Clearance = static_cast<float>(v);
+        if (g_cycle.code == 73) g_g73Return = static_cast<float>(v);
         return;
     }
     int k = 0;
     ReadIntWord(&s.col, s.line, &k);
     if (k == 0 && g_cycleK0Ignore != 0) k = 1;
     if (Heidenhain()) k = 1;
-    g_cycleRepeat = k;
+    g_cycle.repeat = k;
 }
 
 void HandleCentreWord(BlockScan& s, int axis) {
-    if (g_blockG == 51 && g_scaleOn != 0) {
+    if (g_blockG == 51 && g_scaleMirror.scaleOn != 0) {
         ReadDividedWord(&s.col, s.line, Osp() ? 1 : g_scaleUnitDivisor, &g_scaleAxisFactors[axis]);
         return;
     }
     double v = 0.0;
     ReadCoordinateWord(&s.col, s.line, &v);
     if (g_axisNegative[axis] != 0) v = -v;
-    if (Fanuc() && g_blockG == 68 && g_rotationState == 1) {
-        if (v != 0.0 && g_rotationLevels < 2) {
-            g_rotationAxisKind[g_rotationLevels] = axis + 1;
+    if (Fanuc() && g_blockG == 68 && g_rotation.state == ROTATION_DEFINING) {
+        RotationLevel* lv = RotationLevelBeingDefined();
+        if (v != 0.0 && lv != nullptr) {
+            lv->axisKind = axis + 1;
             s.g68Ijk = true;
         }
         return;
     }
-    if (g_scaleOn != 0 && g_scaleAxisOn[axis] != 0)
-        v *= g_scaleCommon != 0 ? g_scaleFactor : g_scaleAxisFactors[axis];
+    if (g_scaleMirror.scaleOn != 0 && g_scaleAxisOn[axis] != 0)
+        v *= g_scaleMirror.scaleCommon != 0 ? g_scaleMirror.scaleFactor : g_scaleAxisFactors[axis];
     g_blockCentreOffset[axis] = v;
     g_ijkGiven = 1;
     g_arcSpec = 1;
@@ -540,7 +541,7 @@ void HandleOspCall(BlockScan& s, int letterColumn) {
 void HandleNWord(BlockScan& s) {
     if (Osp() && At(s.col) + 3 <= s.line.size() && Upper(s.line[At(s.col)]) == 'C' &&
         Upper(s.line[At(s.col + 1)]) == 'Y' && Upper(s.line[At(s.col + 2)]) == 'L') {
-        g_cylWordBlock = 1;
+        g_cycle.cylWordBlock = 1;
         s.col += 3;
         return;
     }

@@ -9,12 +9,12 @@
 #include "nc/arc_geometry.h"
 #include "nc/block_scan.h"
 #include "nc/controller_view.h"
-#include "nc/later_parts.h"
 #include "nc/line_source.h"
 #include "nc/modal_state.h"
 #include "nc/nc_errors.h"
 #include "nc/nc_move.h"
 #include "nc/nc_warnings.h"
+#include "nc/nurbs_moves.h"
 #include "nc/plugin_tools.h"
 #include "nc/prescan.h"
 #include "nc/word_readers.h"
@@ -120,20 +120,20 @@ void LengthOffsetOff() {
 }
 
 void CancelCycle() {
-    g_cycleR = 0.0;
-    g_cycleCode = CYCLE_NONE;
+    g_cycle.r = 0.0;
+    g_cycle.code = CYCLE_NONE;
 }
 
 // ---- axis words -----------------------------------------------------------------------------
 
 void HandleAxisWord(BlockScan& s, int axis) {
     if (g_g49Pending == 1 && g_blockG != 49) g_g49Pending = 2;
-    g_blockHasAxisWord = 1;
+    g_cycle.blockHasAxisWord = 1;
     double value = 0.0;
     ReadCoordinateWord(&s.col, s.line, &value);
     const int g = g_blockG;
-    if (g_cycleCode != CYCLE_NONE && axis == g_planeAxes[2]) {
-        g_cycleDepth = value;
+    if (g_cycle.code != CYCLE_NONE && axis == g_planeAxes[2]) {
+        g_cycle.depth = value;
         return;
     }
     if (g == 52 && Fanuc()) {
@@ -142,8 +142,10 @@ void HandleAxisWord(BlockScan& s, int axis) {
         return;
     }
     if (g == 53) {
+        // The machine position is taken in the work system in force: the next incremental word
+        // goes on from where the tool then stands.
         g_move.target[axis] = value - g_workOffset[axis];
-        g_programmedPoint[axis] = value;
+        g_programmedPoint[axis] = g_move.target[axis];
         return;
     }
     if (g == 51) {
@@ -151,21 +153,21 @@ void HandleAxisWord(BlockScan& s, int axis) {
         return;
     }
     if (g < 501) {
-        if (g_rotationState == 1) {
-            if (g_rotationLevels < 2) {
-                g_rotationCentres[g_rotationLevels][axis] = value;
+        if (g_rotation.state == ROTATION_DEFINING) {
+            if (RotationLevel* lv = RotationLevelBeingDefined()) {
+                lv->centre[axis] = value;
                 s.rotationCentreGiven[axis] = true;
             }
             return;
         }
-        if (g_refReturnKind == 1) {
-            g_refIntermediate[axis] = g_distanceMode == 1 ? value + g_move.endM[axis] : value;
-            g_refIntermediateGiven[axis] = 1;
+        if (g_refReturn.kind == REF_RETURN_G28_G30) {
+            g_refReturn.intermediate[axis] = g_distanceMode == 1 ? value + g_move.endM[axis] : value;
+            g_refReturn.intermediateGiven[axis] = 1;
             return;
         }
-        if (g_refReturnKind == 2) {
-            g_g29Point[axis] = g_distanceMode == 1 ? value + g_refIntermediate[axis] : value;
-            g_g29PointGiven[axis] = 1;
+        if (g_refReturn.kind == REF_RETURN_G29) {
+            g_refReturn.g29Point[axis] = g_distanceMode == 1 ? value + g_refReturn.intermediate[axis] : value;
+            g_refReturn.g29PointGiven[axis] = 1;
             return;
         }
         if (g_g10L == 2) {
@@ -190,24 +192,26 @@ void HandleAxisWord(BlockScan& s, int axis) {
         const bool g92 = g == 92;
         if (g_distanceMode == 1 && !g92) value += g_programmedPoint[axis];
         g_programmedPoint[axis] = value;
-        if (g_scaleOn != 0 && !g92) ScaleCoordinate(axis, &value);
+        if (g_scaleMirror.scaleOn != 0 && !g92) ScaleCoordinate(axis, &value);
         g_move.target[axis] = value;
-        if (Osp() && g_ospG71Pending != 0 && axis == 2) {
-            g_ospG71Level = value;
-            g_ospG71Pending = 0;
+        if (Osp() && g_cycle.ospG71Pending != 0 && axis == 2) {
+            g_cycle.ospG71Level = value;
+            g_cycle.ospG71Pending = 0;
         }
         return;
     }
     if (g == 501) {
-        g_mirrorCentre[axis] = value;
-        g_mirrorAxes[axis] = 0;
-        if (g_mirrorAxes[0] == 0 && g_mirrorAxes[1] == 0 && g_mirrorAxes[2] == 0) g_mirrorOn = 0;
+        g_scaleMirror.mirrorCentre[axis] = value;
+        g_scaleMirror.mirrorAxes[axis] = 0;
+        if (g_scaleMirror.mirrorAxes[0] == 0 && g_scaleMirror.mirrorAxes[1] == 0 &&
+            g_scaleMirror.mirrorAxes[2] == 0)
+            g_scaleMirror.mirrorOn = 0;
         return;
     }
     if (g == 511) {
-        g_mirrorCentre[axis] = value;
-        g_mirrorAxes[axis] = 1;
-        g_mirrorOn = 1;
+        g_scaleMirror.mirrorCentre[axis] = value;
+        g_scaleMirror.mirrorAxes[axis] = 1;
+        g_scaleMirror.mirrorOn = 1;
     }
 }
 
@@ -234,7 +238,7 @@ void HandleWorkSystemWord(BlockScan& s, int g, int fraction) {
 }
 
 void HandleDwell(BlockScan& s) {
-    g_dwellInBlock = 1;
+    g_cycle.dwellInBlock = 1;
     if (Heidenhain()) return;
     const char second = Osp() ? 'F' : g_axisLetters[0];
     for (int c = s.col; c < s.last; ++c) {
@@ -246,7 +250,7 @@ void HandleDwell(BlockScan& s) {
         }
         if (ch == 'P' || ch == second) {
             int col = c + 1;
-            ReadUnitWord(&col, s.line, &g_cycleP);
+            ReadUnitWord(&col, s.line, &g_cycle.p);
             s.col = c + 1;
             return;
         }
@@ -274,23 +278,23 @@ void CompensationOn(int g) {
                                                               : 0.0f;
         g_move.cutterRadius = static_cast<double>(static_cast<float>(side) * value);
     }
-    if (g_compState == 0) g_compState = 1;
+    if (g_compState == COMP_OFF) g_compState = COMP_ON;
 }
 
 void HandleCycleG(int g) {
     const double toolAxisPrev = g_move.prev[g_planeAxes[2]];
     if (Heidenhain()) {
-        g_blockCycleCode = g;
+        g_cycle.blockCode = g;
         return;
     }
-    g_cycleDistanceMode = g_distanceMode;
+    g_cycle.distanceMode = g_distanceMode;
     if (g == 73 || g == 74 || g == 76 || (g >= 81 && g <= 89)) {
-        g_cycleCode = g;
-        g_cycleInitialLevel = toolAxisPrev;
-        g_cycleRepeat = 1;
+        g_cycle.code = g;
+        g_cycle.initialLevel = toolAxisPrev;
+        g_cycle.repeat = 1;
     } else if (g == 80) {
         CancelCycle();
-        if (g_cycleReturnMode == 0) g_programmedPoint[g_planeAxes[2]] = toolAxisPrev;
+        if (g_cycle.returnMode == 0) g_programmedPoint[g_planeAxes[2]] = toolAxisPrev;
     } else {
         CancelCycle();
     }
@@ -353,30 +357,30 @@ void HandleGWord(BlockScan& s) {
             s.ended = true;
             return;
         case 27:
-            g_refReturnKind = 3;
+            g_refReturn.kind = REF_RETURN_G27;
             return;
         case 28:
-            g_refReturnKind = 1;
-            g_refPointIndex = 0;
+            g_refReturn.kind = REF_RETURN_G28_G30;
+            g_refReturn.pointIndex = 0;
             return;
         case 29:
-            g_refReturnKind = 2;
+            g_refReturn.kind = REF_RETURN_G29;
             return;
         case 30:
-            g_refReturnKind = 1;
-            g_refPointIndex = 1;
+            g_refReturn.kind = REF_RETURN_G28_G30;
+            g_refReturn.pointIndex = 1;
             return;
         case 39:
-            g_cornerArcRequest = 1;
+            g_rotation.cornerArcRequest = 1;
             return;
         case 40:
             g_compSide = 0;
             if (!ncfg::PreReadOn()) {
-                if (g_compState == 1) g_compState = 2;
-            } else if (g_compState == 3) {
-                g_compState = 4;
-            } else if (g_compState <= 2) {
-                g_compState = 0;
+                if (g_compState == COMP_ON) g_compState = COMP_CANCEL_PENDING;
+            } else if (g_compState == COMP_LOOKAHEAD_ON) {
+                g_compState = COMP_LOOKAHEAD_CANCEL_PENDING;
+            } else if (g_compState <= COMP_LOOKAHEAD_STARTUP) {
+                g_compState = COMP_OFF;
             }
             return;
         case 41:
@@ -397,19 +401,19 @@ void HandleGWord(BlockScan& s) {
             if (Fanuc() && fraction == 1)
                 g_blockG = 501;
             else
-                g_scaleOn = 0;
+                g_scaleMirror.scaleOn = 0;
             return;
         case 51:
             if (Fanuc() && fraction == 1) {
                 g_blockG = 511;
                 return;
             }
-            g_scaleOn = 1;
+            g_scaleMirror.scaleOn = 1;
             if (Fanuc()) {
-                g_scaleCommon = 0;
+                g_scaleMirror.scaleCommon = 0;
             } else {
-                g_scaleCommon = 1;
-                g_scaleFactor = 1.0;
+                g_scaleMirror.scaleCommon = 1;
+                g_scaleMirror.scaleFactor = 1.0;
             }
             Copy3(g_scaleCentre, g_move.target);
             return;
@@ -441,17 +445,15 @@ void HandleGWord(BlockScan& s) {
             return;
         case 68:
             if (!Fanuc()) return;
-            g_rotationState = 1;
-            if (g_rotationLevels > 0 && g_rotationAxisKind[0] == 0) g_rotationLevels = 0;
-            if (g_rotationLevels < 2) {
-                const int l = g_rotationLevels;
-                Copy3(g_rotationCentres[l], g_move.target);
-                g_rotationAxisKind[l] = 0;
-                g_rotationAngles[l] = 0.0;
+            g_rotation.state = ROTATION_DEFINING;
+            if (g_rotation.levels > 0 && g_rotation.level[0].axisKind == 0) g_rotation.levels = 0;
+            if (RotationLevel* lv = RotationLevelBeingDefined()) {
+                *lv = RotationLevel{};
+                Copy3(lv->centre, g_move.target);
             }
             return;
         case 69:
-            if (Fanuc()) g_rotationState = 3;
+            if (Fanuc()) g_rotation.state = ROTATION_CANCELLING;
             return;
         case 90:
             g_distanceMode = 0;
@@ -468,10 +470,10 @@ void HandleGWord(BlockScan& s) {
             s.ended = true;
             return;
         case 98:
-            g_cycleReturnMode = 1;
+            g_cycle.returnMode = 1;
             return;
         case 99:
-            g_cycleReturnMode = 0;
+            g_cycle.returnMode = 0;
             return;
         case 132:
             ReadNurbsBlocks(&s.col, s.line, 'Q');
@@ -482,7 +484,7 @@ void HandleGWord(BlockScan& s) {
             break;
     }
     if (g == 71 && Osp()) {
-        g_ospG71Pending = 1;
+        g_cycle.ospG71Pending = 1;
         return;
     }
     if (g >= 70 && g <= 89) HandleCycleG(g);
@@ -491,22 +493,20 @@ void HandleGWord(BlockScan& s) {
 // ---- block end ------------------------------------------------------------------------------
 
 void CompleteRotationLevel(BlockScan& s) {
-    if (g_rotationLevels >= 2) {
+    RotationState& r = g_rotation;
+    if (r.levels >= ROTATION_LEVEL_MAX) {
         // A third level is not taken; the levels in force stay on.
-        g_rotationState = g_rotationLevels > 0 ? 2 : 0;
+        r.state = ROTATION_ON;
         return;
     }
-    const int l = g_rotationLevels;
+    RotationLevel& lv = r.level[static_cast<std::size_t>(r.levels)];
     if (s.g68Ijk) {
         for (int a = 0; a < 3; ++a)
-            if (!s.rotationCentreGiven[a]) g_rotationCentres[l][a] = 0.0;
+            if (!s.rotationCentreGiven[a]) lv.centre[a] = 0.0;
     }
-    double angle = g_rotationAngles[l];
-    const int kind = g_rotationAxisKind[l];
-    if (angle == 0.0 && kind == 0) angle = g_rotationDefaultAngle;
-    g_rotationAngles[l] = angle;
-    int* axes = g_rotationAxes[l];
-    switch (kind) {
+    if (lv.angle == 0.0 && lv.axisKind == 0) lv.angle = g_rotationDefaultAngle;
+    int* axes = lv.axes;
+    switch (lv.axisKind) {
         case 1:
             axes[0] = 1, axes[1] = 2, axes[2] = 0;
             break;
@@ -520,26 +520,21 @@ void CompleteRotationLevel(BlockScan& s) {
             axes[0] = g_planeAxes[0], axes[1] = g_planeAxes[1], axes[2] = g_planeAxes[2];
             break;
     }
-    const double rad = angle * 0.0174532925199433;
-    g_rotationSin[l] = std::sin(rad);
-    g_rotationCos[l] = std::cos(rad);
-    g_rotationLevels = l + 1;
-    if (g_rotationLevels == 2 && g_rotationAxisKind[0] != 0 && g_rotationAxisKind[1] == 0) {
-        Copy3(g_rotationCentres[0], g_rotationCentres[1]);
-        g_rotationAngles[0] = g_rotationAngles[1];
-        g_rotationAxisKind[0] = 0;
-        for (int i = 0; i < 3; ++i) g_rotationAxes[0][i] = g_rotationAxes[1][i];
-        g_rotationSin[0] = g_rotationSin[1];
-        g_rotationCos[0] = g_rotationCos[1];
-        g_rotationAxisKind[1] = 0;
-        g_rotationAngles[1] = 0.0;
-        g_rotationLevels = 1;
+    const double rad = lv.angle * 0.0174532925199433;
+    lv.sin = std::sin(rad);
+    lv.cos = std::cos(rad);
+    r.levels += 1;
+    // A plane rotation on top of one about an axis replaces it.
+    if (r.levels == 2 && r.level[0].axisKind != 0 && r.level[1].axisKind == 0) {
+        r.level[0] = r.level[1];
+        r.level[1] = RotationLevel{};
+        r.levels = 1;
     }
-    if (g_rotationLevels == 1 && g_rotationAxisKind[0] == 0 && g_rotationAngles[0] == 0.0) {
-        g_rotationLevels = 0;
-        g_rotationState = 0;
+    if (r.levels == 1 && r.level[0].axisKind == 0 && r.level[0].angle == 0.0) {
+        r.levels = 0;
+        r.state = ROTATION_OFF;
     } else {
-        g_rotationState = 2;
+        r.state = ROTATION_ON;
     }
 }
 
@@ -572,7 +567,7 @@ void ApplyLocalShift() {
     Copy3(g_workOffsetAfter, g_workOffset);
     // Without compensation nothing else carries the change: the position is re-expressed in the
     // shifted frame as a work system switch does, so the next move starts where the tool stands.
-    if (g_compState == 0) {
+    if (g_compState == COMP_OFF) {
         for (int a = 0; a < 3; ++a) {
             const double d = g_workOffsetBefore[a] - g_workOffsetAfter[a];
             g_move.prev[a] += d;
@@ -584,7 +579,7 @@ void ApplyLocalShift() {
 }
 
 void FinishBlock(BlockScan& s) {
-    if (g_blockG == 68 && g_rotationState == 1) CompleteRotationLevel(s);
+    if (g_blockG == 68 && g_rotation.state == ROTATION_DEFINING) CompleteRotationLevel(s);
     if (Heidenhain() && g_ijkGiven != 0) {
         const int a0 = g_planeAxes[0], a1 = g_planeAxes[1];
         const double i = g_blockCentreOffset[a0], j = g_blockCentreOffset[a1];
@@ -612,6 +607,15 @@ void FinishBlock(BlockScan& s) {
         }
     }
     for (int a = 0; a < 3; ++a) g_move.delta[a] = g_move.target[a] - g_move.prev[a];
+}
+
+// What one block says only for itself: its reference return, dwell, axis words, G53 and G52.
+void ClearBlockFlags() {
+    g_refReturn.kind = REF_RETURN_NONE;
+    g_cycle.dwellInBlock = 0;
+    g_cycle.blockHasAxisWord = 0;
+    g_g53InBlock = 0;
+    g_localShiftChanged = 0;
 }
 
 bool MatchesCall(std::string_view line, int c) {
@@ -648,7 +652,8 @@ void NoteMacroText(std::string_view line) {
 
 void ScaleCoordinate(int axis, double* value) {
     if (axis < 0 || axis > 2 || g_scaleAxisOn[axis] == 0) return;
-    const double factor = g_scaleCommon != 0 ? g_scaleFactor : g_scaleAxisFactors[axis];
+    const double factor =
+        g_scaleMirror.scaleCommon != 0 ? g_scaleMirror.scaleFactor : g_scaleAxisFactors[axis];
     *value = g_scaleCentre[axis] + (*value - g_scaleCentre[axis]) * factor;
 }
 
@@ -680,11 +685,7 @@ void InterpretBlock(std::string_view line) {
     g_move.feed = g_modalFeed;
     g_interferenceState = 0;
     g_offsetAlarmPending = 0;
-    g_refReturnKind = 0;
-    g_dwellInBlock = 0;
-    g_blockHasAxisWord = 0;
-    g_g53InBlock = 0;
-    g_localShiftChanged = 0;
+    ClearBlockFlags();
 
     while (!s.ended && s.col < s.last && g_ncError <= 0) {
         const int c = s.col;
@@ -699,7 +700,7 @@ void InterpretBlock(std::string_view line) {
             detail::HandleMWord(s);
         } else if ((axis = AxisOfLetter(ch, g_axisLetters)) >= 0) {
             HandleAxisWord(s, axis);
-        } else if (ch == 'K' && g_cycleCode != CYCLE_NONE) {
+        } else if (ch == 'K' && g_cycle.code != CYCLE_NONE) {
             detail::HandleCycleKWord(s);
         } else if ((axis = AxisOfLetter(ch, g_centreLetters)) >= 0) {
             detail::HandleCentreWord(s, axis);
@@ -763,11 +764,8 @@ void InterpretReaderRecord(const PluginPathRecord& r) {
         }
     }
     // A record is one whole block: nothing of the text blocks' per-block state carries over.
-    g_refReturnKind = 0;
-    g_dwellInBlock = 0;
-    g_g53InBlock = 0;
-    g_localShiftChanged = 0;
-    g_blockHasAxisWord = r.code < 1000 ? 1 : 0;
+    ClearBlockFlags();
+    g_cycle.blockHasAxisWord = r.code < 1000 ? 1 : 0;
     if (r.code < 1000) {
         Copy3(g_move.target, r.target);
         Copy3(g_move.centre, r.centre);

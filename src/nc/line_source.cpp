@@ -90,7 +90,7 @@ bool ReadInMemoryLine(SubprogramLevel& entry) {
     g_lineLen = static_cast<int>(g_ncLine.size());
     ++entry.lineCounter;
     g_editorLineNo = entry.lineCounter;
-    if (g_compState == 0) ++g_move.lineNo;
+    if (g_compState == COMP_OFF) ++g_move.lineNo;
     if (EditorMayJump()) {
         if (entry.offset == 0)
             EditorJumpToLine(g_editorKind, g_editorLineNo, 0);
@@ -421,7 +421,7 @@ int ReadNextNcLine() {
             g_lineNo = g_readerLineNo;
         else
             ++g_lineNo;
-        if (g_compState == 0) {
+        if (g_compState == COMP_OFF) {
             if (g_readerLineNo != 0)
                 g_move.lineNo = g_readerLineNo;
             else
@@ -432,11 +432,11 @@ int ReadNextNcLine() {
     const bool preRead = ncfg::PreReadOn();
     if (preRead) {
         LookAheadLineQueue& q = g_lookAheadLines;
-        if (g_compState == 3 && g_lookAheadServing != 0) {
+        if (g_compState == COMP_LOOKAHEAD_ON && g_lookAheadServing != 0) {
             if (q.count > 1 && q.readIndex < q.count - 1) return 1;
             if (q.readIndex == q.count - 1) AdvanceLookAheadLine();
         }
-        if (g_compState >= 4) return 1;
+        if (g_compState >= COMP_LOOKAHEAD_CANCEL_PENDING) return 1;
     }
     for (;;) {
         bool inMemoryLine = false;
@@ -455,7 +455,7 @@ int ReadNextNcLine() {
                     return 0;
                 }
                 ++entry.lineCounter;
-                if (g_compState == 0) ++g_move.lineNo;
+                if (g_compState == COMP_OFF) ++g_move.lineNo;
                 g_lineLen = static_cast<int>(g_ncLine.size());
             }
         } else {
@@ -464,7 +464,7 @@ int ReadNextNcLine() {
                 return 0;
             }
             ++g_lineNo;
-            if (g_compState == 0) ++g_move.lineNo;
+            if (g_compState == COMP_OFF) ++g_move.lineNo;
             if (g_runMode > 0 && g_editorWindowOpen != 0 && (!preRead || g_lookAheadLines.count == 0))
                 EditorFollowLine(g_editorKind, g_lineNo);
             if (ncfg::ProgressBarOn()) AddProgress(static_cast<int>(g_ncLine.size()));

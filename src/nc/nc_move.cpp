@@ -28,7 +28,7 @@ void TakeProgrammedPart(const MoveSnapshot& s) {
     Copy3(g_move.u1, s.u1);
     g_move.arcAngle = s.arcAngle;
     g_move.feed = s.feed;
-    if (g_rotationState > 0) {
+    if (g_rotation.state != ROTATION_OFF) {
         Copy3(g_move.normal, s.normal);
         Copy3(g_move.t0, s.t0);
     }
@@ -64,7 +64,7 @@ void SaveMoveState() {
     s.arcAngle = g_move.arcAngle;
     s.arcLength = g_move.arcLength;
     s.feed = g_offsetNew.feed;
-    if (g_rotationState > 0) {
+    if (g_rotation.state != ROTATION_OFF) {
         Copy3(s.normal, g_move.normal);
         Copy3(s.t0, g_move.t0);
     }
@@ -86,7 +86,7 @@ void StoreMoveAsPrevious() {
     o.r0 = g_move.r0;
     o.r1 = g_move.r1;
     o.arcLength = g_move.arcLength;
-    if (g_rotationState > 0) {
+    if (g_rotation.state != ROTATION_OFF) {
         Copy3(p.normal, g_move.normal);
         Copy3(p.t0, g_move.t0);
         Copy3(o.normal, g_move.normal);

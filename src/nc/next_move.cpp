@@ -6,13 +6,15 @@
 #include "definitions/controller_file.h"
 #include "nc/arc_geometry.h"
 #include "nc/block_interpreter.h"
+#include "nc/canned_cycles.h"
 #include "nc/controller_view.h"
-#include "nc/later_parts.h"
+#include "nc/cutter_compensation.h"
 #include "nc/line_source.h"
 #include "nc/modal_state.h"
 #include "nc/nc_errors.h"
 #include "nc/nc_move.h"
 #include "nc/prescan.h"
+#include "nc/rapid_path.h"
 
 namespace kx {
 
@@ -91,7 +93,7 @@ void HandOutSequenceEntry() {
         return;
     }
     const SequenceEntry& e = g_cycleSeqEntries[static_cast<std::size_t>(i)];
-    const bool comp = g_compState != 0;
+    const bool comp = g_compState != COMP_OFF;
     if (comp) g_move.feed = g_modalFeed;
     g_move.fromSequence = comp ? 1 : 0;
     g_move.lineNo = CurrentLineCounter();
@@ -122,30 +124,30 @@ void HandOutSequenceEntry() {
 void ContinueReferenceReturn() {
     g_move.motion = MOVE_RAPID;
     Copy3(g_move.prev, g_move.target);
-    if (g_refReturnKind == 1) {
-        const int p = g_refPointIndex;
+    if (g_refReturn.kind == REF_RETURN_G28_G30) {
+        const int p = g_refReturn.pointIndex;
         const bool defined = p >= 0 && p < kReferencePointCount && g_referencePointSet[p] != 0;
         if (!defined) {
-            g_refReturnKind = 0;
-            g_refReturnPhase = 0;
+            g_refReturn.kind = REF_RETURN_NONE;
+            g_refReturn.phase = REF_PHASE_NONE;
             for (int a = 0; a < 3; ++a) {
-                if (g_refIntermediateGiven[a] == 0) continue;
+                if (g_refReturn.intermediateGiven[a] == 0) continue;
                 double v = g_startPoint[a];
                 if (a == 2 && g_lengthCompSign != 0) v -= g_move.lengthOffset;
                 g_move.target[a] = v;
                 g_programmedPoint[a] = v;
             }
         } else {
-            g_refReturnPhase = 2;
+            g_refReturn.phase = REF_PHASE_REFERENCE;
             for (int a = 0; a < 3; ++a)
-                if (g_refIntermediateGiven[a] != 0)
+                if (g_refReturn.intermediateGiven[a] != 0)
                     g_move.target[a] = static_cast<double>(g_referencePoints[p][a]);
         }
     } else {
-        g_refReturnKind = 0;
-        g_refReturnPhase = 0;
+        g_refReturn.kind = REF_RETURN_NONE;
+        g_refReturn.phase = REF_PHASE_NONE;
         for (int a = 0; a < 3; ++a)
-            if (g_g29PointGiven[a] != 0) g_move.target[a] = g_g29Point[a];
+            if (g_refReturn.g29PointGiven[a] != 0) g_move.target[a] = g_refReturn.g29Point[a];
     }
     g_move.axisGiven = 1;
     for (int a = 0; a < 3; ++a) g_move.delta[a] = g_move.target[a] - g_move.prev[a];
@@ -204,14 +206,12 @@ void NextMove() {
 }
 
 void NextMoveDirect() {
-    g_cycleRepeat = 1;
-    if (g_refReturnPhase == 2) g_refReturnPhase = 0;
+    g_cycle.repeat = 1;
+    if (g_refReturn.phase == REF_PHASE_REFERENCE) g_refReturn.phase = REF_PHASE_NONE;
     g_move.arcAngle = 0.0;
     g_move.arcLength = 0.0;
-    g_blockM = -1;
+    g_modal.block = BlockWords{};
     g_skipMove = 0;
-    g_blockG = 0;
-    g_seqNo = g_spindleSpeed = g_programNo = g_toolWord = 0;
 
     if (g_rapidPieces.count > 0) {
         HandOutRapidPiece();
@@ -227,7 +227,7 @@ void NextMoveDirect() {
     }
     g_move.fromSequence = 0;
     g_move.axisGiven = 0;
-    if (g_refReturnPhase == 1) {
+    if (g_refReturn.phase == REF_PHASE_INTERMEDIATE) {
         ContinueReferenceReturn();
         return;
     }
@@ -235,10 +235,10 @@ void NextMoveDirect() {
         g_ncEndState = NC_END;
         return;
     }
-    for (int a = 0; a < 3; ++a) g_refIntermediateGiven[a] = g_g29PointGiven[a] = 0;
+    for (int a = 0; a < 3; ++a) g_refReturn.intermediateGiven[a] = g_refReturn.g29PointGiven[a] = 0;
 
     const bool compRuns = CutterCompensationAvailable();
-    if (!(compRuns && g_compState == 2)) {
+    if (!(compRuns && g_compState == COMP_CANCEL_PENDING)) {
         if (ReadNextNcLine() == 0) {
             // The end of a subprogram file or an error: nothing to execute in this call.
             g_skipMove = 1;
@@ -264,34 +264,36 @@ void NextMoveDirect() {
         return;
     }
 
-    if (!compRuns || g_compState == 0) {
-        const int stateBefore = g_compState;
+    if (!compRuns || g_compState == COMP_OFF) {
+        const CompState stateBefore = g_compState;
         InterpretCurrentLine();
-        if (!compRuns && g_compState == 2) g_compState = 0;  // nothing is left to cancel
-        if (g_move.motion == MOVE_RAPID && g_cycleCode == CYCLE_NONE && g_inPreScan == 0 &&
-            (g_compState == 0 || g_move.cutterRadius == 0.0)) {
+        if (!compRuns && g_compState == COMP_CANCEL_PENDING)
+            g_compState = COMP_OFF;  // nothing is left to cancel
+        if (g_move.motion == MOVE_RAPID && g_cycle.code == CYCLE_NONE && g_inPreScan == 0 &&
+            (g_compState == COMP_OFF || g_move.cutterRadius == 0.0)) {
             if (PlanRapidPath() > 0) {
                 HandOutRapidPiece();
                 return;
             }
         }
-        if (compRuns && stateBefore == 0 && g_compState == 1) {
+        if (compRuns && stateBefore == COMP_OFF && g_compState == COMP_ON) {
             if (StartCutterCompensation() != 0) return;
         }
-        if (g_cycleCode == CYCLE_NONE || g_blockHasAxisWord == 0) {
-            if (g_refReturnKind == 1 || g_refReturnKind == 2) {
-                g_refReturnPhase = 1;
+        if (g_cycle.code == CYCLE_NONE || g_cycle.blockHasAxisWord == 0) {
+            if (g_refReturn.kind == REF_RETURN_G28_G30 || g_refReturn.kind == REF_RETURN_G29) {
+                g_refReturn.phase = REF_PHASE_INTERMEDIATE;
                 g_move.motion = MOVE_RAPID;
                 for (int a = 0; a < 3; ++a)
-                    if (g_refIntermediateGiven[a] != 0) g_move.target[a] = g_refIntermediate[a];
+                    if (g_refReturn.intermediateGiven[a] != 0) g_move.target[a] = g_refReturn.intermediate[a];
                 for (int a = 0; a < 3; ++a) g_move.delta[a] = g_move.target[a] - g_move.prev[a];
             }
-            if ((g_blockHasAxisWord != 0 && g_blockG != 501 && g_blockG != 511) || g_refReturnPhase == 1)
+            if ((g_cycle.blockHasAxisWord != 0 && g_blockG != 501 && g_blockG != 511) ||
+                g_refReturn.phase == REF_PHASE_INTERMEDIATE)
                 g_move.axisGiven = 1;
             return;
         }
-        if (g_dialectCode == DIALECT_OSP && g_cylWordBlock != 0) {
-            g_cylWordBlock = 0;
+        if (g_dialectCode == DIALECT_OSP && g_cycle.cylWordBlock != 0) {
+            g_cycle.cylWordBlock = 0;
             g_cycleSeq = MoveListState{};
             return;
         }
@@ -301,7 +303,7 @@ void NextMoveDirect() {
         HandOutFirstSequenceEntry();
         return;
     }
-    // States 1 and 2 with the compensation generator: it reads and hands out the moves itself.
+    // Compensation on or being cancelled: the compensation generator reads and hands out the moves.
     InterpretCurrentLine();
 }
 
@@ -332,19 +334,19 @@ void FinaliseMove() {
     const int toolAxis =
         (g_axisOrientation.axes[2] >= 0 && g_axisOrientation.axes[2] < 3) ? g_axisOrientation.axes[2] : 2;
     const bool arc = m.motion == MOVE_ARC_CW || m.motion == MOVE_ARC_CCW;
-    if (g_rotationState == 3) {
+    if (g_rotation.state == ROTATION_CANCELLING) {
         // After G69 the program goes on from where the rotated tool stands.
         bool copied[3] = {true, true, true};
-        if (g_rotationLevels > 0 && g_rotationAxisKind[0] == 0) {
+        if (g_rotation.levels > 0 && g_rotation.level[0].axisKind == 0) {
             copied[0] = copied[1] = copied[2] = false;
-            copied[g_rotationAxes[0][0]] = copied[g_rotationAxes[0][1]] = true;
+            copied[g_rotation.level[0].axes[0]] = copied[g_rotation.level[0].axes[1]] = true;
         }
         for (int a = 0; a < 3; ++a)
             if (copied[a]) m.target[a] = m.endM[a];
         if (g_lengthCompSign != 0 && copied[toolAxis]) m.target[toolAxis] -= m.lengthOffset;
-        g_rotationState = 0;
-        g_rotationLevels = 0;
-        g_rotationAxisKind[0] = g_rotationAxisKind[1] = 0;
+        g_rotation.state = ROTATION_OFF;
+        g_rotation.levels = 0;
+        g_rotation.level[0].axisKind = g_rotation.level[1].axisKind = 0;
         return;
     }
     // The axis words of a G50.1 or G51.1 block are mirror centres: the tool stays where it stands
@@ -358,32 +360,33 @@ void FinaliseMove() {
         Copy3(m.centreM, m.centre);
         if (g_lengthCompSign != 0) m.centreM[toolAxis] += m.lengthOffset;
     }
-    if (g_rotationState == 2 && g_blockG != 68) {
-        const bool planeRotation = g_rotationAxisKind[0] == 0;
-        for (int l = g_rotationLevels - 1; l >= 0; --l) {
+    if (g_rotation.state == ROTATION_ON && g_blockG != 68) {
+        const bool planeRotation = g_rotation.level[0].axisKind == 0;
+        for (int l = g_rotation.levels - 1; l >= 0; --l) {
+            const RotationLevel& lv = g_rotation.level[static_cast<std::size_t>(l)];
             double centre[3];
-            PointToPlaneOrder(g_rotationAxes[l], g_rotationCentres[l], centre);
-            const double c = g_rotationCos[l], s = g_rotationSin[l];
-            RotatePoint(m.endM, g_rotationAxes[l], c, s, centre, planeRotation);
+            PointToPlaneOrder(lv.axes, lv.centre, centre);
+            const double c = lv.cos, s = lv.sin;
+            RotatePoint(m.endM, lv.axes, c, s, centre, planeRotation);
             if (arc) {
-                RotatePoint(m.centre, g_rotationAxes[l], c, s, centre, planeRotation);
-                RotatePoint(m.centreM, g_rotationAxes[l], c, s, centre, planeRotation);
-                RotateVector(m.u0, g_rotationAxes[l], c, s);
-                RotateVector(m.normal, g_rotationAxes[l], c, s);
+                RotatePoint(m.centre, lv.axes, c, s, centre, planeRotation);
+                RotatePoint(m.centreM, lv.axes, c, s, centre, planeRotation);
+                RotateVector(m.u0, lv.axes, c, s);
+                RotateVector(m.normal, lv.axes, c, s);
                 m.t0[0] = m.normal[1] * m.u0[2] - m.normal[2] * m.u0[1];
                 m.t0[1] = m.normal[2] * m.u0[0] - m.normal[0] * m.u0[2];
                 m.t0[2] = m.normal[0] * m.u0[1] - m.normal[1] * m.u0[0];
             }
         }
     }
-    if (g_mirrorOn != 0) {
+    if (g_scaleMirror.mirrorOn != 0) {
         for (int a = 0; a < 3; ++a)
-            if (g_mirrorAxes[a] != 0) m.endM[a] = 2.0 * g_mirrorCentre[a] - m.endM[a];
+            if (g_scaleMirror.mirrorAxes[a] != 0) m.endM[a] = 2.0 * g_scaleMirror.mirrorCentre[a] - m.endM[a];
         if (arc) {
             for (int a = 0; a < 3; ++a) {
-                if (g_mirrorAxes[a] == 0) continue;
-                m.centre[a] = 2.0 * g_mirrorCentre[a] - m.centre[a];
-                m.centreM[a] = 2.0 * g_mirrorCentre[a] - m.centreM[a];
+                if (g_scaleMirror.mirrorAxes[a] == 0) continue;
+                m.centre[a] = 2.0 * g_scaleMirror.mirrorCentre[a] - m.centre[a];
+                m.centreM[a] = 2.0 * g_scaleMirror.mirrorCentre[a] - m.centreM[a];
                 m.u0[a] = -m.u0[a];
                 g_blockCentreOffset[a] = -g_blockCentreOffset[a];
             }
@@ -391,8 +394,7 @@ void FinaliseMove() {
                 m.motion = 5 - m.motion;
                 g_arcFlipPending = 0;
                 g_compSide = -g_compSide;
-                if (g_rotationLevels < 2)
-                    g_rotationAngles[g_rotationLevels] = -g_rotationAngles[g_rotationLevels];
+                if (RotationLevel* next = RotationLevelBeingDefined()) next->angle = -next->angle;
             }
         }
     }

@@ -13,13 +13,13 @@
 #include "model/work_grid.h"
 #include "nc/block_interpreter.h"
 #include "nc/controller_view.h"
-#include "nc/later_parts.h"
 #include "nc/line_source.h"
 #include "nc/modal_state.h"
 #include "nc/motion_units.h"
 #include "nc/nc_errors.h"
 #include "nc/nc_move.h"
 #include "nc/next_move.h"
+#include "nc/nurbs_moves.h"
 
 namespace kx {
 
@@ -159,16 +159,16 @@ bool MeasureMove() {
     PreScanResult& r = g_preScan;
     NcMove& m = g_move;
     const auto slot = static_cast<std::size_t>(CurrentSlot());
-    if (g_dwellInBlock != 0) {
+    if (g_cycle.dwellInBlock != 0) {
         FinishPreScanSummary();
         if (m.motion == MOVE_RAPID) {
-            r.g00Time += g_cycleP;
-            r.rapidTime += g_cycleP;
+            r.g00Time += g_cycle.p;
+            r.rapidTime += g_cycle.p;
         } else {
-            r.feedTime += g_cycleP;
-            r.cutTime += g_cycleP;
+            r.feedTime += g_cycle.p;
+            r.cutTime += g_cycle.p;
         }
-        r.slotTime[slot] += g_cycleP;
+        r.slotTime[slot] += g_cycle.p;
         return false;
     }
     if (g_dNumber > 0 && g_dNumber < 1000) r.dUsed[static_cast<std::size_t>(g_dNumber)] = true;
@@ -215,11 +215,11 @@ bool MeasureMove() {
         r.minFeed = std::min(r.minFeed, m.feed);
         if (!IsRapidFeed(m.feed)) r.maxCutFeed = std::max(r.maxCutFeed, m.feed);
     }
-    const int c = g_cycleCode;
+    const int c = g_cycle.code;
     if (m.motion == MOVE_LINE && (c == 76 || c == 82 || c == 88 || c == 89) && m.endM[2] < m.startM[2]) {
-        r.feedTime += g_cycleP;
-        r.cutTime += g_cycleP;
-        r.slotTime[slot] += g_cycleP;
+        r.feedTime += g_cycle.p;
+        r.cutTime += g_cycle.p;
+        r.slotTime[slot] += g_cycle.p;
     }
     return true;
 }
@@ -320,17 +320,18 @@ void ResetTimeSegment() {
 }
 
 void TransformPointForDisplay(double p[3]) {
-    if (g_rotationState == 2) {
-        const bool planeRotation = g_rotationAxisKind[0] == 0;
-        for (int l = g_rotationLevels - 1; l >= 0; --l) {
+    if (g_rotation.state == ROTATION_ON) {
+        const bool planeRotation = g_rotation.level[0].axisKind == 0;
+        for (int l = g_rotation.levels - 1; l >= 0; --l) {
             double centre[3];
-            PointToPlaneOrder(g_rotationAxes[l], g_rotationCentres[l], centre);
-            RotatePoint(p, g_rotationAxes[l], g_rotationCos[l], g_rotationSin[l], centre, planeRotation);
+            const RotationLevel& lv = g_rotation.level[static_cast<std::size_t>(l)];
+            PointToPlaneOrder(lv.axes, lv.centre, centre);
+            RotatePoint(p, lv.axes, lv.cos, lv.sin, centre, planeRotation);
         }
     }
-    if (g_mirrorOn != 0)
+    if (g_scaleMirror.mirrorOn != 0)
         for (int a = 0; a < 3; ++a)
-            if (g_mirrorAxes[a] != 0) p[a] = 2.0 * g_mirrorCentre[a] - p[a];
+            if (g_scaleMirror.mirrorAxes[a] != 0) p[a] = 2.0 * g_scaleMirror.mirrorCentre[a] - p[a];
 }
 
 void PreScanProgram() {
@@ -375,7 +376,7 @@ void PreScanProgram() {
         if (g_startCodeState == 0 || g_skipMove != 0) continue;
         HandleToolChange();
         if (g_blockG == 92 || g_blockG == 68) continue;
-        if (g_rotationState == 2) {
+        if (g_rotation.state == ROTATION_ON) {
             const bool still =
                 (g_move.motion == MOVE_RAPID || g_move.motion == MOVE_LINE) && g_move.axisGiven == 0;
             const bool zeroArc =

@@ -56,18 +56,18 @@ TEST_F(AddressWords, HeidenhainToolCallAndCycleParameters) {
     EXPECT_EQ(g_nextTool, 5);
     EXPECT_EQ(g_spindleSpeed, 0);  // the block ended behind the number
     Block("G83 P01 -5. P02 -20. P03 4. P04 0.5 P05 250");
-    EXPECT_EQ(g_blockCycleCode, 83);
-    EXPECT_EQ(g_cycleCode, CYCLE_NONE);  // pending until M99
+    EXPECT_EQ(g_cycle.blockCode, 83);
+    EXPECT_EQ(g_cycle.code, CYCLE_NONE);  // pending until M99
     Block("M99");
-    EXPECT_EQ(g_cycleCode, 83);
-    EXPECT_EQ(g_heidenhainParams[0], 250.0);  // peck cycle: P05 is the feed
+    EXPECT_EQ(g_cycle.code, 83);
+    EXPECT_EQ(g_cycle.heidenhainParams[0], 250.0);  // peck cycle: P05 is the feed
     EXPECT_EQ(g_move.feed, 250.0);
-    EXPECT_EQ(g_heidenhainParams[1], 0.5);    // P04
-    EXPECT_EQ(g_heidenhainParams[2], -20.0);  // P02
-    EXPECT_EQ(g_heidenhainParams[3], -5.0);   // P01
-    EXPECT_EQ(g_heidenhainParams[4], 4.0);    // P03
+    EXPECT_EQ(g_cycle.heidenhainParams[1], 0.5);    // P04
+    EXPECT_EQ(g_cycle.heidenhainParams[2], -20.0);  // P02
+    EXPECT_EQ(g_cycle.heidenhainParams[3], -5.0);   // P01
+    EXPECT_EQ(g_cycle.heidenhainParams[4], 4.0);    // P03
     EXPECT_EQ(g_blockM, 0);
-    EXPECT_EQ(g_blockHasAxisWord, 1);
+    EXPECT_EQ(g_cycle.blockHasAxisWord, 1);
 }
 
 TEST_F(AddressWords, AtcDirectToolWordCarriesTheHNumber) {
@@ -148,9 +148,9 @@ TEST_F(AddressWords, CutterRadiusAndPlaneReversal) {
     Block("G41 D2");
     EXPECT_EQ(g_compSide, 1);
     EXPECT_EQ(g_move.cutterRadius, 4.75);
-    EXPECT_EQ(g_compState, 1);
+    EXPECT_EQ(g_compState, COMP_ON);
     Block("G40");
-    EXPECT_EQ(g_compState, 2);  // cancel pending
+    EXPECT_EQ(g_compState, COMP_CANCEL_PENDING);
     g_axisOrientation.planeTable[0] = -17;
     Block("G17 G41 D2");
     EXPECT_EQ(g_planeCode, -17);
@@ -162,17 +162,17 @@ TEST_F(AddressWords, CutterRadiusAndPlaneReversal) {
 
 TEST_F(AddressWords, DwellWordsAreNotAxisWords) {
     Block("G04 X1.5");
-    EXPECT_EQ(g_cycleP, 1.5);
+    EXPECT_EQ(g_cycle.p, 1.5);
     EXPECT_EQ(g_move.target[0], 0.0);
-    EXPECT_EQ(g_dwellInBlock, 1);
+    EXPECT_EQ(g_cycle.dwellInBlock, 1);
     Block("G04 P2000");
-    EXPECT_EQ(g_cycleP, 2.0);
+    EXPECT_EQ(g_cycle.p, 2.0);
     Block("G01 G04 Y5. P500");
-    EXPECT_EQ(g_cycleP, 0.5);
+    EXPECT_EQ(g_cycle.p, 0.5);
     EXPECT_EQ(g_move.target[1], 0.0);  // between G04 and its word nothing is interpreted
     g_dialectCode = DIALECT_OSP;
     Block("G04 F3.");
-    EXPECT_EQ(g_cycleP, 3.0);
+    EXPECT_EQ(g_cycle.p, 3.0);
 }
 
 TEST_F(AddressWords, ScalingMirrorAndCycleDepth) {
@@ -183,24 +183,24 @@ TEST_F(AddressWords, ScalingMirrorAndCycleDepth) {
     Block("G90 G50");
     Block("G51.1 X0. Y0.");
     Block("G50.1 X0.");
-    EXPECT_EQ(g_mirrorAxes[0], 0);
-    EXPECT_EQ(g_mirrorAxes[1], 1);
-    EXPECT_EQ(g_mirrorOn, 1);
+    EXPECT_EQ(g_scaleMirror.mirrorAxes[0], 0);
+    EXPECT_EQ(g_scaleMirror.mirrorAxes[1], 1);
+    EXPECT_EQ(g_scaleMirror.mirrorOn, 1);
     Block("G50.1 Y0.");
-    EXPECT_EQ(g_mirrorOn, 0);
+    EXPECT_EQ(g_scaleMirror.mirrorOn, 0);
     // A canned cycle takes the tool-axis word as its depth.
     Block("G17 G81 X5. Z-10. R2.");
-    EXPECT_EQ(g_cycleCode, 81);
-    EXPECT_EQ(g_cycleDepth, -10.0);
-    EXPECT_EQ(g_cycleR, 2.0);
+    EXPECT_EQ(g_cycle.code, 81);
+    EXPECT_EQ(g_cycle.depth, -10.0);
+    EXPECT_EQ(g_cycle.r, 2.0);
     EXPECT_EQ(g_move.target[2], 0.0);
     Block("K3");
-    EXPECT_EQ(g_cycleRepeat, 3);
+    EXPECT_EQ(g_cycle.repeat, 3);
     g_cycleK0Ignore = 1;
     Block("K0");
-    EXPECT_EQ(g_cycleRepeat, 1);
+    EXPECT_EQ(g_cycle.repeat, 1);
     Block("G80");
-    EXPECT_EQ(g_cycleCode, CYCLE_NONE);
+    EXPECT_EQ(g_cycle.code, CYCLE_NONE);
 }
 
 TEST_F(AddressWords, OspCycleConstantsAndReturnModes) {
@@ -209,11 +209,11 @@ TEST_F(AddressWords, OspCycleConstantsAndReturnModes) {
     Block("G83 X0. Z-5. K1.5");
     EXPECT_EQ(g_g83Clearance, 1.5f);
     Block("M53");
-    EXPECT_EQ(g_cycleReturnMode, 2);
+    EXPECT_EQ(g_cycle.returnMode, 2);
     Block("NCYL X1.");
-    EXPECT_EQ(g_cylWordBlock, 1);
+    EXPECT_EQ(g_cycle.cylWordBlock, 1);
     Block("G274");
-    EXPECT_EQ(g_cycleCode, 74);
+    EXPECT_EQ(g_cycle.code, 74);
 }
 
 TEST_F(AddressWords, MacroCallEndsItsBlockAndSpindleWords) {

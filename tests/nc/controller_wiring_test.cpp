@@ -134,15 +134,16 @@ TEST_F(ControllerWiring, ResetStartState) {
     g_eorChar = '%';
     g_controlPoint[0] = 1, g_controlPoint[1] = 2, g_controlPoint[2] = 3;
     g_lineNo = 9, g_move.lineNo = 9, g_editorLineNo = 9;
-    g_ncError = 5, g_ncEndState = NC_END, g_compState = 3, g_distanceMode = 1, g_cycleCode = 81;
+    g_ncError = 5, g_ncEndState = NC_END, g_compState = COMP_LOOKAHEAD_ON, g_distanceMode = 1,
+    g_cycle.code = 81;
     g_modalFeed = 500, g_move.cutterRadius = 4, g_interferenceState = 1;
     g_lookAheadLines.count = 4;
     ResetInterpreter();
     EXPECT_EQ(g_planeCode, -17);
     EXPECT_EQ(g_decimalMode, DECIMAL_NORMAL);
-    EXPECT_EQ(g_cycleReturnMode, 0);
+    EXPECT_EQ(g_cycle.returnMode, 0);
     EXPECT_EQ(g_startCodeState, 0);  // waits for "%"
-    EXPECT_EQ(g_cycleCode, CYCLE_NONE);
+    EXPECT_EQ(g_cycle.code, CYCLE_NONE);
     EXPECT_EQ(g_lineNo + g_move.lineNo + g_editorLineNo, 0);
     EXPECT_EQ(g_ncError + g_ncEndState + g_compState + g_distanceMode + g_interferenceState, 0);
     EXPECT_EQ(g_modalFeed + g_move.cutterRadius, 0.0);

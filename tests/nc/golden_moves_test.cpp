@@ -83,6 +83,20 @@ TEST_F(Golden, G53MachineCoordinate) {
                      "end\n"));
 }
 
+TEST_F(Golden, IncrementalMoveAfterG53GoesOnFromTheToolPosition) {
+    SetOffset(1, 100, 0, 0);
+    // G53 X0 puts the tool at machine 0, which is -100 in G54; G91 X10 then travels 10 mm.
+    EXPECT_EQ(Run("G53 X0.\n"
+                  "G91 G00 X10.\n"
+                  "G90 G53 X50. Y20.\n"
+                  "G91 G01 X-5. Y5. F100.\n"),
+              Expand("1 G0 P17 S=0,0,0 T=-100,0,0 F=0 M=0,0,0>-100,0,0\n"
+                     "2 G0 P17 S=-100,0,0 T=-90,0,0 F=0 M=-100,0,0>-90,0,0\n"
+                     "3 G0 P17 S=-90,0,0 T=-50,20,0 F=0 M=-90,0,0>-50,20,0\n"
+                     "4 G1 P17 S=-50,20,0 T=-55,25,0 F=100 M=-50,20,0>-55,25,0\n"
+                     "end\n"));
+}
+
 TEST_F(Golden, WorkSystemsG54ToG59AndG54Point1) {
     SetOffset(0, 1, 0, 0);
     SetOffset(1, 100, 0, 0);

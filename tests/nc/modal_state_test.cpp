@@ -39,9 +39,9 @@ TEST_F(ModalState, PlaneMaps) {
 
 TEST_F(ModalState, MirrorParityInPlane) {
     g_planeCode = 17;
-    g_mirrorAxes[0] = g_mirrorAxes[1] = 1;
+    g_scaleMirror.mirrorAxes[0] = g_scaleMirror.mirrorAxes[1] = 1;
     EXPECT_EQ(IsMirrorOddInPlane(), 0);
-    g_mirrorAxes[1] = 0;
+    g_scaleMirror.mirrorAxes[1] = 0;
     EXPECT_EQ(IsMirrorOddInPlane(), 1);
     g_planeCode = -19;  // YZ, sign ignored: neither Y nor Z mirrored
     EXPECT_EQ(IsMirrorOddInPlane(), 0);
@@ -57,9 +57,9 @@ TEST_F(ModalState, PointToPlaneOrderScalesThePlaneAxesOnly) {
     EXPECT_EQ(out[0], 30);
     EXPECT_EQ(out[1], 10);
     EXPECT_EQ(out[2], 20);
-    g_scaleOn = 1;
-    g_scaleCommon = 1;
-    g_scaleFactor = 2.0;
+    g_scaleMirror.scaleOn = 1;
+    g_scaleMirror.scaleCommon = 1;
+    g_scaleMirror.scaleFactor = 2.0;
     g_scaleCentre[0] = 5.0;
     g_scaleCentre[2] = 0.0;
     PointToPlaneOrder(axes, p, out);

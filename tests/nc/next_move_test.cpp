@@ -140,7 +140,7 @@ TEST_F(NextMoveTest, ReaderRecordsAreTakenAsBlocks) {
     EXPECT_EQ(g_move.motion, MOVE_ARC_CCW);
     EXPECT_NEAR(g_move.arcAngle, std::numbers::pi, 1e-12);
     EXPECT_EQ(g_move.feed, 250.0);
-    EXPECT_EQ(g_blockHasAxisWord, 1);  // a motion record carries motion
+    EXPECT_EQ(g_cycle.blockHasAxisWord, 1);  // a motion record carries motion
     r.code = 1007;
     InterpretReaderRecord(r);
     EXPECT_EQ(g_toolWord, 7);
