@@ -524,8 +524,7 @@ void ReadToolFile() {
     g_defaultArbor.present = 0;
 
     // 4.
-    int entry = -1;  // the tool number of the last valid MAGAZINE line, -1 when none
-    bool magazineSeen = false;
+    int entry = -1;  // the tool number of the last MAGAZINE line, -1 before the first
     const int maxMagazine = std::min(g_maxMagazine, last);
     for (const std::string& line : lines) {
         if (line.empty()) continue;
@@ -535,15 +534,12 @@ void ReadToolFile() {
             continue;
         }
         if (line[0] == '#') continue;
-        if (!magazineSeen && ReadDefaultHolderLine(line)) continue;
+        if (entry < 0 && ReadDefaultHolderLine(line)) continue;
         if (MatchKeyword(line, 0, "MAGAZINE")) {
-            magazineSeen = true;
             const int n = ReadIntegerAt(line, 8);
-            if (n < 1 || n > maxMagazine) {
-                // An entry the tables cannot hold: its lines are passed over, later entries still read.
-                entry = -1;
-                continue;
-            }
+            // A number the tables cannot hold ends the file: what was read stays and is finished
+            // below like a complete file.
+            if (n < 1 || n > maxMagazine) break;
             entry = n;
             g_lastMagazine = std::max(g_lastMagazine, n);
             g_toolRecords[n].used = 1;
