@@ -438,6 +438,33 @@ TEST_F(ToolFileTest, MagazineOutsideTheTablesEndsTheReading) {
     }
 }
 
+TEST_F(ToolFileTest, OverlappingKeywordsInAnyCase) {
+    // Each longer keyword is tested before the shorter one that is its prefix, in any case: read
+    // the other way round, OVAL would take OVALR's r for h, LENGTH the 3 of LENGTH3 for L, and so on.
+    ReadText(
+        "MAGAZINE 1 ovalr 10, 3, 6, 1, 20 length3 50, 20, 5, 10, 20, 16 arbor2 30, 20, 40, 50 limitsp 5\n"
+        "MAGAZINE 2 Oval 10, 3, 6, 20 Length2 50, 20, 5, 16 Arbor3 25, 10, 1, 30 LimitP 5\n");
+    const struct {
+        float r;
+        int lengthForm, arborForm, arborCount, limitKind;
+    } tools[] = {{1, LENGTH_THREE, ARBOR_FORM_ARBOR2, 2, LIMIT_RATE_LOG},
+                 {0, LENGTH_TWO, ARBOR_FORM_ARBOR3, 1, LIMIT_VOLUME_LOG}};
+    for (int n = 1; n <= 2; ++n) {
+        SCOPED_TRACE(n);
+        const auto& t = tools[n - 1];
+        EXPECT_EQ(g_toolRecords[n].kind, TOOL_OVAL);
+        EXPECT_FLOAT_EQ(g_toolRecords[n].radius, t.r);
+        EXPECT_FLOAT_EQ(g_toolRecords[n].cuttingLength, 20.0f);
+        EXPECT_EQ(g_toolLengths[n].form, t.lengthForm);
+        EXPECT_FLOAT_EQ(g_toolLengths[n].length, 50.0f);
+        EXPECT_FLOAT_EQ(g_toolLengths[n].shankDiameter, 16.0f);
+        EXPECT_EQ(g_toolArbors[n].form, t.arborForm);
+        EXPECT_EQ(g_toolArbors[n].count, t.arborCount);
+        EXPECT_EQ(g_toolLimits[n].kind, t.limitKind);
+        EXPECT_FLOAT_EQ(g_toolLimits[n].limits[3], 5.0f);
+    }
+}
+
 TEST_F(ToolFileTest, SecondReadStartsFromScratch) {
     g_toolBasePoint = TOOL_BASE_BALL_CENTER;
     ReadText("MAGAZINE 1 BALL 10, 20 LENGTH 50 LIMIT 5\nMAGAZINE 2 BALL 4, 20\n");
