@@ -242,7 +242,7 @@ Pass KeysAndRequests(WindowId window) {
         g_redrawCounter = 0;
         RebuildWholePicture();
     }
-    if (!g_noDisplay && !g_automaticRun && g_syncMode == 0 && RunKeyDown(window, g_stopKey)) {
+    if (!g_noDisplay && !g_automaticRun && g_syncMode == SYNC_MODE_NO && RunKeyDown(window, g_stopKey)) {
         g_stopRequest = 1;
         return PASS_NEXT;
     }
@@ -275,22 +275,22 @@ Pass RunPass(WindowId window) {
     bool interpreted = false;
     if (g_runPaused) {
         // 1. The block read before the pause executes now.
-        if (g_syncMode != 2) EnableMenusOnResume(window, g_mainMenu);
+        if (g_syncMode != SYNC_MODE_MAPFILE) EnableMenusOnResume(window, g_mainMenu);
         NextMove();
         if (Drawing()) ShowBlockInNcCell(window);
-        if (g_syncMode == 0) UpdateMainTitle(window);
+        if (g_syncMode == SYNC_MODE_NO) UpdateMainTitle(window);
         interpreted = true;
     } else {
         if (KeysAndRequests(window) == PASS_END) return PASS_END;
         // 7. Partners and the map-file handshake.
-        if (g_syncMode == 1 && g_runHooks.waitAtSyncPoint != nullptr) {
+        if (g_syncMode == SYNC_MODE_SYNC && g_runHooks.waitAtSyncPoint != nullptr) {
             const int r = g_runHooks.waitAtSyncPoint();
             if (r == SYNC_PAUSE) g_stopRequest = 1;
             if (r == SYNC_END) {
                 g_runAborted = 1;
                 return PASS_END;
             }
-        } else if (g_syncMode == 2 && !g_optimiseRun) {
+        } else if (g_syncMode == SYNC_MODE_MAPFILE && !g_optimiseRun) {
             if (g_runHooks.publishMapFileBlock != nullptr) g_runHooks.publishMapFileBlock();
             g_handshakeWaiting = 1;
             g_stopRequest = 1;

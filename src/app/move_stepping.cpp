@@ -142,7 +142,7 @@ bool RunKeyDown(WindowId window, int virtualKey) {
 }
 
 bool CheckAbortKey(WindowId window) {
-    if (g_syncMode == 0 && RunKeyDown(window, g_escapeKey)) {
+    if (g_syncMode == SYNC_MODE_NO && RunKeyDown(window, g_escapeKey)) {
         if (g_soundsOn && g_runHooks.stopSounds != nullptr) g_runHooks.stopSounds();
         g_runAborted = 1;
         if (g_exitFailureOnAbort) g_exitStatus = -1;

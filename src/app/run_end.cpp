@@ -102,7 +102,7 @@ void CloseInterferenceLog(WindowId) {
 void FinishRun(WindowId window) {
     const bool display = !g_noDisplay;
     // 1. Partners end at their next sync point.
-    if (g_syncMode == 1 && g_runHooks.endSync != nullptr) g_runHooks.endSync();
+    if (g_syncMode == SYNC_MODE_SYNC && g_runHooks.endSync != nullptr) g_runHooks.endSync();
     // 2.-4. The run's resources.
     g_runPaused = 0;
     g_blockG = 0;
@@ -237,7 +237,8 @@ void FinishRun(WindowId window) {
     // 17.-18.
     CloseAlarmLog(window);
     CloseInterferenceLog(window);
-    if (g_syncMode == 2 && !g_optimiseRun && g_runHooks.endMapFile != nullptr) g_runHooks.endMapFile();
+    if (g_syncMode == SYNC_MODE_MAPFILE && !g_optimiseRun && g_runHooks.endMapFile != nullptr)
+        g_runHooks.endMapFile();
     // 19.
     SetDragCursor();
     if (g_ncMissing && g_automaticRun) g_exitStatus = -1;

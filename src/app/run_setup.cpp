@@ -58,7 +58,7 @@ int OpenRunNcSource() {
 
 // Step 11 onwards: the part of the set-up that a resumed run takes too.
 void ResumeEntry(WindowId window) {
-    if (!g_noDisplay && g_syncMode == 0) {
+    if (!g_noDisplay && g_syncMode == SYNC_MODE_NO) {
         SetForegroundWindow(window);
         SetFocus(window);
     }
@@ -154,7 +154,7 @@ void HandleRunCommand(WindowId window, unsigned id, LParam) {
     g_ncCellState = 1;
     if (g_cutBandCount > 0) StartCutWorkers();
     if (g_shareMode) g_redrawCounter = 0;
-    if (g_syncMode == 1 && g_runHooks.clearSyncBlock != nullptr) g_runHooks.clearSyncBlock();
+    if (g_syncMode == SYNC_MODE_SYNC && g_runHooks.clearSyncBlock != nullptr) g_runHooks.clearSyncBlock();
     if (g_optimiseRun && g_runHooks.openRunOutputs != nullptr) g_runHooks.openRunOutputs();
     // 10. The limit-point log of the current tool and the NC source.
     if (g_limitFile != nullptr) std::fclose(g_limitFile);

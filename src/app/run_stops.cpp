@@ -88,7 +88,7 @@ int PauseRun(WindowId window) {
     // The stopped line stays buffered; the next read hands it out again.
     ShowBlockInNcCell(window);
     EndWindowDraw(window);
-    if (g_syncMode != 2) {
+    if (g_syncMode != SYNC_MODE_MAPFILE) {
         GreyMenusWhilePaused(window, g_mainMenu);
         if (!g_noDisplay) {
             display::ProjectLattice();
@@ -103,7 +103,7 @@ int PauseRun(WindowId window) {
         if (g_stepState == STEP_CUTTING && g_runHooks.playLoop != nullptr) g_runHooks.playLoop(0);
     }
     g_stepState = STEP_RAPID;
-    const unsigned period = g_handshakeWaiting ? (g_syncMode == 2 ? 0u : 100u) : 500u;
+    const unsigned period = g_handshakeWaiting ? (g_syncMode == SYNC_MODE_MAPFILE ? 0u : 100u) : 500u;
     g_runTimer = SetTimer(window, TIMER_RUN, period);
     return 1;
 }
@@ -148,7 +148,7 @@ int SignalFileDeleted(const std::string& name) {
 void HandleRunTimer(WindowId window) {
     if (g_wheelTimer != 0 || g_dragActive || g_runTimer == 0 || g_timerBusy) return;
     g_timerBusy = 1;
-    if (g_syncMode == 0) {
+    if (g_syncMode == SYNC_MODE_NO) {
         SetFocus(window);
         SetForegroundWindow(window);
         g_pauseBlink ^= 1;
@@ -158,12 +158,12 @@ void HandleRunTimer(WindowId window) {
     }
     if (g_handshakeWaiting) {
         bool over = false;
-        if (g_syncMode == 0) {
+        if (g_syncMode == SYNC_MODE_NO) {
             const int i = g_handshakeIndex;
             over = (i >= 0 && i < g_stopSignalCount && i < kMaxStopSignals)
                        ? SignalFileDeleted(g_stopSignals[static_cast<std::size_t>(i)].fileName) != 0
                        : true;
-        } else if (g_syncMode == 2) {
+        } else if (g_syncMode == SYNC_MODE_MAPFILE) {
             over = g_runHooks.mapFileCleared == nullptr || g_runHooks.mapFileCleared() != 0;
         }
         if (over) {
@@ -172,7 +172,7 @@ void HandleRunTimer(WindowId window) {
             KillRunTimer(window);
             PostResume(window);
         }
-    } else if (g_syncMode == 1) {
+    } else if (g_syncMode == SYNC_MODE_SYNC) {
         const int control = g_runHooks.syncControlByte != nullptr ? g_runHooks.syncControlByte() : 0;
         if (control != 1) {
             EndMouseDrag(window, g_animationTimer);
@@ -200,7 +200,7 @@ void AbortPausedRun(WindowId window, bool fromEscCell) {
     if (!fromEscCell && g_handshakeWaiting) return;
     CloseAlarmLog(window);
     CloseInterferenceLog(window);
-    if (g_syncMode == 1) {
+    if (g_syncMode == SYNC_MODE_SYNC) {
         if (g_runHooks.endSync != nullptr) g_runHooks.endSync();
         return;
     }

@@ -102,7 +102,7 @@ void ParseMinimalCommandLine(const std::string& text) {
 int CreateSyncArea() {
     CloseSyncArea();
     const std::string& name = g_settings.syncShareName;
-    if (g_syncMode == 1) {
+    if (g_syncMode == SYNC_MODE_SYNC) {
         // A region of that name with another size belongs to something else: leave it alone.
         if (g_syncRegion.CreateOrOpen(name, SYNC_BLOCK_SIZE) != SharedMemoryStatus::ok) return 0;
         if (!g_syncRegion.created() && SharedMemoryRegionSize(name) != SYNC_BLOCK_SIZE) {
@@ -114,7 +114,7 @@ int CreateSyncArea() {
         std::memset(g_syncShared, 0, SYNC_BLOCK_SIZE);
         return 1;
     }
-    if (g_syncMode == 2) {
+    if (g_syncMode == SYNC_MODE_MAPFILE) {
         if (g_mapFileRegion.CreateOrOpen(name, MAP_FILE_RECORD_SIZE) != SharedMemoryStatus::ok) return 0;
         if (!g_mapFileRegion.created() && SharedMemoryRegionSize(name) != MAP_FILE_RECORD_SIZE) {
             g_mapFileRegion.Close();

@@ -33,7 +33,7 @@ std::string GetFileNamePart(const std::string& path, bool withExtension) {
 }
 
 std::optional<std::string> BuildMainTitle(const TitleInputs& in) {
-    if (in.handshakeWaiting && in.syncMode != 0) return std::nullopt;
+    if (in.handshakeWaiting && in.syncMode != SYNC_MODE_NO) return std::nullopt;
     std::string title = in.machineName;
     if (in.runPaused && in.handshakeWaiting) {
         if (in.pauseBlink) {

@@ -141,7 +141,7 @@ void SelectCurrentTool(int n, int draw, double clearanceBase) {
     CurrentTool& ct = g_currentTool;
     ToolEnvelope& env = g_toolEnvelope;
 
-    // 1.-2. Copy.
+    // The tool's records become the current tool; a number without a tool changes nothing more.
     ct.record = g_toolRecords[n];
     if (ct.record.used == 0) return;
     ct.lengthRecord = g_toolLengths[n];
@@ -153,13 +153,13 @@ void SelectCurrentTool(int n, int draw, double clearanceBase) {
     for (int k = 0; k < kFeedCutKinds; ++k)
         ct.feedTable.count[k] = std::clamp(ct.feedTable.count[k], 0, kFeedPairs);
 
-    // 3. Pen (a plug-in tool without a pen keeps the previous one).
+    // The pen that colours what the tool cuts (a plug-in tool without a pen keeps the previous one).
     if (n > 0 || g_toolPenNumbers[0] >= 0) {
         ct.pen = std::clamp(g_toolPenNumbers[n], 0, static_cast<int>(PenCodeTable.size()) - 1);
         g_cutPenCode = PenCodeTable[static_cast<std::size_t>(ct.pen)];
     }
 
-    // 4.-5. Attachment.
+    // The machine's current attachment, taken only by a tool with a length form.
     const bool attachments = g_machine.attachmentCount > 0;
     env.attachDrawHalfWidth.fill(0.0);
     if (attachments) {
@@ -177,7 +177,7 @@ void SelectCurrentTool(int n, int draw, double clearanceBase) {
     }
     g_arborCheckAttachment = (g_arborCheckMode != 0 && attachmentUsed) ? 1 : 0;
 
-    // 6. Clearance of shank, holder and attachment.
+    // ARBOR CLEARANCE enlarges the shank, the holder and the attachment for cutting.
     double shank = ct.lengthRecord.shankDiameter;
     if (clearanceBase > 0.0 && g_arborClearanceMode != CLEARANCE_NO) {
         if (ct.lengthRecord.form == LENGTH_TWO || ct.lengthRecord.form == LENGTH_THREE)
@@ -210,11 +210,11 @@ void SelectCurrentTool(int n, int draw, double clearanceBase) {
     const double b = beta * kDegree;
     const double tt = oval ? 0.0 : (a + b) / 2.0 + kQuarterPi;
 
-    // 7. Cone start.
+    // A cone-bottomed cutter starts its bottom line at the edge of its flat tip.
     env.coneStartRadius =
         (t.kind == TOOL_GENERAL && alpha > 0.0 && t.tipDiameter > 0.0f) ? t.tipDiameter / 2.0 : 0.0;
 
-    // 8. Oval set-up.
+    // The oval's semi-axes and the corner radius of the profile.
     double rc;
     if (oval) {
         env.ovalB = f;
@@ -227,22 +227,22 @@ void SelectCurrentTool(int n, int draw, double clearanceBase) {
     }
     env.cornerRadius = rc;
 
-    // 9. Full ball.
+    // A tool whose corner takes the whole radius is a full ball.
     const bool fullBall = alpha == 0.0 && beta == 0.0 && std::fabs(R - rc) < 0.001;
 
-    // 10. Bottom line.
+    // The slope of the bottom line.
     const double m1 = alpha == 45.0 ? 1.0 : alpha == 0.0 ? 0.0 : std::tan(a);
     env.bottomSlope = oval ? -1.0 : m1;
     env.cornerRadiusSq = rc * rc;
 
-    // 11. Flank line.
+    // The flank line of a tapered cutter.
     if (beta > 0.0) {
         const double m2 = beta == 45.0 ? 1.0 : 1.0 / std::tan(b);
         env.flankSlope = m2;
         env.flankOffset = (m1 - m2) * R - env.coneStartRadius * m1;
     }
 
-    // 12. Bottom radius.
+    // Where the bottom ends and the corner begins.
     double rho1;
     if (t.kind == TOOL_BALL || t.kind == TOOL_TAPERBALL) {
         rho1 = 0.0;
@@ -254,7 +254,7 @@ void SelectCurrentTool(int n, int draw, double clearanceBase) {
         rho1 = R - rc * std::cos(a) / std::tan(tt);
     }
 
-    // 13. Corner centre.
+    // The centre of the corner arc.
     if (oval) {
         env.bottomRadius = rho1;
         if (e > R) {
@@ -278,7 +278,7 @@ void SelectCurrentTool(int n, int draw, double clearanceBase) {
         env.cornerCentreHeight = r >= 0.0 ? (rho1 - env.coneStartRadius) * m1 + rc * std::cos(a) : f;
     }
 
-    // 14.-15. Flank radii.
+    // Where the corner meets the flank, and the radius at the top of the flutes.
     const double h = t.cuttingLength;
     if (beta > 0.0 && !oval) {
         env.cornerOuterRadius = R + rc * std::sin(b) / std::tan(tt);
@@ -299,7 +299,7 @@ void SelectCurrentTool(int n, int draw, double clearanceBase) {
         env.cornerOuterRadius = env.cuttingRadius = R;
     }
 
-    // 17. Squares.
+    // Squared radii, compared with squared cell distances by the kernels.
     env.coneStartRadiusSq = Sq(env.coneStartRadius);
     env.bottomRadiusSq = Sq(env.bottomRadius);
     env.cornerOuterRadiusSq = Sq(env.cornerOuterRadius);
@@ -307,7 +307,7 @@ void SelectCurrentTool(int n, int draw, double clearanceBase) {
     env.radiusMillESq = t.kind == TOOL_RADIUS ? e * e : 0.0;
     env.chipRadiusSq = t.kind == TOOL_VERTICAL ? Sq(R - t.tipWidth) : 0.0;
 
-    // 18. Neck. Derived before the footprint so that the grown neck radii belong to this tool.
+    // The neck, derived before the footprint so that the grown neck radii belong to this tool.
     const double s = shank / 2.0;
     const double cr = env.cuttingRadius;
     const ToolLengthRecord& len = ct.lengthRecord;
@@ -349,10 +349,10 @@ void SelectCurrentTool(int n, int draw, double clearanceBase) {
     env.holderCount = ct.arborRecord.count;
     env.holderStageFlags = ct.arborRecord.stageFlags;
 
-    // 16. Footprint and grown radii.
+    // The footprint and the radii grown for it.
     UpdateToolFootprint();
 
-    // 19. Holder stages.
+    // The holder stages, stacked from the holder face upwards.
     const double L = len.length;
     const ArborRecord& arbor = ct.arborRecord;
     const double stage0 = env.holderStageRadius[0];
@@ -387,7 +387,7 @@ void SelectCurrentTool(int n, int draw, double clearanceBase) {
         env.holderTopHeight = L;
     }
 
-    // 20. Attachment stages.
+    // The attachment stages, stacked on the holder top.
     env.attachStageHalfWidth.fill(0.0);
     env.attachStageHeight.fill(0.0);
     env.attachOuterHalfWidth = 0.0;
@@ -402,7 +402,7 @@ void SelectCurrentTool(int n, int draw, double clearanceBase) {
         env.attachOuterHalfWidth = env.attachStageHalfWidth[stages];
     }
 
-    // 21. Feed range.
+    // The feed range: the general feed table's first and last feed, else the machine's limits.
     if (ct.feedTable.present[0]) {
         g_feedMin = ct.feedTable.feeds[0][0];
         g_feedMax = ct.feedTable.feeds[0][ct.feedTable.count[0]];
@@ -411,7 +411,7 @@ void SelectCurrentTool(int n, int draw, double clearanceBase) {
         g_feedMin = 50.0f;
     }
 
-    // 22. Tool picture.
+    // The tool picture.
     if (g_toolDisplayOn && draw != 0) {
         const int slot = g_toolTopColourMode == 0 ? std::clamp(ct.pen, 0, 7) : COLOUR_TOOL_TOP;
         SetToolTopColour(g_colours[slot]);
@@ -419,10 +419,10 @@ void SelectCurrentTool(int n, int draw, double clearanceBase) {
             g_currentToolHooks.buildToolOutline(g_toolArbors[n]);
     }
 
-    // 23.
+    // A tool of the file replaces the plug-in's tool.
     if (n > 0) g_pluginToolActive = 0;
 
-    // 24. An ARBOR2 holder starts from the grown neck.
+    // An ARBOR2 holder starts from the grown neck.
     if (arbor.present && arbor.form == ARBOR_FORM_ARBOR2) {
         env.holderStageRadius[0] = env.grownNeckRadius;
         env.holderStageRadiusSq[0] = env.grownNeckRadiusSq;

@@ -156,8 +156,8 @@ void ReadMachineFile() {
             SkipBlanksAndEquals(pos, line);
             g_machine.currentAttachment = ReadIntegerAt(line, pos + 10);
         } else if (MatchKeyword(line, 0, "ATTACHMENT")) {
-            // The list holds ten lines; a further one is passed over and the rest of the file read.
-            if (g_machine.attachmentCount >= kMaxAttachmentLines) continue;
+            // The list holds ten lines: a further one ends the file.
+            if (g_machine.attachmentCount >= kMaxAttachmentLines) break;
             ReadAttachment(line);
         }
     }

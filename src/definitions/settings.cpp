@@ -266,7 +266,9 @@ void ReadMouseSaveSync(const ProfileFile& ini) {
     g_toolDialogVisible = ini.GetInt(s, "VIEW_T", 0);
 
     const std::string mode = Text(ini, "Sync", "SYNC MODE", "NO");
-    g_syncMode = ValueStartsWith(mode, "SYNC") ? 1 : ValueStartsWith(mode, "MAPFILE") ? 2 : 0;
+    g_syncMode = ValueStartsWith(mode, "SYNC")      ? SYNC_MODE_SYNC
+                 : ValueStartsWith(mode, "MAPFILE") ? SYNC_MODE_MAPFILE
+                                                    : SYNC_MODE_NO;
     g_settings.syncShareName = Text(ini, "Sync", "SHARE NAME", "KIRVEXSYNC", kShareNameSize);
     // The synchronisation area has a state byte for each of eight instances: a count or an index
     // beyond them would address bytes outside it.
@@ -446,7 +448,8 @@ void ResetSettings() {
     g_rightDragSwitch = g_wheelReverse = 0;
     g_savePlacement = g_saveWorkColours = g_saveToolColours = g_saveLineColours = g_saveBackground = 0;
     g_commandMenuShown = 0;
-    g_syncMode = g_syncTotal = g_syncNo = 0;
+    g_syncMode = SYNC_MODE_NO;
+    g_syncTotal = g_syncNo = 0;
     ResetDefineSettings();
     ResetWorkSettings();
     ResetWorkGridSettings();

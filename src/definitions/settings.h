@@ -114,7 +114,13 @@ extern int g_commandMenuShown;  // [Save] VIEW_P
 
 // The synchronisation area holds one state byte for each of at most eight instances.
 constexpr int kMaxSyncInstances = 8;
-extern int g_syncMode;   // SYNC MODE: 0 NO, 1 SYNC, 2 MAPFILE
+// SYNC MODE codes as g_syncMode holds them.
+enum SyncMode : int {
+    SYNC_MODE_NO = 0,       // no synchronisation
+    SYNC_MODE_SYNC = 1,     // instances run in step through the 9-byte area
+    SYNC_MODE_MAPFILE = 2,  // each block is handed to an outside program through the map-file record
+};
+extern int g_syncMode;   // a SyncMode code
 extern int g_syncTotal;  // SYNC TOTAL, 0..8
 extern int g_syncNo;     // SYNC NO - 1, 0..7
 

@@ -133,6 +133,39 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     return MatchKeyword(text, 0, prefix);
 }
 
+// The records of the entry whose keywords are being read.
+struct ToolEntry {
+    ToolRecord& rec;
+    ToolLengthRecord& len;
+    ArborRecord& arbor;
+    FeedOptTable& feeds;
+    ToolLimitRecord& limits;
+    float& shift;
+    int& pen;
+};
+
+// What the keyword search does once a keyword's values are read.
+enum class AfterKeyword { searchOn, endLine };
+
+// Reads a keyword's values from pos, which already stands behind the keyword, into the entry.
+using KeywordReader = AfterKeyword (*)(ToolEntry& e, int& pos, std::string_view line);
+
+// A value that is read (so that the column moves past it) and dropped.
+constexpr float ToolRecord::*kDropped = nullptr;
+
+// Reads one value per field in turn, the first from the next number and each further one from
+// behind the next comma.
+template <auto... Fields, class Record>
+void ReadValueList(int& pos, std::string_view line, Record& record) {
+    bool first = true;
+    auto store = [&](float Record::*field) {
+        const float v = first ? ReadFloatField(pos, line) : ReadFloatAfterComma(pos, line);
+        first = false;
+        if (field != nullptr) record.*field = v;
+    };
+    (store(Fields), ...);
+}
+
 // The name of a shape: the first quoted text behind the values (replacing the name held before).
 void ReadShapeName(int& pos, std::string_view line, ToolRecord& rec) {
     rec.name = ReadQuotedText(pos, line);
@@ -143,7 +176,86 @@ void ClearShapeExtras(ToolRecord& rec) {
     rec.baseAngle = rec.tipDiameter = rec.sideAngle = rec.topDiameter = rec.tipWidth = 0.0f;
 }
 
-void ReadCutter(int& pos, std::string_view line, ToolRecord& rec) {
+// A shape keyword whose values form a plain list: the values, the name, then the kind and the
+// shape values that follow from what was read.
+template <void (*Finish)(ToolRecord&), auto... Fields>
+AfterKeyword ReadShape(ToolEntry& e, int& pos, std::string_view line) {
+    ClearShapeExtras(e.rec);
+    ReadValueList<Fields...>(pos, line, e.rec);
+    ReadShapeName(pos, line, e.rec);
+    Finish(e.rec);
+    return AfterKeyword::searchOn;
+}
+
+void FinishBall(ToolRecord& rec) {
+    rec.kind = TOOL_BALL;
+    rec.radius = rec.valueF = rec.diameter / 2.0f;
+    rec.valueE = 0.0f;
+}
+
+void FinishFlat(ToolRecord& rec) {
+    // A flat tool named KEGAKI is a scribing tool.
+    rec.kind = rec.name && StartsWithNoCase(*rec.name, "KEGAKI") ? TOOL_KEGAKI : TOOL_FLAT;
+    rec.radius = rec.valueE = rec.valueF = 0.0f;
+}
+
+void FinishBull(ToolRecord& rec) {
+    if (rec.radius > 0.0f) {
+        rec.kind = TOOL_BULL;
+        rec.valueE = rec.diameter / 2.0f - rec.radius;
+        rec.valueF = rec.radius;
+    } else if (rec.radius == 0.0f) {
+        rec.kind = TOOL_FLAT;
+        rec.valueE = rec.valueF = 0.0f;
+    } else {
+        // A negative radius is a concave corner whose centre stands -r above the tip.
+        rec.kind = TOOL_GENERAL;
+        rec.valueE = 0.0f;
+        rec.valueF = -rec.radius;
+    }
+}
+
+void FinishKegaki(ToolRecord& rec) {
+    rec.kind = TOOL_KEGAKI;
+    rec.radius = rec.valueE = rec.valueF = 0.0f;
+}
+
+void FinishVertical(ToolRecord& rec) {
+    rec.kind = TOOL_VERTICAL;
+    rec.radius = rec.valueE = rec.valueF = 0.0f;
+}
+
+void FinishOvalR(ToolRecord& rec) {
+    rec.kind = TOOL_OVAL;
+}
+
+void FinishOval(ToolRecord& rec) {
+    rec.kind = TOOL_OVAL;
+    rec.radius = 0.0f;
+}
+
+void FinishTThrow(ToolRecord& rec) {
+    // The corner must fit in the flute.
+    if (rec.radius > rec.cuttingLength) rec.cuttingLength = rec.radius;
+    rec.valueE = rec.diameter / 2.0f - rec.radius;
+    rec.valueF = rec.radius;
+    if (rec.radius == 0.0f) {
+        rec.kind = TOOL_FLAT;
+    } else if (rec.diameter == 2.0f * rec.radius) {
+        rec.kind = TOOL_BALL;
+    } else {
+        rec.kind = TOOL_BULL;
+    }
+}
+
+void FinishRadius(ToolRecord& rec) {
+    rec.kind = TOOL_RADIUS;
+    rec.valueE = static_cast<float>(RadiusMillInset(rec.diameter, rec.radius, rec.valueF));
+    rec.cuttingLength = rec.radius;
+}
+
+AfterKeyword ReadCutter(ToolEntry& entry, int& pos, std::string_view line) {
+    ToolRecord& rec = entry.rec;
     ClearShapeExtras(rec);
     const float D = ReadFloatField(pos, line);
     const float r = ReadFloatAfterComma(pos, line);
@@ -187,6 +299,41 @@ void ReadCutter(int& pos, std::string_view line, ToolRecord& rec) {
     } else {
         rec.kind = TOOL_GENERAL;
     }
+    return AfterKeyword::searchOn;
+}
+
+AfterKeyword ReadTaperBall(ToolEntry& e, int& pos, std::string_view line) {
+    ToolRecord& rec = e.rec;
+    ClearShapeExtras(rec);
+    rec.radius = ReadFloatField(pos, line);
+    rec.sideAngle = ReadFloatAfterComma(pos, line);
+    rec.topDiameter = ReadFloatAfterSemicolon(pos, line);
+    rec.cuttingLength = ReadFloatAfterComma(pos, line);
+    ReadShapeName(pos, line, rec);
+    rec.kind = TOOL_TAPERBALL;
+    rec.valueE = rec.valueF = 0.0f;
+    rec.diameter = TaperBallDiameter(rec.radius, rec.sideAngle);
+    if (rec.topDiameter > 0.0f) {
+        ComputeTaperTopDiameter(rec.diameter, rec.radius, 0.0f, rec.sideAngle, rec.cuttingLength,
+                                rec.topDiameter);
+    }
+    return AfterKeyword::searchOn;
+}
+
+// A length form; a scribing tool keeps none, but its values are still read past.
+template <int Form, auto... Fields>
+AfterKeyword ReadLength(ToolEntry& e, int& pos, std::string_view line) {
+    if (e.rec.kind != TOOL_KEGAKI) e.len.form = Form;
+    ReadValueList<Fields...>(pos, line, e.len);
+    return AfterKeyword::searchOn;
+}
+
+// An inline holder form; a scribing tool has no holder, but the values are still read past.
+template <int Form>
+AfterKeyword ReadArbor(ToolEntry& e, int& pos, std::string_view line) {
+    if (e.rec.kind != TOOL_KEGAKI) e.arbor.present = 1;
+    ReadArborForm(Form, pos, line, e.arbor);
+    return AfterKeyword::searchOn;
 }
 
 // Reads the LIMIT or LIMITS values from pos into the entry's limit record.
@@ -216,6 +363,16 @@ void ReadLimits(int& pos, std::string_view line, float D, ToolLimitRecord& lim) 
     }
 }
 
+// LIMIT or LIMITS; a P right behind the keyword makes the limit a logged one and is passed over.
+template <int Kind, int LoggedKind>
+AfterKeyword ReadLimit(ToolEntry& e, int& pos, std::string_view line) {
+    const bool logged = pos < static_cast<int>(line.size()) && (line[pos] == 'P' || line[pos] == 'p');
+    e.limits.kind = logged ? LoggedKind : Kind;
+    pos += logged ? 2 : 1;
+    ReadLimits(pos, line, e.rec.diameter, e.limits);
+    return AfterKeyword::searchOn;
+}
+
 void ReadFeedTable(int& pos, std::string_view line, int kind, FeedOptTable& table) {
     table.present[kind] = 1;
     table.feeds[kind][0] = ReadFloatField(pos, line);
@@ -232,6 +389,14 @@ void ReadFeedTable(int& pos, std::string_view line, int kind, FeedOptTable& tabl
     table.count[kind] = pairs;
 }
 
+// OPT-F: the character the column moved to, the second behind the keyword, names the cut kind.
+AfterKeyword ReadFeedKeyword(ToolEntry& e, int& pos, std::string_view line) {
+    const char c = pos < static_cast<int>(line.size()) ? line[pos] : '\0';
+    const int kind = (c == 'D' || c == 'd') ? 3 : (c == 'U' || c == 'u') ? 2 : (c == 'V' || c == 'v') ? 1 : 0;
+    ReadFeedTable(pos, line, kind, e.feeds);
+    return AfterKeyword::searchOn;
+}
+
 // The text from pos to the end of the line without its line feed: a file name.
 std::string RestOfLine(std::string_view line, int pos) {
     if (pos < 0) pos = 0;
@@ -241,207 +406,96 @@ std::string RestOfLine(std::string_view line, int pos) {
     return std::string(rest);
 }
 
-// Handles the keyword at pos for entry n. Returns 1 when a keyword matched, 0 when none did, -1
-// when the keyword ends the handling of the line.
-int HandleEntryKeyword(int n, int& pos, std::string_view line) {
-    ToolRecord& rec = g_toolRecords[n];
-    ToolLengthRecord& len = g_toolLengths[n];
-    ArborRecord& arbor = g_toolArbors[n];
-    const int start = pos;
-    auto at = [&](std::string_view kw) { return MatchKeyword(line, start, kw); };
+// ATL: the entry's own arbor file, named by the rest of the line.
+AfterKeyword ReadEntryArborFile(ToolEntry& e, int& pos, std::string_view line) {
+    SkipFieldSeparators(pos, line);
+    std::string path = RestOfLine(line, pos);
+    ReadArborFile(path, e.arbor);
+    return AfterKeyword::endLine;
+}
 
-    if (at("CUTTER")) {
-        pos = start + 6;
-        ReadCutter(pos, line, rec);
-    } else if (at("BALL")) {
-        pos = start + 4;
-        ClearShapeExtras(rec);
-        rec.diameter = ReadFloatField(pos, line);
-        rec.cuttingLength = ReadFloatAfterComma(pos, line);
-        ReadShapeName(pos, line, rec);
-        rec.kind = TOOL_BALL;
-        rec.radius = rec.valueF = rec.diameter / 2.0f;
-        rec.valueE = 0.0f;
-    } else if (at("FLAT")) {
-        pos = start + 4;
-        ClearShapeExtras(rec);
-        rec.diameter = ReadFloatField(pos, line);
-        rec.cuttingLength = ReadFloatAfterComma(pos, line);
-        ReadShapeName(pos, line, rec);
-        rec.kind = rec.name && StartsWithNoCase(*rec.name, "KEGAKI") ? TOOL_KEGAKI : TOOL_FLAT;
-        rec.radius = rec.valueE = rec.valueF = 0.0f;
-    } else if (at("BULL")) {
-        pos = start + 4;
-        ClearShapeExtras(rec);
-        rec.diameter = ReadFloatField(pos, line);
-        rec.radius = ReadFloatAfterComma(pos, line);
-        rec.cuttingLength = ReadFloatAfterComma(pos, line);
-        ReadShapeName(pos, line, rec);
-        if (rec.radius > 0.0f) {
-            rec.kind = TOOL_BULL;
-            rec.valueE = rec.diameter / 2.0f - rec.radius;
-            rec.valueF = rec.radius;
-        } else if (rec.radius == 0.0f) {
-            rec.kind = TOOL_FLAT;
-            rec.valueE = rec.valueF = 0.0f;
-        } else {
-            rec.kind = TOOL_GENERAL;
-            rec.valueE = 0.0f;
-            rec.valueF = -rec.radius;
-        }
-    } else if (at("KEGAKI")) {
-        pos = start + 6;
-        ClearShapeExtras(rec);
-        rec.diameter = ReadFloatField(pos, line);
-        rec.cuttingLength = ReadFloatAfterComma(pos, line);
-        ReadShapeName(pos, line, rec);
-        rec.kind = TOOL_KEGAKI;
-        rec.radius = rec.valueE = rec.valueF = 0.0f;
-    } else if (at("TAPERBALL")) {
-        pos = start + 9;
-        ClearShapeExtras(rec);
-        rec.radius = ReadFloatField(pos, line);
-        rec.sideAngle = ReadFloatAfterComma(pos, line);
-        rec.topDiameter = ReadFloatAfterSemicolon(pos, line);
-        rec.cuttingLength = ReadFloatAfterComma(pos, line);
-        ReadShapeName(pos, line, rec);
-        rec.kind = TOOL_TAPERBALL;
-        rec.valueE = rec.valueF = 0.0f;
-        rec.diameter = TaperBallDiameter(rec.radius, rec.sideAngle);
-        if (rec.topDiameter > 0.0f) {
-            ComputeTaperTopDiameter(rec.diameter, rec.radius, 0.0f, rec.sideAngle, rec.cuttingLength,
-                                    rec.topDiameter);
-        }
-    } else if (at("VERTICAL")) {
-        pos = start + 8;
-        ClearShapeExtras(rec);
-        rec.diameter = ReadFloatField(pos, line);
-        rec.tipWidth = ReadFloatAfterComma(pos, line);
-        rec.cuttingLength = ReadFloatAfterComma(pos, line);
-        ReadShapeName(pos, line, rec);
-        rec.kind = TOOL_VERTICAL;
-        rec.radius = rec.valueE = rec.valueF = 0.0f;
-    } else if (at("OVALR")) {
-        pos = start + 5;
-        ClearShapeExtras(rec);
-        rec.diameter = ReadFloatField(pos, line);
-        rec.valueF = ReadFloatAfterComma(pos, line);
-        rec.valueE = ReadFloatAfterComma(pos, line);
-        rec.radius = ReadFloatAfterComma(pos, line);
-        rec.cuttingLength = ReadFloatAfterComma(pos, line);
-        ReadShapeName(pos, line, rec);
-        rec.kind = TOOL_OVAL;
-    } else if (at("OVAL")) {
-        pos = start + 4;
-        ClearShapeExtras(rec);
-        rec.diameter = ReadFloatField(pos, line);
-        rec.valueF = ReadFloatAfterComma(pos, line);
-        rec.valueE = ReadFloatAfterComma(pos, line);
-        rec.cuttingLength = ReadFloatAfterComma(pos, line);
-        ReadShapeName(pos, line, rec);
-        rec.kind = TOOL_OVAL;
-        rec.radius = 0.0f;
-    } else if (at("T-THROW")) {
-        pos = start + 7;
-        ClearShapeExtras(rec);
-        rec.diameter = ReadFloatField(pos, line);
-        rec.cuttingLength = ReadFloatAfterComma(pos, line);
-        rec.radius = ReadFloatAfterComma(pos, line);
-        ReadFloatAfterComma(pos, line);  // two values of the holder's neck that the profile does not use
-        ReadFloatAfterComma(pos, line);
-        ReadShapeName(pos, line, rec);
-        if (rec.radius > rec.cuttingLength) rec.cuttingLength = rec.radius;
-        rec.valueE = rec.diameter / 2.0f - rec.radius;
-        rec.valueF = rec.radius;
-        if (rec.radius == 0.0f) {
-            rec.kind = TOOL_FLAT;
-        } else if (rec.diameter == 2.0f * rec.radius) {
-            rec.kind = TOOL_BALL;
-        } else {
-            rec.kind = TOOL_BULL;
-        }
-    } else if (at("RADIUS")) {
-        pos = start + 6;
-        ClearShapeExtras(rec);
-        rec.diameter = ReadFloatField(pos, line);
-        rec.radius = ReadFloatAfterComma(pos, line);
-        rec.valueF = ReadFloatAfterComma(pos, line);
-        ReadShapeName(pos, line, rec);
-        rec.kind = TOOL_RADIUS;
-        rec.valueE = static_cast<float>(RadiusMillInset(rec.diameter, rec.radius, rec.valueF));
-        rec.cuttingLength = rec.radius;
-    } else if (at("LENGTH2")) {
-        pos = start + 7;
-        if (rec.kind != TOOL_KEGAKI) len.form = LENGTH_TWO;
-        len.length = ReadFloatField(pos, line);
-        len.neckStart = ReadFloatAfterComma(pos, line);
-        len.neckRise = ReadFloatAfterComma(pos, line);
-        len.shankDiameter = ReadFloatAfterComma(pos, line);
-    } else if (at("LENGTH3")) {
-        pos = start + 7;
-        if (rec.kind != TOOL_KEGAKI) len.form = LENGTH_THREE;
-        len.length = ReadFloatField(pos, line);
-        len.neckStart = ReadFloatAfterComma(pos, line);
-        len.neckRise = ReadFloatAfterComma(pos, line);
-        len.taperAngle = ReadFloatAfterComma(pos, line);
-        len.neckAngle = ReadFloatAfterComma(pos, line);
-        len.shankDiameter = ReadFloatAfterComma(pos, line);
-    } else if (at("LENGTH")) {
-        pos = start + 6;
-        if (rec.kind != TOOL_KEGAKI) len.form = LENGTH_ONE;
-        len.length = ReadFloatField(pos, line);
-    } else if (at("ARBOR3") || at("ARBOR2") || at("ARBOR")) {
-        const int form = at("ARBOR3")   ? ARBOR_FORM_ARBOR3
-                         : at("ARBOR2") ? ARBOR_FORM_ARBOR2
-                                        : ARBOR_FORM_ARBOR;
-        pos = start + (form == ARBOR_FORM_ARBOR ? 6 : 7);
-        if (rec.kind != TOOL_KEGAKI) arbor.present = 1;
-        ReadArborForm(form, pos, line, arbor);
-    } else if (at("ATL")) {
-        pos = start + 3;
-        SkipFieldSeparators(pos, line);
-        std::string path = RestOfLine(line, pos);
-        ReadArborFile(path, arbor);
-        return -1;
-    } else if (at("SHIFT")) {
-        pos = start + 6;
-        g_toolShifts[n] = ReadFloatField(pos, line);
-    } else if (at("PEN")) {
-        pos = start + 4;
-        g_toolPenNumbers[n] = std::clamp(TruncateToInt(ReadFloatField(pos, line)), 0, 7);
-    } else if (at("LIMITS") || at("LIMIT")) {
-        const bool rate = at("LIMITS");
-        pos = start + (rate ? 6 : 5);
-        const bool log = pos < static_cast<int>(line.size()) && (line[pos] == 'P' || line[pos] == 'p');
-        ToolLimitRecord& lim = g_toolLimits[n];
-        lim.kind =
-            rate ? (log ? LIMIT_RATE_LOG : LIMIT_VOLUME_RATE) : (log ? LIMIT_VOLUME_LOG : LIMIT_VOLUME);
-        pos += log ? 2 : 1;
-        ReadLimits(pos, line, rec.diameter, lim);
-    } else if (at("OPT-F")) {
-        const std::size_t sel = static_cast<std::size_t>(start) + 6;
-        const char c = sel < line.size() ? line[sel] : '\0';
-        const int kind = (c == 'D' || c == 'd')   ? 3
-                         : (c == 'U' || c == 'u') ? 2
-                         : (c == 'V' || c == 'v') ? 1
-                                                  : 0;
-        pos = start + 6;
-        ReadFeedTable(pos, line, kind, g_toolFeedTables[n]);
-    } else if (at("NAME=")) {
-        return -1;
-    } else {
-        return 0;
+AfterKeyword ReadShift(ToolEntry& e, int& pos, std::string_view line) {
+    e.shift = ReadFloatField(pos, line);
+    return AfterKeyword::searchOn;
+}
+
+AfterKeyword ReadPen(ToolEntry& e, int& pos, std::string_view line) {
+    e.pen = std::clamp(TruncateToInt(ReadFloatField(pos, line)), 0, 7);
+    return AfterKeyword::searchOn;
+}
+
+AfterKeyword EndLine(ToolEntry&, int&, std::string_view) {
+    return AfterKeyword::endLine;
+}
+
+struct EntryKeyword {
+    std::string_view word;
+    int columnMove;  // how far the column moves from the keyword's start before the values are read
+    KeywordReader read;
+};
+
+// The entry keywords in the order they are compared. Matching is a case-insensitive prefix test,
+// so a keyword stands before every shorter one that is its prefix (OVALR before OVAL, LENGTH2 and
+// LENGTH3 before LENGTH, ARBOR3 and ARBOR2 before ARBOR, LIMITS before LIMIT).
+using Shape = ToolRecord;
+using Length = ToolLengthRecord;
+constexpr EntryKeyword kEntryKeywords[] = {
+    {"CUTTER", 6, ReadCutter},
+    {"BALL", 4, ReadShape<FinishBall, &Shape::diameter, &Shape::cuttingLength>},
+    {"FLAT", 4, ReadShape<FinishFlat, &Shape::diameter, &Shape::cuttingLength>},
+    {"BULL", 4, ReadShape<FinishBull, &Shape::diameter, &Shape::radius, &Shape::cuttingLength>},
+    {"KEGAKI", 6, ReadShape<FinishKegaki, &Shape::diameter, &Shape::cuttingLength>},
+    {"TAPERBALL", 9, ReadTaperBall},
+    {"VERTICAL", 8, ReadShape<FinishVertical, &Shape::diameter, &Shape::tipWidth, &Shape::cuttingLength>},
+    {"OVALR", 5,
+     ReadShape<FinishOvalR, &Shape::diameter, &Shape::valueF, &Shape::valueE, &Shape::radius,
+               &Shape::cuttingLength>},
+    {"OVAL", 4,
+     ReadShape<FinishOval, &Shape::diameter, &Shape::valueF, &Shape::valueE, &Shape::cuttingLength>},
+    // The last two values describe the holder's neck, which the profile does not use.
+    {"T-THROW", 7,
+     ReadShape<FinishTThrow, &Shape::diameter, &Shape::cuttingLength, &Shape::radius, kDropped, kDropped>},
+    {"RADIUS", 6, ReadShape<FinishRadius, &Shape::diameter, &Shape::radius, &Shape::valueF>},
+    {"LENGTH2", 7,
+     ReadLength<LENGTH_TWO, &Length::length, &Length::neckStart, &Length::neckRise, &Length::shankDiameter>},
+    {"LENGTH3", 7,
+     ReadLength<LENGTH_THREE, &Length::length, &Length::neckStart, &Length::neckRise, &Length::taperAngle,
+                &Length::neckAngle, &Length::shankDiameter>},
+    {"LENGTH", 6, ReadLength<LENGTH_ONE, &Length::length>},
+    {"ARBOR3", 7, ReadArbor<ARBOR_FORM_ARBOR3>},
+    {"ARBOR2", 7, ReadArbor<ARBOR_FORM_ARBOR2>},
+    {"ARBOR", 6, ReadArbor<ARBOR_FORM_ARBOR>},
+    {"ATL", 3, ReadEntryArborFile},
+    {"SHIFT", 6, ReadShift},
+    {"PEN", 4, ReadPen},
+    {"LIMITS", 6, ReadLimit<LIMIT_VOLUME_RATE, LIMIT_RATE_LOG>},
+    {"LIMIT", 5, ReadLimit<LIMIT_VOLUME, LIMIT_VOLUME_LOG>},
+    {"OPT-F", 6, ReadFeedKeyword},
+    {"NAME=", 5, EndLine},
+};
+
+// Handles the keyword at pos for the entry. Returns 1 when a keyword matched, 0 when none did, -1
+// when the keyword ends the handling of the line.
+int HandleEntryKeyword(ToolEntry& entry, int& pos, std::string_view line) {
+    const int start = pos;
+    for (const EntryKeyword& kw : kEntryKeywords) {
+        if (!MatchKeyword(line, start, kw.word)) continue;
+        pos = start + kw.columnMove;
+        return kw.read(entry, pos, line) == AfterKeyword::endLine ? -1 : 1;
     }
-    return 1;
+    return 0;
 }
 
 // Searches a line for entry keywords from column pos on, several per line.
 void SearchEntryKeywords(int n, int pos, std::string_view line) {
+    const auto i = static_cast<std::size_t>(n);
+    ToolEntry entry{g_toolRecords[i], g_toolLengths[i], g_toolArbors[i],    g_toolFeedTables[i],
+                    g_toolLimits[i],  g_toolShifts[i],  g_toolPenNumbers[i]};
     const int size = static_cast<int>(line.size());
     while (pos < size) {
         SkipBlanksAndEquals(pos, line);
         const int before = pos;
-        const int r = HandleEntryKeyword(n, pos, line);
+        const int r = HandleEntryKeyword(entry, pos, line);
         if (r < 0) return;
         if (r == 0 || pos <= before) pos = before + 1;
         if (pos >= size) return;
@@ -483,8 +537,8 @@ void ReadToolFile() {
     const int last = LastToolNumber();
     if (last < 0) return;
 
-    // 1. Every entry starts empty. Entries 1 and up come only from the file and are cleared whole;
-    //    entry 0 holds plug-in data and loses only what the file reading owns.
+    // Every entry starts empty. Entries 1 and up come only from the file and are cleared whole;
+    // entry 0 holds plug-in data and loses only what the file reading owns.
     for (int n = 0; n <= last; ++n) {
         if (n == 0) {
             g_toolRecords[0].used = 0;
@@ -506,14 +560,14 @@ void ReadToolFile() {
         }
     }
 
-    // 2.
+    // The contact record forgets the tool it names, the default holder's file counts as not read,
+    // and tool 1 is current unless the file names another.
     if (g_toolFileHooks.resetContactTool != nullptr) g_toolFileHooks.resetContactTool();
     g_defFiles.atlLoaded = 0;
     g_shownTool = 1;
     g_currentToolNo = 1;
     g_lastMagazine = 11;
 
-    // 3.
     TakeDefinitionFileTime(g_defFiles.ttlPath, g_defFiles.ttlTime);
     std::vector<std::string> lines;
     if (!ReadDefinitionLines(g_defFiles.ttlPath, lines)) {
@@ -523,9 +577,7 @@ void ReadToolFile() {
     g_defFiles.ttlLoaded = 1;
     g_defaultArbor.present = 0;
 
-    // 4.
-    int entry = -1;  // the tool number of the last valid MAGAZINE line, -1 when none
-    bool magazineSeen = false;
+    int entry = -1;  // the tool number of the last MAGAZINE line, -1 before the first
     const int maxMagazine = std::min(g_maxMagazine, last);
     for (const std::string& line : lines) {
         if (line.empty()) continue;
@@ -535,15 +587,12 @@ void ReadToolFile() {
             continue;
         }
         if (line[0] == '#') continue;
-        if (!magazineSeen && ReadDefaultHolderLine(line)) continue;
+        if (entry < 0 && ReadDefaultHolderLine(line)) continue;
         if (MatchKeyword(line, 0, "MAGAZINE")) {
-            magazineSeen = true;
             const int n = ReadIntegerAt(line, 8);
-            if (n < 1 || n > maxMagazine) {
-                // An entry the tables cannot hold: its lines are passed over, later entries still read.
-                entry = -1;
-                continue;
-            }
+            // A number the tables cannot hold ends the file: what was read stays and is finished
+            // below like a complete file.
+            if (n < 1 || n > maxMagazine) break;
             entry = n;
             g_lastMagazine = std::max(g_lastMagazine, n);
             g_toolRecords[n].used = 1;
@@ -562,16 +611,15 @@ void ReadToolFile() {
         if (entry > 0) SearchEntryKeywords(entry, 0, line);
     }
 
-    // 5. A scribing tool has no length form, and a tool without a length form has no holder.
+    // A scribing tool has no length form, and a tool without a length form has no holder.
     for (int n = 0; n <= last; ++n) {
         if (g_toolRecords[n].kind == TOOL_KEGAKI) g_toolLengths[n].form = LENGTH_NONE;
         if (g_toolLengths[n].form == LENGTH_NONE) g_toolArbors[n].present = 0;
     }
 
-    // 6.
     if (!g_noDisplay) AllocToolOutline();
 
-    // 7. The SHIFT is raised to the chosen base point of each defined tool.
+    // The SHIFT is raised to the chosen base point of each defined tool.
     for (int n = 0; n <= last; ++n) {
         if (g_toolRecords[n].used == 0) continue;
         switch (g_toolBasePoint) {
@@ -595,14 +643,14 @@ void ReadToolFile() {
         }
     }
 
-    // 8.
+    // A tool named on the command line wins over the file's I line.
     if (g_initialToolArg > 0) SetInitialTool(g_initialToolArg);
 
-    // 9.
+    // The picture's tool first, then the envelope for cutting at the work pitch.
     SelectCurrentTool(g_currentToolNo, 1, 0.0);
     SelectCurrentTool(g_currentToolNo, 0, g_pitch);
 
-    // 10.
+    // The tool display starts over and plug-in tool data no longer stands in for the file.
     g_toolView = 0;
     g_pluginToolFromFile = 0;
 }

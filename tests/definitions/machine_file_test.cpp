@@ -135,16 +135,18 @@ TEST_F(MachineFileTest, Attachments) {
 
 TEST_F(MachineFileTest, HostileAttachmentLines) {
     std::string text;
+    text += "INI ATTACHMENT 1\n";
     text += "ATTACHMENT 12 SQUARE 40, 30\n";  // no record for id 12
     text += "ATTACHMENT -1 SQUARE 40, 30\n";
+    text += "TOOL CHANGE TIME 3\n";
     for (int i = 0; i < 9; ++i) text += "ATTACHMENT " + std::to_string(i) + " SQUARE 10, 10\n";
     text += "MAXIMUM FEEDRATE 5000\n";
-    text += "INI ATTACHMENT 1\n";
     ReadMtl(text);
-    EXPECT_EQ(g_machine.attachmentCount, 10);  // the eleventh line is passed over
+    EXPECT_EQ(g_machine.attachmentCount, 10);  // the eleventh line ends the reading
     EXPECT_EQ(g_attachments[8].used, 0);
-    EXPECT_FLOAT_EQ(g_machine.maxFeedrate[0], 5000);  // the lines after it are still read
-    EXPECT_EQ(CurrentAttachmentRecord(), nullptr);    // the first line's id has no record
+    EXPECT_FLOAT_EQ(g_machine.toolChangeTime, 3);      // the lines before it are read
+    EXPECT_FLOAT_EQ(g_machine.maxFeedrate[0], 10000);  // the lines after it are not
+    EXPECT_EQ(CurrentAttachmentRecord(), nullptr);     // the first line's id has no record
     g_machine.currentAttachment = 11;
     EXPECT_EQ(CurrentAttachmentRecord(), nullptr);
     g_machine.currentAttachment = -4;

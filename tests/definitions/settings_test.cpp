@@ -287,6 +287,8 @@ TEST_F(SettingsTest, WordFormsOfSingleKeys) {
         {"Sync", "SYNC NO", "3", &g_syncNo, 2},
         {"Sync", "SYNC NO", "99", &g_syncNo, kMaxSyncInstances - 1},
         {"Sync", "SYNC MODE", "SYNC", &g_syncMode, 1},
+        {"Sync", "SYNC MODE", "mapfile", &g_syncMode, SYNC_MODE_MAPFILE},
+        {"Sync", "SYNC MODE", "MAP", &g_syncMode, SYNC_MODE_NO},
         {"Define", "threadnc", "YES", &g_cutBandCount, 6},
         {"Define", "threadnc", "OFF", &g_cutBandCount, 0},
         {"Define", "threadnc", "0", &g_cutWorkerCount, 0},

@@ -369,17 +369,13 @@ TEST_F(ToolFileTest, CommandLineToolAndHooks) {
 }
 
 TEST_F(ToolFileTest, HostileLines) {
-    // MAX MAGAZINE 200: I 500 and MAGAZINE 500 must not index past the tables; the entry after the
-    // bad one is still read and the bad entry's lines do not reach the entry before it.
+    // MAX MAGAZINE 200: I 500 and MAGAZINE 99999999999 must not index past the tables; the bad
+    // MAGAZINE line ends the reading, so the lines behind it reach no entry.
     const std::string longName(600, 'n');
     std::string text = "ATL " + longName + "\n";
     text += "I 500\n";
     text += "I -3\n";
     text += "MAGAZINE 1 BALL 10, 20 LENGTH 50\n";
-    text += "MAGAZINE 500 FLAT 99, 99 LENGTH 99\n";
-    text += "SHIFT 77 PEN 5\n";
-    text += "MAGAZINE 0 FLAT 98, 98\n";
-    text += "MAGAZINE 99999999999 FLAT 97, 97\n";
     text += "MAGAZINE 2 FLAT 4, 8 LENGTH 30 ATL " + longName + "\n";
     text += "MAGAZINE 3 FLAT 4, 8 LENGTH 30 ARBOR3 20";
     for (int i = 0; i < 11; ++i) text += ", 5, 1, " + std::to_string(21 + i);
@@ -388,6 +384,9 @@ TEST_F(ToolFileTest, HostileLines) {
     text += "MAGAZINE 5 " + std::string(3000, 'x') + " BALL 2, 4\n";
     text += "MAGAZINE 6 BALL 8, 20 \"unterminated\n";
     text += "MAGAZINE 200 BALL 1, 2\n";
+    text += "MAGAZINE 99999999999 FLAT 97, 97\n";
+    text += "SHIFT 77 PEN 5\n";
+    text += "MAGAZINE 7 FLAT 4, 8\n";
     ReadText(text);
     EXPECT_EQ(g_defFiles.atlLoaded, -1);  // the over-long default holder name is refused
     EXPECT_EQ(g_defaultArbor.present, 0);
@@ -406,7 +405,64 @@ TEST_F(ToolFileTest, HostileLines) {
     EXPECT_EQ(g_toolRecords[5].kind, TOOL_BALL);  // the keyword falls into a later piece of the long line
     EXPECT_FALSE(g_toolRecords[6].name.has_value());
     EXPECT_EQ(g_toolRecords[200].used, 1);
+    EXPECT_FLOAT_EQ(g_toolShifts[200], 0.0f);
+    EXPECT_EQ(g_toolPenNumbers[200], 0);
+    EXPECT_EQ(g_toolRecords[7].used, 0);
     EXPECT_EQ(g_lastMagazine, 200);
+}
+
+TEST_F(ToolFileTest, MagazineOutsideTheTablesEndsTheReading) {
+    // MAX MAGAZINE is 200. What was read before the bad line stays and is finished as at the end
+    // of a file: the scribing tool loses its length, the base point raises the shifts and the
+    // initial tool is made current.
+    g_toolBasePoint = TOOL_BASE_LENGTH_TOP;
+    for (const char* number : {"0", "-1", "201", "500", "=5", "99999999999"}) {
+        SCOPED_TRACE(number);
+        ReadText(std::string("MAGAZINE 1 BALL 10, 20 LENGTH 50\n"
+                             "MAGAZINE 2 FLAT 2, 5 \"KEGAKI-1\" LENGTH 30\n"
+                             "MAGAZINE ") +
+                 number +
+                 " FLAT 9, 9 LENGTH 9\n"
+                 "SHIFT 7\n"
+                 "I 3\n"
+                 "MAGAZINE 3 BULL 10, 2, 20 LENGTH 40\n");
+        EXPECT_EQ(g_toolRecords[1].used, 1);
+        EXPECT_EQ(g_toolRecords[2].used, 1);
+        EXPECT_EQ(g_toolRecords[3].used, 0);
+        EXPECT_EQ(g_toolLengths[2].form, LENGTH_NONE);
+        EXPECT_FLOAT_EQ(g_toolShifts[1], 50.0f);
+        EXPECT_FLOAT_EQ(g_toolShifts[2], 30.0f);  // the length is kept, only the form goes
+        EXPECT_EQ(g_lastMagazine, 11);
+        EXPECT_EQ(g_currentToolNo, 1);
+        EXPECT_EQ(g_currentTool.record.kind, TOOL_BALL);
+    }
+}
+
+TEST_F(ToolFileTest, OverlappingKeywordsInAnyCase) {
+    // Each longer keyword is tested before the shorter one that is its prefix, in any case: read
+    // the other way round, OVAL would take OVALR's r for h, LENGTH the 3 of LENGTH3 for L, and so on.
+    ReadText(
+        "MAGAZINE 1 ovalr 10, 3, 6, 1, 20 length3 50, 20, 5, 10, 20, 16 arbor2 30, 20, 40, 50 limitsp 5\n"
+        "MAGAZINE 2 Oval 10, 3, 6, 20 Length2 50, 20, 5, 16 Arbor3 25, 10, 1, 30 LimitP 5\n");
+    const struct {
+        float r;
+        int lengthForm, arborForm, arborCount, limitKind;
+    } tools[] = {{1, LENGTH_THREE, ARBOR_FORM_ARBOR2, 2, LIMIT_RATE_LOG},
+                 {0, LENGTH_TWO, ARBOR_FORM_ARBOR3, 1, LIMIT_VOLUME_LOG}};
+    for (int n = 1; n <= 2; ++n) {
+        SCOPED_TRACE(n);
+        const auto& t = tools[n - 1];
+        EXPECT_EQ(g_toolRecords[n].kind, TOOL_OVAL);
+        EXPECT_FLOAT_EQ(g_toolRecords[n].radius, t.r);
+        EXPECT_FLOAT_EQ(g_toolRecords[n].cuttingLength, 20.0f);
+        EXPECT_EQ(g_toolLengths[n].form, t.lengthForm);
+        EXPECT_FLOAT_EQ(g_toolLengths[n].length, 50.0f);
+        EXPECT_FLOAT_EQ(g_toolLengths[n].shankDiameter, 16.0f);
+        EXPECT_EQ(g_toolArbors[n].form, t.arborForm);
+        EXPECT_EQ(g_toolArbors[n].count, t.arborCount);
+        EXPECT_EQ(g_toolLimits[n].kind, t.limitKind);
+        EXPECT_FLOAT_EQ(g_toolLimits[n].limits[3], 5.0f);
+    }
 }
 
 TEST_F(ToolFileTest, SecondReadStartsFromScratch) {
