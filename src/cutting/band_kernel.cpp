@@ -16,7 +16,7 @@ CutKernelSetup g_cutSetup;
 void FinishKernelSetup(CutKernelSetup& s) {
     const ToolProfile& p = s.profile;
     s.cutterZoneSq = std::max({p.bottomRadiusSq, p.cornerOuterRadiusSq, p.cuttingRadiusSq});
-    if (s.arborCheck == 0) {
+    if (s.arborCheck == ARBOR_CHECK_NO) {
         // Without the holder check nothing beyond the cutter is cut or measured.
         s.breakRadiusSq = s.cutterZoneSq;
     } else if (s.attachCovered) {
@@ -24,11 +24,12 @@ void FinishKernelSetup(CutKernelSetup& s) {
     } else {
         s.breakRadiusSq = std::max(s.cutterZoneSq, std::max(p.holderRadiusSq, p.neckRadiusSq));
     }
-    s.needChecks = (s.radiusMark || s.rapidHit || (s.chipCheck > 0 && p.chipRadiusSq > 0.0) || s.heightCheck > 0)
+    s.needChecks = (s.radiusMark || s.rapidHit || (s.chipCheck > TOOL_CHECK_NO && p.chipRadiusSq > 0.0) ||
+                    s.heightCheck > TOOL_CHECK_NO)
                        ? 1
                        : 0;
     s.neckException =
-        (s.arborCheck == 1 && (p.lengthForm == PROFILE_LENGTH2 || p.lengthForm == PROFILE_LENGTH3) && s.taperOpen) ? 1
+        (s.arborCheck == ARBOR_CHECK_OUTPUT && (p.lengthForm == PROFILE_LENGTH2 || p.lengthForm == PROFILE_LENGTH3) && s.taperOpen) ? 1
                                                                                                             : 0;
 }
 
@@ -119,8 +120,8 @@ OuterAction OuterZone(const CutKernelSetup& s, BandResults& b, double r2, double
         const double u = NeckUnderside(p, tz, r2);
         U = static_cast<float>(u);
         uPrev = U;
-        if (s.arborCheck == 0) return OUTER_KEEP;
-        if (s.arborCheck == 1) {
+        if (s.arborCheck == ARBOR_CHECK_NO) return OUTER_KEEP;
+        if (s.arborCheck == ARBOR_CHECK_OUTPUT) {
             MeasureNeck(s, b, r2, z, tz, u, uPrev);
             return OUTER_KEEP;
         }
@@ -139,8 +140,8 @@ OuterAction OuterZone(const CutKernelSetup& s, BandResults& b, double r2, double
         return OUTER_SKIP;
     }
     uPrev = U;
-    if (s.arborCheck == 0) return OUTER_KEEP;
-    if (s.arborCheck == 1) {
+    if (s.arborCheck == ARBOR_CHECK_NO) return OUTER_KEEP;
+    if (s.arborCheck == ARBOR_CHECK_OUTPUT) {
         if (p.holderPresent) {
             const float uShifted = static_cast<float>(static_cast<double>(U) + (s.stickOut0 - p.stageHeight[0]));
             uPrev = uShifted;
@@ -161,8 +162,8 @@ OuterAction OuterZone(const CutKernelSetup& s, BandResults& b, double r2, double
             b.paintSome = 1;
             b.marks.push_back(static_cast<std::int32_t>(idx));
             RecordContactExtent(b, r2, U, tz);
-        } else if (s.chipCheck > 0 && p.chipRadiusSq > 0.0) {
-            if (s.chipCheck == 1) {
+        } else if (s.chipCheck > TOOL_CHECK_NO && p.chipRadiusSq > 0.0) {
+            if (s.chipCheck == TOOL_CHECK_OUTPUT) {
                 b.tipWidth = std::max(b.tipWidth, p.halfDiameter - std::sqrt(r2));
             } else if (r2 < p.chipRadiusSq) {
                 b.marks.push_back(static_cast<std::int32_t>(idx));
@@ -171,8 +172,8 @@ OuterAction OuterZone(const CutKernelSetup& s, BandResults& b, double r2, double
                 RecordContactExtent(b, r2, U, tz);
             }
         }
-        if (s.heightCheck > 0) {
-            if (s.heightCheck == 1) {
+        if (s.heightCheck > TOOL_CHECK_NO) {
+            if (s.heightCheck == TOOL_CHECK_OUTPUT) {
                 b.fluteLength = std::max(b.fluteLength, static_cast<double>(z) - tz);
             } else if (z > g_cutPos.heightLimit) {
                 b.marks.push_back(static_cast<std::int32_t>(idx));
@@ -185,8 +186,8 @@ OuterAction OuterZone(const CutKernelSetup& s, BandResults& b, double r2, double
     }
     // The neck or the holder cut the cell (only CUT, YES and STOP get here; a corner zone that
     // reaches past the cutting radius is still the cutter).
-    if (s.arborCheck < 2) return;
-    if (s.arborCheck == 2) {
+    if (s.arborCheck < ARBOR_CHECK_CUT) return;
+    if (s.arborCheck == ARBOR_CHECK_CUT) {
         attr |= 0x01;
         return;
     }

@@ -12,6 +12,8 @@
 
 #include "cutting/cut_results.h"
 #include "cutting/tool_profile.h"
+#include "definitions/define_settings.h"
+#include "definitions/tool_settings.h"
 #include "model/services.h"
 
 namespace kx {
@@ -24,9 +26,9 @@ struct CutKernelSetup {
     double breakRadiusSq = 0.0;
     // r squared up to which the bottom, corner and flank formulas apply.
     double cutterZoneSq = 0.0;
-    int arborCheck = 0;    // 0 NO, 1 OUTPUT, 2 CUT, 3 YES, 4 STOP
-    int heightCheck = 0;   // 0 NO, 1 OUTPUT, 2 on, 3 STOP
-    int chipCheck = 0;     // the same values
+    int arborCheck = ARBOR_CHECK_NO;  // ARBOR CHECK
+    int heightCheck = TOOL_CHECK_NO;  // HEIGHT CHECK
+    int chipCheck = TOOL_CHECK_NO;    // CHIP-W CHECK
     int rapidHit = 0;      // INTERFERENCE on and the move is a rapid or too fast
     int attachCovered = 0; // the holder check covers the attachment
     int attachCount = 0;

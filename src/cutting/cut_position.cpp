@@ -46,19 +46,19 @@ double FootprintRadius(double tipZ, int exhaustive) {
     const int mode = g_arborCheckMode;
     // With OUTPUT the holder is assumed at the stick-out measured so far.
     const double outputShift = tipZ + g_needs.stickOut - e.holderStageHeight[0];
-    if (g_arborCheckAttachment && mode >= 1) {
+    if (g_arborCheckAttachment && mode >= ARBOR_CHECK_OUTPUT) {
         const int count = std::clamp(t.attachment.stageCount, 0, kAttachStageSlots - 1);
         for (int i = count - 1; i >= 0; --i) {
             const double h = e.attachStageHeight[static_cast<std::size_t>(i)];
-            const bool below = (mode >= 2) ? (tipZ + h < top) : (h + outputShift < top);
+            const bool below = (mode >= ARBOR_CHECK_CUT) ? (tipZ + h < top) : (h + outputShift < top);
             if (below) return e.attachStageHalfWidth[static_cast<std::size_t>(i + 1)];
         }
     }
-    if (e.holderPresent && mode >= 1) {
+    if (e.holderPresent && mode >= ARBOR_CHECK_OUTPUT) {
         const int count = std::clamp(e.holderCount, 0, kArborStages);
         for (int i = count; i >= 1; --i) {
             const double h = e.holderStageHeight[static_cast<std::size_t>(i - 1)];
-            const bool below = (mode >= 2) ? (tipZ + h < top) : (h + outputShift < top);
+            const bool below = (mode >= ARBOR_CHECK_CUT) ? (tipZ + h < top) : (h + outputShift < top);
             if (!below) continue;
             // The cone of a tapered ARBOR3 stage reaches out to the next radius.
             const bool cone = e.holderForm == ARBOR_FORM_ARBOR3 && i - 1 < kArborStages &&
@@ -66,7 +66,7 @@ double FootprintRadius(double tipZ, int exhaustive) {
             return e.holderStageRadius[static_cast<std::size_t>(cone ? i + 1 : i)];
         }
     }
-    if (mode == 0) return exhaustive ? e.footprintRadius : e.cuttingRadius;
+    if (mode == ARBOR_CHECK_NO) return exhaustive ? e.footprintRadius : e.cuttingRadius;
     if (exhaustive && e.cuttingRadius == e.neckRadius) return e.footprintRadius;
     return e.neckRadius;
 }
@@ -148,7 +148,7 @@ void CutAtToolPosition(float* zArray, std::uint8_t* attrArray, std::int32_t* lin
     const int axis = std::clamp(g_axisOrientation.axes[2], 0, 2);
     tip[axis] -= g_currentTool.shift;
     const float heightLimit =
-        (g_heightCheckMode > 0) ? static_cast<float>(tip[2] + g_currentTool.record.cuttingLength) : 0.0f;
+        (g_heightCheckMode > TOOL_CHECK_NO) ? static_cast<float>(tip[2] + g_currentTool.record.cuttingLength) : 0.0f;
     if (tip[2] > g_modelMax[2]) return;
 
     const int exhaustive = (g_optimiseRun || (g_cutMoveInputs.motionMode == 0 && !g_fastRun &&
@@ -190,7 +190,7 @@ int CutFootprint(const double tip[3], double J, int halfCode, double dx, double 
     g_cutPos.pitch = pitch;
     CutKernelSetup& k = g_cutSetup;
     const bool projects = runMode != RUN_RESULT && !k.noDisplay && g.screenPoints != nullptr;
-    k.plain = (k.arborCheck == 0 && !k.needChecks && !k.loadOn && !k.fastRun && !projects) ? 1 : 0;
+    k.plain = (k.arborCheck == ARBOR_CHECK_NO && !k.needChecks && !k.loadOn && !k.fastRun && !projects) ? 1 : 0;
     CutPositionRows(firstRow, lastRow, bandCount);
     return 1;
 }
