@@ -6,6 +6,7 @@
 #include "cutting/cut_grid.h"
 #include "cutting/cut_results.h"
 #include "cutting/cut_workers.h"
+#include "cutting/plain_span.h"
 #include "definitions/controller_file.h"
 #include "definitions/define_settings.h"
 #include "definitions/settings.h"
@@ -21,6 +22,10 @@ CutMoveInputs g_cutMoveInputs;
 CutKernelHooks g_cutKernelHooks;
 
 namespace {
+
+// The context of the position being cut. It is rebuilt for every position; it is kept here
+// between positions only so that building it costs no more than filling its fields.
+CutBandContext s_positionContext;
 
 // Step 1: the half footprint of a feed step along one axis at constant Z in the XY plane.
 int HalfCodeOfStep(double dx, double dy, double dz) {
@@ -71,9 +76,8 @@ double FootprintRadius(double tipZ, int exhaustive) {
     return e.neckRadius;
 }
 
-// The per-position constants of the kernel from the current tool, the settings and the run.
-void PrepareKernelSetup(int lineWordsKept) {
-    CutKernelSetup& s = g_cutSetup;
+// The bands' context of a position from the current tool, the settings and the run.
+void PrepareBandContext(CutBandContext& s, int lineWordsKept) {
     const CutMoveInputs& m = g_cutMoveInputs;
     const ToolEnvelope& e = g_toolEnvelope;
     BuildCurrentToolProfile();
@@ -115,7 +119,7 @@ void PrepareKernelSetup(int lineWordsKept) {
     s.projection = g_viewProjection;
     s.latticeStep = std::max(1, g_latticeStep);
     s.screenPlane = static_cast<std::int32_t>(g_cutGrid.cells);
-    FinishKernelSetup(s);
+    FinishBandContext(s);
 }
 
 }  // namespace
@@ -156,18 +160,19 @@ void CutAtToolPosition(float* zArray, std::uint8_t* attrArray, std::int32_t* lin
                                ? 1
                                : 0;
     const double J = FootprintRadius(tip[2], exhaustive);
-    PrepareKernelSetup((g_keepCellLines && g_cutGrid.lineArray != nullptr) ? 1 : 0);
+    CutBandContext& k = s_positionContext;
+    PrepareBandContext(k, (g_keepCellLines && g_cutGrid.lineArray != nullptr) ? 1 : 0);
     (void)nx;
     (void)ny;
     (void)lastCol;
     (void)lastRow;
     (void)cellArea;
-    CutFootprint(tip, J, halfCode, dx, dy, pitch, runMode, exhaustive, heightLimit, g_cutBandCount);
+    CutFootprint(k, tip, J, halfCode, dx, dy, pitch, runMode, exhaustive, heightLimit, g_cutBandCount);
     if (g_cutHappened) g_modelKind = MODEL_GRID;
 }
 
-int CutFootprint(const double tip[3], double J, int halfCode, double dx, double dy, double pitch, int runMode,
-                 int exhaustive, float heightLimit, int bandCount) {
+int CutFootprint(CutBandContext& k, const double tip[3], double J, int halfCode, double dx, double dy, double pitch,
+                 int runMode, int exhaustive, float heightLimit, int bandCount) {
     const CutGridContext& g = g_cutGrid;
     int firstCol = 0;
     int lastCol = 0;
@@ -186,12 +191,15 @@ int CutFootprint(const double tip[3], double J, int halfCode, double dx, double 
     const int scanRight = (a < lastCol) ? 1 : 0;
     const int axisColRight = std::max(a + 1, 0);
     SetCutPositionParams(runMode, scanLeft, scanRight, firstCol, lastCol, axisCol, axisColRight, exhaustive, tip,
-                         tip[2] + g_cutSetup.profile.cornerCentreHeight, halfCode, heightLimit);
+                         tip[2] + k.profile.cornerCentreHeight, halfCode, heightLimit);
     g_cutPos.pitch = pitch;
-    CutKernelSetup& k = g_cutSetup;
+    k.pos = g_cutPos;
+    k.grid = g;
     const bool projects = runMode != RUN_RESULT && !k.noDisplay && g.screenPoints != nullptr;
     k.plain = (k.arborCheck == ARBOR_CHECK_NO && !k.needChecks && !k.loadOn && !k.fastRun && !projects) ? 1 : 0;
-    CutPositionRows(firstRow, lastRow, bandCount);
+    k.avx2 = ProcessorHasAvx2() ? 1 : 0;
+    k.plainWide = (k.avx2 && g_plainSpanWide) ? 1 : 0;
+    CutPositionRows(k, firstRow, lastRow, bandCount);
     return 1;
 }
 
@@ -199,7 +207,7 @@ void ResetCuttingEngine() {
     ResetCutWorkers();
     ResetCutGrid();
     ResetCutResults();
-    g_cutSetup = CutKernelSetup{};
+    s_positionContext = CutBandContext{};
     g_cutMoveInputs = CutMoveInputs{};
     g_cutKernelHooks = CutKernelHooks{};
     g_toolProfile = ToolProfile{};
