@@ -27,7 +27,7 @@ namespace {
 // between positions only so that building it costs no more than filling its fields.
 CutBandContext s_positionContext;
 
-// Step 1: the half footprint of a feed step along one axis at constant Z in the XY plane.
+// The half footprint of a feed step along one axis at constant Z in the XY plane.
 int HalfCodeOfStep(double dx, double dy, double dz) {
     const CutMoveInputs& m = g_cutMoveInputs;
     if (!(m.motionMode == 0 || m.motionMode == 1) || dz != 0.0 || (m.plane != 17 && m.plane != -17)) {
@@ -42,7 +42,7 @@ int HalfCodeOfStep(double dx, double dy, double dz) {
     return HALF_NONE;
 }
 
-// Step 9: the footprint radius: the cutting part, or as far out as a holder or attachment stage
+// The footprint radius: the cutting part, or as far out as a holder or attachment stage
 // that reaches below the model top.
 double FootprintRadius(double tipZ, int exhaustive) {
     const ToolEnvelope& e = g_toolEnvelope;
