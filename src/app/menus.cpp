@@ -302,8 +302,9 @@ void UpdateMenuChecks(MenuId menu) {
     Check(menu, 32892, g_differenceMode == 1);
     Check(menu, 32891, g_differenceMode != 1);
 
-    g_checkPauses = (g_interferenceMode == 2 || g_arborCheckMode == 4 || g_heightCheckMode == 3 ||
-                     g_chipCheckMode == 3 || g_spindleCheckMode == 2)
+    g_checkPauses = (g_interferenceMode == 2 || g_arborCheckMode == ARBOR_CHECK_STOP ||
+                     g_heightCheckMode == TOOL_CHECK_STOP || g_chipCheckMode == TOOL_CHECK_STOP ||
+                     g_spindleCheckMode == 2)
                         ? 1
                         : 0;
 }

@@ -75,7 +75,10 @@ void ShowRunAlarm(WindowId window) {
 }  // namespace
 
 int AnyRequirementCheckIsOutput() {
-    return (g_arborCheckMode == 1 || g_heightCheckMode == 1 || g_chipCheckMode == 1) ? 1 : 0;
+    return (g_arborCheckMode == ARBOR_CHECK_OUTPUT || g_heightCheckMode == TOOL_CHECK_OUTPUT ||
+            g_chipCheckMode == TOOL_CHECK_OUTPUT)
+               ? 1
+               : 0;
 }
 
 void CloseRunNcSource() {

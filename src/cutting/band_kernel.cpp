@@ -11,12 +11,10 @@
 
 namespace kx {
 
-CutKernelSetup g_cutSetup;
-
-void FinishKernelSetup(CutKernelSetup& s) {
+void FinishBandContext(CutBandContext& s) {
     const ToolProfile& p = s.profile;
     s.cutterZoneSq = std::max({p.bottomRadiusSq, p.cornerOuterRadiusSq, p.cuttingRadiusSq});
-    if (s.arborCheck == 0) {
+    if (s.arborCheck == ARBOR_CHECK_NO) {
         // Without the holder check nothing beyond the cutter is cut or measured.
         s.breakRadiusSq = s.cutterZoneSq;
     } else if (s.attachCovered) {
@@ -24,11 +22,12 @@ void FinishKernelSetup(CutKernelSetup& s) {
     } else {
         s.breakRadiusSq = std::max(s.cutterZoneSq, std::max(p.holderRadiusSq, p.neckRadiusSq));
     }
-    s.needChecks = (s.radiusMark || s.rapidHit || (s.chipCheck > 0 && p.chipRadiusSq > 0.0) || s.heightCheck > 0)
+    s.needChecks = (s.radiusMark || s.rapidHit || (s.chipCheck > TOOL_CHECK_NO && p.chipRadiusSq > 0.0) ||
+                    s.heightCheck > TOOL_CHECK_NO)
                        ? 1
                        : 0;
     s.neckException =
-        (s.arborCheck == 1 && (p.lengthForm == PROFILE_LENGTH2 || p.lengthForm == PROFILE_LENGTH3) && s.taperOpen) ? 1
+        (s.arborCheck == ARBOR_CHECK_OUTPUT && (p.lengthForm == PROFILE_LENGTH2 || p.lengthForm == PROFILE_LENGTH3) && s.taperOpen) ? 1
                                                                                                             : 0;
 }
 
@@ -65,7 +64,7 @@ struct RowState {
 };
 
 // The OUTPUT measurements of a neck cell (the cell is never cut). Updates U_prev.
-void MeasureNeck(const CutKernelSetup& s, BandResults& b, double r2, float z, double tz, double U, float& uPrev) {
+void MeasureNeck(const CutBandContext& s, BandResults& b, double r2, float z, double tz, double U, float& uPrev) {
     const ToolProfile& p = s.profile;
     const float uShifted = static_cast<float>(U + (s.underNeck0 - p.underNeck));
     uPrev = uShifted;
@@ -112,15 +111,15 @@ void MeasureNeck(const CutKernelSetup& s, BandResults& b, double r2, float z, do
 
 // A cell beyond the cutter zone: the neck, the holder or the attachment. Gives the underside in
 // U and what to do with the cell; U_prev is updated for every cell that is not skipped.
-OuterAction OuterZone(const CutKernelSetup& s, BandResults& b, double r2, double dx, double dy, float z, double tz,
+OuterAction OuterZone(const CutBandContext& s, BandResults& b, double r2, double dx, double dy, float z, double tz,
                       float& U, float& uPrev) {
     const ToolProfile& p = s.profile;
     if (r2 <= p.neckRadiusSq) {
         const double u = NeckUnderside(p, tz, r2);
         U = static_cast<float>(u);
         uPrev = U;
-        if (s.arborCheck == 0) return OUTER_KEEP;
-        if (s.arborCheck == 1) {
+        if (s.arborCheck == ARBOR_CHECK_NO) return OUTER_KEEP;
+        if (s.arborCheck == ARBOR_CHECK_OUTPUT) {
             MeasureNeck(s, b, r2, z, tz, u, uPrev);
             return OUTER_KEEP;
         }
@@ -139,8 +138,8 @@ OuterAction OuterZone(const CutKernelSetup& s, BandResults& b, double r2, double
         return OUTER_SKIP;
     }
     uPrev = U;
-    if (s.arborCheck == 0) return OUTER_KEEP;
-    if (s.arborCheck == 1) {
+    if (s.arborCheck == ARBOR_CHECK_NO) return OUTER_KEEP;
+    if (s.arborCheck == ARBOR_CHECK_OUTPUT) {
         if (p.holderPresent) {
             const float uShifted = static_cast<float>(static_cast<double>(U) + (s.stickOut0 - p.stageHeight[0]));
             uPrev = uShifted;
@@ -152,7 +151,7 @@ OuterAction OuterZone(const CutKernelSetup& s, BandResults& b, double r2, double
 }
 
 // The checks of a cut cell that flag cells and raise needs (rare: only with checks on).
-[[gnu::noinline]] void CheckCutCell(const CutKernelSetup& s, BandResults& b, std::uint8_t& attr, std::int64_t idx,
+[[gnu::noinline]] void CheckCutCell(const CutBandContext& s, BandResults& b, std::uint8_t& attr, std::int64_t idx,
                                     double r2, float z, float U, double tz, bool inside) {
     const ToolProfile& p = s.profile;
     if (s.radiusMark) b.marks.push_back(static_cast<std::int32_t>(idx));
@@ -161,8 +160,8 @@ OuterAction OuterZone(const CutKernelSetup& s, BandResults& b, double r2, double
             b.paintSome = 1;
             b.marks.push_back(static_cast<std::int32_t>(idx));
             RecordContactExtent(b, r2, U, tz);
-        } else if (s.chipCheck > 0 && p.chipRadiusSq > 0.0) {
-            if (s.chipCheck == 1) {
+        } else if (s.chipCheck > TOOL_CHECK_NO && p.chipRadiusSq > 0.0) {
+            if (s.chipCheck == TOOL_CHECK_OUTPUT) {
                 b.tipWidth = std::max(b.tipWidth, p.halfDiameter - std::sqrt(r2));
             } else if (r2 < p.chipRadiusSq) {
                 b.marks.push_back(static_cast<std::int32_t>(idx));
@@ -171,10 +170,10 @@ OuterAction OuterZone(const CutKernelSetup& s, BandResults& b, double r2, double
                 RecordContactExtent(b, r2, U, tz);
             }
         }
-        if (s.heightCheck > 0) {
-            if (s.heightCheck == 1) {
+        if (s.heightCheck > TOOL_CHECK_NO) {
+            if (s.heightCheck == TOOL_CHECK_OUTPUT) {
                 b.fluteLength = std::max(b.fluteLength, static_cast<double>(z) - tz);
-            } else if (z > g_cutPos.heightLimit) {
+            } else if (z > s.pos.heightLimit) {
                 b.marks.push_back(static_cast<std::int32_t>(idx));
                 b.hitLength = 1;
                 b.paintSome = 1;
@@ -185,8 +184,8 @@ OuterAction OuterZone(const CutKernelSetup& s, BandResults& b, double r2, double
     }
     // The neck or the holder cut the cell (only CUT, YES and STOP get here; a corner zone that
     // reaches past the cutting radius is still the cutter).
-    if (s.arborCheck < 2) return;
-    if (s.arborCheck == 2) {
+    if (s.arborCheck < ARBOR_CHECK_CUT) return;
+    if (s.arborCheck == ARBOR_CHECK_CUT) {
         attr |= 0x01;
         return;
     }
@@ -203,7 +202,7 @@ OuterAction OuterZone(const CutKernelSetup& s, BandResults& b, double r2, double
 }
 
 // Lowers a cell to U with its bookkeeping.
-inline void CutCell(const CutKernelSetup& s, BandResults& b, RowState& rs, int col, double dx, double r2, float z,
+inline void CutCell(const CutBandContext& s, BandResults& b, RowState& rs, int col, double dx, double r2, float z,
                     float U, double tz, bool inside) {
     b.cutHappened = 1;
     std::uint8_t& attr = rs.attr[col];
@@ -220,7 +219,7 @@ inline void CutCell(const CutKernelSetup& s, BandResults& b, RowState& rs, int c
     if (s.loadOn) {
         const double depth = static_cast<double>(z) - static_cast<double>(U);
         double v = depth * rs.f;
-        if (col == 0 || col == g_cutGrid.lastCol) v *= 0.5;
+        if (col == 0 || col == s.grid.lastCol) v *= 0.5;
         double r = -1.0;
         if (s.shortStep.armed && depth > s.shortStep.depthThreshold) {
             r = std::sqrt(r2);
@@ -235,14 +234,14 @@ inline void CutCell(const CutKernelSetup& s, BandResults& b, RowState& rs, int c
     }
     if (idx == s.watchedCell && (s.cutPointFirstOnly == 0 || z == s.watchedHeight)) b.watchedCellCut = 1;
     rs.z[col] = U;
-    if (g_cutPos.displayMode == RUN_RESULT || g_cutGrid.screenPoints == nullptr) return;
-    std::int16_t* px = g_cutGrid.screenPoints + idx;
+    if (s.pos.displayMode == RUN_RESULT || s.grid.screenPoints == nullptr) return;
+    std::int16_t* px = s.grid.screenPoints + idx;
     std::int16_t* py = px + s.screenPlane;
     std::int16_t sx = 0;
     std::int16_t sy = 0;
-    ProjectWithView(s.projection, col * g_cutPos.pitch, rs.y, static_cast<double>(U), sx, sy);
+    ProjectWithView(s.projection, col * s.pos.pitch, rs.y, static_cast<double>(U), sx, sy);
     DirtyRect& d = b.dirty;
-    if (rs.row == rs.latticeRow && (col % s.latticeStep == 0 || col == g_cutGrid.lastCol)) {
+    if (rs.row == rs.latticeRow && (col % s.latticeStep == 0 || col == s.grid.lastCol)) {
         d.maxX = std::max(d.maxX, static_cast<int>(*px));
         d.maxY = std::max(d.maxY, static_cast<int>(*py));
         d.minX = std::min(d.minX, static_cast<int>(*px));
@@ -266,12 +265,12 @@ inline double DistanceSq(double dx, const RowState& rs) {
 
 // One half-row, normal scan: columns from `from` to `to` (inclusive) in steps of `step`.
 template <int Rule>
-void HalfRowNormal(const CutKernelSetup& s, BandResults& b, RowState& rs, int from, int to, int step) {
+void HalfRowNormal(const CutBandContext& s, BandResults& b, RowState& rs, int from, int to, int step) {
     const ToolProfile& p = s.profile;
-    const double tx = g_cutPos.tipPoint[0];
-    const double tz = g_cutPos.tipPoint[2];
-    const double ccz = g_cutPos.cornerCentreZ;
-    const double pitch = g_cutPos.pitch;
+    const double tx = s.pos.tipPoint[0];
+    const double tz = s.pos.tipPoint[2];
+    const double ccz = s.pos.cornerCentreZ;
+    const double pitch = s.pos.pitch;
     float uPrev = static_cast<float>(tz);
     double lastR2 = 0.0;
     std::int64_t visited = 0;
@@ -307,12 +306,12 @@ void HalfRowNormal(const CutKernelSetup& s, BandResults& b, RowState& rs, int fr
 // One half-row, exhaustive scan (optimise runs, rapids with tool clearance): contact with the
 // clearance-grown tool is tested on every cell within its reach.
 template <int Rule>
-void HalfRowExhaustive(const CutKernelSetup& s, BandResults& b, RowState& rs, int from, int to, int step) {
+void HalfRowExhaustive(const CutBandContext& s, BandResults& b, RowState& rs, int from, int to, int step) {
     const ToolProfile& p = s.profile;
-    const double tx = g_cutPos.tipPoint[0];
-    const double tz = g_cutPos.tipPoint[2];
-    const double ccz = g_cutPos.cornerCentreZ;
-    const double pitch = g_cutPos.pitch;
+    const double tx = s.pos.tipPoint[0];
+    const double tz = s.pos.tipPoint[2];
+    const double ccz = s.pos.cornerCentreZ;
+    const double pitch = s.pos.pitch;
     float uPrev = static_cast<float>(tz);
     std::int64_t visited = 0;
     for (int c = from; c != to + step; c += step) {
@@ -369,9 +368,9 @@ void HalfRowExhaustive(const CutKernelSetup& s, BandResults& b, RowState& rs, in
 // scan's pre-test against the previous cell's underside never changes that decision; here it is
 // left out, which lets a run of cells be cut several at a time.
 
-void HalfRow(const CutKernelSetup& s, BandResults& b, RowState& rs, int rule, int from, int to, int step) {
+void HalfRow(const CutBandContext& s, BandResults& b, RowState& rs, int rule, int from, int to, int step) {
     if ((step > 0 && from > to) || (step < 0 && from < to)) return;
-    if (g_cutPos.exhaustive) {
+    if (s.pos.exhaustive) {
         switch (rule) {
             case DIST_TRAILING: return HalfRowExhaustive<DIST_TRAILING>(s, b, rs, from, to, step);
             case DIST_BEHIND: return HalfRowExhaustive<DIST_BEHIND>(s, b, rs, from, to, step);
@@ -397,10 +396,9 @@ int RuleOf(int halfCode, bool left, double dy) {
 // The rows of a band in the plain case. Inlined into a form built for AVX2 where the processor
 // has it: the row ends' rounding (ceil, floor) and root are then single instructions instead of
 // the long sequences the baseline instruction set needs, which weighs on short rows.
-[[gnu::always_inline]] inline void PlainBandRows(CutBandJob& job) {
-    const CutKernelSetup& s = g_cutSetup;
-    const CutPositionParams& pos = g_cutPos;
-    const CutGridContext& g = g_cutGrid;
+[[gnu::always_inline]] inline void PlainBandRows(const CutBandContext& s, CutBandJob& job) {
+    const CutPositionParams& pos = s.pos;
+    const CutGridContext& g = s.grid;
     BandResults& b = job.results;
     // The values every row shares, set once for the band.
     PlainRow pr;
@@ -418,6 +416,7 @@ int RuleOf(int halfCode, bool left, double dy) {
     pr.firstOnly = s.cutPointFirstOnly;
     pr.watchedHeight = s.watchedHeight;
     pr.rowCells = g.nx;
+    pr.wide = s.plainWide;
     const bool longRows = pos.lastCol - pos.firstCol > 40;
     // The spare cell on either side of a row's ends also covers the rounding of the
     // reciprocal (the ends only bound the scan).
@@ -520,29 +519,28 @@ int RuleOf(int halfCode, bool left, double dy) {
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-[[gnu::target("avx2")]] void PlainBandRowsAvx2(CutBandJob& job) { PlainBandRows(job); }
+[[gnu::target("avx2")]] void PlainBandRowsAvx2(const CutBandContext& s, CutBandJob& job) { PlainBandRows(s, job); }
 #endif
 
-void PlainBandRowsBaseline(CutBandJob& job) { PlainBandRows(job); }
+void PlainBandRowsBaseline(const CutBandContext& s, CutBandJob& job) { PlainBandRows(s, job); }
 
-void CutPlainBand(CutBandJob& job) {
+void CutPlainBand(const CutBandContext& s, CutBandJob& job) {
 #if defined(__x86_64__) && defined(__GNUC__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) return PlainBandRowsAvx2(job);
+    if (s.avx2) return PlainBandRowsAvx2(s, job);
 #endif
-    PlainBandRowsBaseline(job);
+    PlainBandRowsBaseline(s, job);
 }
 
 }  // namespace
 
 int CutBandRows(CutBandJob& job) {
-    const CutKernelSetup& s = g_cutSetup;
-    const CutPositionParams& pos = g_cutPos;
-    const CutGridContext& g = g_cutGrid;
+    const CutBandContext& s = *job.context;
+    const CutPositionParams& pos = s.pos;
+    const CutGridContext& g = s.grid;
     BandResults& b = job.results;
     const int step = (s.latticeStep >= 1) ? s.latticeStep : 1;
     if (s.plain && !pos.exhaustive) {
-        CutPlainBand(job);
+        CutPlainBand(s, job);
         return 0;
     }
     for (int row = job.firstRow; row <= job.lastRow; ++row) {

@@ -3,30 +3,37 @@
 // CutAtToolPosition has prepared, with the bookkeeping of every cut cell (attribute byte, line
 // word, interference marks, checks, needs, load, screen point).
 //
-// A band reads the position's parameters (g_cutPos), the grid (g_cutGrid) and the per-position
-// constants (g_cutSetup), writes the cells of its own rows only, and puts everything else it
-// finds into its own BandResults; the dispatcher merges those after every band is done.
+// The position cut gathers everything a band reads into one CutBandContext before the bands are
+// dispatched: the grid, the position, the tool's profile, the check modes and the run's values.
+// A band reads nothing else (no global), writes the cells of its own rows only, and puts
+// everything else it finds into its own BandResults; the dispatcher merges those after every
+// band is done.
 
 #include <cstdint>
 #include <vector>
 
+#include "cutting/cut_grid.h"
 #include "cutting/cut_results.h"
 #include "cutting/tool_profile.h"
+#include "definitions/define_settings.h"
+#include "definitions/tool_settings.h"
 #include "model/services.h"
 
 namespace kx {
 
-// Everything a band needs besides the grid and the position, gathered once per position so that
-// the per-cell loop reads one compact record.
-struct CutKernelSetup {
+// What the bands of one tool position read, built once per position so that the per-cell loops
+// read one compact record, shared read-only by every band of the position.
+struct CutBandContext {
+    CutGridContext grid;     // the work grid as the engine holds it
+    CutPositionParams pos;   // the position being cut
     ToolProfile profile;
     // The half-row ends once r squared passes this (nothing beyond it can be cut or measured).
     double breakRadiusSq = 0.0;
     // r squared up to which the bottom, corner and flank formulas apply.
     double cutterZoneSq = 0.0;
-    int arborCheck = 0;    // 0 NO, 1 OUTPUT, 2 CUT, 3 YES, 4 STOP
-    int heightCheck = 0;   // 0 NO, 1 OUTPUT, 2 on, 3 STOP
-    int chipCheck = 0;     // the same values
+    int arborCheck = ARBOR_CHECK_NO;  // ARBOR CHECK
+    int heightCheck = TOOL_CHECK_NO;  // HEIGHT CHECK
+    int chipCheck = TOOL_CHECK_NO;    // CHIP-W CHECK
     int rapidHit = 0;      // INTERFERENCE on and the move is a rapid or too fast
     int attachCovered = 0; // the holder check covers the attachment
     int attachCount = 0;
@@ -42,6 +49,8 @@ struct CutKernelSetup {
     int radiusMark = 0;    // CHECK RADIUS OFFSET PENKI with a compensation alarm pending
     int needChecks = 0;    // any check of a cut cell inside the cutting radius is on
     int plain = 0;         // none of the bookkeeping beyond attribute, line word and height
+    int avx2 = 0;          // the processor has AVX2: the plain rows run in the form built for it
+    int plainWide = 0;     // the plain runs are cut several cells at a time (AVX2, not switched off)
     std::uint8_t penCode = 0;
     std::int32_t lineValue = 0;  // the line word every cut cell gets
     int plunge = 0;              // no XY motion since the previous sub-step
@@ -68,22 +77,22 @@ struct CutKernelSetup {
     double* rowVolume = nullptr;
     double* rowMoment = nullptr;
 };
-extern CutKernelSetup g_cutSetup;
 
-// Prepares the derived values of a setup whose fields are filled (break radius, zone bound,
-// check flags). CutAtToolPosition calls it; tests that fill a setup by hand call it too.
-void FinishKernelSetup(CutKernelSetup& s);
+// Prepares the derived values of a context whose fields are filled (break radius, zone bound,
+// check flags). CutAtToolPosition calls it; tests that fill a context by hand call it too.
+void FinishBandContext(CutBandContext& k);
 
 // One band of a position, as the dispatcher hands it out.
 struct CutBandJob {
     int firstRow = 0;
     int lastRow = -1;  // empty when lastRow < firstRow
     int hasThread = 0; // a worker thread cuts this job
+    const CutBandContext* context = nullptr;  // the position's context, set before the band runs
     BandResults results;
 };
 
-// Cuts rows firstRow .. lastRow of the job into job.results (which the dispatcher has begun).
-// Answers 0.
+// Cuts rows firstRow .. lastRow of the job with its context into job.results (which the
+// dispatcher has begun). Answers 0.
 int CutBandRows(CutBandJob& job);
 
 // The line word a cut cell gets for the current move: the move's own line outside subprograms,

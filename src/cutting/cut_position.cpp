@@ -6,6 +6,7 @@
 #include "cutting/cut_grid.h"
 #include "cutting/cut_results.h"
 #include "cutting/cut_workers.h"
+#include "cutting/plain_span.h"
 #include "definitions/controller_file.h"
 #include "definitions/define_settings.h"
 #include "definitions/settings.h"
@@ -22,7 +23,11 @@ CutKernelHooks g_cutKernelHooks;
 
 namespace {
 
-// Step 1: the half footprint of a feed step along one axis at constant Z in the XY plane.
+// The context of the position being cut. It is rebuilt for every position; it is kept here
+// between positions only so that building it costs no more than filling its fields.
+CutBandContext s_positionContext;
+
+// The half footprint of a feed step along one axis at constant Z in the XY plane.
 int HalfCodeOfStep(double dx, double dy, double dz) {
     const CutMoveInputs& m = g_cutMoveInputs;
     if (!(m.motionMode == 0 || m.motionMode == 1) || dz != 0.0 || (m.plane != 17 && m.plane != -17)) {
@@ -37,7 +42,7 @@ int HalfCodeOfStep(double dx, double dy, double dz) {
     return HALF_NONE;
 }
 
-// Step 9: the footprint radius: the cutting part, or as far out as a holder or attachment stage
+// The footprint radius: the cutting part, or as far out as a holder or attachment stage
 // that reaches below the model top.
 double FootprintRadius(double tipZ, int exhaustive) {
     const ToolEnvelope& e = g_toolEnvelope;
@@ -46,19 +51,19 @@ double FootprintRadius(double tipZ, int exhaustive) {
     const int mode = g_arborCheckMode;
     // With OUTPUT the holder is assumed at the stick-out measured so far.
     const double outputShift = tipZ + g_needs.stickOut - e.holderStageHeight[0];
-    if (g_arborCheckAttachment && mode >= 1) {
+    if (g_arborCheckAttachment && mode >= ARBOR_CHECK_OUTPUT) {
         const int count = std::clamp(t.attachment.stageCount, 0, kAttachStageSlots - 1);
         for (int i = count - 1; i >= 0; --i) {
             const double h = e.attachStageHeight[static_cast<std::size_t>(i)];
-            const bool below = (mode >= 2) ? (tipZ + h < top) : (h + outputShift < top);
+            const bool below = (mode >= ARBOR_CHECK_CUT) ? (tipZ + h < top) : (h + outputShift < top);
             if (below) return e.attachStageHalfWidth[static_cast<std::size_t>(i + 1)];
         }
     }
-    if (e.holderPresent && mode >= 1) {
+    if (e.holderPresent && mode >= ARBOR_CHECK_OUTPUT) {
         const int count = std::clamp(e.holderCount, 0, kArborStages);
         for (int i = count; i >= 1; --i) {
             const double h = e.holderStageHeight[static_cast<std::size_t>(i - 1)];
-            const bool below = (mode >= 2) ? (tipZ + h < top) : (h + outputShift < top);
+            const bool below = (mode >= ARBOR_CHECK_CUT) ? (tipZ + h < top) : (h + outputShift < top);
             if (!below) continue;
             // The cone of a tapered ARBOR3 stage reaches out to the next radius.
             const bool cone = e.holderForm == ARBOR_FORM_ARBOR3 && i - 1 < kArborStages &&
@@ -66,14 +71,13 @@ double FootprintRadius(double tipZ, int exhaustive) {
             return e.holderStageRadius[static_cast<std::size_t>(cone ? i + 1 : i)];
         }
     }
-    if (mode == 0) return exhaustive ? e.footprintRadius : e.cuttingRadius;
+    if (mode == ARBOR_CHECK_NO) return exhaustive ? e.footprintRadius : e.cuttingRadius;
     if (exhaustive && e.cuttingRadius == e.neckRadius) return e.footprintRadius;
     return e.neckRadius;
 }
 
-// The per-position constants of the kernel from the current tool, the settings and the run.
-void PrepareKernelSetup(int lineWordsKept) {
-    CutKernelSetup& s = g_cutSetup;
+// The bands' context of a position from the current tool, the settings and the run.
+void PrepareBandContext(CutBandContext& s, int lineWordsKept) {
     const CutMoveInputs& m = g_cutMoveInputs;
     const ToolEnvelope& e = g_toolEnvelope;
     BuildCurrentToolProfile();
@@ -115,7 +119,7 @@ void PrepareKernelSetup(int lineWordsKept) {
     s.projection = g_viewProjection;
     s.latticeStep = std::max(1, g_latticeStep);
     s.screenPlane = static_cast<std::int32_t>(g_cutGrid.cells);
-    FinishKernelSetup(s);
+    FinishBandContext(s);
 }
 
 }  // namespace
@@ -148,7 +152,7 @@ void CutAtToolPosition(float* zArray, std::uint8_t* attrArray, std::int32_t* lin
     const int axis = std::clamp(g_axisOrientation.axes[2], 0, 2);
     tip[axis] -= g_currentTool.shift;
     const float heightLimit =
-        (g_heightCheckMode > 0) ? static_cast<float>(tip[2] + g_currentTool.record.cuttingLength) : 0.0f;
+        (g_heightCheckMode > TOOL_CHECK_NO) ? static_cast<float>(tip[2] + g_currentTool.record.cuttingLength) : 0.0f;
     if (tip[2] > g_modelMax[2]) return;
 
     const int exhaustive = (g_optimiseRun || (g_cutMoveInputs.motionMode == 0 && !g_fastRun &&
@@ -156,18 +160,19 @@ void CutAtToolPosition(float* zArray, std::uint8_t* attrArray, std::int32_t* lin
                                ? 1
                                : 0;
     const double J = FootprintRadius(tip[2], exhaustive);
-    PrepareKernelSetup((g_keepCellLines && g_cutGrid.lineArray != nullptr) ? 1 : 0);
+    CutBandContext& k = s_positionContext;
+    PrepareBandContext(k, (g_keepCellLines && g_cutGrid.lineArray != nullptr) ? 1 : 0);
     (void)nx;
     (void)ny;
     (void)lastCol;
     (void)lastRow;
     (void)cellArea;
-    CutFootprint(tip, J, halfCode, dx, dy, pitch, runMode, exhaustive, heightLimit, g_cutBandCount);
+    CutFootprint(k, tip, J, halfCode, dx, dy, pitch, runMode, exhaustive, heightLimit, g_cutBandCount);
     if (g_cutHappened) g_modelKind = MODEL_GRID;
 }
 
-int CutFootprint(const double tip[3], double J, int halfCode, double dx, double dy, double pitch, int runMode,
-                 int exhaustive, float heightLimit, int bandCount) {
+int CutFootprint(CutBandContext& k, const double tip[3], double J, int halfCode, double dx, double dy, double pitch,
+                 int runMode, int exhaustive, float heightLimit, int bandCount) {
     const CutGridContext& g = g_cutGrid;
     int firstCol = 0;
     int lastCol = 0;
@@ -186,12 +191,15 @@ int CutFootprint(const double tip[3], double J, int halfCode, double dx, double 
     const int scanRight = (a < lastCol) ? 1 : 0;
     const int axisColRight = std::max(a + 1, 0);
     SetCutPositionParams(runMode, scanLeft, scanRight, firstCol, lastCol, axisCol, axisColRight, exhaustive, tip,
-                         tip[2] + g_cutSetup.profile.cornerCentreHeight, halfCode, heightLimit);
+                         tip[2] + k.profile.cornerCentreHeight, halfCode, heightLimit);
     g_cutPos.pitch = pitch;
-    CutKernelSetup& k = g_cutSetup;
+    k.pos = g_cutPos;
+    k.grid = g;
     const bool projects = runMode != RUN_RESULT && !k.noDisplay && g.screenPoints != nullptr;
-    k.plain = (k.arborCheck == 0 && !k.needChecks && !k.loadOn && !k.fastRun && !projects) ? 1 : 0;
-    CutPositionRows(firstRow, lastRow, bandCount);
+    k.plain = (k.arborCheck == ARBOR_CHECK_NO && !k.needChecks && !k.loadOn && !k.fastRun && !projects) ? 1 : 0;
+    k.avx2 = ProcessorHasAvx2() ? 1 : 0;
+    k.plainWide = (k.avx2 && g_plainSpanWide) ? 1 : 0;
+    CutPositionRows(k, firstRow, lastRow, bandCount);
     return 1;
 }
 
@@ -199,7 +207,7 @@ void ResetCuttingEngine() {
     ResetCutWorkers();
     ResetCutGrid();
     ResetCutResults();
-    g_cutSetup = CutKernelSetup{};
+    s_positionContext = CutBandContext{};
     g_cutMoveInputs = CutMoveInputs{};
     g_cutKernelHooks = CutKernelHooks{};
     g_toolProfile = ToolProfile{};

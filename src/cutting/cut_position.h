@@ -7,6 +7,8 @@
 
 namespace kx {
 
+struct CutBandContext;
+
 // What the engine reads of the current move and of the interpreter. The NC interpreter lives
 // beside the engine, not below it, so the run loop copies these from the current move before
 // it cuts the move's sub-steps.
@@ -40,11 +42,12 @@ void CutAtToolPosition(float* zArray, std::uint8_t* attrArray, std::int32_t* lin
                        int lastRow, double pitch, double cellArea, int runMode, int step, double dx, double dy,
                        double dz);
 
-// Steps 10 to 13 of a position, for a prepared g_cutSetup: the cells of the footprint of radius J
-// (trimmed by the half code), the half-rows around the axis column, the bands. Answers 0 when the
-// footprint misses the grid (nothing cut), else 1.
-int CutFootprint(const double tip[3], double J, int halfCode, double dx, double dy, double pitch, int runMode,
-                 int exhaustive, float heightLimit, int bandCount);
+// The cut of a position once its footprint radius J is known, for a context whose tool, check and
+// run values are filled (FinishBandContext done): the cells of the footprint (trimmed by the half
+// code), the half-rows around the axis column, the position's grid and parameters put into the
+// context, and the bands. Answers 0 when the footprint misses the grid (nothing cut), else 1.
+int CutFootprint(CutBandContext& k, const double tip[3], double J, int halfCode, double dx, double dy, double pitch,
+                 int runMode, int exhaustive, float heightLimit, int bandCount);
 
 // Puts the engine's state back to its start-up values (workers stopped, results reset).
 void ResetCuttingEngine();

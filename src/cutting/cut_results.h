@@ -82,7 +82,7 @@ extern MeasuredNeeds g_needs;
 // Number of cells the kernel examined since the last reset of the counter (benchmarks read it).
 extern std::int64_t g_cellsExamined;
 
-// Step 3 of a position: every per-position result back to "nothing happened".
+// The reset at the start of every position: every per-position result back to "nothing happened".
 void ResetPositionResults();
 
 // What one band found. Contact extent and needs start from the position's values; the direction

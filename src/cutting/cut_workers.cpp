@@ -47,9 +47,8 @@ void StopCutWorkers() {
 
 int CutWorkerThreads() { return s_pool.Size(); }
 
-void CutPositionRows(int firstRow, int lastRow, int bandCount) {
-    CutKernelSetup& s = g_cutSetup;
-    const CutGridContext& g = g_cutGrid;
+void CutPositionRows(CutBandContext& s, int firstRow, int lastRow, int bandCount) {
+    const CutGridContext& g = s.grid;
     if (s.loadOn) {
         if (s_rowVolume.size() < static_cast<std::size_t>(g.ny)) {
             s_rowVolume.assign(static_cast<std::size_t>(g.ny), 0.0);
@@ -64,7 +63,7 @@ void CutPositionRows(int firstRow, int lastRow, int bandCount) {
 
     int n = (bandCount < 1 || s.fastRun) ? 1 : bandCount;
     const long rows = static_cast<long>(lastRow) - firstRow + 1;
-    const long cols = static_cast<long>(g_cutPos.lastCol) - g_cutPos.firstCol + 1;
+    const long cols = static_cast<long>(s.pos.lastCol) - s.pos.firstCol + 1;
     n = static_cast<int>(std::min<long>(n, std::max<long>(1, rows)));
     n = static_cast<int>(std::min<long>(n, std::max<long>(1, (rows * std::max<long>(cols, 1)) / std::max(1L, g_cutMinCellsPerBand))));
 
@@ -72,6 +71,7 @@ void CutPositionRows(int firstRow, int lastRow, int bandCount) {
         g_cutSingleJob.firstRow = firstRow;
         g_cutSingleJob.lastRow = lastRow;
         g_cutSingleJob.hasThread = 0;
+        g_cutSingleJob.context = &s;
         BeginBandResults(g_cutSingleJob.results);
         CutBandRows(g_cutSingleJob);
         BandResults* one = &g_cutSingleJob.results;
@@ -88,6 +88,7 @@ void CutPositionRows(int firstRow, int lastRow, int bandCount) {
         for (int i = 0; i < n; ++i) {
             CutBandJob& job = g_cutJobs[static_cast<std::size_t>(i)];
             SplitBandRows(firstRow, lastRow, n, i, job.firstRow, job.lastRow);
+            job.context = &s;
             BeginBandResults(job.results);
         }
         const int released = std::min(n - 1, s_pool.Size());

@@ -28,10 +28,11 @@ void StopCutWorkers();
 // Number of workers running.
 int CutWorkerThreads();
 
-// Cuts rows firstRow .. lastRow of the prepared position (g_cutPos, g_cutSetup) on the workers
-// and the calling thread, waits for every band, and merges the bands' results into the position
-// results. bandCount below 1, or a fast run, cuts the rows on the calling thread as one band.
-void CutPositionRows(int firstRow, int lastRow, int bandCount);
+// Cuts rows firstRow .. lastRow of the position that k describes on the workers and the calling
+// thread, waits for every band, and merges the bands' results into the position results.
+// bandCount below 1, or a fast run, cuts the rows on the calling thread as one band. The rows'
+// volume buffers are put into k here, before any band starts.
+void CutPositionRows(CutBandContext& k, int firstRow, int lastRow, int bandCount);
 
 // Small positions are not worth waking the workers for: a band gets at least this many cells of
 // the footprint (the result is the same for every split). Tests set 1 to split every position.

@@ -15,14 +15,6 @@ namespace kx {
 
 namespace {
 
-bool WideSupported() {
-#if defined(__x86_64__) && defined(__GNUC__)
-    return __builtin_cpu_supports("avx2");
-#else
-    return false;
-#endif
-}
-
 // The bookkeeping of one cut cell.
 inline void CutOne(const PlainRow& r, int c, double dx, float z, float U, PlainOut& out) {
     const CutDirectionOfCell d = CutDirectionOf(r.plunge, r.plunge ? 0.0 : r.qRow - r.moveY * dx);
@@ -701,10 +693,18 @@ template <bool RowDir>
 
 int g_plainSpanWide = 1;
 
+bool ProcessorHasAvx2() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+#else
+    return false;
+#endif
+}
+
 void CutPlainSpans(const PlainRow& row, const PlainSpanJob* jobs, int count, PlainOut& out) {
 #if defined(__x86_64__) && defined(__GNUC__)
-    static const bool supported = WideSupported();
-    if (g_plainSpanWide && supported && row.rowCells >= 4) {
+    if (row.wide && row.rowCells >= 4) {
         CutSpansWide(row, jobs, count, out);
         return;
     }

@@ -22,6 +22,7 @@ enum DistanceRule : int {
 
 struct PlainRow {
     int rowCells = 0;              // cells in the row (the grid's nx)
+    int wide = 0;                  // cut several cells at a time (the processor has AVX2)
     float* z = nullptr;            // the row's heights
     std::uint8_t* attr = nullptr;  // its attribute bytes
     std::int32_t* line = nullptr;  // its line words (written when keepLines)
@@ -77,8 +78,11 @@ struct PlainSpanJob {
 // row fields are not used).
 void CutPlainSpans(const PlainRow& row, const PlainSpanJob* jobs, int count, PlainOut& out);
 
+// The processor has AVX2 (asked once).
+bool ProcessorHasAvx2();
+
 // 1: the several-cells-at-a-time form runs where the processor has it; 0: one cell at a time
-// (tests compare both forms).
+// (tests compare both forms). The position cut reads it into the position's context.
 extern int g_plainSpanWide;
 
 }  // namespace kx

@@ -15,10 +15,19 @@ namespace platform {
 class ProfileFile;
 }
 
+// HEIGHT CHECK and CHIP-W CHECK: what a cut cell above the flute length, or inside the tip width
+// of a vertical cutter, does.
+enum ToolCheckMode : int {
+    TOOL_CHECK_NO = 0,      // nothing
+    TOOL_CHECK_OUTPUT = 1,  // the flute length or tip width the tool would need is measured
+    TOOL_CHECK_ALARM = 2,   // the cells are marked and the alarm raised
+    TOOL_CHECK_STOP = 3,    // as ALARM, and the run pauses
+};
+
 // Check modes (INTERFERENCE and the CHECK keys) and their pause values.
 extern int g_interferenceMode;   // 0 off, 1 alarm, 2 pause and log
-extern int g_heightCheckMode;    // HEIGHT CHECK: 0 NO, 1 OUTPUT, 2 alarm, 3 STOP (g_heightCheck)
-extern int g_chipCheckMode;      // CHIP-W CHECK: the same values (g_chipWidthCheck)
+extern int g_heightCheckMode;    // HEIGHT CHECK: a ToolCheckMode (g_heightCheck)
+extern int g_chipCheckMode;      // CHIP-W CHECK: a ToolCheckMode (g_chipWidthCheck)
 extern int g_spindleCheckMode;   // SPINDLE CHECK: 0 NO, 1 alarm, 2 STOP (g_spindleCheck)
 extern int g_checkPauses;        // 1 when any check is set to pause
 extern double g_rapidFeedrate;   // a feed at or above it counts as rapid

@@ -21,13 +21,22 @@ enum ClearanceMode : int {
     CLEARANCE_VALUE = 2,
 };
 
+// ARBOR CHECK: what the neck, the holder and the attachment do where they meet material.
+enum ArborCheckMode : int {
+    ARBOR_CHECK_NO = 0,      // they never cut and are not checked
+    ARBOR_CHECK_OUTPUT = 1,  // they never cut; the stick-out and neck the tool would need are measured
+    ARBOR_CHECK_CUT = 2,     // they cut and mark the cells they cut
+    ARBOR_CHECK_YES = 3,     // they cut, mark the cells around and raise the interference alarm
+    ARBOR_CHECK_STOP = 4,    // as YES, and the run pauses
+};
+
 constexpr int kDefaultMaxMagazine = 200;
 // The tool tables hold MAX MAGAZINE + 1 entries; a larger request is refused by AllocToolTables.
 constexpr int kLargestMaxMagazine = 100000;
 
 extern int g_maxMagazine;        // MAX MAGAZINE ("200")
 extern int g_toolBasePoint;      // TOOL BASE POINT ("BOTTOM" = 0)
-extern int g_arborCheckMode;     // ARBOR CHECK after INTERFERENCE: 0 NO, 1 OUTPUT, 2 CUT, 3 YES, 4 STOP (3)
+extern int g_arborCheckMode;     // ARBOR CHECK after INTERFERENCE: an ArborCheckMode (ARBOR_CHECK_YES)
 extern int g_toolClearanceMode;  // TOOL CLEARANCE ("NO" = 0; 1 YES; 2 a value)
 extern double g_toolClearanceValue;   // its value when the mode is 2
 extern int g_arborClearanceMode;      // ARBOR CLEARANCE ("NO" = 0; 1 YES; 2 a value)

@@ -188,8 +188,8 @@ TEST(BandSplit, RowsOverBands) {
 
 TEST_F(CutKernel, FlatD4PlungeCutsTheDiscToTheTip) {
     TestGrid g(21, 21, 0.5, 0.0f);
-    PlainSetup(FlatProfile(4));
-    ASSERT_EQ(CutOnce(5.0, 5.0, -1.0, 2.0), 1);
+    CutBandContext ctx = PlainSetup(FlatProfile(4));
+    ASSERT_EQ(CutOnce(ctx, 5.0, 5.0, -1.0, 2.0), 1);
     int cut = 0;
     for (int row = 0; row < 21; ++row) {
         for (int col = 0; col < 21; ++col) {
@@ -207,8 +207,8 @@ TEST_F(CutKernel, FlatD4PlungeCutsTheDiscToTheTip) {
 
 TEST_F(CutKernel, BallD4PlungeCutsTheSphere) {
     TestGrid g(21, 21, 0.5, 0.0f);
-    PlainSetup(BallProfile(4));
-    ASSERT_EQ(CutOnce(5.0, 5.0, -1.0, 2.0), 1);
+    CutBandContext ctx = PlainSetup(BallProfile(4));
+    ASSERT_EQ(CutOnce(ctx, 5.0, 5.0, -1.0, 2.0), 1);
     int cut = 0;
     for (int row = 0; row < 21; ++row) {
         for (int col = 0; col < 21; ++col) {
@@ -231,24 +231,24 @@ TEST_F(CutKernel, BallD4PlungeCutsTheSphere) {
 TEST_F(CutKernel, CellAtTheUndersideIsNotCut) {
     TestGrid g(21, 21, 0.5, 0.0f);
     g.attr.assign(g.attr.size(), 0x80);
-    PlainSetup(FlatProfile(4));
-    CutOnce(5.0, 5.0, 0.0, 2.0);
+    CutBandContext ctx = PlainSetup(FlatProfile(4));
+    CutOnce(ctx, 5.0, 5.0, 0.0, 2.0);
     EXPECT_EQ(g_cutHappened, 0);
     EXPECT_EQ(g_positionDirection, CUT_DIR_NONE);
     for (std::uint8_t a : g.attr) ASSERT_EQ(a, 0x80);
-    PlainSetup(BallProfile(4));
-    CutOnce(5.0, 5.0, 0.0, 2.0);
+    ctx = PlainSetup(BallProfile(4));
+    CutOnce(ctx, 5.0, 5.0, 0.0, 2.0);
     EXPECT_EQ(g_cutHappened, 0);
 }
 
 TEST_F(CutKernel, DirectionBitsAndSummary) {
     TestGrid g(21, 21, 0.5, 0.0f);
     g.attr.assign(g.attr.size(), 0x81);  // bit 7 stays, the mark bit goes
-    PlainSetup(FlatProfile(4));
-    g_cutSetup.plunge = 0;
-    g_cutSetup.moveX = 0.5;  // moving +X
-    g_cutSetup.moveY = 0.0;
-    CutOnce(5.0, 5.0, -1.0, 2.0);
+    CutBandContext ctx = PlainSetup(FlatProfile(4));
+    ctx.plunge = 0;
+    ctx.moveX = 0.5;  // moving +X
+    ctx.moveY = 0.0;
+    CutOnce(ctx, 5.0, 5.0, -1.0, 2.0);
     // Above the tip (left of +X) up-cut, below it down-cut, on the line none.
     EXPECT_EQ(g.A(10, 12), 0x80 | 0x10 | 0x04);
     EXPECT_EQ(g.A(10, 8), 0x80 | 0x20 | 0x04);
@@ -258,28 +258,28 @@ TEST_F(CutKernel, DirectionBitsAndSummary) {
     g.z.assign(g.z.size(), -2.0f);
     for (int row = 11; row < 21; ++row)
         for (int col = 0; col < 21; ++col) g.z[static_cast<std::size_t>(col + row * 21)] = 0.0f;
-    CutOnce(5.0, 5.0, -1.0, 2.0);
+    CutOnce(ctx, 5.0, 5.0, -1.0, 2.0);
     EXPECT_EQ(g_positionDirection, CUT_DIR_UP);
     // Fast runs write the pen code alone and no summary.
     g.z.assign(g.z.size(), 0.0f);
-    g_cutSetup.fastRun = 1;
-    CutOnce(5.0, 5.0, -1.0, 2.0);
+    ctx.fastRun = 1;
+    CutOnce(ctx, 5.0, 5.0, -1.0, 2.0);
     EXPECT_EQ(g.A(10, 12), 0x04);
     EXPECT_EQ(g_positionDirection, CUT_DIR_NONE);
 }
 
 TEST_F(CutKernel, EdgeAndCornerCellsWeighTheirArea) {
     TestGrid g(21, 21, 0.5, 0.0f);
-    PlainSetup(FlatProfile(4));
-    g_cutSetup.loadOn = 1;
+    CutBandContext ctx = PlainSetup(FlatProfile(4));
+    ctx.loadOn = 1;
     // At the grid corner: 17 cells of the quarter disc, the corner one a quarter, 8 edge cells
     // half: weights 0.25 + 4 + 8 = 12.25 cells of 0.25 mm^2, 1 mm deep.
-    CutOnce(0.0, 0.0, -1.0, 2.0);
+    CutOnce(ctx, 0.0, 0.0, -1.0, 2.0);
     EXPECT_DOUBLE_EQ(g_cutVolume, 12.25 * 0.25);
     EXPECT_EQ(g_cutMoment, 0.0);
     // In the middle: 49 whole cells; with torque the moment sums v * r.
-    g_cutSetup.torque = 1;
-    CutOnce(5.0, 5.0, -1.0, 2.0);
+    ctx.torque = 1;
+    CutOnce(ctx, 5.0, 5.0, -1.0, 2.0);
     EXPECT_DOUBLE_EQ(g_cutVolume, 49 * 0.25);
     double moment = 0.0;
     for (int i = -4; i <= 4; ++i)
@@ -290,10 +290,10 @@ TEST_F(CutKernel, EdgeAndCornerCellsWeighTheirArea) {
 
 TEST_F(CutKernel, HalfFootprintScansOnlyTheNewCells) {
     TestGrid g(41, 21, 0.5, 0.0f);
-    PlainSetup(FlatProfile(4));
+    CutBandContext ctx = PlainSetup(FlatProfile(4));
     // A +X feed step of one cell: the trailing band (one column behind the axis) takes r = |dy|,
     // the leading half disc its true distance.
-    CutOnce(5.0, 5.0, -1.0, 2.0, 0, HALF_PLUS_X, 0.5, 0.0);
+    CutOnce(ctx, 5.0, 5.0, -1.0, 2.0, 0, HALF_PLUS_X, 0.5, 0.0);
     // Column 9 (the previous axis) cut on every row with |dy| <= 2; column 8 untouched.
     for (int row = 0; row < 21; ++row) {
         const bool inBand = std::abs(row - 10) <= 4;
@@ -306,12 +306,12 @@ TEST_F(CutKernel, HalfFootprintScansOnlyTheNewCells) {
 
 TEST_F(CutKernel, TipLeftOfTheGridScansRightHalfRowsOnly) {
     TestGrid g(21, 21, 0.5, 0.0f);
-    PlainSetup(FlatProfile(4));
-    g_cutSetup.plunge = 0;
-    g_cutSetup.moveX = 0.5;
+    CutBandContext ctx = PlainSetup(FlatProfile(4));
+    ctx.plunge = 0;
+    ctx.moveX = 0.5;
     // Moving +X with the axis a quarter cell left of the origin: column 0 lies ahead of the tool
     // and is cut by its true distance, not as the trailing band.
-    CutOnce(-0.25, 5.0, -1.0, 2.0, 0, HALF_PLUS_X, 0.5, 0.0);
+    CutOnce(ctx, -0.25, 5.0, -1.0, 2.0, 0, HALF_PLUS_X, 0.5, 0.0);
     EXPECT_EQ(g.Z(0, 10), -1.0f);
     EXPECT_EQ(g.Z(0, 14), 0.0f);  // r^2 = 0.0625 + 4 > 4
     EXPECT_EQ(g.Z(3, 10), -1.0f);

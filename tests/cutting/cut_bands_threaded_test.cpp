@@ -51,10 +51,10 @@ RunResult RunPocket(int bandCount) {
 
     ToolProfile p = BallProfile(3);
     AddHolder(p, 2.0, 3.0, 10.0);
-    CutKernelSetup base;
+    CutBandContext base;
     base.profile = p;
-    base.arborCheck = 3;
-    base.heightCheck = 2;
+    base.arborCheck = ARBOR_CHECK_YES;
+    base.heightCheck = TOOL_CHECK_ALARM;
     base.loadOn = 1;
     base.torque = 1;
     base.keepLines = 1;
@@ -76,19 +76,19 @@ RunResult RunPocket(int bandCount) {
     double prev[3] = {2.0, 2.0, 0.5};
     int line = 1;
     auto cutTo = [&](double x, double y, double z, int half) {
-        g_cutSetup = base;
-        g_cutSetup.moveX = x - prev[0];
-        g_cutSetup.moveY = y - prev[1];
-        g_cutSetup.plunge = (x == prev[0] && y == prev[1]) ? 1 : 0;
-        g_cutSetup.lineValue = line;
-        g_cutSetup.taperOpen = 1;
-        g_cutSetup.stickOut0 = g_needs.stickOut;
-        FinishKernelSetup(g_cutSetup);
+        CutBandContext ctx = base;
+        ctx.moveX = x - prev[0];
+        ctx.moveY = y - prev[1];
+        ctx.plunge = (x == prev[0] && y == prev[1]) ? 1 : 0;
+        ctx.lineValue = line;
+        ctx.taperOpen = 1;
+        ctx.stickOut0 = g_needs.stickOut;
+        FinishBandContext(ctx);
         ResetPositionResults();
         g_dirtyRect = DirtyRect{};
         g_watchedCellCut = 0;
         const double tip[3] = {x, y, z};
-        CutFootprint(tip, 3.0, half, x - prev[0], y - prev[1], pitch, RUN_REAL, 0, static_cast<float>(z + 1.0),
+        CutFootprint(ctx, tip, 3.0, half, x - prev[0], y - prev[1], pitch, RUN_REAL, 0, static_cast<float>(z + 1.0),
                      bandCount);
         PositionRecord r;
         std::memset(&r, 0, sizeof(r));

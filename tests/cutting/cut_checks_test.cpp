@@ -42,19 +42,19 @@ TEST_F(CutChecks, ArborCheckModes) {
         int paint;
     };
     const Case cases[] = {
-        {0, 0.0f, 0x00, 0x34, 0x00, 0, PAINT_NONE},   // NO: the holder never removes material
-        {2, -1.0f, 0x35, 0x34, 0x00, 0, PAINT_NONE},  // CUT: cut, the cell's own mark only
-        {3, -1.0f, 0x35, 0x35, 0x01, 1, PAINT_SOME},  // YES: the eight neighbours too
-        {4, -1.0f, 0x35, 0x35, 0x01, 1, PAINT_SOME},  // STOP: as YES (the run loop stops)
+        {ARBOR_CHECK_NO, 0.0f, 0x00, 0x34, 0x00, 0, PAINT_NONE},    // the holder never removes material
+        {ARBOR_CHECK_CUT, -1.0f, 0x35, 0x34, 0x00, 0, PAINT_NONE},  // cut, the cell's own mark only
+        {ARBOR_CHECK_YES, -1.0f, 0x35, 0x35, 0x01, 1, PAINT_SOME},  // the eight neighbours too
+        {ARBOR_CHECK_STOP, -1.0f, 0x35, 0x35, 0x01, 1, PAINT_SOME}, // as YES (the run loop stops)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         TestGrid g(41, 41, 0.5, 0.0f);
         g_paintState = PAINT_NONE;
-        PlainSetup(HolderTool());
-        g_cutSetup.arborCheck = c.mode;
-        FinishKernelSetup(g_cutSetup);
-        CutOnce(10.0, 10.0, -6.0, 6.0);
+        CutBandContext ctx = PlainSetup(HolderTool());
+        ctx.arborCheck = c.mode;
+        FinishBandContext(ctx);
+        CutOnce(ctx, 10.0, 10.0, -6.0, 6.0);
         EXPECT_EQ(g.Z(20, 20), -6.0f);
         EXPECT_EQ(g.Z(26, 20), c.holderCellZ);
         EXPECT_EQ(g.A(26, 20), c.holderAttr);
@@ -86,20 +86,20 @@ TEST_F(CutChecks, HeightCheckModes) {
         std::uint8_t centreAttr;
     };
     const Case cases[] = {
-        {0, 0, 0.0, 0x34},
-        {1, 0, 1.0, 0x34},  // OUTPUT: measures the flute length needed
-        {2, 1, 0.0, 0x35},
-        {3, 1, 0.0, 0x35},
+        {TOOL_CHECK_NO, 0, 0.0, 0x34},
+        {TOOL_CHECK_OUTPUT, 0, 1.0, 0x34},  // measures the flute length needed
+        {TOOL_CHECK_ALARM, 1, 0.0, 0x35},
+        {TOOL_CHECK_STOP, 1, 0.0, 0x35},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         ResetCutResults();
         TestGrid g(21, 21, 0.5, 0.0f);
-        PlainSetup(FlatProfile(4));
-        g_cutSetup.heightCheck = c.mode;
-        FinishKernelSetup(g_cutSetup);
-        g_cutPos.heightLimit = (c.mode > 0) ? -0.5f : 0.0f;
-        CutOnce(5.0, 5.0, -1.0, 2.0);
+        CutBandContext ctx = PlainSetup(FlatProfile(4));
+        ctx.heightCheck = c.mode;
+        FinishBandContext(ctx);
+        g_cutPos.heightLimit = (c.mode != TOOL_CHECK_NO) ? -0.5f : 0.0f;
+        CutOnce(ctx, 5.0, 5.0, -1.0, 2.0);
         EXPECT_EQ(g.Z(10, 10), -1.0f);  // cut in every mode
         EXPECT_EQ(g_hitLength, c.hitLength);
         EXPECT_DOUBLE_EQ(g_needs.fluteLength, c.fluteLength);
@@ -109,16 +109,16 @@ TEST_F(CutChecks, HeightCheckModes) {
 
 TEST_F(CutChecks, OutputMeasuresTheStickOutInsteadOfCuttingWithTheHolder) {
     TestGrid g(41, 41, 0.5, 0.0f);
-    PlainSetup(HolderTool());
-    g_cutSetup.arborCheck = 1;
-    FinishKernelSetup(g_cutSetup);
-    CutOnce(10.0, 10.0, -6.0, 6.0);
+    CutBandContext ctx = PlainSetup(HolderTool());
+    ctx.arborCheck = ARBOR_CHECK_OUTPUT;
+    FinishBandContext(ctx);
+    CutOnce(ctx, 10.0, 10.0, -6.0, 6.0);
     EXPECT_EQ(g.Z(20, 20), -6.0f);
     EXPECT_EQ(g.Z(26, 20), 0.0f);  // never cut by the holder
     // The face must stand 6 above the tip to clear the top at 0.
     EXPECT_DOUBLE_EQ(g_needs.stickOut, 6.0);
     // Accumulates: a shallower position does not lower it.
-    CutOnce(10.0, 10.0, -3.0, 6.0);
+    CutOnce(ctx, 10.0, 10.0, -3.0, 6.0);
     EXPECT_DOUBLE_EQ(g_needs.stickOut, 6.0);
 }
 
@@ -138,10 +138,10 @@ ToolProfile NeckTool() {
 
 TEST_F(CutChecks, OutputMeasuresUnderNeckLengthAndTaper) {
     TestGrid g(41, 41, 0.5, 0.0f);
-    PlainSetup(NeckTool());
-    g_cutSetup.arborCheck = 1;
-    FinishKernelSetup(g_cutSetup);
-    CutOnce(10.0, 10.0, -5.0, 4.0);
+    CutBandContext ctx = PlainSetup(NeckTool());
+    ctx.arborCheck = ARBOR_CHECK_OUTPUT;
+    FinishBandContext(ctx);
+    CutOnce(ctx, 10.0, 10.0, -5.0, 4.0);
     // The nearest neck cell (r = sqrt(17) / 2) decides both: the neck must start 5 - rho above the
     // tip, or the cone from L1 rise (0 - (-5 + 3)) / rho per mm.
     const double rho = 0.5 * std::sqrt(17.0) - 2.0;
@@ -163,16 +163,16 @@ TEST_F(CutChecks, OutputTaperNgStays) {
     p.taperLength = 2.0;
     p.grownTaperRadiusSq = 9.0;
     TestGrid g(41, 41, 0.5, 0.0f);
-    PlainSetup(p);
-    g_cutSetup.arborCheck = 1;
-    FinishKernelSetup(g_cutSetup);
-    CutOnce(10.0, 10.0, -5.0, 4.0);
+    CutBandContext ctx = PlainSetup(p);
+    ctx.arborCheck = ARBOR_CHECK_OUTPUT;
+    FinishBandContext(ctx);
+    CutOnce(ctx, 10.0, 10.0, -5.0, 4.0);
     EXPECT_EQ(g_needs.taperLength, -1.0);
     // Later positions leave it NG (and skip the taper measurement).
-    PlainSetup(p);
-    g_cutSetup.arborCheck = 1;
-    FinishKernelSetup(g_cutSetup);
-    CutOnce(10.0, 10.0, -0.5, 4.0);
+    ctx = PlainSetup(p);
+    ctx.arborCheck = ARBOR_CHECK_OUTPUT;
+    FinishBandContext(ctx);
+    CutOnce(ctx, 10.0, 10.0, -0.5, 4.0);
     EXPECT_EQ(g_needs.taperLength, -1.0);
 }
 
@@ -181,28 +181,28 @@ TEST_F(CutChecks, ChipWidthCheck) {
     p.kind = 5;
     p.chipRadiusSq = 1.0;  // tip width 1 of a vertical cutter D4
     TestGrid g(21, 21, 0.5, 0.0f);
-    PlainSetup(p);
-    g_cutSetup.chipCheck = 2;
-    FinishKernelSetup(g_cutSetup);
-    CutOnce(5.0, 5.0, -1.0, 2.0);
+    CutBandContext ctx = PlainSetup(p);
+    ctx.chipCheck = TOOL_CHECK_ALARM;
+    FinishBandContext(ctx);
+    CutOnce(ctx, 5.0, 5.0, -1.0, 2.0);
     EXPECT_EQ(g_hitChip, 1);
     EXPECT_DOUBLE_EQ(g_contact.minDistance, 0.0);
     EXPECT_DOUBLE_EQ(g_contact.maxDistance, 0.5 * std::sqrt(2.0));  // strictly inside radius 1
     ResetCutResults();
     g.z.assign(g.z.size(), 0.0f);
-    g_cutSetup.chipCheck = 1;
-    FinishKernelSetup(g_cutSetup);
-    CutOnce(5.0, 5.0, -1.0, 2.0);
+    ctx.chipCheck = TOOL_CHECK_OUTPUT;
+    FinishBandContext(ctx);
+    CutOnce(ctx, 5.0, 5.0, -1.0, 2.0);
     EXPECT_EQ(g_hitChip, 0);
     EXPECT_DOUBLE_EQ(g_needs.tipWidth, 2.0);  // D/2 - r at the centre
 }
 
 TEST_F(CutChecks, RapidInterferenceMarksAndRecords) {
     TestGrid g(21, 21, 0.5, 0.0f);
-    PlainSetup(FlatProfile(4));
-    g_cutSetup.rapidHit = 1;
-    FinishKernelSetup(g_cutSetup);
-    CutOnce(5.0, 5.0, -1.0, 2.0);
+    CutBandContext ctx = PlainSetup(FlatProfile(4));
+    ctx.rapidHit = 1;
+    FinishBandContext(ctx);
+    CutOnce(ctx, 5.0, 5.0, -1.0, 2.0);
     EXPECT_EQ(g_paintState, PAINT_SOME);
     EXPECT_EQ(g.A(10, 10) & 0x01, 0x01);
     EXPECT_EQ(g.A(15, 10), 0x01);  // neighbour of the outermost cut cell
@@ -213,13 +213,13 @@ TEST_F(CutChecks, ContactCutWinsOverTouch) {
     // Exhaustive scan of an optimise run: one cell above the grown tool (row 5) and, in a later
     // row, one just below it.
     TestGrid g(21, 21, 0.5, -1.0f);
-    PlainSetup(FlatProfile(4));
-    g_cutSetup.optimiseRun = 1;
-    g_cutSetup.clearance = 0.1;
-    FinishKernelSetup(g_cutSetup);
+    CutBandContext ctx = PlainSetup(FlatProfile(4));
+    ctx.optimiseRun = 1;
+    ctx.clearance = 0.1;
+    FinishBandContext(ctx);
     g.z[10 + 9 * 21] = 0.05f;
     g.z[10 + 12 * 21] = -0.05f;
-    CutOnce(5.0, 5.0, 0.0, 2.1, 0, HALF_NONE, 0, 0, 0.5, 1);
+    CutOnce(ctx, 5.0, 5.0, 0.0, 2.1, 0, HALF_NONE, 0, 0, 0.5, 1);
     EXPECT_EQ(g_contactState, CONTACT_CUT);
     EXPECT_EQ(g.Z(10, 9), 0.0f);  // the high cell is also cut
     // The extent holds the two contact cells only.
@@ -227,37 +227,37 @@ TEST_F(CutChecks, ContactCutWinsOverTouch) {
     EXPECT_DOUBLE_EQ(g_contact.maxDistance, 1.0);
     // A touch alone.
     g.z[10 + 9 * 21] = -1.0f;
-    CutOnce(5.0, 5.0, 0.0, 2.1, 0, HALF_NONE, 0, 0, 0.5, 1);
+    CutOnce(ctx, 5.0, 5.0, 0.0, 2.1, 0, HALF_NONE, 0, 0, 0.5, 1);
     EXPECT_EQ(g_contactState, CONTACT_TOUCH);
     // Outside optimise runs a touch does not count.
-    g_cutSetup.optimiseRun = 0;
-    CutOnce(5.0, 5.0, 0.0, 2.1, 0, HALF_NONE, 0, 0, 0.5, 1);
+    ctx.optimiseRun = 0;
+    CutOnce(ctx, 5.0, 5.0, 0.0, 2.1, 0, HALF_NONE, 0, 0, 0.5, 1);
     EXPECT_EQ(g_contactState, CONTACT_NONE);
 }
 
 TEST_F(CutChecks, LineWordsAndWatchedCell) {
     TestGrid g(21, 21, 0.5, 0.0f);
-    PlainSetup(FlatProfile(4));
-    g_cutSetup.keepLines = 1;
-    g_cutSetup.lineValue = CellLineNumber(12, 7, 1, 1);
-    g_cutSetup.noDisplay = 0;
-    g_cutSetup.watchedCell = 10 + 10 * 21;
-    g_cutSetup.cutPointFirstOnly = 1;
-    g_cutSetup.watchedHeight = 0.0f;
-    FinishKernelSetup(g_cutSetup);
+    CutBandContext ctx = PlainSetup(FlatProfile(4));
+    ctx.keepLines = 1;
+    ctx.lineValue = CellLineNumber(12, 7, 1, 1);
+    ctx.noDisplay = 0;
+    ctx.watchedCell = 10 + 10 * 21;
+    ctx.cutPointFirstOnly = 1;
+    ctx.watchedHeight = 0.0f;
+    FinishBandContext(ctx);
     g_watchedCellCut = 0;
-    CutOnce(5.0, 5.0, -1.0, 2.0);
+    CutOnce(ctx, 5.0, 5.0, -1.0, 2.0);
     EXPECT_EQ(g.line[10 + 10 * 21], -7);  // inside a subprogram the main line, negated when generated
     EXPECT_EQ(g.line[0], 0);
     EXPECT_EQ(g_watchedCellCut, 1);
     // Only the first cut counts: the height no longer equals the picked one.
     g_watchedCellCut = 0;
-    CutOnce(5.0, 5.0, -2.0, 2.0);
+    CutOnce(ctx, 5.0, 5.0, -2.0, 2.0);
     EXPECT_EQ(g_watchedCellCut, 0);
     // No-display mode never raises it.
-    g_cutSetup.noDisplay = 1;
-    g_cutSetup.cutPointFirstOnly = 0;
-    CutOnce(5.0, 5.0, -3.0, 2.0);
+    ctx.noDisplay = 1;
+    ctx.cutPointFirstOnly = 0;
+    CutOnce(ctx, 5.0, 5.0, -3.0, 2.0);
     EXPECT_EQ(g_watchedCellCut, 0);
     EXPECT_EQ(CellLineNumber(12, 7, 0, 0), 12);
 }

@@ -127,27 +127,29 @@ inline void AddHolder(ToolProfile& p, double stickOut, double holderR, double le
     p.holderRadiusSq = holderR * holderR;
 }
 
-// Fills g_cutSetup for a plain cut with the profile (no checks, no load, no display).
-inline void PlainSetup(const ToolProfile& p) {
-    g_cutSetup = CutKernelSetup{};
-    g_cutSetup.profile = p;
-    g_cutSetup.noDisplay = 1;
-    g_cutSetup.penCode = 0x04;
-    g_cutSetup.plunge = 1;
-    g_cutSetup.taperOpen = (g_needs.taperLength >= 0.0) ? 1 : 0;
-    g_cutSetup.stickOut0 = g_needs.stickOut;
-    g_cutSetup.underNeck0 = g_needs.underNeckLength;
-    g_cutSetup.slope0 = g_needs.requiredSlope;
-    FinishKernelSetup(g_cutSetup);
+// A context for a plain cut with the profile (no checks, no load, no display); the tests change
+// its fields and call FinishBandContext again where a derived value depends on them.
+inline CutBandContext PlainSetup(const ToolProfile& p) {
+    CutBandContext k;
+    k.profile = p;
+    k.noDisplay = 1;
+    k.penCode = 0x04;
+    k.plunge = 1;
+    k.taperOpen = (g_needs.taperLength >= 0.0) ? 1 : 0;
+    k.stickOut0 = g_needs.stickOut;
+    k.underNeck0 = g_needs.underNeckLength;
+    k.slope0 = g_needs.requiredSlope;
+    FinishBandContext(k);
+    return k;
 }
 
 // One position through the footprint, results reset first as CutAtToolPosition does.
-inline int CutOnce(double x, double y, double z, double J, int bands = 0, int halfCode = HALF_NONE, double dx = 0,
-                   double dy = 0, double pitch = -1, int exhaustive = 0) {
+inline int CutOnce(CutBandContext& k, double x, double y, double z, double J, int bands = 0, int halfCode = HALF_NONE,
+                   double dx = 0, double dy = 0, double pitch = -1, int exhaustive = 0) {
     ResetPositionResults();
     const double tip[3] = {x, y, z};
     const double p = (pitch > 0) ? pitch : std::sqrt(g_cutGrid.cellArea);
-    return CutFootprint(tip, J, halfCode, dx, dy, p, RUN_RESULT, exhaustive, g_cutPos.heightLimit, bands);
+    return CutFootprint(k, tip, J, halfCode, dx, dy, p, RUN_RESULT, exhaustive, g_cutPos.heightLimit, bands);
 }
 
 }  // namespace kx::test
