@@ -63,13 +63,13 @@ struct ChoiceCommand {
 };
 const ChoiceCommand kChoiceCommands[] = {
     {IDM_INTERFERENCE_NO, &g_interferenceMode, 0},  {IDM_INTERFERENCE_ABORT, &g_interferenceMode, 1},
-    {IDM_INTERFERENCE_PAUSE, &g_interferenceMode, 2}, {IDM_ARBOR_CHECK_NO, &g_arborCheckMode, 0},
-    {IDM_ARBOR_CHECK_OUTPUT, &g_arborCheckMode, 1}, {IDM_ARBOR_CHECK_CUT, &g_arborCheckMode, 2},
-    {IDM_ARBOR_CHECK_ABORT, &g_arborCheckMode, 3},  {IDM_ARBOR_CHECK_PAUSE, &g_arborCheckMode, 4},
-    {IDM_HEIGHT_CHECK_NO, &g_heightCheckMode, 0},   {IDM_HEIGHT_CHECK_OUTPUT, &g_heightCheckMode, 1},
-    {IDM_HEIGHT_CHECK_ABORT, &g_heightCheckMode, 2}, {IDM_HEIGHT_CHECK_PAUSE, &g_heightCheckMode, 3},
-    {IDM_CHIP_CHECK_NO, &g_chipCheckMode, 0},       {IDM_CHIP_CHECK_OUTPUT, &g_chipCheckMode, 1},
-    {IDM_CHIP_CHECK_ABORT, &g_chipCheckMode, 2},    {IDM_CHIP_CHECK_PAUSE, &g_chipCheckMode, 3},
+    {IDM_INTERFERENCE_PAUSE, &g_interferenceMode, 2}, {IDM_ARBOR_CHECK_NO, &g_arborCheckMode, ARBOR_CHECK_NO},
+    {IDM_ARBOR_CHECK_OUTPUT, &g_arborCheckMode, ARBOR_CHECK_OUTPUT}, {IDM_ARBOR_CHECK_CUT, &g_arborCheckMode, ARBOR_CHECK_CUT},
+    {IDM_ARBOR_CHECK_ABORT, &g_arborCheckMode, ARBOR_CHECK_YES},  {IDM_ARBOR_CHECK_PAUSE, &g_arborCheckMode, ARBOR_CHECK_STOP},
+    {IDM_HEIGHT_CHECK_NO, &g_heightCheckMode, TOOL_CHECK_NO},   {IDM_HEIGHT_CHECK_OUTPUT, &g_heightCheckMode, TOOL_CHECK_OUTPUT},
+    {IDM_HEIGHT_CHECK_ABORT, &g_heightCheckMode, TOOL_CHECK_ALARM}, {IDM_HEIGHT_CHECK_PAUSE, &g_heightCheckMode, TOOL_CHECK_STOP},
+    {IDM_CHIP_CHECK_NO, &g_chipCheckMode, TOOL_CHECK_NO},       {IDM_CHIP_CHECK_OUTPUT, &g_chipCheckMode, TOOL_CHECK_OUTPUT},
+    {IDM_CHIP_CHECK_ABORT, &g_chipCheckMode, TOOL_CHECK_ALARM},    {IDM_CHIP_CHECK_PAUSE, &g_chipCheckMode, TOOL_CHECK_STOP},
     {IDM_DMF_LEVEL_1, &g_dmfSaveLevel, 1},          {IDM_DMF_LEVEL_2, &g_dmfSaveLevel, 2},
     {IDM_DMF_LEVEL_3, &g_dmfSaveLevel, 3},
 };
