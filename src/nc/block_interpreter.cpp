@@ -462,12 +462,10 @@ void HandleGWord(BlockScan& s) {
             g_distanceMode = 1;
             return;
         case 93:
-            RaiseUnsupported("G93");
-            s.ended = true;
+            NoteNcWarning(NC_WARN_INVERSE_TIME_FEED);
             return;
         case 95:
-            RaiseUnsupported("G95");
-            s.ended = true;
+            NoteNcWarning(NC_WARN_FEED_PER_REVOLUTION);
             return;
         case 98:
             g_cycle.returnMode = 1;

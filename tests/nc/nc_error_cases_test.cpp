@@ -88,14 +88,24 @@ TEST_F(NcErrorCases, NumbersOutOfTheirTables) {
     EXPECT_EQ(g_workOffsets[200][0], 1.0);
 }
 
-TEST_F(NcErrorCases, UnsupportedCodesAreErrors) {
+TEST_F(NcErrorCases, InchInputIsAnError) {
     EXPECT_EQ(Run("G20 G01 X1. F100.\n"), "error 21 Unsupported Code! (G20)(1Line)\n");
-    ResetNcSubsystem();
-    EXPECT_EQ(LastLine(Run("G01 X1. F100.\nG95 F0.1\n")), "error 21 Unsupported Code! (G95)(2Line)");
-    ResetNcSubsystem();
-    EXPECT_EQ(LastLine(Run("G93 G01 X1. F2.\n")), "error 21 Unsupported Code! (G93)(1Line)");
     EXPECT_EQ(FormatNcErrorMessage(NC_ERR_UNSUPPORTED_CODE, false, 2, ' '),
-              "対応していないコードです!(G93)(2行目)");
+              "対応していないコードです!(G20)(2行目)");
+}
+
+// Inverse-time and per-revolution feeds change only feeds and times: the path is run as written.
+TEST_F(NcErrorCases, FeedModesRunWithAWarning) {
+    EXPECT_EQ(Run("G01 X1. F100.\nG95 X2. F0.1\nG94 X3. F200.\n"),
+              Expand("1 G1 P17 S=0,0,0 T=1,0,0 F=100 M=0,0,0>1,0,0\n"
+                     "2 G1 P17 S=1,0,0 T=2,0,0 F=0.1 M=1,0,0>2,0,0\n"
+                     "3 G1 P17 S=2,0,0 T=3,0,0 F=200 M=2,0,0>3,0,0\n") +
+                  "end\nwarning Not Simulated: feed per revolution G95 (2Line)\n");
+    ResetNcSubsystem();
+    for (double& v : g_controlPoint) v = 0.0;
+    EXPECT_EQ(Run("G93 G01 X1. F2.\n"), Expand("1 G1 P17 S=0,0,0 T=1,0,0 F=2 M=0,0,0>1,0,0\n") +
+                                            "end\nwarning Not Simulated: inverse-time feed G93 (1Line)\n");
+    EXPECT_EQ(FormatNcWarningMessage(false), "シミュレートされません: 逆時間送り G93(1行目)");
 }
 
 TEST_F(NcErrorCases, MacroWordsRunWithAWarning) {
