@@ -66,9 +66,7 @@ TEST_F(Golden, G52LocalShiftReexpressesThePosition) {
                   "G52 X0.\n"
                   "X0.\n"),
               Expand("1 G0 P17 S=0,0,0 T=10,0,0 F=0 M=0,0,0>10,0,0\n"
-                     "2 G0 P17 S=5,0,0 T=5,0,0 F=0 M=5,0,0>5,0,0\n"
                      "3 G0 P17 S=5,0,0 T=0,0,0 F=0 M=5,0,0>0,0,0\n"
-                     "4 G0 P17 S=5,0,0 T=5,0,0 F=0 M=5,0,0>5,0,0\n"
                      "5 G0 P17 S=5,0,0 T=0,0,0 F=0 M=5,0,0>0,0,0\n"
                      "end\n"));
     EXPECT_EQ(g_workOffset[0], 0.0);
@@ -146,6 +144,17 @@ TEST_F(Golden, ArcsInEachPlaneWithRAndCentreWords) {
                      "end\n"));
 }
 
+// A full circle given by its centre words alone has no axis word, but the run cuts it.
+TEST_F(Golden, FullCircleByCentreWordsAlone) {
+    EXPECT_EQ(Run("G01 X10. F100.\n"
+                  "G02 I5.\n"
+                  "G03 J-4.\n"),
+              Expand("1 G1 P17 S=0,0,0 T=10,0,0 F=100 M=0,0,0>10,0,0\n"
+                     "2 G2 P17 S=10,0,0 T=10,0,0 C=15,0,0 R=5/5 A=6.2832 MC=15,0,0 F=100 M=10,0,0>10,0,0\n"
+                     "3 G3 P17 S=10,0,0 T=10,0,0 C=10,-4,0 R=4/4 A=6.2832 MC=10,-4,0 F=100 M=10,0,0>10,0,0\n"
+                     "end\n"));
+}
+
 TEST_F(Golden, NegativeRadiusAndHelix) {
     EXPECT_EQ(
         Run("G17 G02 X10. Y0. R-10. F100.\n"
@@ -185,8 +194,7 @@ TEST_F(Golden, ScalingG51) {
                   "G91 G01 X10. F100.\n"
                   "X10.\n"
                   "G90 G50 X0.\n"),
-              Expand("1 G0 P17 S=0,0,0 T=0,0,0 F=0 M=0,0,0>0,0,0\n"
-                     "2 G1 P17 S=0,0,0 T=20,0,0 F=100 M=0,0,0>20,0,0\n"
+              Expand("2 G1 P17 S=0,0,0 T=20,0,0 F=100 M=0,0,0>20,0,0\n"
                      "3 G1 P17 S=20,0,0 T=40,0,0 F=100 M=20,0,0>40,0,0\n"
                      "4 G1 P17 S=40,0,0 T=0,0,0 F=100 M=40,0,0>0,0,0\n"
                      "end\n"));
@@ -390,8 +398,7 @@ TEST_F(Golden, DemoProgramThroughTheControllerFile) {
     g_ncPath = test::FixturePath("nc/demo.nc");
     EXPECT_EQ(
         test::RunMoveList(),
-        Expand("4 G0 P17 S=0,0,0 T=0,0,0 F=0 M=0,0,0>0,0,0\n"
-               "5 G0 P17 S=0,0,0 T=0,0,10 F=0 M=0,0,0>0,0,130.5\n"
+        Expand("5 G0 P17 S=0,0,0 T=0,0,10 F=0 M=0,0,0>0,0,130.5\n"
                "6 G1 P17 S=0,0,10 T=0,0,-1 F=500 M=0,0,130.5>0,0,119.5\n"
                "7 G1 P17 S=0,0,-1 T=20,0,-1 F=500 M=0,0,119.5>20,0,119.5\n"
                "8 G3 P17 S=20,0,-1 T=20,20,-1 C=20,10,-1 R=10/10 A=3.1416 MC=20,10,119.5 F=500 "
