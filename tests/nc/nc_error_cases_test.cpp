@@ -1,6 +1,7 @@
 // NC error cases: each program ends the list with its error and the exact message.
 
 #include "definitions/controller_file.h"
+#include "definitions/machine_file.h"
 #include "interp_fixture.h"
 #include "nc/modal_state.h"
 #include "nc/nc_errors.h"
@@ -73,13 +74,42 @@ TEST_F(NcErrorCases, NumbersOutOfTheirTables) {
         ResetNcSubsystem();
         EXPECT_EQ(LastLine(Run(c.program)), c.message) << c.program;
     }
-    // F codes: the table holds 0..999.
-    ResetNcSubsystem();
-    g_feedrateMode = 1;
-    EXPECT_EQ(LastLine(Run("G01 X1. F1000\n")), "error 20 Number Out of Range! (F1000)(1Line)");
-    ResetNcSubsystem();
-    EXPECT_EQ(LastLine(Run("G01 X1. F12222222222222222222\n")),
-              "error 20 Number Out of Range! (F1000000000000000)(1Line)");
+    // F codes: the table holds 0..999; a number beyond any integer is refused without being
+    // converted, the shown number held at 1e15.
+    struct FeedCodeCase {
+        const char* name;
+        std::string program;
+        void (*settings)();
+        const char* message;
+    };
+    const auto indirect = [] { g_feedrateMode = 1; };
+    const std::string crashInput = test::ReadFileBytes(test::FixturePath("nc/f_code_beyond_integer.nc"));
+    ASSERT_FALSE(crashInput.empty());
+    const FeedCodeCase feedCodeCases[] = {
+        {"F1000", "G01 X1. F1000\n", indirect, "error 20 Number Out of Range! (F1000)(1Line)"},
+        {"F of twenty digits", "G01 X1. F12222222222222222222\n", indirect,
+         "error 20 Number Out of Range! (F1000000000000000)(1Line)"},
+        // A former fuzzer crash input. Its first byte set the fuzzer's options (0x4F: SIEMENS,
+        // MEMORY run type, FEEDRATE INDIRECT, ATC DIRECT with two H digits); the program follows.
+        {"f_code_beyond_integer.nc", crashInput.substr(1),
+         [] {
+             g_productSiemens = 1;
+             g_inFileSubMode = 1;
+             g_feedrateMode = 1;
+             g_machine.tWordSplit = 4;
+             g_machine.hDigits = 2;
+         },
+         "error 20 Number Out of Range! (F1000000000000000)(3Line)"},
+    };
+    for (const FeedCodeCase& c : feedCodeCases) {
+        ResetNcSubsystem();
+        ResetMachineDef();
+        c.settings();
+        EXPECT_EQ(LastLine(Run(c.program)), c.message) << c.name;
+    }
+    ResetMachineDef();
+    g_productSiemens = 0;
+    g_inFileSubMode = 0;
     // The last entries are usable.
     ResetNcSubsystem();
     g_feedrateMode = 0;
