@@ -383,6 +383,8 @@ void HandleLWord(BlockScan& s) {
         g_g10L = l;
         return;
     }
+    s.lWordGiven = true;
+    s.lWord = l;
     if (Fanuc() && (g_move.motion == MOVE_ARC_CW || g_move.motion == MOVE_ARC_CCW)) return;
     if (Heidenhain()) l = 1;
     if (l == 0 && CycleActive() && g_cycleL0Ignore != 0) l = 1;

@@ -19,7 +19,8 @@ double s_programmedCentre[3] = {0, 0, 0};
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
-// Step 5 of the arc: vectors from the centre, radii, the radius check, angle and length.
+// What every arc form ends with once its centre and start vector are known: the end vector, the
+// two radii and their check, the unit vectors, the angle and the length.
 void FinishArc(int direction, bool fullCircle, bool checkRadius) {
     NcMove& m = g_move;
     const int a0 = g_planeAxes[0], a1 = g_planeAxes[1];

@@ -462,12 +462,10 @@ void HandleGWord(BlockScan& s) {
             g_distanceMode = 1;
             return;
         case 93:
-            RaiseUnsupported("G93");
-            s.ended = true;
+            NoteNcWarning(NC_WARN_INVERSE_TIME_FEED);
             return;
         case 95:
-            RaiseUnsupported("G95");
-            s.ended = true;
+            NoteNcWarning(NC_WARN_FEED_PER_REVOLUTION);
             return;
         case 98:
             g_cycle.returnMode = 1;
@@ -578,7 +576,25 @@ void ApplyLocalShift() {
     }
 }
 
+// A subprogram called in this block runs as often as its L word says in the FANUC family (L0:
+// not at all, with a cycle active and CYCLE(L0) IGNORE once); without L, and in the other
+// dialects, once. In a call block the L is the call's, also in an arc motion mode.
+void RepeatCalledSubprogram(const BlockScan& s) {
+    if (g_subStack.level <= s.levelAtStart) return;
+    int count = 1;
+    if (Fanuc() && s.lWordGiven) {
+        count = s.lWord;
+        if (count == 0 && g_cycle.code != CYCLE_NONE && g_cycleL0Ignore != 0) count = 1;
+        if (count < 0 || count > SUB_REPEAT_MAX) {
+            detail::RaiseNumberRange("L", count);
+            return;
+        }
+    }
+    SetSubprogramRepeatCount(count);
+}
+
 void FinishBlock(BlockScan& s) {
+    RepeatCalledSubprogram(s);
     if (g_blockG == 68 && g_rotation.state == ROTATION_DEFINING) CompleteRotationLevel(s);
     if (Heidenhain() && g_ijkGiven != 0) {
         const int a0 = g_planeAxes[0], a1 = g_planeAxes[1];
@@ -661,6 +677,7 @@ void InterpretBlock(std::string_view line) {
     NoteMacroText(line);
     BlockScan s;
     s.line = line;
+    s.levelAtStart = g_subStack.level;
     s.last = line.empty() ? 0 : static_cast<int>(line.size()) - 1;
     if (Heidenhain()) {
         // ";" ends the block, also where a word's number text would run over it.

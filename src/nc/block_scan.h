@@ -17,6 +17,9 @@ struct BlockScan {
     bool g10NumberGiven = false;
     bool osp15Or16H = false;  // H of an OSP G16 block, taken at block end
     int ospWorkH = 0;
+    int levelAtStart = 0;     // the subprogram level the block was read at
+    bool lWordGiven = false;  // an L word outside G10, and its value
+    int lWord = 0;
 };
 
 // Word handlers of the address words other than G and the axes; the column stands just behind

@@ -58,6 +58,30 @@ void PopSubprogramLevel() {
     g_subStack.level = level - 1;
 }
 
+// Starts the level's subprogram again at its first line when the call asked for more runs.
+bool RestartSubprogramLevel(SubprogramLevel& entry) {
+    if (entry.repeatsLeft <= 0) return false;
+    if (entry.inMemory != 0) {
+        const int idx = entry.subIndex;
+        if (idx < 0 || idx >= g_inFileSubs.count) return false;
+        entry.offset = 0;
+        entry.lineCounter = g_inFileSubs.lineNos[static_cast<std::size_t>(idx)];
+    } else {
+        if (entry.file == nullptr || std::fseek(entry.file, 0, SEEK_SET) != 0) return false;
+        std::clearerr(entry.file);
+        entry.lineCounter = 0;
+    }
+    --entry.repeatsLeft;
+    g_subprogramBaseLine = entry.lineCounter;
+    return true;
+}
+
+// The end of a level's text (a file or stored subprogram without M99): the next run, or back to
+// the calling level.
+void EndSubprogramText(SubprogramLevel& entry) {
+    if (!RestartSubprogramLevel(entry)) PopSubprogramLevel();
+}
+
 void ClearIndex() {
     g_inFileSubs.text.clear();
     g_inFileSubs.text.shrink_to_fit();
@@ -268,8 +292,19 @@ int PushInFileSubprogram(int index, std::string_view name) {
     return SUB_PUSHED;
 }
 
+void SetSubprogramRepeatCount(int count) {
+    const int level = g_subStack.level;
+    if (level <= 0 || level > SUB_LEVEL_MAX) return;
+    if (count <= 0) {
+        PopSubprogramLevel();
+        return;
+    }
+    g_subStack.levels[static_cast<std::size_t>(level)].repeatsLeft = count - 1;
+}
+
 void ReturnFromSubprogram() {
-    if (g_subStack.level <= 0) return;
+    if (g_subStack.level <= 0 || g_subStack.level > SUB_LEVEL_MAX) return;
+    if (RestartSubprogramLevel(g_subStack.levels[static_cast<std::size_t>(g_subStack.level)])) return;
     PopSubprogramLevel();
     const int level = g_subStack.level;
     if (level == 0) {
@@ -445,13 +480,13 @@ int ReadNextNcLine() {
             SubprogramLevel& entry = g_subStack.levels[static_cast<std::size_t>(level)];
             if (entry.inMemory != 0) {
                 if (!ReadInMemoryLine(entry)) {
-                    PopSubprogramLevel();
+                    EndSubprogramText(entry);
                     return 0;
                 }
                 inMemoryLine = true;
             } else {
                 if (!ReadRawNcLine(entry.file, g_ncLine)) {
-                    PopSubprogramLevel();
+                    EndSubprogramText(entry);
                     return 0;
                 }
                 ++entry.lineCounter;

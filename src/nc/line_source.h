@@ -28,6 +28,7 @@ extern std::FILE* g_ncFile;
 
 // ---- subprogram levels -------------------------------------------------------------------
 constexpr int SUB_LEVEL_MAX = 4;
+constexpr int SUB_REPEAT_MAX = 9999;  // runs of one call, as the controllers take them
 constexpr std::size_t SUB_NAME_MAX = 31;
 
 struct SubprogramLevel {
@@ -37,6 +38,7 @@ struct SubprogramLevel {
     int subIndex = -1;  // entry of g_inFileSubs
     int offset = 0;     // byte offset of the next line inside the subprogram's text
     int lineCounter = 0;
+    int repeatsLeft = 0;  // runs still to come after this one (the L word of the call)
 };
 struct SubprogramStack {
     int level = 0;                                          // 0 main program .. SUB_LEVEL_MAX
@@ -59,8 +61,11 @@ constexpr int SUB_REFUSED = -1;    // the name is no plain name of at most 31 ch
 int PushSubprogramFile(std::string_view name, bool reportMissing);
 // Pushes an in-memory level for entry index of g_inFileSubs.
 int PushInFileSubprogram(int index, std::string_view name);
-// Return from a subprogram (M99, RTS): pops one level and makes the editor show the line the
-// program goes on at. Nothing at level 0.
+// The subprogram just pushed runs `count` times in all; 0 takes it off again unrun.
+void SetSubprogramRepeatCount(int count);
+// Return from a subprogram (M99, RTS): a subprogram with runs to come starts again at its first
+// line; otherwise its level is popped and the editor shows the line the program goes on at.
+// Nothing at level 0.
 void ReturnFromSubprogram();
 
 // ---- subprograms stored in the program file ----------------------------------------------

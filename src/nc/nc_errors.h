@@ -23,9 +23,9 @@ enum NcErrorCode : int {
     NC_ERR_LINE_TOO_LONG = 11,         // a text replacement made the line longer than the line buffer
     NC_ERR_PROGRAM_LOAD = 12,          // the program could not be read into memory
     // Raised by the block interpreter: a number from the program that indexes a table (offset,
-    // work system, F code, reference point, subprogram) is outside it, or a code changes the
-    // meaning of the program in a way the simulation does not follow (inch input, feed per
-    // revolution). g_ncErrorName holds the word ("D1200", "G20").
+    // work system, F code, reference point, subprogram, repeat count) is outside it, or a code
+    // changes the meaning of the program in a way the simulation does not follow (inch input).
+    // g_ncErrorName holds the word ("D1200", "G20").
     NC_ERR_NUMBER_RANGE = 20,
     NC_ERR_UNSUPPORTED_CODE = 21,
 };

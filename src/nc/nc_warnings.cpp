@@ -32,6 +32,12 @@ std::string FormatNcWarningMessage(bool english) {
         case NC_WARN_EXPRESSION:
             what = english ? "expression [ ]" : "演算式 [ ]";
             break;
+        case NC_WARN_INVERSE_TIME_FEED:
+            what = english ? "inverse-time feed G93" : "逆時間送り G93";
+            break;
+        case NC_WARN_FEED_PER_REVOLUTION:
+            what = english ? "feed per revolution G95" : "毎回転送り G95";
+            break;
         default:
             return {};
     }

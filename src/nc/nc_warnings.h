@@ -1,6 +1,7 @@
 #pragma once
 // Warnings of the block interpreter: words it reads past without evaluating them (macro calls,
-// "#" variables, "[" expressions). The program still runs, but its moves may differ from the
+// "#" variables, "[" expressions), and feed modes it does not follow (inverse time, per
+// revolution). The program still runs, but its moves, feeds or times may differ from the
 // machine's, so the run reports the first such word with its line.
 
 #include <string>
@@ -12,6 +13,9 @@ enum NcWarningCode : int {
     NC_WARN_MACRO_CALL = 1,  // G65, G66, G67: the rest of the block is not interpreted
     NC_WARN_VARIABLE = 2,    // "#": the word reads as 0
     NC_WARN_EXPRESSION = 3,  // "[": the word reads as 0
+    // G93, G95: the path is cut as programmed, its F words are taken as mm/min
+    NC_WARN_INVERSE_TIME_FEED = 4,
+    NC_WARN_FEED_PER_REVOLUTION = 5,
 };
 
 extern int g_ncWarning;       // the first warning of the run, 0 none

@@ -66,9 +66,7 @@ TEST_F(Golden, G52LocalShiftReexpressesThePosition) {
                   "G52 X0.\n"
                   "X0.\n"),
               Expand("1 G0 P17 S=0,0,0 T=10,0,0 F=0 M=0,0,0>10,0,0\n"
-                     "2 G0 P17 S=5,0,0 T=5,0,0 F=0 M=5,0,0>5,0,0\n"
                      "3 G0 P17 S=5,0,0 T=0,0,0 F=0 M=5,0,0>0,0,0\n"
-                     "4 G0 P17 S=5,0,0 T=5,0,0 F=0 M=5,0,0>5,0,0\n"
                      "5 G0 P17 S=5,0,0 T=0,0,0 F=0 M=5,0,0>0,0,0\n"
                      "end\n"));
     EXPECT_EQ(g_workOffset[0], 0.0);
@@ -146,6 +144,17 @@ TEST_F(Golden, ArcsInEachPlaneWithRAndCentreWords) {
                      "end\n"));
 }
 
+// A full circle given by its centre words alone has no axis word, but the run cuts it.
+TEST_F(Golden, FullCircleByCentreWordsAlone) {
+    EXPECT_EQ(Run("G01 X10. F100.\n"
+                  "G02 I5.\n"
+                  "G03 J-4.\n"),
+              Expand("1 G1 P17 S=0,0,0 T=10,0,0 F=100 M=0,0,0>10,0,0\n"
+                     "2 G2 P17 S=10,0,0 T=10,0,0 C=15,0,0 R=5/5 A=6.2832 MC=15,0,0 F=100 M=10,0,0>10,0,0\n"
+                     "3 G3 P17 S=10,0,0 T=10,0,0 C=10,-4,0 R=4/4 A=6.2832 MC=10,-4,0 F=100 M=10,0,0>10,0,0\n"
+                     "end\n"));
+}
+
 TEST_F(Golden, NegativeRadiusAndHelix) {
     EXPECT_EQ(
         Run("G17 G02 X10. Y0. R-10. F100.\n"
@@ -185,8 +194,7 @@ TEST_F(Golden, ScalingG51) {
                   "G91 G01 X10. F100.\n"
                   "X10.\n"
                   "G90 G50 X0.\n"),
-              Expand("1 G0 P17 S=0,0,0 T=0,0,0 F=0 M=0,0,0>0,0,0\n"
-                     "2 G1 P17 S=0,0,0 T=20,0,0 F=100 M=0,0,0>20,0,0\n"
+              Expand("2 G1 P17 S=0,0,0 T=20,0,0 F=100 M=0,0,0>20,0,0\n"
                      "3 G1 P17 S=20,0,0 T=40,0,0 F=100 M=20,0,0>40,0,0\n"
                      "4 G1 P17 S=40,0,0 T=0,0,0 F=100 M=40,0,0>0,0,0\n"
                      "end\n"));
@@ -256,6 +264,80 @@ TEST_F(Golden, SubprogramInMemory) {
                      "end\n"));
 }
 
+// The L word of a FANUC-family call repeats the subprogram; the sub moves on by X1 a run.
+TEST_F(Golden, SubprogramRepeatCounts) {
+    struct Case {
+        int dialect;
+        const char* call;
+        int runs;
+    };
+    const Case cases[] = {
+        {DIALECT_FANUC, "M98 P10", 1},     // no L: once
+        {DIALECT_FANUC, "M98 P10 L3", 3},  // three runs
+        {DIALECT_FANUC, "M98 L2 P10", 2},  // the L may stand before the P
+        {DIALECT_FANUC, "M98 P10 L1", 1},  // as without L
+        {DIALECT_FANUC, "M98 P10 L0", 0},  // not called
+        {DIALECT_OSP, "M98 P10 L3", 1},    // only the FANUC family repeats
+    };
+    for (const Case& c : cases) {
+        ResetNcSubsystem();
+        g_dialectCode = c.dialect;
+        g_inFileSubMode = 1;
+        for (double& v : g_controlPoint) v = 0.0;
+        std::string expected = "1 G0 P17 S=0,0,0 T=1,0,0 F=0 M=0,0,0>1,0,0\n";
+        for (int k = 1; k <= c.runs; ++k) {
+            const std::string from = std::to_string(k), to = std::to_string(k + 1);
+            expected +=
+                "6 G1 P17 S=" + from + ",0,0 T=" + to + ",0,0 F=100 M=" + from + ",0,0>" + to + ",0,0\n";
+        }
+        const std::string x = std::to_string(c.runs + 1), f = c.runs > 0 ? "100" : "0";
+        expected +=
+            "3 G0 P17 S=" + x + ",0,0 T=" + x + ",5,0 F=" + f + " M=" + x + ",0,0>" + x + ",5,0\nend\n";
+        EXPECT_EQ(Run("G00 X1.\n" + std::string(c.call) +
+                      "\n"
+                      "G90 G00 Y5.\n"
+                      "M30\n"
+                      "O10\n"
+                      "G91 G01 X1. F100.\n"
+                      "M99\n"),
+                  Expand(expected))
+            << c.call;
+    }
+}
+
+TEST_F(Golden, SubprogramRepeatsInArcModeAndFromAFileWithoutM99) {
+    // An arc mode in force does not take the call's L: the subprogram runs twice.
+    g_inFileSubMode = 1;
+    EXPECT_EQ(Run("G02 X10. Y0. R5. F100.\n"
+                  "M98 P10 L2\n"
+                  "M30\n"
+                  "O10\n"
+                  "G91 G01 Y1.\n"
+                  "G90\n"
+                  "M99\n"),
+              Expand("1 G2 P17 S=0,0,0 T=10,0,0 C=5,0,0 R=5/5 A=3.1416 MC=5,0,0 F=100 M=0,0,0>10,0,0\n"
+                     "5 G1 P17 S=10,0,0 T=10,1,0 F=100 M=10,0,0>10,1,0\n"
+                     "5 G1 P17 S=10,1,0 T=10,2,0 F=100 M=10,1,0>10,2,0\n"
+                     "end\n"));
+    // A subprogram file without M99 ends each run at its end.
+    ResetNcSubsystem();
+    for (double& v : g_controlPoint) v = 0.0;
+    dir.write("O0100", "G91 G00 X1.\n");
+    EXPECT_EQ(Run("G00 X1.\n"
+                  "M198 P100 L2\n"
+                  "G90 G00 Y5.\n"),
+              Expand("1 G0 P17 S=0,0,0 T=1,0,0 F=0 M=0,0,0>1,0,0\n"
+                     "1 G0 P17 S=1,0,0 T=2,0,0 F=0 M=1,0,0>2,0,0\n"
+                     "1 G0 P17 S=2,0,0 T=3,0,0 F=0 M=2,0,0>3,0,0\n"
+                     "3 G0 P17 S=3,0,0 T=3,5,0 F=0 M=3,0,0>3,5,0\n"
+                     "end\n"));
+    // More runs than a controller takes are refused.
+    ResetNcSubsystem();
+    for (double& v : g_controlPoint) v = 0.0;
+    const std::string list = Run("M198 P100 L10000\n");
+    EXPECT_NE(list.find("error 20 Number Out of Range! (L10000)(1Line)"), std::string::npos) << list;
+}
+
 TEST_F(Golden, OspCallRtsAndG15) {
     g_dialectCode = DIALECT_OSP;
     g_productOsp = 1;
@@ -316,8 +398,7 @@ TEST_F(Golden, DemoProgramThroughTheControllerFile) {
     g_ncPath = test::FixturePath("nc/demo.nc");
     EXPECT_EQ(
         test::RunMoveList(),
-        Expand("4 G0 P17 S=0,0,0 T=0,0,0 F=0 M=0,0,0>0,0,0\n"
-               "5 G0 P17 S=0,0,0 T=0,0,10 F=0 M=0,0,0>0,0,130.5\n"
+        Expand("5 G0 P17 S=0,0,0 T=0,0,10 F=0 M=0,0,0>0,0,130.5\n"
                "6 G1 P17 S=0,0,10 T=0,0,-1 F=500 M=0,0,130.5>0,0,119.5\n"
                "7 G1 P17 S=0,0,-1 T=20,0,-1 F=500 M=0,0,119.5>20,0,119.5\n"
                "8 G3 P17 S=20,0,-1 T=20,20,-1 C=20,10,-1 R=10/10 A=3.1416 MC=20,10,119.5 F=500 "

@@ -1,7 +1,7 @@
 #pragma once
 // Runs the loaded NC program (g_ncPath) through the interpreter as the run loop does and lists
-// every executed move, one line each, then the final NC state. Shared by the golden move-list
-// tests and the nc_moves tool.
+// every move the run executes, one line each, then the final NC state. Shared by the golden
+// move-list tests and the nc_moves tool.
 
 #include <cstdio>
 #include <string>
@@ -40,24 +40,43 @@ inline std::string MoveLine(const NcMove& m) {
     return s;
 }
 
-// The whole list; maxMoves bounds a runaway program.
-inline std::string RunMoveList(int maxMoves = 100000) {
+// Finalises the move NextMove has left and answers whether the run executes it, by the run
+// loop's rules: nothing while the start code is awaited or when the call gave nothing; no move
+// for a G92 or G68 block, nor under a rotation for a straight move without axis words or an arc
+// without length; after the finalisation no move when the tool stays where it is (a straight
+// move without travel, an arc without length). Everything else is executed: full circles given
+// by their centre words alone, NURBS moves, moves in the air. (The run also holds moves back for
+// the compensation look-ahead, which is not simulated, so none is held here.)
+inline bool FinaliseExecutedMove() {
+    if (g_startCodeState == 0 || g_skipMove != 0) return false;
+    if (g_blockG == 92 || g_blockG == 68) return false;
+    NcMove& m = g_move;
+    const bool straight = m.motion == MOVE_RAPID || m.motion == MOVE_LINE;
+    const bool arc = m.motion == MOVE_ARC_CW || m.motion == MOVE_ARC_CCW;
+    if (g_rotation.state == ROTATION_ON) {
+        if (straight && m.axisGiven == 0) return false;
+        if (arc && m.arcLength == 0.0) return false;
+    }
+    FinaliseMove();
+    if (straight && m.endM[0] == m.startM[0] && m.endM[1] == m.startM[1] && m.endM[2] == m.startM[2])
+        return false;
+    if (arc && m.arcLength == 0.0) return false;
+    for (int a = 0; a < 3; ++a) g_controlPoint[a] = m.endM[a];
+    return true;
+}
+
+// The whole list of what the run executes. There is no cap: the program bounds itself (at most
+// four subprogram levels, repeat counts up to 9999).
+inline std::string RunMoveList() {
     std::string out;
     if (g_inFileSubMode != 0 && LoadProgramIntoMemory() == 0) return "cannot load " + g_ncPath + "\n";
     ResetInterpreter();
     if (OpenNcProgram() == 0) return "cannot open " + g_ncPath + "\n";
-    int moves = 0;
-    while (moves < maxMoves) {
+    for (;;) {
         NextMove();
         if (g_ncError > 0) break;
+        if (FinaliseExecutedMove()) out += MoveLine(g_move) + "\n";
         if (g_ncEndState == NC_END) break;
-        if (g_startCodeState == 0 || g_skipMove != 0) continue;
-        if (g_blockG == 92 || g_blockG == 68) continue;
-        FinaliseMove();
-        for (int a = 0; a < 3; ++a) g_controlPoint[a] = g_move.endM[a];
-        if (g_move.axisGiven == 0) continue;
-        out += MoveLine(g_move) + "\n";
-        ++moves;
     }
     if (g_ncError > 0)
         out += "error " + std::to_string(g_ncError) + " " +

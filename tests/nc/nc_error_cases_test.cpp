@@ -1,6 +1,7 @@
 // NC error cases: each program ends the list with its error and the exact message.
 
 #include "definitions/controller_file.h"
+#include "definitions/machine_file.h"
 #include "interp_fixture.h"
 #include "nc/modal_state.h"
 #include "nc/nc_errors.h"
@@ -73,13 +74,42 @@ TEST_F(NcErrorCases, NumbersOutOfTheirTables) {
         ResetNcSubsystem();
         EXPECT_EQ(LastLine(Run(c.program)), c.message) << c.program;
     }
-    // F codes: the table holds 0..999.
-    ResetNcSubsystem();
-    g_feedrateMode = 1;
-    EXPECT_EQ(LastLine(Run("G01 X1. F1000\n")), "error 20 Number Out of Range! (F1000)(1Line)");
-    ResetNcSubsystem();
-    EXPECT_EQ(LastLine(Run("G01 X1. F12222222222222222222\n")),
-              "error 20 Number Out of Range! (F1000000000000000)(1Line)");
+    // F codes: the table holds 0..999; a number beyond any integer is refused without being
+    // converted, the shown number held at 1e15.
+    struct FeedCodeCase {
+        const char* name;
+        std::string program;
+        void (*settings)();
+        const char* message;
+    };
+    const auto indirect = [] { g_feedrateMode = 1; };
+    const std::string crashInput = test::ReadFileBytes(test::FixturePath("nc/f_code_beyond_integer.nc"));
+    ASSERT_FALSE(crashInput.empty());
+    const FeedCodeCase feedCodeCases[] = {
+        {"F1000", "G01 X1. F1000\n", indirect, "error 20 Number Out of Range! (F1000)(1Line)"},
+        {"F of twenty digits", "G01 X1. F12222222222222222222\n", indirect,
+         "error 20 Number Out of Range! (F1000000000000000)(1Line)"},
+        // A former fuzzer crash input. Its first byte set the fuzzer's options (0x4F: SIEMENS,
+        // MEMORY run type, FEEDRATE INDIRECT, ATC DIRECT with two H digits); the program follows.
+        {"f_code_beyond_integer.nc", crashInput.substr(1),
+         [] {
+             g_productSiemens = 1;
+             g_inFileSubMode = 1;
+             g_feedrateMode = 1;
+             g_machine.tWordSplit = 4;
+             g_machine.hDigits = 2;
+         },
+         "error 20 Number Out of Range! (F1000000000000000)(3Line)"},
+    };
+    for (const FeedCodeCase& c : feedCodeCases) {
+        ResetNcSubsystem();
+        ResetMachineDef();
+        c.settings();
+        EXPECT_EQ(LastLine(Run(c.program)), c.message) << c.name;
+    }
+    ResetMachineDef();
+    g_productSiemens = 0;
+    g_inFileSubMode = 0;
     // The last entries are usable.
     ResetNcSubsystem();
     g_feedrateMode = 0;
@@ -88,14 +118,24 @@ TEST_F(NcErrorCases, NumbersOutOfTheirTables) {
     EXPECT_EQ(g_workOffsets[200][0], 1.0);
 }
 
-TEST_F(NcErrorCases, UnsupportedCodesAreErrors) {
+TEST_F(NcErrorCases, InchInputIsAnError) {
     EXPECT_EQ(Run("G20 G01 X1. F100.\n"), "error 21 Unsupported Code! (G20)(1Line)\n");
-    ResetNcSubsystem();
-    EXPECT_EQ(LastLine(Run("G01 X1. F100.\nG95 F0.1\n")), "error 21 Unsupported Code! (G95)(2Line)");
-    ResetNcSubsystem();
-    EXPECT_EQ(LastLine(Run("G93 G01 X1. F2.\n")), "error 21 Unsupported Code! (G93)(1Line)");
     EXPECT_EQ(FormatNcErrorMessage(NC_ERR_UNSUPPORTED_CODE, false, 2, ' '),
-              "対応していないコードです!(G93)(2行目)");
+              "対応していないコードです!(G20)(2行目)");
+}
+
+// Inverse-time and per-revolution feeds change only feeds and times: the path is run as written.
+TEST_F(NcErrorCases, FeedModesRunWithAWarning) {
+    EXPECT_EQ(Run("G01 X1. F100.\nG95 X2. F0.1\nG94 X3. F200.\n"),
+              Expand("1 G1 P17 S=0,0,0 T=1,0,0 F=100 M=0,0,0>1,0,0\n"
+                     "2 G1 P17 S=1,0,0 T=2,0,0 F=0.1 M=1,0,0>2,0,0\n"
+                     "3 G1 P17 S=2,0,0 T=3,0,0 F=200 M=2,0,0>3,0,0\n") +
+                  "end\nwarning Not Simulated: feed per revolution G95 (2Line)\n");
+    ResetNcSubsystem();
+    for (double& v : g_controlPoint) v = 0.0;
+    EXPECT_EQ(Run("G93 G01 X1. F2.\n"), Expand("1 G1 P17 S=0,0,0 T=1,0,0 F=2 M=0,0,0>1,0,0\n") +
+                                            "end\nwarning Not Simulated: inverse-time feed G93 (1Line)\n");
+    EXPECT_EQ(FormatNcWarningMessage(false), "シミュレートされません: 逆時間送り G93(1行目)");
 }
 
 TEST_F(NcErrorCases, MacroWordsRunWithAWarning) {
