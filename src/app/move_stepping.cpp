@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/alarms.h"
 #include "app/run_hooks.h"
 #include "app/run_state.h"
 #include "app/startup.h"
@@ -17,6 +18,7 @@
 #include "definitions/tool_tables.h"
 #include "model/common.h"
 #include "model/services.h"
+#include "model/work_define.h"
 #include "model/work_grid.h"
 #include "nc/line_source.h"
 #include "nc/modal_state.h"
@@ -119,6 +121,15 @@ void CutHere(int step) {
     CutAtToolPosition(g_workZ, g_cellAttr, g_cellLine, g_gridNx, g_gridNy, g_gridLastCol, g_gridLastRow,
                       g_pitch, g_cellArea, mode, mode == RUN_RESULT ? 0 : step, g_stepIncrements[0],
                       g_stepIncrements[1], g_stepIncrements[2]);
+}
+
+// The cutting engine ran out of memory at this position: the run ends with "Memory over! Try
+// again!" (on the log line in an unattended run, which then fails).
+int EndRunOutOfMemory(WindowId window) {
+    ShowAlarmText(window, g_automaticRun, g_ncPath, kMemoryOverEn, kMemoryOverJa);
+    g_runAborted = 1;
+    if (g_automaticRun) g_exitStatus = -1;
+    return MOVE_END_RUN;
 }
 
 void RecordOptimised(int step) {
@@ -280,6 +291,7 @@ int RunMoveSteps(WindowId window) {
         if (g_runMode != RUN_RESULT && g_runHooks.drawControlPointCells != nullptr)
             g_runHooks.drawControlPointCells(window, i);
         CutHere(i);
+        if (g_cutMemoryOver) return EndRunOutOfMemory(window);
         if (g_cutHappened && (g_runMode == RUN_REAL || g_runMode == RUN_SKIP)) GrowDirtyRectAroundTool();
 
         CheckLoadLimits(m.feed, m.motion, g_lineNo);
@@ -405,6 +417,7 @@ int RunNurbsSteps(WindowId window) {
             if (g_runMode != RUN_RESULT && g_runHooks.drawControlPointCells != nullptr)
                 g_runHooks.drawControlPointCells(window, piece);
             CutHere(piece);
+            if (g_cutMemoryOver) return EndRunOutOfMemory(window);
             if (g_cutHappened && (g_runMode == RUN_REAL || g_runMode == RUN_SKIP)) GrowDirtyRectAroundTool();
             CheckLoadLimits(feed, MOVE_NURBS, g_lineNo);
             if (g_optimiseRun && g_stepLength > 0.0) {

@@ -531,17 +531,17 @@ void CutPlainBand(const CutBandContext& s, CutBandJob& job) {
     PlainBandRowsBaseline(s, job);
 }
 
-}  // namespace
-
-int CutBandRows(CutBandJob& job) {
+// The rows of a band; an allocation that fails inside throws std::bad_alloc out of here.
+void CutRowsOfBand(CutBandJob& job) {
     const CutBandContext& s = *job.context;
+    if (job.index == s.failBandForTest) throw std::bad_alloc();
     const CutPositionParams& pos = s.pos;
     const CutGridContext& g = s.grid;
     BandResults& b = job.results;
     const int step = (s.latticeStep >= 1) ? s.latticeStep : 1;
     if (s.plain && !pos.exhaustive) {
         CutPlainBand(s, job);
-        return 0;
+        return;
     }
     for (int row = job.firstRow; row <= job.lastRow; ++row) {
         RowState rs;
@@ -564,6 +564,18 @@ int CutBandRows(CutBandJob& job) {
             s.rowVolume[row] = rs.volume;
             s.rowMoment[row] = rs.moment;
         }
+    }
+}
+
+}  // namespace
+
+int CutBandRows(CutBandJob& job) noexcept {
+    try {
+        CutRowsOfBand(job);
+    } catch (const std::bad_alloc&) {
+        // A worker thread must not end the process: the band reports, and the run ends with
+        // "Memory over!" once every band is back.
+        job.results.memoryOver = 1;
     }
     return 0;
 }

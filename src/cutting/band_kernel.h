@@ -76,6 +76,9 @@ struct CutBandContext {
     // row order after the join (the sum is then the same for every band count).
     double* rowVolume = nullptr;
     double* rowMoment = nullptr;
+    // Tests only (g_cutAllocFailureForTest.band, read by the position cut): the band of this index
+    // fails at its start as a failed allocation inside it would; -1 none.
+    int failBandForTest = -1;
 };
 
 // Prepares the derived values of a context whose fields are filled (break radius, zone bound,
@@ -87,13 +90,15 @@ struct CutBandJob {
     int firstRow = 0;
     int lastRow = -1;  // empty when lastRow < firstRow
     int hasThread = 0; // a worker thread cuts this job
+    int index = 0;     // band index within the position
     const CutBandContext* context = nullptr;  // the position's context, set before the band runs
     BandResults results;
 };
 
 // Cuts rows firstRow .. lastRow of the job with its context into job.results (which the
-// dispatcher has begun). Answers 0.
-int CutBandRows(CutBandJob& job);
+// dispatcher has begun). No exception leaves it (it is the body of the worker threads): a band
+// that runs out of memory stops there and sets memoryOver in its results. Answers 0.
+int CutBandRows(CutBandJob& job) noexcept;
 
 // The line word a cut cell gets for the current move: the move's own line outside subprograms,
 // the main program's line inside them, negated for a move that the interpreter generated.

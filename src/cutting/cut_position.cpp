@@ -127,6 +127,8 @@ void PrepareBandContext(CutBandContext& s, int lineWordsKept) {
 void CutAtToolPosition(float* zArray, std::uint8_t* attrArray, std::int32_t* lineArray, int nx, int ny, int lastCol,
                        int lastRow, double pitch, double cellArea, int runMode, int step, double dx, double dy,
                        double dz) {
+    // Cleared for every kind of tool: the radius-mill and scribing kernels reset only their own.
+    g_cutMemoryOver = 0;
     const int halfCode = HalfCodeOfStep(dx, dy, dz);
     const int kind = g_currentTool.record.kind;
     if (kind == TOOL_KEGAKI) {
@@ -199,6 +201,7 @@ int CutFootprint(CutBandContext& k, const double tip[3], double J, int halfCode,
     k.plain = (k.arborCheck == ARBOR_CHECK_NO && !k.needChecks && !k.loadOn && !k.fastRun && !projects) ? 1 : 0;
     k.avx2 = ProcessorHasAvx2() ? 1 : 0;
     k.plainWide = (k.avx2 && g_plainSpanWide) ? 1 : 0;
+    k.failBandForTest = g_cutAllocFailureForTest.band;
     CutPositionRows(k, firstRow, lastRow, bandCount);
     return 1;
 }

@@ -21,6 +21,7 @@ double g_cutMoment = 0.0;
 int g_positionDirection = CUT_DIR_NONE;
 ContactExtent g_contact;
 MeasuredNeeds g_needs;
+int g_cutMemoryOver = 0;
 std::int64_t g_cellsExamined = 0;
 
 void ResetPositionResults() {
@@ -32,12 +33,13 @@ void ResetPositionResults() {
     g_hitArbor = g_hitTaper = g_hitLength = g_hitChip = g_hitBeyondHolder = 0;
     g_contactState = CONTACT_NONE;
     g_cutHappened = 0;
+    g_cutMemoryOver = 0;
 }
 
 void BeginBandResults(BandResults& b) {
     b.cutHappened = b.contactCut = b.contactTouch = 0;
     b.hitArbor = b.hitTaper = b.hitLength = b.hitChip = b.hitBeyondHolder = 0;
-    b.paintSome = b.watchedCellCut = 0;
+    b.paintSome = b.watchedCellCut = b.memoryOver = 0;
     b.directionsSeen = 0;
     b.contactRecorded = 0;
     b.minDistance = 100000.0;
@@ -92,6 +94,7 @@ void MergeBandResults(BandResults* const* bands, int count, int lengthForm, doub
         g_hitBeyondHolder |= b.hitBeyondHolder;
         paintSome |= b.paintSome;
         g_watchedCellCut |= b.watchedCellCut;
+        g_cutMemoryOver |= b.memoryOver;
         seen |= b.directionsSeen;
         // Bands come in row order and each kept its first extreme, so strict comparisons keep
         // the cell a single band would have kept.

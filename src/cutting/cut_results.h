@@ -79,6 +79,9 @@ extern double g_cutMoment;
 extern int g_positionDirection;
 extern ContactExtent g_contact;
 extern MeasuredNeeds g_needs;
+// 1 when the position could not be cut whole because memory ran out (a band, or the room the
+// position needed); the run then ends with "Memory over! Try again!".
+extern int g_cutMemoryOver;
 // Number of cells the kernel examined since the last reset of the counter (benchmarks read it).
 extern std::int64_t g_cellsExamined;
 
@@ -98,6 +101,7 @@ struct alignas(64) BandResults {
     int hitBeyondHolder = 0;
     int paintSome = 0;
     int watchedCellCut = 0;
+    int memoryOver = 0;           // the band stopped: memory ran out
     unsigned directionsSeen = 0;  // bit c for direction code c
     int contactRecorded = 0;
     double minDistance = 100000.0;

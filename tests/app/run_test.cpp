@@ -627,6 +627,35 @@ TEST_F(RunTest, OptimiseRunNeverPausesEvenInSingleBlock) {
     EXPECT_FLOAT_EQ(Z(10, 5), -2.0f);
 }
 
+// The cutting engine runs out of memory at the first position that reaches the block (the plunge
+// of line 4 at Z 0): the run ends there with "Memory over! Try again!", a box when someone
+// watches, a line of the log and a failed exit otherwise.
+TEST_F(RunTest, MemoryOverInTheCutEndsTheRunWithItsMessage) {
+    DefineBlock(20.0, 10.0, 0.5);
+    MakeFlatTool(1, 4.0f);
+    WriteProgram(kSlot);
+    g_cutAllocFailureForTest.band = 0;
+    Run(IDM_RUN_REAL);
+    EXPECT_EQ(g_runMode, RUN_IDLE);
+    ASSERT_EQ(backend_.Boxes().size(), 1u);
+    EXPECT_EQ(backend_.Boxes()[0].caption, "Memory over! Try again!");
+    EXPECT_EQ(backend_.Boxes()[0].text, g_ncPath);
+    EXPECT_EQ(g_lineNo, 4);
+    EXPECT_FLOAT_EQ(Z(10, 5), 0.0f);  // the slot was never cut
+
+    DefineBlock(20.0, 10.0, 0.5);
+    backend_.ClearBoxes();
+    SetLocalTimeSource([] { return LocalTime{2026, 12, 18, 23, 40, 0}; });
+    g_commandLineRun = 5;
+    Run(IDM_RUN_RESULT);
+    CloseLog();
+    EXPECT_TRUE(backend_.Boxes().empty());
+    EXPECT_EQ(g_exitStatus, -1);
+    EXPECT_EQ(test::ReadFileBytes(dir_.file("kirvex.log")),
+              "2026/12/18 23:40:00：" + g_ncPath + "(4) - Memory over! Try again!");
+    SetLocalTimeSource(nullptr);
+}
+
 TEST_F(RunTest, RunCommandWithoutAModelDoesNothing) {
     WriteProgram(kSlot);
     Run(IDM_RUN_REAL);
@@ -657,6 +686,21 @@ TEST_F(RunThreaded, WorkersOfARunCutTheSameSlotAndStopAtTheEnd) {
     Run(IDM_RUN_RESULT);
     EXPECT_EQ(CutWorkerThreads(), 0);
     EXPECT_EQ(std::vector<float>(g_workZ, g_workZ + g_gridCells), alone);
+    g_cutMinCellsPerBand = kMinCellsPerBand;
+}
+
+TEST_F(RunThreaded, MemoryOverOnAWorkerEndsTheRunAndItsWorkers) {
+    DefineBlock(20.0, 10.0, 0.5);
+    MakeFlatTool(1, 4.0f);
+    WriteProgram(kSlot);
+    g_cutBandCount = 4;
+    g_cutMinCellsPerBand = 1;
+    g_cutAllocFailureForTest.band = 0;  // band 0 belongs to a worker
+    Run(IDM_RUN_RESULT);
+    EXPECT_EQ(g_runMode, RUN_IDLE);
+    EXPECT_EQ(CutWorkerThreads(), 0);
+    ASSERT_EQ(backend_.Boxes().size(), 1u);
+    EXPECT_EQ(backend_.Boxes()[0].caption, "Memory over! Try again!");
     g_cutMinCellsPerBand = kMinCellsPerBand;
 }
 

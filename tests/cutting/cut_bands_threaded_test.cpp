@@ -181,6 +181,61 @@ TEST(CutBandsThreaded, MissingThreadsLeaveTheirBandsToTheCaller) {
     for (std::size_t i = 0; i < few.positions.size(); ++i) ASSERT_TRUE(few.positions[i] == ref.positions[i]);
 }
 
+// A position whose band runs out of memory, on a worker or on the calling thread, or that finds
+// no room for its buffers, says so instead of ending the process; the other bands' rows are cut,
+// and the next position cuts on the same workers as before.
+TEST(CutBandsThreaded, MemoryOverIsReportedByThePosition) {
+    struct Case {
+        int band;
+        int positionBuffers;
+        int keptFirst, keptLast;  // rows left at the top (the failing band's)
+    };
+    // The footprint rows 16..24 in four bands: 16..18, 19..20, 21..22 and 23..24.
+    const Case cases[] = {
+        {1, 0, 19, 20},  // a worker's band
+        {3, 0, 23, 24},  // the band of the calling thread
+        {-1, 1, 16, 24}, // no room for the position: nothing is cut
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.band);
+        ResetServices();
+        ResetCuttingEngine();
+        g_cutBandCount = 4;
+        ASSERT_EQ(StartCutWorkers(), 3);
+        g_cutMinCellsPerBand = 1;
+        TestGrid g(41, 41, 0.5, 0.0f);
+        CutBandContext ctx = test::PlainSetup(test::FlatProfile(4));
+        ctx.loadOn = 1;  // the rows' volumes are among the buffers of the position
+        FinishBandContext(ctx);
+        g_cutAllocFailureForTest.band = c.band;
+        g_cutAllocFailureForTest.positionBuffers = c.positionBuffers;
+        test::CutOnce(ctx, 10.0, 10.0, -1.0, 2.0, 4);
+        EXPECT_EQ(g_cutMemoryOver, 1);
+        EXPECT_EQ(g_cutVolume, 0.0);  // a position not cut whole has no load
+        // The disc of radius 2 (4 cells): cut 1 deep, but for the rows of the failing band.
+        double depths = 0.0;  // cells times depth of the next, deeper position
+        for (int row = 16; row <= 24; ++row) {
+            const bool kept = row >= c.keptFirst && row <= c.keptLast;
+            for (int col = 16; col <= 24; ++col) {
+                const int i = col - 20, j = row - 20;
+                const bool disc = i * i + j * j <= 16;
+                ASSERT_EQ(g.Z(col, row), (disc && !kept) ? -1.0f : 0.0f) << col << "," << row;
+                if (disc) depths += kept ? 2.0 : 1.0;
+            }
+        }
+        g_cutAllocFailureForTest = CutAllocFailureForTest{};
+        test::CutOnce(ctx, 10.0, 10.0, -2.0, 2.0, 4);
+        EXPECT_EQ(g_cutMemoryOver, 0);
+        EXPECT_EQ(CutWorkerThreads(), 3);
+        EXPECT_EQ(g.Z(20, c.keptFirst), -2.0f);
+        EXPECT_EQ(g.Z(20, c.keptLast), -2.0f);
+        EXPECT_DOUBLE_EQ(g_cutVolume, depths * 0.25);
+        StopCutWorkers();
+    }
+    ResetCuttingEngine();
+    g_cutBandCount = 0;
+}
+
 TEST(CutBandsThreaded, WorkersStartedAndStoppedWithoutCutting) {
     ResetCuttingEngine();
     g_cutBandCount = 5;
