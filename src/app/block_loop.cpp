@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "app/alarms.h"
 #include "app/app_services.h"
@@ -70,16 +71,15 @@ bool HandingOutMovesOfBlock() {
            g_ncEndState == NC_END_PENDING;
 }
 
-void ReportUndefinedTool(WindowId window, int n) {
+// An unknown tool is no reason to stop and wait for the user: the block goes on without it and the
+// first one of the run is noted in kirvex.log, once. An unattended run says it on its own line at
+// its end; any other run writes a line of its own now.
+void ReportUndefinedTool(int n) {
     if (g_undefinedTool != 0) return;  // once a run: the first unknown tool is what needs fixing
     g_undefinedTool = n;
     g_undefinedToolLine = g_lineNo;
-    if (g_automaticRun || g_noDisplay) return;  // written on the run's log line at its end
-    char text[160];
-    std::snprintf(text, sizeof text,
-                  Tr("Tool %d is not defined in the tool file.", "工具%dは工具ファイルに定義されていません"),
-                  n);
-    ShowBox(window, g_ncPath, text, MB_OK | MB_TOPMOST);
+    if (g_automaticRun) return;
+    WriteLogEvent(g_ncPath + "(" + std::to_string(g_lineNo) + ") - " + UndefinedToolMessage(n));
 }
 
 // Step 13.
@@ -92,7 +92,7 @@ void HandleToolWords(WindowId window) {
             ChangeToTool(window, g_shownTool, true);
             g_shownTool = g_nextTool;
         } else {
-            ReportUndefinedTool(window, g_nextTool);
+            ReportUndefinedTool(g_nextTool);
         }
         return;
     }
@@ -100,13 +100,13 @@ void HandleToolWords(WindowId window) {
         if (ToolDefined(g_nextTool)) {
             ChangeToTool(window, g_nextTool, false);
         } else {
-            ReportUndefinedTool(window, g_nextTool);
+            ReportUndefinedTool(g_nextTool);
         }
         g_nextTool = 0;
         return;
     }
     if (!ToolDefined(g_nextTool)) {
-        ReportUndefinedTool(window, g_nextTool);
+        ReportUndefinedTool(g_nextTool);
         return;
     }
     if (g_nextTool != g_shownTool) {

@@ -43,6 +43,8 @@ void PlayToEnd(const char* name) {
     if (g_runHooks.playToEnd != nullptr) g_runHooks.playToEnd(name);
 }
 
+// The run's alarm; an unattended run's log line also takes what else the user must know when no
+// alarm fills it: the first tool the tool file lacked.
 void ShowRunAlarm(WindowId window) {
     if (g_ncMissing) {
         ShowNcMissing(window, g_automaticRun, g_ncPath);
@@ -50,12 +52,8 @@ void ShowRunAlarm(WindowId window) {
     }
     ShowAlarm(window, g_automaticRun, g_ncPath, g_alarmCode);
     if (g_alarmCode == 0 && g_undefinedTool != 0 && g_automaticRun && g_logFile != nullptr) {
-        char text[160];
-        std::snprintf(text, sizeof text,
-                      Tr("(%d) - Tool %d is not defined in the tool file.",
-                         "(%d) - 工具%dは工具ファイルに定義されていません"),
-                      g_undefinedToolLine, g_undefinedTool);
-        std::fputs(text, g_logFile);
+        std::fprintf(g_logFile, "(%d) - ", g_undefinedToolLine);
+        std::fputs(UndefinedToolMessage(g_undefinedTool).c_str(), g_logFile);
     }
     // Words the interpreter read but does not simulate (macro calls, variables, expressions):
     // the cut may differ from the machine's, so the user is told once per run.
@@ -71,6 +69,14 @@ void ShowRunAlarm(WindowId window) {
 }
 
 }  // namespace
+
+std::string UndefinedToolMessage(int tool) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  Tr("Tool %d is not defined in the tool file.", "工具%dは工具ファイルに定義されていません"),
+                  tool);
+    return text;
+}
 
 int AnyRequirementCheckIsOutput() {
     return (g_arborCheckMode == 1 || g_heightCheckMode == 1 || g_chipCheckMode == 1) ? 1 : 0;

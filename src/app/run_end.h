@@ -5,11 +5,16 @@
 // run is chosen and shown (a box, or the run's log line in unattended runs), every output file is
 // closed and the results the user asked to see are opened.
 
+#include <string>
+
 #include "platform/host.h"
 
 namespace kx {
 
 void FinishRun(platform::WindowId window);
+
+// "Tool n is not defined in the tool file." in the language of the interface.
+std::string UndefinedToolMessage(int tool);
 
 // Closes "alarm.txt" (opening it for the user when the controller asks) and clears the pending
 // radius-offset alarm.

@@ -166,15 +166,59 @@ TEST_F(AtcRun, Wait2ChangesToThePreparedTool) {
     EXPECT_EQ(RunWith(ATC_WAIT2, "T1\nT2 M06\n" + cut1 + "M06\n" + cut2 + "M30\n"), (std::vector<int>{1, 2}));
 }
 
-TEST_F(RunTest, UndefinedToolIsReportedAndNotTakenForThePrevious) {
+// Tools 7 and 8 are not in the tool file; the program names them three times between two cuts.
+constexpr const char* kUndefinedTools =
+    "T1 M06\n"
+    "G00 X5. Y5. Z1.\n"
+    "G01 Z-1. F100.\n"
+    "G00 Z5.\n"
+    "T7 M06\n"
+    "T8 M06\n"
+    "T7 M06\n"
+    "G00 X15. Y5. Z1.\n"
+    "G01 Z-1. F100.\n"
+    "M30\n";
+
+TEST_F(RunTest, UndefinedToolsAreOneLogLineAndNoBoxAndTheToolStays) {
+    SetLocalTimeSource([] { return LocalTime{2026, 12, 19, 8, 0, 0}; });
+    for (const unsigned command : {IDM_RUN_REAL, IDM_RUN_SKIP, IDM_RUN_RESULT}) {
+        RemoveFile(dir_.file("kirvex.log"));
+        DefineBlock(20.0, 10.0, 0.5);
+        MakeFlatTool(1, 2.0f);
+        WriteProgram(kUndefinedTools);
+        Run(command);
+        EXPECT_EQ(g_runMode, RUN_IDLE);
+        EXPECT_TRUE(backend_.Boxes().empty()) << command;
+        // The first unknown tool, where the program names it; the run goes on.
+        EXPECT_EQ(test::ReadFileBytes(dir_.file("kirvex.log")),
+                  "2026/12/19 08:00:00：" + g_ncPath + "(5) - Tool 7 is not defined in the tool file.\n")
+            << command;
+        EXPECT_EQ(g_alarmCode, 0);
+        EXPECT_EQ(g_exitStatus, 0);
+        // The second cut is the first tool's: an unknown tool is not taken for another.
+        EXPECT_EQ(g_currentToolNo, 1);
+        EXPECT_FLOAT_EQ(Z(15.0, 5.0), -1.0f);
+        EXPECT_FLOAT_EQ(Z(16.5, 5.0), 0.0f);
+    }
+    SetLocalTimeSource(nullptr);
+}
+
+TEST_F(RunTest, UndefinedToolsOfAnUnattendedRunAreOnItsOneLine) {
     DefineBlock(20.0, 10.0, 0.5);
     MakeFlatTool(1, 2.0f);
-    WriteProgram("T1 M06\nT7 M06\nG00 X5. Y5. Z1.\nG01 Z-1. F100.\nM30\n");
+    SetLocalTimeSource([] { return LocalTime{2026, 12, 19, 8, 0, 0}; });
+    WriteProgram(kUndefinedTools);
+    g_commandLineRun = 5;
+    g_exitFailureOnAbort = 1;
     Run(IDM_RUN_RESULT);
-    ASSERT_EQ(backend_.Boxes().size(), 1u);
-    EXPECT_EQ(backend_.Boxes()[0].caption, "Tool 7 is not defined in the tool file.");
-    EXPECT_EQ(backend_.Boxes()[0].text, g_ncPath);
-    EXPECT_EQ(g_undefinedTool, 7);
+    CloseLog();
+    EXPECT_TRUE(backend_.Boxes().empty());
+    EXPECT_EQ(test::ReadFileBytes(dir_.file("kirvex.log")),
+              "2026/12/19 08:00:00：" + g_ncPath + "(5) - Tool 7 is not defined in the tool file.");
+    // No failure of the job: the program ran through.
+    EXPECT_EQ(g_exitStatus, 0);
+    EXPECT_FLOAT_EQ(Z(15.0, 5.0), -1.0f);
+    SetLocalTimeSource(nullptr);
 }
 
 TEST_F(RunTest, MissingNcProgramEndsTheRunWithItsMessage) {
