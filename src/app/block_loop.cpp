@@ -46,6 +46,8 @@ namespace kx {
 
 using namespace platform;
 
+ProgramReach g_programReach;
+
 namespace {
 
 enum Pass { PASS_NEXT, PASS_PAUSED, PASS_END };
@@ -82,7 +84,23 @@ void ReportUndefinedTool(int n) {
     WriteLogEvent(g_ncPath + "(" + std::to_string(g_lineNo) + ") - " + UndefinedToolMessage(n));
 }
 
-// Step 13.
+bool IsBlankLine(const std::string& line) {
+    return line.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+// Where the pass got: the start code met, or the first line with something on it after it.
+void NoteProgramReach(int startStateBefore) {
+    ProgramReach& r = g_programReach;
+    if (startStateBefore == 0 && g_startCodeState == 1) {
+        r.startLine = g_lineNo;
+    } else if (r.startLine > 0 && r.blockAfterStart == 0 && g_lineNo > r.startLine &&
+               !IsBlankLine(g_ncLine)) {
+        r.blockAfterStart = 1;
+    }
+}
+
+// The block's tool word: a change, a tool prepared for the next M06, or an unknown tool passed
+// over.
 void HandleToolWords(WindowId window) {
     if (g_nextTool == 0) return;
     const bool reader = ActiveReaderPlugin() != nullptr;
@@ -195,6 +213,7 @@ Pass ExecuteBlock(WindowId window) {
         g_runAborted = 1;
         return PASS_END;
     }
+    g_programReach.realMove = 1;
     if (g_runMode == RUN_RESULT || g_runMode == RUN_TIP_PATH || g_runMode == RUN_COMMAND_PATH) {
         if (g_runMode == RUN_RESULT) {
             if (g_pathAtResult && g_runHooks.drawMovePath != nullptr) g_runHooks.drawMovePath(0);
@@ -272,6 +291,7 @@ Pass KeysAndRequests(WindowId window) {
 }
 
 Pass RunPass(WindowId window) {
+    const int startStateBefore = g_startCodeState;
     bool interpreted = false;
     if (g_runPaused) {
         // 1. The block read before the pause executes now.
@@ -318,6 +338,7 @@ Pass RunPass(WindowId window) {
         NextMove();
         if (Drawing()) ShowBlockInNcCell(window);
     }
+    NoteProgramReach(startStateBefore);
     // 11.
     if (g_ncError > 0) {
         g_runAborted = 1;

@@ -11,6 +11,12 @@
 
 namespace kx {
 
+// The last unattended run failed without machining anything of its program: the program was
+// missing, its start code never came or nothing followed it, or an NC error, the abort key or a
+// partner ended it before its first move. The batch then saves no workpiece: an unmachined one
+// must not stand in the output file as the result.
+extern int g_runFailedUnmachined;
+
 void FinishRun(platform::WindowId window);
 
 // "Tool n is not defined in the tool file." in the language of the interface.

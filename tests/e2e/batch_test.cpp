@@ -1,6 +1,7 @@
 // Unattended jobs of the built program, each in a fresh folder: a work box machined and saved as
 // DMF and STL, missing inputs, an aborted run, and the settings file left alone; on copies of the
-// examples: tools the tool file does not define.
+// examples: runs that cannot run their program (no start code, nothing after it, NC errors) and
+// tools the tool file does not define.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -271,6 +272,73 @@ struct ExampleFolder {
 std::vector<std::string> ExampleJob(const std::string& program, const std::string& run) {
     return {"-I",      "kirvex.ini",           "-T",        "example.ttl", "-C", "fanuc.ctl", "-M",
             "vmc.mtl", "-D(120,80,0,0,0,-30)", "-P(1,0.5)", program,       run,  "-O",        "work.dmf"};
+}
+
+constexpr const char* kEarlierResult = "the result of an earlier job";
+
+TEST(ExampleRunE2eTest, ProgramThatNeverReachesItsStartCodeFailsAndKeepsTheEarlierOutput) {
+    ExampleFolder f;
+    std::vector<std::string> noStart, startLast;
+    for (const std::string& l : f.bracket)
+        if (l != "%") noStart.push_back(l);
+    startLast.assign(f.bracket.begin() + 1, f.bracket.end());
+    ASSERT_EQ(startLast.back(), "%");
+    struct Case {
+        std::string program;
+        std::size_t lines;
+        std::string message;
+    };
+    const Case cases[] = {
+        {f.program("nostart.nc", noStart), noStart.size(), "Start Code\\(%\\) is Not Found !"},
+        // The only start code is the last line: the whole program lay before it.
+        {f.program("startlast.nc", startLast), startLast.size(), "No block follows the Start Code\\(%\\) !"},
+    };
+    for (const Case& c : cases) {
+        platform::RemoveFile(f.dir.file("kirvex.log"));
+        f.dir.write("work.dmf", kEarlierResult);
+        EXPECT_EQ(test::RunKirvex(f.dir, ExampleJob(c.program, "-X6")), 255) << c.program << f.out();
+        // The line number is the program's last line: every line was read looking for the code.
+        EXPECT_TRUE(
+            std::regex_match(f.log(), std::regex(kStamp + ".*" + c.program + "\\(" + std::to_string(c.lines) +
+                                                 "\\) - " + c.message + "\n")))
+            << f.log();
+        EXPECT_EQ(test::ReadFileBytes(f.dir.file("work.dmf")), kEarlierResult) << c.program;
+    }
+}
+
+TEST(ExampleRunE2eTest, NcErrorFailsEveryUnattendedRunKind) {
+    // An arc whose end (150, 35) lies off its circle: I10 puts the centre 10 beyond its start.
+    // After the first facing pass (from (150, 15): radius 22.4 at the end) it ends a run that
+    // has cut; as the program's first move (from the origin: radius 144 at the end), one that
+    // has cut nothing.
+    ExampleFolder f;
+    const std::string badArc = "G02 X150. Y35. I10. J0.";
+    const std::string afterCut = f.program("aftercut.nc", f.bracketWith(13, {badArc}));
+    const std::string firstMove = f.program("firstmove.nc", f.bracketWith(2, {badArc}));
+    for (const char* run : {"-X5", "-X6", "-X7"}) {
+        platform::RemoveFile(f.dir.file("kirvex.log"));
+        platform::RemoveFile(f.dir.file("work.dmf"));
+        EXPECT_EQ(test::RunKirvex(f.dir, ExampleJob(afterCut, run)), 255) << run << f.out();
+        EXPECT_TRUE(std::regex_match(
+            f.log(),
+            std::regex(kStamp + ".*aftercut\\.nc\\(13\\) - G02/G03 IJK Error - Invalid IJK Value\\.\n")))
+            << run << f.log();
+        // What was cut is saved: the first pass of the face mill (D50 along Y 15 at Z -0.5),
+        // not the second (along Y 55).
+        DmfHeights h;
+        ASSERT_TRUE(ReadDmfHeights(f.dir.file("work.dmf"), h)) << run;
+        EXPECT_FLOAT_EQ(h.at(60, 15), -0.5f) << run;
+        EXPECT_FLOAT_EQ(h.at(60, 70), 0.0f) << run;
+
+        platform::RemoveFile(f.dir.file("kirvex.log"));
+        f.dir.write("work.dmf", kEarlierResult);
+        EXPECT_EQ(test::RunKirvex(f.dir, ExampleJob(firstMove, run)), 255) << run << f.out();
+        EXPECT_TRUE(std::regex_match(
+            f.log(),
+            std::regex(kStamp + ".*firstmove\\.nc\\(2\\) - G02/G03 IJK Error - Invalid IJK Value\\.\n")))
+            << run << f.log();
+        EXPECT_EQ(test::ReadFileBytes(f.dir.file("work.dmf")), kEarlierResult) << run;
+    }
 }
 
 TEST(ExampleRunE2eTest, UndefinedToolsAreOneLogLineAndNoFailure) {
