@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "app/alarms.h"
 #include "app/app_services.h"
@@ -45,6 +46,8 @@ namespace kx {
 
 using namespace platform;
 
+ProgramReach g_programReach;
+
 namespace {
 
 enum Pass { PASS_NEXT, PASS_PAUSED, PASS_END };
@@ -70,19 +73,34 @@ bool HandingOutMovesOfBlock() {
            g_refReturn.phase == REF_PHASE_INTERMEDIATE || g_ncEndState == NC_END_PENDING;
 }
 
-void ReportUndefinedTool(WindowId window, int n) {
+// An unknown tool is no reason to stop and wait for the user: the block goes on without it and the
+// first one of the run is noted in kirvex.log, once. An unattended run says it on its own line at
+// its end; any other run writes a line of its own now.
+void ReportUndefinedTool(int n) {
     if (g_undefinedTool != 0) return;  // once a run: the first unknown tool is what needs fixing
     g_undefinedTool = n;
     g_undefinedToolLine = g_lineNo;
-    if (g_automaticRun || g_noDisplay) return;  // written on the run's log line at its end
-    char text[160];
-    std::snprintf(text, sizeof text,
-                  Tr("Tool %d is not defined in the tool file.", "工具%dは工具ファイルに定義されていません"),
-                  n);
-    ShowBox(window, g_ncPath, text, MB_OK | MB_TOPMOST);
+    if (g_automaticRun) return;
+    WriteLogEvent(g_ncPath + "(" + std::to_string(g_lineNo) + ") - " + UndefinedToolMessage(n));
 }
 
-// Step 13.
+bool IsBlankLine(const std::string& line) {
+    return line.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+// Where the pass got: the start code met, or the first line with something on it after it.
+void NoteProgramReach(int startStateBefore) {
+    ProgramReach& r = g_programReach;
+    if (startStateBefore == 0 && g_startCodeState == 1) {
+        r.startLine = g_lineNo;
+    } else if (r.startLine > 0 && r.blockAfterStart == 0 && g_lineNo > r.startLine &&
+               !IsBlankLine(g_ncLine)) {
+        r.blockAfterStart = 1;
+    }
+}
+
+// The block's tool word: a change, a tool prepared for the next M06, or an unknown tool passed
+// over.
 void HandleToolWords(WindowId window) {
     if (g_nextTool == 0) return;
     const bool reader = ActiveReaderPlugin() != nullptr;
@@ -92,7 +110,7 @@ void HandleToolWords(WindowId window) {
             ChangeToTool(window, g_shownTool, true);
             g_shownTool = g_nextTool;
         } else {
-            ReportUndefinedTool(window, g_nextTool);
+            ReportUndefinedTool(g_nextTool);
         }
         return;
     }
@@ -100,13 +118,13 @@ void HandleToolWords(WindowId window) {
         if (ToolDefined(g_nextTool)) {
             ChangeToTool(window, g_nextTool, false);
         } else {
-            ReportUndefinedTool(window, g_nextTool);
+            ReportUndefinedTool(g_nextTool);
         }
         g_nextTool = 0;
         return;
     }
     if (!ToolDefined(g_nextTool)) {
-        ReportUndefinedTool(window, g_nextTool);
+        ReportUndefinedTool(g_nextTool);
         return;
     }
     if (g_nextTool != g_shownTool) {
@@ -195,6 +213,7 @@ Pass ExecuteBlock(WindowId window) {
         g_runAborted = 1;
         return PASS_END;
     }
+    g_programReach.realMove = 1;
     if (g_runMode == RUN_RESULT || g_runMode == RUN_TIP_PATH || g_runMode == RUN_COMMAND_PATH) {
         if (g_runMode == RUN_RESULT) {
             if (g_pathAtResult && g_runHooks.drawMovePath != nullptr) g_runHooks.drawMovePath(0);
@@ -272,6 +291,7 @@ Pass KeysAndRequests(WindowId window) {
 }
 
 Pass RunPass(WindowId window) {
+    const int startStateBefore = g_startCodeState;
     bool interpreted = false;
     if (g_runPaused) {
         // 1. The block read before the pause executes now.
@@ -318,6 +338,7 @@ Pass RunPass(WindowId window) {
         NextMove();
         if (Drawing()) ShowBlockInNcCell(window);
     }
+    NoteProgramReach(startStateBefore);
     // 11.
     if (g_ncError > 0) {
         g_runAborted = 1;

@@ -8,6 +8,15 @@
 
 namespace kx {
 
+// How far a normal run got into its program: cleared at its fresh start, kept over pauses and
+// read at its end, which tells a program that ran from one that never did.
+struct ProgramReach {
+    int startLine = 0;        // main-program line where the run met the start code, 0 when it did not
+    int blockAfterStart = 0;  // a line that is not blank was read after that start code
+    int realMove = 0;         // a real move was made
+};
+extern ProgramReach g_programReach;
+
 void RunBlockLoop(platform::WindowId window);
 
 // The whole picture rebuilt at once: lattice, shaded model, copy of the view to the window.

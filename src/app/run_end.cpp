@@ -6,6 +6,7 @@
 
 #include "app/alarms.h"
 #include "app/app_services.h"
+#include "app/block_loop.h"
 #include "app/main_window.h"
 #include "app/output_files.h"
 #include "app/progress.h"
@@ -45,19 +46,22 @@ void PlayToEnd(const char* name) {
     if (g_runHooks.playToEnd != nullptr) g_runHooks.playToEnd(name);
 }
 
-void ShowRunAlarm(WindowId window) {
+// The run's alarm; an unattended run's log line also takes what else the user must know when no
+// alarm fills it: that nothing followed the start code, or the first tool the tool file lacked.
+void ShowRunAlarm(WindowId window, bool nothingAfterStart) {
     if (g_ncMissing) {
         ShowNcMissing(window, g_automaticRun, g_ncPath);
         return;
     }
     ShowAlarm(window, g_automaticRun, g_ncPath, g_alarmCode);
+    if (g_alarmCode == 0 && nothingAfterStart && g_automaticRun) {
+        const std::string c(1, g_eorChar);
+        ShowAlarmText(window, 1, g_ncPath, "No block follows the Start Code(" + c + ") !",
+                      "開始コード(" + c + ")の後にブロックがありません!");
+    }
     if (g_alarmCode == 0 && g_undefinedTool != 0 && g_automaticRun && g_logFile != nullptr) {
-        char text[160];
-        std::snprintf(text, sizeof text,
-                      Tr("(%d) - Tool %d is not defined in the tool file.",
-                         "(%d) - 工具%dは工具ファイルに定義されていません"),
-                      g_undefinedToolLine, g_undefinedTool);
-        std::fputs(text, g_logFile);
+        std::fprintf(g_logFile, "(%d) - ", g_undefinedToolLine);
+        std::fputs(UndefinedToolMessage(g_undefinedTool).c_str(), g_logFile);
     }
     // Words the interpreter read but does not simulate (macro calls, variables, expressions):
     // the cut may differ from the machine's, so the user is told once per run.
@@ -73,6 +77,16 @@ void ShowRunAlarm(WindowId window) {
 }
 
 }  // namespace
+
+int g_runFailedUnmachined = 0;
+
+std::string UndefinedToolMessage(int tool) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  Tr("Tool %d is not defined in the tool file.", "工具%dは工具ファイルに定義されていません"),
+                  tool);
+    return text;
+}
 
 int AnyRequirementCheckIsOutput() {
     return (g_arborCheckMode == ARBOR_CHECK_OUTPUT || g_heightCheckMode == TOOL_CHECK_OUTPUT ||
@@ -159,9 +173,14 @@ void FinishRun(WindowId window) {
         if (g_runHooks.drawAxisTriad != nullptr) g_runHooks.drawAxisTriad();
         EndWindowDraw(window);
     }
-    // 8.-9. The alarm.
+    // The one alarm that sums up the run.
     g_alarmCode = 0;
     if (g_startCodeState == 0) g_ncError = NC_ERR_NO_START_CODE;
+    // The program came to its end right after its start code: all of it lay before that code, so
+    // nothing of it ran, and there is no NC error to say so.
+    const bool nothingAfterStart = g_programReach.startLine > 0 && g_programReach.blockAfterStart == 0 &&
+                                   g_ncEndState >= NC_END && g_ncError <= 0 && !g_runAborted &&
+                                   g_stepState != STEP_INTERFERENCE;
     if (g_stepState != STEP_INTERFERENCE && g_ncError <= 0) {
         if (!g_runAborted && (g_runMode == RUN_REAL || g_runMode == RUN_SKIP) && g_soundsOn) {
             if (g_runHooks.stopSounds != nullptr) g_runHooks.stopSounds();
@@ -190,18 +209,18 @@ void FinishRun(WindowId window) {
             g_alarmCode == ALARM_G00 || g_alarmCode == ALARM_OVERLOAD || g_alarmCode == ALARM_RAPID_FEED;
         if (g_soundsOn && rapidKind && g_runHooks.playOnce != nullptr) g_runHooks.playOnce("pokin.wav");
     }
-    // 10. The alarm of the machining modes before the progress closes.
+    // The alarm of the machining modes, before the progress closes.
     if (g_runMode == RUN_REAL || g_runMode == RUN_SKIP || g_ncMissing) {
-        ShowRunAlarm(window);
+        ShowRunAlarm(window, nothingAfterStart);
     } else if ((g_runMode == RUN_TIP_PATH || g_runMode == RUN_COMMAND_PATH) && g_ncError > 0) {
-        ShowRunAlarm(window);
+        ShowRunAlarm(window, nothingAfterStart);
     }
     // 11. Progress.
     if (g_progressBarOn) {
         g_subStack.level = 0;
         EndRunProgress();
     }
-    // 12. The result mode shows its alarm over the final picture.
+    // The result mode shows its alarm over the final picture.
     g_stepState = STEP_RAPID;
     if (g_runMode == RUN_RESULT) {
         if (display) {
@@ -213,7 +232,7 @@ void FinishRun(WindowId window) {
             if (g_toolDisplayOn && g_contact.toolNo >= 0 && g_runHooks.drawToolOutlineAt != nullptr)
                 g_runHooks.drawToolOutlineAt(g_contact.controlPoint);
         }
-        if (!g_ncMissing) ShowRunAlarm(window);
+        if (!g_ncMissing) ShowRunAlarm(window, nothingAfterStart);
     }
     // 13.-15. Requirement lists and the optimised outputs.
     if (g_runHooks.writeToolRequirementLine != nullptr)
@@ -242,9 +261,14 @@ void FinishRun(WindowId window) {
     CloseInterferenceLog(window);
     if (g_syncMode == SYNC_MODE_MAPFILE && !g_optimiseRun && g_runHooks.endMapFile != nullptr)
         g_runHooks.endMapFile();
-    // 19.
+    // Idle again: the drag cursor, the job's exit status, the run state.
     SetDragCursor();
-    if (g_ncMissing && g_automaticRun) g_exitStatus = -1;
+    // An unattended run fails when it could not run its program through: whoever started it
+    // must be able to tell that from the exit status alone.
+    const bool failed =
+        g_ncMissing || g_ncError > 0 || nothingAfterStart || (g_runAborted && g_exitFailureOnAbort);
+    if (g_automaticRun && failed) g_exitStatus = -1;
+    g_runFailedUnmachined = (g_automaticRun && failed && g_programReach.realMove == 0) ? 1 : 0;
     NoteRunEnd(g_runAborted);
     g_runMode = RUN_IDLE;
     g_runAborted = 0;

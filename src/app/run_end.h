@@ -5,11 +5,22 @@
 // run is chosen and shown (a box, or the run's log line in unattended runs), every output file is
 // closed and the results the user asked to see are opened.
 
+#include <string>
+
 #include "platform/host.h"
 
 namespace kx {
 
+// The last unattended run failed without machining anything of its program: the program was
+// missing, its start code never came or nothing followed it, or an NC error, the abort key or a
+// partner ended it before its first move. The batch then saves no workpiece: an unmachined one
+// must not stand in the output file as the result.
+extern int g_runFailedUnmachined;
+
 void FinishRun(platform::WindowId window);
+
+// "Tool n is not defined in the tool file." in the language of the interface.
+std::string UndefinedToolMessage(int tool);
 
 // Closes "alarm.txt" (opening it for the user when the controller asks) and clears the pending
 // radius-offset alarm.

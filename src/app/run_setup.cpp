@@ -109,6 +109,8 @@ void HandleRunCommand(WindowId window, unsigned id, LParam) {
     g_runAborted = 0;
     g_ncMissing = 0;
     g_undefinedTool = g_undefinedToolLine = 0;
+    g_programReach = ProgramReach{};
+    g_runFailedUnmachined = 0;
     g_contact.toolNo = -1;
     UpdateToolFootprint();
     g_stepState = STEP_CUTTING;

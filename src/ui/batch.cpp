@@ -5,6 +5,7 @@
 #include "app/model_state.h"
 #include "app/nc_selection.h"
 #include "app/output_files.h"
+#include "app/run_end.h"
 #include "app/startup.h"
 #include "app/work_load.h"
 #include "definitions/settings.h"
@@ -193,6 +194,7 @@ void RunBatch(WindowId window) {
         EndProgram(window);
         return;
     }
+    g_runFailedUnmachined = 0;
     switch (run) {
         case 0:
         case 1:
@@ -241,8 +243,12 @@ void RunBatch(WindowId window) {
     // 7. The report after the run.
     if (g_verifyRequest > 0 && g_verifyAfterRun) SendReportCommand(window, run >= 5 ? 5 : run);
 
-    // 8. The workpiece file.
-    SaveRequestedWork(window);
+    // The workpiece file; an unattended run that failed before it machined anything leaves the
+    // output file alone (the run's line says why).
+    if (run >= 5 && g_runFailedUnmachined)
+        g_outputWorkKind = 0;
+    else
+        SaveRequestedWork(window);
 
     // 9.-10.
     if (run <= 4) {

@@ -7,7 +7,10 @@
 // or -V6) never wait for a user: every message box becomes a line of kirvex.log and is answered
 // with its default button. Such a job ends the program when it is done. Exit status: -1 (255 to a
 // shell) when
-//   - a run started by -X5, -X6 or -X7 ends aborted (the run control records it), or
+//   - a run started by -X5, -X6 or -X7 ends aborted, ends on an NC error (a start code that never
+//     came included: alarm 103), or finds nothing after its start code ("No block follows the
+//     Start Code(%) !"); the run control records it and the run's line carries the alarm. When
+//     such a run machined nothing, the workpiece of -O is not saved, or
 //   - an unattended job cannot do what it was asked because an input is missing or unusable:
 //     the work file or the NC program named does not exist, the NC program's pre-scan found an
 //     error before the run, no workpiece exists to run on, or the run did not start. Each of

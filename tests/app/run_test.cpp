@@ -166,15 +166,60 @@ TEST_F(AtcRun, Wait2ChangesToThePreparedTool) {
     EXPECT_EQ(RunWith(ATC_WAIT2, "T1\nT2 M06\n" + cut1 + "M06\n" + cut2 + "M30\n"), (std::vector<int>{1, 2}));
 }
 
-TEST_F(RunTest, UndefinedToolIsReportedAndNotTakenForThePrevious) {
+// Tools 7 and 8 are not in the tool file; the program names them three times between two cuts.
+constexpr const char* kUndefinedTools =
+    "T1 M06\n"
+    "G00 X5. Y5. Z1.\n"
+    "G01 Z-1. F100.\n"
+    "G00 Z5.\n"
+    "T7 M06\n"
+    "T8 M06\n"
+    "T7 M06\n"
+    "G00 X15. Y5. Z1.\n"
+    "G01 Z-1. F100.\n"
+    "M30\n";
+
+TEST_F(RunTest, UndefinedToolsAreOneLogLineAndNoBoxAndTheToolStays) {
+    SetLocalTimeSource([] { return LocalTime{2026, 12, 19, 8, 0, 0}; });
+    for (const unsigned command : {IDM_RUN_REAL, IDM_RUN_SKIP, IDM_RUN_RESULT}) {
+        RemoveFile(dir_.file("kirvex.log"));
+        DefineBlock(20.0, 10.0, 0.5);
+        MakeFlatTool(1, 2.0f);
+        WriteProgram(kUndefinedTools);
+        Run(command);
+        EXPECT_EQ(g_runMode, RUN_IDLE);
+        EXPECT_TRUE(backend_.Boxes().empty()) << command;
+        // The first unknown tool, where the program names it; the run goes on.
+        EXPECT_EQ(test::ReadFileBytes(dir_.file("kirvex.log")),
+                  "2026/12/19 08:00:00：" + g_ncPath + "(5) - Tool 7 is not defined in the tool file.\n")
+            << command;
+        EXPECT_EQ(g_alarmCode, 0);
+        EXPECT_EQ(g_exitStatus, 0);
+        // The second cut is the first tool's: an unknown tool is not taken for another.
+        EXPECT_EQ(g_currentToolNo, 1);
+        EXPECT_FLOAT_EQ(Z(15.0, 5.0), -1.0f);
+        EXPECT_FLOAT_EQ(Z(16.5, 5.0), 0.0f);
+    }
+    SetLocalTimeSource(nullptr);
+}
+
+TEST_F(RunTest, UndefinedToolsOfAnUnattendedRunAreOnItsOneLine) {
     DefineBlock(20.0, 10.0, 0.5);
     MakeFlatTool(1, 2.0f);
-    WriteProgram("T1 M06\nT7 M06\nG00 X5. Y5. Z1.\nG01 Z-1. F100.\nM30\n");
+    SetLocalTimeSource([] { return LocalTime{2026, 12, 19, 8, 0, 0}; });
+    WriteProgram(kUndefinedTools);
+    g_commandLineRun = 5;
+    g_exitFailureOnAbort = 1;
     Run(IDM_RUN_RESULT);
-    ASSERT_EQ(backend_.Boxes().size(), 1u);
-    EXPECT_EQ(backend_.Boxes()[0].caption, "Tool 7 is not defined in the tool file.");
-    EXPECT_EQ(backend_.Boxes()[0].text, g_ncPath);
-    EXPECT_EQ(g_undefinedTool, 7);
+    CloseLog();
+    EXPECT_TRUE(backend_.Boxes().empty());
+    EXPECT_EQ(test::ReadFileBytes(dir_.file("kirvex.log")),
+              "2026/12/19 08:00:00：" + g_ncPath + "(5) - Tool 7 is not defined in the tool file.");
+    // No failure of the job: the program ran through.
+    EXPECT_EQ(g_exitStatus, 0);
+    EXPECT_EQ(g_runFailedUnmachined, 0);
+    EXPECT_FLOAT_EQ(Z(15.0, 5.0), -1.0f);
+    SetLocalTimeSource(nullptr);
 }
 
 TEST_F(RunTest, MissingNcProgramEndsTheRunWithItsMessage) {
@@ -212,6 +257,19 @@ TEST_F(RunTest, MissingStartCodeEndsWithAlarm103) {
     EXPECT_EQ(backend_.Boxes()[0].caption, "Start Code(%) is not Fonud !");
     EXPECT_EQ(backend_.Boxes()[0].text, g_ncPath);
     EXPECT_FLOAT_EQ(Z(5.0, 5.0), 0.0f);  // nothing ran
+
+    // With its only start code as its last line nothing of the program runs either, but that is no NC
+    // error: the user gets no alarm and, with nobody to tell by the log, no log line either.
+    backend_.ClearBoxes();
+    DefineBlock(20.0, 10.0, 0.5);
+    WriteProgram("T1 M06\nG00 X5. Y5. Z1.\nG01 Z-1. F100.\nM30\n%\n");
+    Run(IDM_RUN_SKIP);
+    EXPECT_EQ(g_runMode, RUN_IDLE);
+    EXPECT_EQ(g_alarmCode, 0);
+    EXPECT_TRUE(backend_.Boxes().empty());
+    EXPECT_FALSE(FileExists(dir_.file("kirvex.log")));
+    EXPECT_EQ(g_exitStatus, 0);
+    EXPECT_FLOAT_EQ(Z(5.0, 5.0), 0.0f);
 }
 
 TEST_F(RunTest, UnattendedRunWritesItsAlarmOnTheLogLine) {
@@ -526,6 +584,17 @@ TEST_F(RunTest, AbortKeyEndsTheRunAndPutsTheControlPointBack) {
     EXPECT_TRUE(backend_.Boxes().empty());  // an abort shows no alarm
     for (int a = 0; a < 3; ++a) EXPECT_EQ(g_controlPoint[a], g_startPoint[a]);
     EXPECT_FLOAT_EQ(Z(10, 5), 0.0f);
+
+    // Unattended in result mode the key is read before each block: broken off before its first
+    // move, the run has machined nothing, and the batch is told so.
+    g_exitStatus = 0;
+    backend_.SetKeyDown(g_escapeKey, true);
+    g_commandLineRun = 5;
+    Run(IDM_RUN_RESULT);
+    backend_.SetKeyDown(g_escapeKey, false);
+    CloseLog();
+    EXPECT_EQ(g_exitStatus, -1);
+    EXPECT_EQ(g_runFailedUnmachined, 1);
 }
 
 }  // namespace
@@ -864,6 +933,67 @@ TEST_F(RunTest, UnsimulatedWordsOfAnUnattendedRunAreOnItsLogLine) {
     EXPECT_TRUE(backend_.Boxes().empty());
     EXPECT_EQ(test::ReadFileBytes(dir_.file("kirvex.log")),
               "2026/12/18 23:30:00：" + g_ncPath + "(3) - Not Simulated: variable # (3Line)");
+}
+
+}  // namespace
+}  // namespace kx
+
+namespace kx {
+namespace {
+
+// How an unattended run that could not run its program through ends: the alarm or the reason on
+// its log line, the exit status, and whether it machined anything (the batch saves nothing when
+// it did not).
+TEST_F(RunTest, UnattendedRunThatCannotRunItsProgramFails) {
+    struct Case {
+        const char* name;
+        const char* program;
+        const char* logTail;  // after "<stamp>：<path>"
+        int exitStatus;
+        int unmachined;
+        float zAtCut;  // the height at (5, 5) after the run
+    };
+    const Case cases[] = {
+        {"no start code at all", "T1 M06\nG00 X5. Y5. Z1.\nG01 Z-1. F100.\nM30\n",
+         "(4) - Start Code(%) is Not Found !", -1, 1, 0.0f},
+        {"the only start code last", "T1 M06\nG00 X5. Y5. Z1.\nG01 Z-1. F100.\nM30\n%\n",
+         "(5) - No block follows the Start Code(%) !", -1, 1, 0.0f},
+        {"blank lines after it are nothing", "G00 X5. Y5. Z1.\nG01 Z-1. F100.\n%\n\n  \n",
+         "(5) - No block follows the Start Code(%) !", -1, 1, 0.0f},
+        // An arc whose end is off its circle: the run ends on it, after the cut or before any.
+        {"NC error after a cut", "%\nT1 M06\nG00 X5. Y5. Z1.\nG01 Z-1. F100.\nG02 X9. Y5. I1. J0.\nM30\n%\n",
+         "(5) - G02/G03 IJK Error - Invalid IJK Value.", -1, 0, -1.0f},
+        {"NC error before the first move", "%\nT1 M06\nG02 X9. Y5. I1. J0.\nG01 X5. Y5. Z-1. F100.\nM30\n%\n",
+         "(3) - G02/G03 IJK Error - Invalid IJK Value.", -1, 1, 0.0f},
+        // A start code in the middle: what lies before it is skipped, what follows is machined.
+        {"start code in the middle", "G00 X15. Y5. Z1.\n%\nT1 M06\nG00 X5. Y5. Z1.\nG01 Z-1. F100.\nM30\n",
+         "", 0, 0, -1.0f},
+        // A delimited program with nothing in it ran through: no failure.
+        {"start and end code only", "%\n%\n", "", 0, 0, 0.0f},
+    };
+    SetLocalTimeSource([] { return LocalTime{2026, 12, 19, 9, 0, 0}; });
+    for (const Case& c : cases) {
+        RemoveFile(dir_.file("kirvex.log"));
+        g_exitStatus = 0;
+        DefineBlock(20.0, 10.0, 0.5);
+        MakeFlatTool(1, 2.0f);
+        g_eorChar = '%';
+        g_rTolerance = 0.01f;
+        WriteProgram(c.program);
+        g_commandLineRun = 5;
+        g_exitFailureOnAbort = 1;
+        Run(IDM_RUN_RESULT);
+        CloseLog();
+        EXPECT_EQ(g_runMode, RUN_IDLE) << c.name;
+        EXPECT_TRUE(backend_.Boxes().empty()) << c.name;
+        EXPECT_EQ(test::ReadFileBytes(dir_.file("kirvex.log")),
+                  "2026/12/19 09:00:00：" + g_ncPath + c.logTail)
+            << c.name;
+        EXPECT_EQ(g_exitStatus, c.exitStatus) << c.name;
+        EXPECT_EQ(g_runFailedUnmachined, c.unmachined) << c.name;
+        EXPECT_FLOAT_EQ(Z(5.0, 5.0), c.zAtCut) << c.name;
+    }
+    SetLocalTimeSource(nullptr);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // Unattended jobs of the built program, each in a fresh folder: a work box machined and saved as
-// DMF and STL, missing inputs, an aborted run, and the settings file left alone.
+// DMF and STL, missing inputs, an aborted run, and the settings file left alone; on copies of the
+// examples: runs that cannot run their program (no start code, nothing after it, NC errors) and
+// tools the tool file does not define.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -232,6 +235,134 @@ TEST(BatchE2eTest, SettingsFileIsLeftAloneInNoDisplayMode) {
     ASSERT_EQ(test::RunKirvex(f.dir, BoxJob("slot.nc", "work.dmf")), 0) << f.out();
     EXPECT_EQ(test::ReadFileBytes(f.dir.file("kirvex.ini")), kSettings);
     EXPECT_EQ(platform::LastWriteTime(f.dir.file("kirvex.ini")), before);
+}
+
+// ---- runs on copies of the examples ------------------------------------------------------
+
+// The examples' definition files, settings and translation in a fresh folder; programs are
+// variants of bracket.nc.
+struct ExampleFolder {
+    test::TempDir dir;
+    std::vector<std::string> bracket;  // the lines of bracket.nc, without their line ends
+    ExampleFolder() {
+        for (const char* name : {"kirvex.ini", "example.ttl", "fanuc.ctl", "vmc.mtl", "kirvex.mes"})
+            dir.write(name, test::ReadFileBytes(test::FixturePath(std::string("../../examples/") + name)));
+        std::istringstream in(test::ReadFileBytes(test::FixturePath("../../examples/bracket.nc")));
+        for (std::string line; std::getline(in, line);) bracket.push_back(line);
+    }
+    // Writes the lines as a program and answers its name.
+    std::string program(const std::string& name, const std::vector<std::string>& lines) const {
+        std::string text;
+        for (const std::string& l : lines) text += l + "\n";
+        dir.write(name, text);
+        return name;
+    }
+    // bracket.nc with the lines put in before its line n (1-based).
+    std::vector<std::string> bracketWith(std::size_t n, const std::vector<std::string>& lines) const {
+        std::vector<std::string> out(bracket.begin(), bracket.begin() + static_cast<long>(n - 1));
+        out.insert(out.end(), lines.begin(), lines.end());
+        out.insert(out.end(), bracket.begin() + static_cast<long>(n - 1), bracket.end());
+        return out;
+    }
+    std::string log() const { return test::ReadFileBytes(dir.file("kirvex.log")); }
+    std::string out() const { return test::ReadFileBytes(dir.file("out.txt")); }
+};
+
+// The examples' job on the example block, at a coarse pitch to stay quick.
+std::vector<std::string> ExampleJob(const std::string& program, const std::string& run) {
+    return {"-I",      "kirvex.ini",           "-T",        "example.ttl", "-C", "fanuc.ctl", "-M",
+            "vmc.mtl", "-D(120,80,0,0,0,-30)", "-P(1,0.5)", program,       run,  "-O",        "work.dmf"};
+}
+
+constexpr const char* kEarlierResult = "the result of an earlier job";
+
+TEST(ExampleRunE2eTest, ProgramThatNeverReachesItsStartCodeFailsAndKeepsTheEarlierOutput) {
+    ExampleFolder f;
+    std::vector<std::string> noStart, startLast;
+    for (const std::string& l : f.bracket)
+        if (l != "%") noStart.push_back(l);
+    startLast.assign(f.bracket.begin() + 1, f.bracket.end());
+    ASSERT_EQ(startLast.back(), "%");
+    struct Case {
+        std::string program;
+        std::size_t lines;
+        std::string message;
+    };
+    const Case cases[] = {
+        {f.program("nostart.nc", noStart), noStart.size(), "Start Code\\(%\\) is Not Found !"},
+        // The only start code is the last line: the whole program lay before it.
+        {f.program("startlast.nc", startLast), startLast.size(), "No block follows the Start Code\\(%\\) !"},
+    };
+    for (const Case& c : cases) {
+        platform::RemoveFile(f.dir.file("kirvex.log"));
+        f.dir.write("work.dmf", kEarlierResult);
+        EXPECT_EQ(test::RunKirvex(f.dir, ExampleJob(c.program, "-X6")), 255) << c.program << f.out();
+        // The line number is the program's last line: every line was read looking for the code.
+        EXPECT_TRUE(
+            std::regex_match(f.log(), std::regex(kStamp + ".*" + c.program + "\\(" + std::to_string(c.lines) +
+                                                 "\\) - " + c.message + "\n")))
+            << f.log();
+        EXPECT_EQ(test::ReadFileBytes(f.dir.file("work.dmf")), kEarlierResult) << c.program;
+    }
+}
+
+TEST(ExampleRunE2eTest, NcErrorFailsEveryUnattendedRunKind) {
+    // An arc whose end (150, 35) lies off its circle: I10 puts the centre 10 beyond its start.
+    // After the first facing pass (from (150, 15): radius 22.4 at the end) it ends a run that
+    // has cut; as the program's first move (from the origin: radius 144 at the end), one that
+    // has cut nothing.
+    ExampleFolder f;
+    const std::string badArc = "G02 X150. Y35. I10. J0.";
+    const std::string afterCut = f.program("aftercut.nc", f.bracketWith(13, {badArc}));
+    const std::string firstMove = f.program("firstmove.nc", f.bracketWith(2, {badArc}));
+    for (const char* run : {"-X5", "-X6", "-X7"}) {
+        platform::RemoveFile(f.dir.file("kirvex.log"));
+        platform::RemoveFile(f.dir.file("work.dmf"));
+        EXPECT_EQ(test::RunKirvex(f.dir, ExampleJob(afterCut, run)), 255) << run << f.out();
+        EXPECT_TRUE(std::regex_match(
+            f.log(),
+            std::regex(kStamp + ".*aftercut\\.nc\\(13\\) - G02/G03 IJK Error - Invalid IJK Value\\.\n")))
+            << run << f.log();
+        // What was cut is saved: the first pass of the face mill (D50 along Y 15 at Z -0.5),
+        // not the second (along Y 55).
+        DmfHeights h;
+        ASSERT_TRUE(ReadDmfHeights(f.dir.file("work.dmf"), h)) << run;
+        EXPECT_FLOAT_EQ(h.at(60, 15), -0.5f) << run;
+        EXPECT_FLOAT_EQ(h.at(60, 70), 0.0f) << run;
+
+        platform::RemoveFile(f.dir.file("kirvex.log"));
+        f.dir.write("work.dmf", kEarlierResult);
+        EXPECT_EQ(test::RunKirvex(f.dir, ExampleJob(firstMove, run)), 255) << run << f.out();
+        EXPECT_TRUE(std::regex_match(
+            f.log(),
+            std::regex(kStamp + ".*firstmove\\.nc\\(2\\) - G02/G03 IJK Error - Invalid IJK Value\\.\n")))
+            << run << f.log();
+        EXPECT_EQ(test::ReadFileBytes(f.dir.file("work.dmf")), kEarlierResult) << run;
+    }
+}
+
+TEST(ExampleRunE2eTest, UndefinedToolsAreOneLogLineAndNoFailure) {
+    // Tools 8 and 9 are not in example.ttl; named three times between the facing and the pocket.
+    ExampleFolder f;
+    const std::string program = f.program("tools.nc", f.bracketWith(17, {"T8 M06", "T9 M06", "T8 M06"}));
+    struct Case {
+        const char* run;
+        const char* script;  // the interactive run stays open until the script closes it
+    };
+    const Case cases[] = {{"-X6", ""}, {"-X4", "wait 1000\ncommand 105\n"}};
+    for (const Case& c : cases) {
+        platform::RemoveFile(f.dir.file("kirvex.log"));
+        platform::RemoveFile(f.dir.file("work.dmf"));
+        EXPECT_EQ(test::RunKirvex(f.dir, ExampleJob(program, c.run), c.script), 0) << c.run << f.out();
+        EXPECT_TRUE(std::regex_match(
+            f.log(),
+            std::regex(kStamp + ".*tools\\.nc\\(17\\) - Tool 8 is not defined in the tool file\\.\n")))
+            << c.run << f.log();
+        // The run went on: the pocket floor of the end mill (Z -5.5 about (38, 40)) is in the result.
+        DmfHeights h;
+        ASSERT_TRUE(ReadDmfHeights(f.dir.file("work.dmf"), h)) << c.run;
+        EXPECT_FLOAT_EQ(h.at(38, 40), -5.5f) << c.run;
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "app/main_window.h"
 #include "app/model_state.h"
 #include "app/output_files.h"
+#include "app/run_end.h"
 #include "app/startup.h"
 #include "app/work_load.h"
 #include "definitions/settings.h"
@@ -312,6 +313,34 @@ TEST_F(BatchTest, UnattendedRunEndsItsLogLineAfterTheSave) {
     EXPECT_EQ(g_sent, (Sequence{{32784, 0}, {32771, 0}, {32776, 0}, {32786, 1}, kDestroy}));
     EXPECT_EQ(Log(), "2026/12/18 23:45:00：a.nc(saved)\n");
     EXPECT_EQ(g_logFile, nullptr);
+}
+
+TEST_F(BatchTest, RunThatFailedUnmachinedIsNotSavedWhenUnattended) {
+    dir_.write("a.nc", "G0X0\n");
+    // The run ends on its start code, nothing machined: its line carries the alarm.
+    g_effects[IDM_RUN_RESULT] = [] {
+        FakeRunStart();
+        WriteLogText("(1) - Start Code(%) is Not Found !");
+        g_exitStatus = -1;
+        g_runFailedUnmachined = 1;
+    };
+    Batch("-X6 a.nc work.dmf -O out.dmf");
+    EXPECT_EQ(g_sent, (Sequence{{32784, 0}, {32771, 0}, {32776, 0}, kDestroy}));
+    EXPECT_EQ(g_outputWorkKind, 0);
+    EXPECT_EQ(g_exitStatus, -1);
+    EXPECT_EQ(Log(), "2026/12/18 23:45:00：a.nc(1) - Start Code(%) is Not Found !\n");
+    EXPECT_EQ(g_logFile, nullptr);
+
+    // A run with the user there saves what the command line asked for.
+    ResetAll();
+    window_ = MakeWindow();
+    g_effects[IDM_WORK_LOAD] = [] {
+        g_workFileFound = 1;
+        SetModelKindForTest(1);
+    };
+    g_effects[IDM_RUN_RESULT] = [] { g_runFailedUnmachined = 1; };
+    Batch("-X4 a.nc work.dmf -O out.dmf");
+    EXPECT_EQ(g_sent, (Sequence{{32784, 0}, {32771, 0}, {32776, 0}, {32786, 1}}));
 }
 
 TEST_F(BatchTest, BoxesOfAnUnattendedJobBecomeLogLinesAndKeepTheRunLineWhole) {
