@@ -13,7 +13,7 @@ namespace kx {
 
 struct AppServices {
     // ---- system information and optional features ----
-    void (*describeWindows)() = nullptr;  // operating-system facts
+    void (*describeWindows)() = nullptr;   // operating-system facts
     int (*getProcessorCount)() = nullptr;  // neutral: the hardware's count
     void (*setMainThreadIdealProcessor)() = nullptr;
     void (*detectDesktopComposition)() = nullptr;
@@ -39,12 +39,15 @@ struct AppServices {
     // Each answers 1 when a file was chosen (path, and folder := the file's folder), 0 when
     // cancelled (nothing changed). Neutral: 0, as cancelled.
     // Open dialog of a file type (0 TTL, 1 CTL, 2 work model, 3 output NC, 4 MTL, 5 Basic Model).
-    int (*showOpenDialog)(platform::WindowId owner, int type, std::string& folder, std::string& path) = nullptr;
+    int (*showOpenDialog)(platform::WindowId owner, int type, std::string& folder,
+                          std::string& path) = nullptr;
     // Save dialog of a file type (1 work model, 2 NC data, 3 image); path holds the proposed name.
     // The work model save sets g_saveWorkKind from the chosen filter.
-    int (*showSaveDialog)(platform::WindowId owner, int type, std::string& folder, std::string& path) = nullptr;
+    int (*showSaveDialog)(platform::WindowId owner, int type, std::string& folder,
+                          std::string& path) = nullptr;
     // Open dialog of NC programs; patternOrPath is the user pattern on entry, the chosen file after.
-    int (*showOpenNcDialog)(platform::WindowId owner, std::string& folder, std::string& patternOrPath) = nullptr;
+    int (*showOpenNcDialog)(platform::WindowId owner, std::string& folder,
+                            std::string& patternOrPath) = nullptr;
     // ---- external editors and the shell ----
     void (*closeEditor)(int editorKind) = nullptr;
     // Opens a file or an address with the program the system associates with it.
@@ -57,8 +60,10 @@ struct AppServices {
     void (*freeToolOutline)() = nullptr;
     // ---- keyboard, mouse and dropped files of the main window ----
     void (*handleDropFiles)(platform::WindowId window, platform::WParam drop) = nullptr;
-    void (*handleKey)(platform::WindowId window, unsigned message, platform::WParam key, platform::LParam) = nullptr;
-    void (*handleMouse)(platform::WindowId window, unsigned message, platform::WParam, platform::LParam) = nullptr;
+    void (*handleKey)(platform::WindowId window, unsigned message, platform::WParam key,
+                      platform::LParam) = nullptr;
+    void (*handleMouse)(platform::WindowId window, unsigned message, platform::WParam,
+                        platform::LParam) = nullptr;
 };
 extern AppServices g_appServices;
 

@@ -3,24 +3,24 @@
 #include <thread>
 
 #include "app/app_services.h"
+#include "app/awaiting_features.h"
 #include "app/main_window.h"
 #include "app/menus.h"
 #include "app/model_state.h"
 #include "app/nc_selection.h"
 #include "app/output_files.h"
-#include "app/awaiting_features.h"
-#include "app/run_setup.h"
 #include "app/progress.h"
+#include "app/run_setup.h"
 #include "app/title.h"
 #include "app/work_define_save.h"
 #include "app/work_load.h"
-#include "definitions/define_settings.h"
-#include "definitions/settings.h"
-#include "definitions/tool_settings.h"
 #include "definitions/controller_file.h"
 #include "definitions/current_tool.h"
 #include "definitions/def_syntax.h"
+#include "definitions/define_settings.h"
 #include "definitions/machine_file.h"
+#include "definitions/settings.h"
+#include "definitions/tool_settings.h"
 #include "definitions/tool_tables.h"
 #include "display/colours.h"
 #include "display/lattice.h"
@@ -62,15 +62,24 @@ struct ChoiceCommand {
     int value;
 };
 const ChoiceCommand kChoiceCommands[] = {
-    {IDM_INTERFERENCE_NO, &g_interferenceMode, 0},  {IDM_INTERFERENCE_ABORT, &g_interferenceMode, 1},
-    {IDM_INTERFERENCE_PAUSE, &g_interferenceMode, 2}, {IDM_ARBOR_CHECK_NO, &g_arborCheckMode, ARBOR_CHECK_NO},
-    {IDM_ARBOR_CHECK_OUTPUT, &g_arborCheckMode, ARBOR_CHECK_OUTPUT}, {IDM_ARBOR_CHECK_CUT, &g_arborCheckMode, ARBOR_CHECK_CUT},
-    {IDM_ARBOR_CHECK_ABORT, &g_arborCheckMode, ARBOR_CHECK_YES},  {IDM_ARBOR_CHECK_PAUSE, &g_arborCheckMode, ARBOR_CHECK_STOP},
-    {IDM_HEIGHT_CHECK_NO, &g_heightCheckMode, TOOL_CHECK_NO},   {IDM_HEIGHT_CHECK_OUTPUT, &g_heightCheckMode, TOOL_CHECK_OUTPUT},
-    {IDM_HEIGHT_CHECK_ABORT, &g_heightCheckMode, TOOL_CHECK_ALARM}, {IDM_HEIGHT_CHECK_PAUSE, &g_heightCheckMode, TOOL_CHECK_STOP},
-    {IDM_CHIP_CHECK_NO, &g_chipCheckMode, TOOL_CHECK_NO},       {IDM_CHIP_CHECK_OUTPUT, &g_chipCheckMode, TOOL_CHECK_OUTPUT},
-    {IDM_CHIP_CHECK_ABORT, &g_chipCheckMode, TOOL_CHECK_ALARM},    {IDM_CHIP_CHECK_PAUSE, &g_chipCheckMode, TOOL_CHECK_STOP},
-    {IDM_DMF_LEVEL_1, &g_dmfSaveLevel, 1},          {IDM_DMF_LEVEL_2, &g_dmfSaveLevel, 2},
+    {IDM_INTERFERENCE_NO, &g_interferenceMode, 0},
+    {IDM_INTERFERENCE_ABORT, &g_interferenceMode, 1},
+    {IDM_INTERFERENCE_PAUSE, &g_interferenceMode, 2},
+    {IDM_ARBOR_CHECK_NO, &g_arborCheckMode, ARBOR_CHECK_NO},
+    {IDM_ARBOR_CHECK_OUTPUT, &g_arborCheckMode, ARBOR_CHECK_OUTPUT},
+    {IDM_ARBOR_CHECK_CUT, &g_arborCheckMode, ARBOR_CHECK_CUT},
+    {IDM_ARBOR_CHECK_ABORT, &g_arborCheckMode, ARBOR_CHECK_YES},
+    {IDM_ARBOR_CHECK_PAUSE, &g_arborCheckMode, ARBOR_CHECK_STOP},
+    {IDM_HEIGHT_CHECK_NO, &g_heightCheckMode, TOOL_CHECK_NO},
+    {IDM_HEIGHT_CHECK_OUTPUT, &g_heightCheckMode, TOOL_CHECK_OUTPUT},
+    {IDM_HEIGHT_CHECK_ABORT, &g_heightCheckMode, TOOL_CHECK_ALARM},
+    {IDM_HEIGHT_CHECK_PAUSE, &g_heightCheckMode, TOOL_CHECK_STOP},
+    {IDM_CHIP_CHECK_NO, &g_chipCheckMode, TOOL_CHECK_NO},
+    {IDM_CHIP_CHECK_OUTPUT, &g_chipCheckMode, TOOL_CHECK_OUTPUT},
+    {IDM_CHIP_CHECK_ABORT, &g_chipCheckMode, TOOL_CHECK_ALARM},
+    {IDM_CHIP_CHECK_PAUSE, &g_chipCheckMode, TOOL_CHECK_STOP},
+    {IDM_DMF_LEVEL_1, &g_dmfSaveLevel, 1},
+    {IDM_DMF_LEVEL_2, &g_dmfSaveLevel, 2},
     {IDM_DMF_LEVEL_3, &g_dmfSaveLevel, 3},
 };
 
@@ -125,8 +134,8 @@ struct DialogCommand {
     int dialog;
 };
 const DialogCommand kDialogCommands[] = {
-    {IDM_BLOCK_SKIP, 236}, {IDM_RESIZE_WORK, 127}, {IDM_EXPAND_RATE, 162}, {IDM_REPAIR_TOOLS, 137},
-    {IDM_INITIAL_CONDITION, 207}, {IDM_VERSION, 103},
+    {IDM_BLOCK_SKIP, 236},   {IDM_RESIZE_WORK, 127},       {IDM_EXPAND_RATE, 162},
+    {IDM_REPAIR_TOOLS, 137}, {IDM_INITIAL_CONDITION, 207}, {IDM_VERSION, 103},
 };
 
 // ---- the mouse-mode popup: the mode each command sets ---------------------------------------
@@ -136,9 +145,9 @@ struct ModeCommand {
     int mode;
 };
 constexpr ModeCommand kModeCommands[] = {
-    {IDM_MODE_MEASURE, 1}, {IDM_MODE_WELDING, 2},     {IDM_MODE_GRINDER, 3},     {IDM_MODE_PAPER, 4},
-    {IDM_MODE_INSPECT, 5}, {IDM_MODE_BRUSH, 6},       {IDM_MODE_SPATULA, 7},     {IDM_MODE_WATCH_FIRST, 8},
-    {IDM_MODE_WATCH_EVERY, 9}, {IDM_MODE_TURN, 11}, {IDM_MODE_LIGHT, 14}};
+    {IDM_MODE_MEASURE, 1},     {IDM_MODE_WELDING, 2}, {IDM_MODE_GRINDER, 3}, {IDM_MODE_PAPER, 4},
+    {IDM_MODE_INSPECT, 5},     {IDM_MODE_BRUSH, 6},   {IDM_MODE_SPATULA, 7}, {IDM_MODE_WATCH_FIRST, 8},
+    {IDM_MODE_WATCH_EVERY, 9}, {IDM_MODE_TURN, 11},   {IDM_MODE_LIGHT, 14}};
 
 bool MouseModeCommand(WindowId window, unsigned id) {
     for (const ModeCommand& m : kModeCommands) {
@@ -162,16 +171,12 @@ bool MouseModeCommand(WindowId window, unsigned id) {
 
 void ColourModeCommand(WindowId window, int byDirection) {
     if (g_colourMode == byDirection) return;  // the active mode: nothing to rebuild
-    SetCursor(IDC_WAIT);
-    g_colourMode = byDirection;
-    display::RebuildColourModeRamps();
-    if (ModelExists()) {
-        RedrawView(window);
-        SetDragCursor();
-        PlayConfirmationSound();
-    } else {
-        SetDragCursor();
-    }
+    WithWaitCursor([&] {
+        g_colourMode = byDirection;
+        display::RebuildColourModeRamps();
+        if (ModelExists()) RedrawView(window);
+    });
+    if (ModelExists()) PlayConfirmationSound();
     UpdateChecks();
     // Model commands are enabled only when there is a model to work on.
     if (ModelExists()) EnableModelMenus(g_mainMenu);
@@ -413,8 +418,10 @@ const CommandRoute kRoutes[] = {
     {IDM_NC_EDIT, IDM_NC_EDIT, Plain<EditNc>},
     {IDM_EXIT, IDM_EXIT, Plain<ExitCommand>},
     {IDM_WORK_LOAD, IDM_WORK_LOAD, [](WindowId w, unsigned id, LParam l) { WorkLoadCommand(w, id, l); }},
-    {IDM_WORK_LOAD_ROTARY, IDM_WORK_LOAD_ROTARY, [](WindowId w, unsigned id, LParam l) { WorkLoadCommand(w, id, l); }},
-    {IDM_WORK_LOAD_REVERSE, IDM_WORK_LOAD_REVERSE, [](WindowId w, unsigned id, LParam l) { WorkLoadCommand(w, id, l); }},
+    {IDM_WORK_LOAD_ROTARY, IDM_WORK_LOAD_ROTARY,
+     [](WindowId w, unsigned id, LParam l) { WorkLoadCommand(w, id, l); }},
+    {IDM_WORK_LOAD_REVERSE, IDM_WORK_LOAD_REVERSE,
+     [](WindowId w, unsigned id, LParam l) { WorkLoadCommand(w, id, l); }},
     {IDM_WORK_DEFINE_TWO_POINT, IDM_WORK_DEFINE_TWO_POINT, WorkDefineOrSaveCommand},
     {IDM_WORK_DEFINE_ORIGIN, IDM_WORK_DEFINE_ORIGIN, WorkDefineOrSaveCommand},
     {IDM_WORK_SAVE, IDM_WORK_SAVE, WorkDefineOrSaveCommand},

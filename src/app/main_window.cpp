@@ -229,7 +229,7 @@ void ForwardOldWheel(WindowId window, WParam wParam, LParam lParam) {
 
 void SettleResize(WindowId window) {
     if (NowMs() - g_resizeTick <= RESIZE_SETTLE_MS) return;
-    const int previous = SetCursor(IDC_WAIT);
+    SetCursor(IDC_WAIT);
     KillTimer(window, TIMER_RESIZE);
     g_resizeTimer = 0;
     g_resizeTick = NowMs();
@@ -239,7 +239,6 @@ void SettleResize(WindowId window) {
     g_forcePanelPaint = 1;
     InvalidateRect(window, nullptr, true);
     UpdateWindow(window);
-    (void)previous;
     SetDragCursor();
 }
 

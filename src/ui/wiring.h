@@ -14,9 +14,9 @@ void InstallServices();
 
 // One seam: a replaceable entry of a lower part that a higher part fills.
 struct SeamInfo {
-    std::string table;    // the record that holds the entry (g_appServices, g_serviceHooks, ...)
-    std::string name;     // the entry
-    bool installed;       // something is installed in it now
+    std::string table;     // the record that holds the entry (g_appServices, g_serviceHooks, ...)
+    std::string name;      // the entry
+    bool installed;        // something is installed in it now
     std::string waitsFor;  // the feature that will fill it; empty for a seam that is filled today
 };
 // Every seam of the program with its state. A seam is either filled by InstallServices or waits

@@ -19,8 +19,8 @@ std::string Example(const std::string& name) {
 }
 
 std::vector<std::string> Definitions() {
-    return {"-I", Example("kirvex.ini"), "-T", Example("example.ttl"), "-C", Example("fanuc.ctl"),
-            "-M", Example("vmc.mtl")};
+    return {"-I", Example("kirvex.ini"), "-T", Example("example.ttl"),
+            "-C", Example("fanuc.ctl"),  "-M", Example("vmc.mtl")};
 }
 
 TEST(WindowImageE2eTest, ARunWithTheWindowShowsWhatAFreshRenderOfItsResultShows) {
@@ -35,7 +35,9 @@ TEST(WindowImageE2eTest, ARunWithTheWindowShowsWhatAFreshRenderOfItsResultShows)
     std::vector<std::string> show = Definitions();
     show.push_back("-D");
     show.push_back(dir.file("result.dmf"));
-    ASSERT_EQ(test::RunKirvex(dir, show, "wait 1000\nclose\n", {"KIRVEX_WINDOW_IMAGE=" + dir.file("fresh.png")}), 0);
+    ASSERT_EQ(
+        test::RunKirvex(dir, show, "wait 1000\nclose\n", {"KIRVEX_WINDOW_IMAGE=" + dir.file("fresh.png")}),
+        0);
 
     const test::PngPixels after = test::ReadPngPixels(dir.file("after_run.png"));
     const test::PngPixels fresh = test::ReadPngPixels(dir.file("fresh.png"));
@@ -49,7 +51,8 @@ TEST(WindowImageE2eTest, ARunWithTheWindowShowsWhatAFreshRenderOfItsResultShows)
     // shows the part in other colours (several shades of it: the faces and the cuts).
     auto pixel = [&](int x, int y) {
         const std::size_t i = (static_cast<std::size_t>(y) * after.width + x) * 3;
-        return (std::uint32_t{after.rgb[i]} << 16) | (std::uint32_t{after.rgb[i + 1]} << 8) | after.rgb[i + 2];
+        return (std::uint32_t{after.rgb[i]} << 16) | (std::uint32_t{after.rgb[i + 1]} << 8) |
+               after.rgb[i + 2];
     };
     const std::uint32_t background = pixel(after.width - 1, after.height - 1);
     int part = 0;
@@ -59,7 +62,8 @@ TEST(WindowImageE2eTest, ARunWithTheWindowShowsWhatAFreshRenderOfItsResultShows)
             const std::uint32_t p = pixel(x, y);
             if (p == background || p == 0) continue;
             ++part;
-            if (shades.size() < 64 && std::find(shades.begin(), shades.end(), p) == shades.end()) shades.push_back(p);
+            if (shades.size() < 64 && std::find(shades.begin(), shades.end(), p) == shades.end())
+                shades.push_back(p);
         }
     }
     EXPECT_GT(part, after.width * after.height / 10);

@@ -96,8 +96,9 @@ class StartupWiringRun : public ::testing::Test {
             display::RenderFullPicture();
             for (int y = g_viewRect.top; y < g_viewRect.bottom; ++y)
                 for (int x = g_viewRect.left; x < g_viewRect.right; ++x)
-                    (closing_.picture.GetPixel(x, y) == display::g_backBuffer.GetPixel(x, y) ? closing_.freshEqual
-                                                                                           : closing_.freshDiffer)++;
+                    (closing_.picture.GetPixel(x, y) == display::g_backBuffer.GetPixel(x, y)
+                         ? closing_.freshEqual
+                         : closing_.freshDiffer)++;
         });
     }
     void TearDown() override {
@@ -111,8 +112,8 @@ class StartupWiringRun : public ::testing::Test {
     int Start(const std::string& script) {
         backend_.AddScript(script);
         InstallServices();
-        const std::string args = "-I " + kExamples + "kirvex.ini -C " + kExamples + "fanuc.ctl -M " + kExamples +
-                                 "vmc.mtl -T " + kExamples + "example.ttl";
+        const std::string args = "-I " + kExamples + "kirvex.ini -C " + kExamples + "fanuc.ctl -M " +
+                                 kExamples + "vmc.mtl -T " + kExamples + "example.ttl";
         return WinMain(args, SW_SHOWDEFAULT);
     }
 
@@ -124,11 +125,16 @@ class StartupWiringRun : public ::testing::Test {
 
 TEST_F(StartupWiringRun, MenuCommandsLoadTheirFilesAndTheWindowShowsTheModel) {
     const std::string stl = std::string(KX_FIXTURES_DIR) + "/stl/pyramid.stl";
-    const int code = Start("file " + kExamples + "bracket.nc\n"
+    const int code = Start("file " + kExamples +
+                           "bracket.nc\n"
                            "command 32771\n"
-                           "file " + stl + " 2\n"
+                           "file " +
+                           stl +
+                           " 2\n"
                            "command 32784\n"
-                           "file " + kExamples + "example.ttl\n"
+                           "file " +
+                           kExamples +
+                           "example.ttl\n"
                            "command 32781\n"
                            "command 32844\n"
                            "dialog ok x=1.5 y=-2 z=30\n"
@@ -154,7 +160,8 @@ TEST_F(StartupWiringRun, MenuCommandsLoadTheirFilesAndTheWindowShowsTheModel) {
     EXPECT_EQ(closing_.controlPoint[2], 30.0);
     // 138 with a model and another pitch tells that the pitch waits for the next definition.
     bool told = false;
-    for (const HeadlessBox& box : backend_.Boxes()) told = told || box.text.find("被切削材の精度") != std::string::npos;
+    for (const HeadlessBox& box : backend_.Boxes())
+        told = told || box.text.find("被切削材の精度") != std::string::npos;
     EXPECT_TRUE(told);
     // The window shows exactly what a fresh render of the state shows, and it is no blank view.
     EXPECT_GT(closing_.backBufferWidth, 0);
@@ -170,11 +177,12 @@ TEST_F(StartupWiringRun, MenuCommandsLoadTheirFilesAndTheWindowShowsTheModel) {
 }
 
 TEST_F(StartupWiringRun, AWrongDialogFieldChangesNothing) {
-    const int code = Start("dialog ok pitch=abc\n"
-                           "command 138\n"
-                           "dialog ok w=3\n"
-                           "command 154\n"
-                           "close\n");
+    const int code = Start(
+        "dialog ok pitch=abc\n"
+        "command 138\n"
+        "dialog ok w=3\n"
+        "command 154\n"
+        "close\n");
     EXPECT_EQ(code, 0);
     ASSERT_TRUE(closing_.seen);
     EXPECT_EQ(closing_.controlPoint[0], 0.0);
