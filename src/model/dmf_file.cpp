@@ -169,8 +169,8 @@ int StatusResult(WriteStatus status) {
 }  // namespace
 
 int WriteDmfFile(const std::string& path) {
-    if (g_modelKind == MODEL_NONE || g_workZ == nullptr || g_cellAttr == nullptr || g_gridNx < 2 ||
-        g_gridNy < 2)
+    if (g_modelKind == MODEL_NONE || g_workZ == nullptr || g_cellAttr == nullptr || g_gridNx < 1 ||
+        g_gridNy < 1)
         return DMF_WRITE_FAILED;
     const bool asInt = g_dmfIntValues != 0;
     if (asInt && (!std::isfinite(g_dmfUnit) || g_dmfUnit == 0.0f)) return DMF_WRITE_FAILED;
@@ -637,12 +637,15 @@ int ReadDmfGridTransformed() {
                     if (!(u >= -eps && u <= (h.nx - 1) + eps && w >= -eps && w <= (h.ny - 1) + eps)) continue;
                     u = std::clamp(u, 0.0, double(h.nx - 1));
                     w = std::clamp(w, 0.0, double(h.ny - 1));
-                    const std::size_t i0 = std::min(static_cast<std::size_t>(u), fnx - 2);
-                    const std::size_t j0 = std::min(static_cast<std::size_t>(w), fny - 2);
+                    // The cell pair around the point; a file one cell wide has a single cell there.
+                    const std::size_t i0 = std::min(static_cast<std::size_t>(u), fnx > 1 ? fnx - 2 : 0);
+                    const std::size_t j0 = std::min(static_cast<std::size_t>(w), fny > 1 ? fny - 2 : 0);
+                    const std::size_t di = fnx > 1 ? 1 : 0, dj = fny > 1 ? fnx : 0;
                     const double tu = u - i0, tw = w - j0;
                     const float* r0 = &all[j0 * fnx + i0];
-                    const float* r1 = r0 + fnx;
-                    const double z = (r0[0] * (1 - tu) + r0[1] * tu) * (1 - tw) + (r1[0] * (1 - tu) + r1[1] * tu) * tw;
+                    const float* r1 = r0 + dj;
+                    const double z =
+                        (r0[0] * (1 - tu) + r0[di] * tu) * (1 - tw) + (r1[0] * (1 - tu) + r1[di] * tu) * tw;
                     float& c = g_workZ[static_cast<std::size_t>(l) * nx + k];
                     if (static_cast<float>(z) > c) c = static_cast<float>(z);
                 }

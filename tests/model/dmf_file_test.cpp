@@ -345,6 +345,59 @@ TEST_F(DmfFileTest, HeightsThatAreNotNumbersAreRefused) {
     }
 }
 
+// A grid one cell wide or deep is a workpiece like any other: it loads, saves to the same bytes
+// and turns.
+TEST_F(DmfFileTest, GridOneCellWideIsRead) {
+    DmfHeader h;
+    h.transform[9] = 10.0;
+    h.transform[10] = 20.0;
+    h.nx = 1;
+    h.ny = 4;
+    h.pitch = h.pitch2 = 1.0;
+    h.extraSize = 5;
+    std::string bytes(DMF_HEADER_SIZE, '\0');
+    EncodeDmfHeader(h, std::span<std::uint8_t, DMF_HEADER_SIZE>(reinterpret_cast<std::uint8_t*>(bytes.data()),
+                                                                DMF_HEADER_SIZE));
+    auto append = [&](auto v) { bytes.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    for (float z : {1.0f, 2.0f, 3.0f, 4.0f}) append(z);
+    for (std::uint8_t a : {1, 2, 3, 4}) append(a);
+    for (std::int32_t line : {11, 12, 13, 14}) append(line);
+    append(std::int32_t{0});
+    append(std::int32_t{1});
+    append(-1.0f);
+    const std::string path = dir_.write("column.dmf", bytes);
+    g_dmfSaveLevel = 3;
+
+    ASSERT_EQ(LoadDmfWork(path), LOAD_OK);
+    EXPECT_EQ(g_gridNx, 1);
+    EXPECT_EQ(g_gridNy, 4);
+    EXPECT_EQ(g_gridLastCol, 0);
+    EXPECT_EQ(g_gridCells, 4);
+    EXPECT_EQ(g_modelMax[0], 10.0);
+    EXPECT_EQ(g_modelMax[1], 23.0);
+    EXPECT_EQ(g_modelMax[2], 4.0);
+    EXPECT_EQ(g_workZ[3], 4.0f);
+    EXPECT_EQ(g_cellAttr[2], 3);
+    EXPECT_EQ(g_cellLine[1], 12);
+    ASSERT_EQ(WriteDmfFile(dir_.file("again.dmf")), DMF_WRITE_OK);
+    EXPECT_EQ(test::ReadFileBytes(dir_.file("again.dmf")), bytes);
+
+    // A quarter turn about Z lays the column along X: file cell j lands at X = 10 - j.
+    ResetWorkGrid();
+    g_rotaryLoad = 1;
+    g_rotaryAxis = 2;
+    g_rotaryCentre[0] = 10.0;
+    g_rotaryCentre[1] = 20.0;
+    SetRotaryAngle(90.0);
+    ASSERT_EQ(LoadDmfWork(path), LOAD_OK);
+    g_rotaryLoad = 0;
+    ASSERT_EQ(g_gridNx, 4);
+    ASSERT_EQ(g_gridNy, 2);
+    EXPECT_EQ(g_gridOrigin[0], 7.0);
+    for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(g_workZ[k], 4.0f - k) << k;
+    for (int k = 4; k < 8; ++k) EXPECT_FLOAT_EQ(g_workZ[k], -1.0f) << k;
+}
+
 TEST_F(DmfFileTest, CompatibilityWithTheWorkGrid) {
     Define(0, 0, 0, 10, 10, 5, 1.0);
     const std::string path = dir_.file("w.dmf");
