@@ -26,9 +26,8 @@ void FinishBandContext(CutBandContext& s) {
                     s.heightCheck > TOOL_CHECK_NO)
                        ? 1
                        : 0;
-    s.neckException =
-        (s.arborCheck == ARBOR_CHECK_OUTPUT && (p.lengthForm == PROFILE_LENGTH2 || p.lengthForm == PROFILE_LENGTH3) && s.taperOpen) ? 1
-                                                                                                            : 0;
+    const bool neckTool = p.lengthForm == PROFILE_LENGTH2 || p.lengthForm == PROFILE_LENGTH3;
+    s.neckException = (s.arborCheck == ARBOR_CHECK_OUTPUT && neckTool && s.taperOpen) ? 1 : 0;
 }
 
 std::int32_t CellLineNumber(int moveLineNo, int mainLineNo, int inSubprogram, int generated) {

@@ -43,7 +43,7 @@ int MakeRoomForPosition(CutBandContext& s, int n) {
                 n = static_cast<int>(g_cutJobs.size());
             }
         }
-        if (s_bandPointers.capacity() < static_cast<std::size_t>(n)) s_bandPointers.reserve(static_cast<std::size_t>(n));
+        s_bandPointers.reserve(static_cast<std::size_t>(n));
     } catch (const std::bad_alloc&) {
         return 0;
     }
@@ -65,12 +65,15 @@ int StartCutWorkers() {
     const int n = std::max(1, g_cutBandCount);
     int created = 0;
     try {
+        if (g_cutAllocFailureForTest.workerJobs) throw std::bad_alloc();
         g_cutJobs.assign(static_cast<std::size_t>(n), CutBandJob{});
         if (n > 1) created = s_pool.Start(n - 1, WorkerTask, nullptr);
     } catch (const std::bad_alloc&) {
-        // No workers then: the positions are cut on the calling thread.
+        // No workers then: every position makes room for its bands and cuts them on the calling
+        // thread.
         s_pool.Stop();
-        created = 0;
+        g_cutJobs.clear();
+        return 0;
     }
     for (int i = 0; i < n; ++i) g_cutJobs[static_cast<std::size_t>(i)].hasThread = (i < created) ? 1 : 0;
     return created;

@@ -46,6 +46,7 @@ extern long g_cutMinCellsPerBand;
 struct CutAllocFailureForTest {
     int band = -1;            // the band of this index fails as an allocation inside it would
     int positionBuffers = 0;  // 1: making room for the position fails (nothing is cut)
+    int workerJobs = 0;       // 1: StartCutWorkers finds no room for the jobs (no workers start)
 };
 extern CutAllocFailureForTest g_cutAllocFailureForTest;
 

@@ -77,10 +77,17 @@ bool ReadCheckedHeader(DmfHeader& header) {
     return CheckDmfHeader(header, s_open.size) == DMF_HEADER_OK;
 }
 
-// Whether every height and the bottom value of the open file are numbers, read ahead from just
-// after the header; the file is left there again. A NaN or infinite height would pass every later
-// comparison unseen and reach the grid's coordinates and the view's scales.
-bool HeightsAreNumbers(const DmfHeader& h) {
+// What the heights and the bottom value of the open file hold, read ahead from just after the
+// header; the file is left there again.
+struct HeightScan {
+    bool read = false;        // every height and the bottom value could be read
+    bool infinite = false;    // a height is infinite
+    bool notANumber = false;  // a height is NaN
+    float bottom = 0.0f;
+};
+
+HeightScan ScanHeights(const DmfHeader& h) {
+    HeightScan scan;
     const bool isInt = h.unit != 0.0;
     const float unit = isInt ? static_cast<float>(h.unit) : g_dmfUnit;
     const std::uint64_t cells =
@@ -93,15 +100,29 @@ bool HeightsAreNumbers(const DmfHeader& h) {
         for (std::uint64_t done = 0; ok && done < cells; done += chunk) {
             const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, cells - done));
             ok = ReadRow(values.data(), n, isInt, unit, scratch.data());
-            for (std::size_t i = 0; ok && i < n; ++i) ok = std::isfinite(values[i]);
+            for (std::size_t i = 0; ok && i < n; ++i) {
+                scan.infinite = scan.infinite || std::isinf(values[i]);
+                scan.notANumber = scan.notANumber || std::isnan(values[i]);
+            }
         }
     } catch (const std::bad_alloc&) {
         ok = false;
     }
-    float bottom = 0.0f;
     ok = ok && SkipBytes(static_cast<std::uint64_t>(h.extraSize) * cells + 8) &&
-         ReadValue(isInt, unit, bottom) && std::isfinite(bottom);
-    return ::fseeko(g_dmfFile, static_cast<off_t>(DMF_HEADER_SIZE), SEEK_SET) == 0 && ok;
+         ReadValue(isInt, unit, scan.bottom);
+    scan.read = ::fseeko(g_dmfFile, static_cast<off_t>(DMF_HEADER_SIZE), SEEK_SET) == 0 && ok;
+    return scan;
+}
+
+// Whether the heights can become the work. A NaN cell is kept: it loses every comparison, so no
+// cut, maximum or merge ever takes it, and BOTTOM FILTER turns it into the floor. What no later
+// step could mend is refused: an infinite height (it would be the top of the work, or turn into
+// one), a uniform block whose one value is NaN (the top of the work would be NaN), and a bottom
+// value that is not finite (the floor of the work).
+bool HeightsFitTheWork(const DmfHeader& h) {
+    const HeightScan scan = ScanHeights(h);
+    return scan.read && !scan.infinite && !(h.layout == DMF_LAYOUT_UNIFORM && scan.notANumber) &&
+           std::isfinite(scan.bottom);
 }
 
 void FillCellCoordinates() {
@@ -165,8 +186,8 @@ int StatusResult(WriteStatus status) {
 }  // namespace
 
 int WriteDmfFile(const std::string& path) {
-    if (g_modelKind == MODEL_NONE || g_workZ == nullptr || g_cellAttr == nullptr || g_gridNx < 2 ||
-        g_gridNy < 2)
+    if (g_modelKind == MODEL_NONE || g_workZ == nullptr || g_cellAttr == nullptr || g_gridNx < 1 ||
+        g_gridNy < 1)
         return DMF_WRITE_FAILED;
     const bool asInt = g_dmfIntValues != 0;
     if (asInt && (!std::isfinite(g_dmfUnit) || g_dmfUnit == 0.0f)) return DMF_WRITE_FAILED;
@@ -361,7 +382,10 @@ int ReadDmfGridInto(int nx, int ny, double& pitch, float* destination) {
     const DmfHeader& h = s_open.header;
     if (nx != h.nx || ny != h.ny) return 0;
     s_open.headerRead = false;
-    if (!HeightsAreNumbers(h)) return 0;
+    // Another grid is only compared with the work or merged into it, where a NaN never wins; an
+    // infinite height would win a merge and become the top of the work.
+    const HeightScan scan = ScanHeights(h);
+    if (!scan.read || scan.infinite) return 0;
     pitch = h.pitch2;
     const bool isInt = h.unit != 0.0;
     if (isInt) g_dmfUnit = static_cast<float>(h.unit);
@@ -417,12 +441,13 @@ int ReadDmfHeaderTransformed() {
 
     double mn[3] = {9999999.0, 9999999.0, 9999999.0};
     double mx[3] = {-9999999.0, -9999999.0, -9999999.0};
-    bool numbers = true;  // a NaN compares false and would slip past the box test below
+    // A point with a NaN height turns into NaN coordinates, which every comparison passes over, so
+    // it stays out of the box; the grid takes it at the bottom, inside the box of the bottom's
+    // corners. An infinite height makes the box infinite and is refused below.
     auto grow = [&](double x, double y, double z) {
         double p[3] = {x, y, z};
         TransformWorkPoint(p);
         for (int k = 0; k < 3; ++k) {
-            if (!std::isfinite(p[k])) numbers = false;
             if (p[k] < mn[k]) mn[k] = p[k];
             if (p[k] > mx[k]) mx[k] = p[k];
         }
@@ -450,13 +475,12 @@ int ReadDmfHeaderTransformed() {
         return LOAD_NO_MEMORY;
     }
     float bottom = 0.0f;
-    if (!SkipBytes(8) || !ReadValue(isInt, unit, bottom)) return LOAD_DAMAGED;
+    // The bottom closes every profile and is the floor of the turned work.
+    if (!SkipBytes(8) || !ReadValue(isInt, unit, bottom) || !std::isfinite(bottom)) return LOAD_DAMAGED;
     grow(ox, oy, bottom);
     grow(lastX, oy, bottom);
     grow(ox, lastY, bottom);
     grow(lastX, lastY, bottom);
-    // Heights that are not finite numbers make no box.
-    if (!numbers) return LOAD_DAMAGED;
     for (int k = 0; k < 3; ++k)
         if (!(mn[k] <= mx[k]) || !std::isfinite(mn[k]) || !std::isfinite(mx[k])) return LOAD_DAMAGED;
 
@@ -561,12 +585,17 @@ int ReadDmfGridTransformed() {
         std::vector<std::int32_t> scratch(isInt ? fnx : 0);
         float uniform = 0.0f;
         if (h.layout == DMF_LAYOUT_UNIFORM && !ReadValue(isInt, unit, uniform)) return 0;
+        // A height that is not a number stands for no material: it is taken at the bottom, as the
+        // bottom filter would take it, so that the profiles through it stay closed.
         auto readRow = [&](std::vector<float>& out) {
             if (h.layout == DMF_LAYOUT_UNIFORM) {
                 std::fill(out.begin(), out.end(), uniform);
-                return true;
+            } else if (!ReadRow(out.data(), fnx, isInt, unit, scratch.data())) {
+                return false;
             }
-            return ReadRow(out.data(), fnx, isInt, unit, scratch.data());
+            for (float& z : out)
+                if (std::isnan(z)) z = static_cast<float>(b);
+            return true;
         };
 
         if (g_rotaryAxis == 1) {
@@ -633,12 +662,15 @@ int ReadDmfGridTransformed() {
                     if (!(u >= -eps && u <= (h.nx - 1) + eps && w >= -eps && w <= (h.ny - 1) + eps)) continue;
                     u = std::clamp(u, 0.0, double(h.nx - 1));
                     w = std::clamp(w, 0.0, double(h.ny - 1));
-                    const std::size_t i0 = std::min(static_cast<std::size_t>(u), fnx - 2);
-                    const std::size_t j0 = std::min(static_cast<std::size_t>(w), fny - 2);
+                    // The cell pair around the point; a file one cell wide has a single cell there.
+                    const std::size_t i0 = std::min(static_cast<std::size_t>(u), fnx > 1 ? fnx - 2 : 0);
+                    const std::size_t j0 = std::min(static_cast<std::size_t>(w), fny > 1 ? fny - 2 : 0);
+                    const std::size_t di = fnx > 1 ? 1 : 0, dj = fny > 1 ? fnx : 0;
                     const double tu = u - i0, tw = w - j0;
                     const float* r0 = &all[j0 * fnx + i0];
-                    const float* r1 = r0 + fnx;
-                    const double z = (r0[0] * (1 - tu) + r0[1] * tu) * (1 - tw) + (r1[0] * (1 - tu) + r1[1] * tu) * tw;
+                    const float* r1 = r0 + dj;
+                    const double z =
+                        (r0[0] * (1 - tu) + r0[di] * tu) * (1 - tw) + (r1[0] * (1 - tu) + r1[di] * tu) * tw;
                     float& c = g_workZ[static_cast<std::size_t>(l) * nx + k];
                     if (static_cast<float>(z) > c) c = static_cast<float>(z);
                 }
@@ -695,7 +727,7 @@ int LoadDmfWork(const std::string& path) {
         CloseDmfFile();
         return LOAD_NO_MEMORY;
     }
-    if (!HeightsAreNumbers(s_open.header)) {
+    if (!HeightsFitTheWork(s_open.header)) {
         CloseDmfFile();
         return LOAD_DAMAGED;
     }

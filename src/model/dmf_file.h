@@ -92,7 +92,8 @@ int ReadDmfHeaderTransformed();
 int ReadDmfGridTransformed();
 
 // After ReadDmfHeader: the Z values only into a caller's grid of the file's own size nx x ny. The
-// pitch read goes to pitch. 1 ok, 0 when the sizes differ from the header's or a read failed.
+// pitch read goes to pitch. 1 ok, 0 when the sizes differ from the header's, a read failed or a
+// height is infinite (NaN heights are read as they stand).
 int ReadDmfGridInto(int nx, int ny, double& pitch, float* destination);
 
 // 0 the file fits the work grid, 1 it cannot be opened (or its header is cut short), 2 origin
@@ -103,7 +104,10 @@ int CheckDmfCompatible(const std::string& path);
 
 // Loads a DMF file as the work (rotated when g_rotaryLoad is set): the plain load up to
 // ResetWorkModel, the rotated one up to ClearCellAttributes. The caller marks the storage ready
-// and saves the undo copy. A damaged file leaves the loaded work as it was.
+// and saves the undo copy. A damaged file leaves the loaded work as it was. A NaN height is kept
+// as it stands by the plain load (ClampGridToFloor makes it the floor) and taken at the bottom
+// by the rotated one; an infinite height, a uniform block of NaN and a bottom that is not finite
+// count as damage.
 int LoadDmfWork(const std::string& path);
 
 // Turns a work just loaded by a loader plug-in by the load rotation: writes it to a private

@@ -78,7 +78,7 @@ void DmfOriginFromTransform(const double t[12], double& originX, double& originY
 
 namespace {
 bool SizesAreSound(const DmfHeader& h) {
-    if (h.nx < 2 || h.ny < 2) return false;
+    if (h.nx < 1 || h.ny < 1) return false;
     const std::int64_t cells = static_cast<std::int64_t>(h.nx) * h.ny;
     return cells <= std::numeric_limits<std::int32_t>::max();
 }

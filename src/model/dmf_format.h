@@ -50,7 +50,7 @@ struct DmfHeader {
 // Why a header was refused (DMF_HEADER_OK when it was not).
 enum DmfHeaderCheck : int {
     DMF_HEADER_OK = 0,
-    DMF_HEADER_BAD_SIZE = 1,    // nx or ny below 2, or nx * ny beyond a 32-bit signed cell count
+    DMF_HEADER_BAD_SIZE = 1,    // nx or ny below 1, or nx * ny beyond a 32-bit signed cell count
     DMF_HEADER_BAD_PITCH = 2,   // the pitch read is not a positive finite number
     DMF_HEADER_BAD_UNIT = 3,    // a unit that is not finite or does not survive float32
     DMF_HEADER_BAD_EXTRA = 4,   // extra size other than 0, 1 or 5

@@ -232,6 +232,20 @@ TEST(CutBandsThreaded, MemoryOverIsReportedByThePosition) {
         EXPECT_DOUBLE_EQ(g_cutVolume, depths * 0.25);
         StopCutWorkers();
     }
+    // Without room for the jobs no worker starts, and the bands are cut on the calling thread.
+    ResetCuttingEngine();
+    g_cutBandCount = 4;
+    g_cutAllocFailureForTest.workerJobs = 1;
+    EXPECT_EQ(StartCutWorkers(), 0);
+    EXPECT_EQ(CutWorkerThreads(), 0);
+    g_cutAllocFailureForTest.workerJobs = 0;
+    g_cutMinCellsPerBand = 1;
+    TestGrid g(41, 41, 0.5, 0.0f);
+    CutBandContext ctx = test::PlainSetup(test::FlatProfile(4));
+    test::CutOnce(ctx, 10.0, 10.0, -1.0, 2.0, 4);
+    EXPECT_EQ(g_cutMemoryOver, 0);
+    EXPECT_EQ(g.Z(20, 16), -1.0f);
+    EXPECT_EQ(g.Z(20, 24), -1.0f);
     ResetCuttingEngine();
     g_cutBandCount = 0;
 }

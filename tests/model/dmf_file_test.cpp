@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -98,6 +99,32 @@ protected:
             EXPECT_EQ(std::memcmp(g_workZ, z.data(), z.size() * sizeof(float)), 0);
         }
     };
+
+    // Loads a file turned about the axis by the angle, as the turned load of the work command does.
+    static int LoadTurned(const std::string& path, int axis, double angle) {
+        g_rotaryLoad = 1;
+        g_rotaryAxis = axis;
+        SetRotaryAngle(angle);
+        const int result = LoadDmfWork(path);
+        g_rotaryLoad = 0;
+        return result;
+    }
+
+    // The Z values of a file read into a grid of the file's own size, filled with -1 beforehand;
+    // the reader's result.
+    static int ReadIntoOwnGrid(const std::string& path, std::vector<float>& grid) {
+        if (OpenDmfFile(path) == nullptr) return -1;
+        double origin[3];
+        int nx = 0, ny = 0;
+        int result = ReadDmfHeader(origin, nx, ny);
+        if (result == 1) {
+            grid.assign(static_cast<std::size_t>(nx) * ny, -1.0f);
+            double pitch = 0;
+            result = ReadDmfGridInto(nx, ny, pitch, grid.data());
+        }
+        CloseDmfFile();
+        return result;
+    }
 
     test::TempDir dir_;
 };
@@ -310,39 +337,154 @@ TEST_F(DmfFileTest, HostileFilesAreRefusedWithTheWorkIntact) {
     before.ExpectUnchanged();
 }
 
-// Heights that are not numbers: the box test of the turned load cannot see a NaN (it compares
-// false), and a turn about X or Y carries the height into the grid coordinates.
-TEST_F(DmfFileTest, HeightsThatAreNotNumbersAreRefused) {
-    for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
-        SCOPED_TRACE(bad);
-        Define(0, 0, 0, 6, 4, 5, 1.0);
-        Cut(2, 1, bad);
-        const std::string path = dir_.file("nan.dmf");
+// A NaN height loses every comparison: it never becomes the top of the work, and BOTTOM FILTER
+// (ClampGridToFloor after the load) turns it into the floor.
+TEST_F(DmfFileTest, NaNHeightsAreReadAndTheBottomFilterMakesThemTheFloor) {
+    Define(0, 0, -2, 6, 4, 5, 1.0);
+    Cut(2, 1, std::numeric_limits<float>::quiet_NaN());
+    Cut(4, 3, 1.5f);
+    const std::string path = dir_.file("nan.dmf");
+    ASSERT_EQ(WriteDmfFile(path), DMF_WRITE_OK);
+    ResetWorkGrid();
+    ASSERT_EQ(LoadDmfWork(path), LOAD_OK);
+    const int nan = 2 + 1 * 7;
+    EXPECT_TRUE(std::isnan(g_workZ[nan]));
+    EXPECT_EQ(g_workZ[4 + 3 * 7], 1.5f);
+    EXPECT_EQ(g_modelMax[2], 5.0);
+    EXPECT_EQ(g_workBoxMax[2], 5.0);
+    EXPECT_EQ(g_floorZ, -2.0);
+    ClampGridToFloor();
+    EXPECT_EQ(g_workZ[nan], -2.0f);
+    EXPECT_EQ(g_workZ[nan + 1], 5.0f);
+    EXPECT_EQ(g_workZ[4 + 3 * 7], 1.5f);
+
+    // Into another grid as it stands.
+    std::vector<float> grid;
+    ASSERT_EQ(ReadIntoOwnGrid(path, grid), 1);
+    EXPECT_TRUE(std::isnan(grid[nan]));
+    EXPECT_EQ(grid[nan - 1], 5.0f);
+}
+
+// In the turned load a NaN height is taken at the file's bottom, as the bottom filter would take
+// it: its cell lies at the bottom and its neighbours keep their heights.
+TEST_F(DmfFileTest, RotatedLoadLeavesNaNCellsAtTheBottom) {
+    Define(0, 0, -2, 6, 4, 5, 1.0);
+    Cut(2, 1, std::numeric_limits<float>::quiet_NaN());
+    const std::string path = dir_.file("nan.dmf");
+    ASSERT_EQ(WriteDmfFile(path), DMF_WRITE_OK);
+    for (int axis : {0, 1, 2}) {
+        SCOPED_TRACE(axis);
+        ResetWorkGrid();
+        ASSERT_EQ(LoadTurned(path, axis, 0.0), LOAD_OK);
+        ASSERT_EQ(g_gridCells, 7 * 5);
+        EXPECT_EQ(g_modelMax[2], 5.0);
+        EXPECT_EQ(g_floorZ, -2.0);
+        for (int c = 0; c < g_gridCells; ++c) EXPECT_FLOAT_EQ(g_workZ[c], c == 2 + 1 * 7 ? -2.0f : 5.0f) << c;
+    }
+}
+
+// Refused, with the work left as it was, are only the values that no later step could mend: an
+// infinite height (the top of the work, or a flip away from it), the one value of a uniform block
+// when it is NaN (the top of the work), and a bottom that is not finite (the floor of the work).
+TEST_F(DmfFileTest, HeightsThatNoLaterStepCanMendAreRefused) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* what;
+        float height, uniformValue, bottom;
+        bool plain, rotated, into;  // read by the plain load, the turned load, into another grid
+    } cases[] = {
+        {"infinite height", inf, 5, -2, false, false, false},
+        {"minus infinite height", -inf, 5, -2, false, false, false},
+        {"uniform NaN", 0, nan, -2, false, true, true},
+        {"NaN bottom", 1, 5, nan, false, false, true},
+        {"infinite bottom", 1, 5, -inf, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetWorkGrid();
+        Define(0, 0, -2, 6, 4, 5, 1.0);
+        if (std::isnan(c.uniformValue))
+            std::fill(g_workZ, g_workZ + g_gridCells, c.uniformValue);
+        else
+            Cut(2, 1, c.height);
+        g_bottomZ = c.bottom;
+        const std::string path = dir_.file("bad.dmf");
         ASSERT_EQ(WriteDmfFile(path), DMF_WRITE_OK);
-        Cut(2, 1, 1.5f);
-        const Snapshot before = Snapshot::Take();
-        EXPECT_EQ(LoadDmfWork(path), LOAD_DAMAGED);
-        before.ExpectUnchanged();
+        // The work a refused load must leave as it was.
+        auto loadedWork = [] {
+            ResetWorkGrid();
+            Define(0, 0, 0, 20, 10, 5, 1.0);
+            Cut(3, 4, 1.25f);
+            return Snapshot::Take();
+        };
+        Snapshot before = loadedWork();
+        EXPECT_EQ(LoadDmfWork(path), c.plain ? LOAD_OK : LOAD_DAMAGED);
+        if (!c.plain) before.ExpectUnchanged();
         for (int axis : {0, 1, 2}) {
             SCOPED_TRACE(axis);
-            g_rotaryLoad = 1;
-            g_rotaryAxis = axis;
-            SetRotaryAngle(30.0);
-            EXPECT_EQ(LoadDmfWork(path), LOAD_DAMAGED);
-            g_rotaryLoad = 0;
-            before.ExpectUnchanged();
+            before = loadedWork();
+            EXPECT_EQ(LoadTurned(path, axis, 30.0), c.rotated ? LOAD_OK : LOAD_DAMAGED);
+            if (c.rotated) {
+                EXPECT_TRUE(std::isfinite(g_modelMax[2]) && std::isfinite(g_floorZ));
+            } else {
+                before.ExpectUnchanged();
+            }
         }
-        // Nor are they read into another buffer.
-        ASSERT_NE(OpenDmfFile(path), nullptr);
-        double origin[3];
-        int nx = 0, ny = 0;
-        ASSERT_EQ(ReadDmfHeader(origin, nx, ny), 1);
-        std::vector<float> grid(static_cast<std::size_t>(nx) * ny, -1.0f);
-        double pitch = 0;
-        EXPECT_EQ(ReadDmfGridInto(nx, ny, pitch, grid.data()), 0);
-        CloseDmfFile();
-        EXPECT_EQ(grid, std::vector<float>(grid.size(), -1.0f));
+        std::vector<float> grid;
+        EXPECT_EQ(ReadIntoOwnGrid(path, grid), c.into ? 1 : 0);
+        if (!c.into) {
+            EXPECT_EQ(grid, std::vector<float>(grid.size(), -1.0f));
+        }
     }
+}
+
+// A grid one cell wide or deep is a workpiece like any other: it loads, saves to the same bytes
+// and turns.
+TEST_F(DmfFileTest, GridOneCellWideIsRead) {
+    DmfHeader h;
+    h.transform[9] = 10.0;
+    h.transform[10] = 20.0;
+    h.nx = 1;
+    h.ny = 4;
+    h.pitch = h.pitch2 = 1.0;
+    h.extraSize = 5;
+    std::string bytes(DMF_HEADER_SIZE, '\0');
+    EncodeDmfHeader(h, std::span<std::uint8_t, DMF_HEADER_SIZE>(reinterpret_cast<std::uint8_t*>(bytes.data()),
+                                                                DMF_HEADER_SIZE));
+    auto append = [&](auto v) { bytes.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    for (float z : {1.0f, 2.0f, 3.0f, 4.0f}) append(z);
+    for (std::uint8_t a : {1, 2, 3, 4}) append(a);
+    for (std::int32_t line : {11, 12, 13, 14}) append(line);
+    append(std::int32_t{0});
+    append(std::int32_t{1});
+    append(-1.0f);
+    const std::string path = dir_.write("column.dmf", bytes);
+    g_dmfSaveLevel = 3;
+
+    ASSERT_EQ(LoadDmfWork(path), LOAD_OK);
+    EXPECT_EQ(g_gridNx, 1);
+    EXPECT_EQ(g_gridNy, 4);
+    EXPECT_EQ(g_gridLastCol, 0);
+    EXPECT_EQ(g_gridCells, 4);
+    EXPECT_EQ(g_modelMax[0], 10.0);
+    EXPECT_EQ(g_modelMax[1], 23.0);
+    EXPECT_EQ(g_modelMax[2], 4.0);
+    EXPECT_EQ(g_workZ[3], 4.0f);
+    EXPECT_EQ(g_cellAttr[2], 3);
+    EXPECT_EQ(g_cellLine[1], 12);
+    ASSERT_EQ(WriteDmfFile(dir_.file("again.dmf")), DMF_WRITE_OK);
+    EXPECT_EQ(test::ReadFileBytes(dir_.file("again.dmf")), bytes);
+
+    // A quarter turn about Z lays the column along X: file cell j lands at X = 10 - j.
+    ResetWorkGrid();
+    g_rotaryCentre[0] = 10.0;
+    g_rotaryCentre[1] = 20.0;
+    ASSERT_EQ(LoadTurned(path, 2, 90.0), LOAD_OK);
+    ASSERT_EQ(g_gridNx, 4);
+    ASSERT_EQ(g_gridNy, 2);
+    EXPECT_EQ(g_gridOrigin[0], 7.0);
+    for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(g_workZ[k], 4.0f - k) << k;
+    for (int k = 4; k < 8; ++k) EXPECT_FLOAT_EQ(g_workZ[k], -1.0f) << k;
 }
 
 TEST_F(DmfFileTest, CompatibilityWithTheWorkGrid) {

@@ -96,7 +96,9 @@ TEST(DmfFormatTest, HeaderChecksRefuseWhatCannotBeTrusted) {
     const Case cases[] = {
         {"sound", GoodHeader(10, 20, 0, 0), 156 + 800 + 12, DMF_HEADER_OK},
         {"negative nx", with([](DmfHeader& h) { h.nx = -5; }), enough, DMF_HEADER_BAD_SIZE},
-        {"nx of 1", with([](DmfHeader& h) { h.nx = 1; }), enough, DMF_HEADER_BAD_SIZE},
+        {"nx of 1", with([](DmfHeader& h) { h.nx = 1; }), enough, DMF_HEADER_OK},
+        {"nx and ny of 1", with([](DmfHeader& h) { h.nx = h.ny = 1; }), 156 + 4 + 12, DMF_HEADER_OK},
+        {"nx of 0", with([](DmfHeader& h) { h.nx = 0; }), enough, DMF_HEADER_BAD_SIZE},
         {"ny of 0", with([](DmfHeader& h) { h.ny = 0; }), enough, DMF_HEADER_BAD_SIZE},
         {"cells overflow", with([](DmfHeader& h) { h.nx = h.ny = 46341; }), enough, DMF_HEADER_BAD_SIZE},
         {"huge sizes", with([](DmfHeader& h) { h.nx = h.ny = 0x7FFFFFFF; }), enough, DMF_HEADER_BAD_SIZE},

@@ -30,6 +30,17 @@ TEST_F(Golden, AbsoluteAndIncremental) {
                      "end\n"));
 }
 
+// Every run starts from the interpreter's defaults: an arc without R or centre words does not
+// take the radius form and radius a program before it left.
+TEST_F(Golden, AProgramStartsFromTheDefaultsWhateverTheLastOneLeft) {
+    const std::string program = "G02 X10. Y0. F100.\n";
+    const std::string fresh = Run(program);
+    for (double& v : g_controlPoint) v = 0.0;
+    Run("G91 G02 X10. Y0. R5. F100.\nG51.1 X0.\nD7 G81 R2. Z-5. X1.\n");
+    for (double& v : g_controlPoint) v = 0.0;
+    EXPECT_EQ(Run(program), fresh);
+}
+
 TEST_F(Golden, G92SetsThePositionAbsoluteEvenUnderG91) {
     EXPECT_EQ(Run("G92 X0. Y0. Z0.\n"
                   "G00 X10. Y10.\n"

@@ -1,5 +1,5 @@
 // nc_moves CTL NC [TTL [MTL]]: runs an NC program through the interpreter and prints one line per
-// finalised move and the final NC state. A test instrument, not part of the product.
+// move a run executes and the final NC state. A test instrument, not part of the product.
 
 #include <cstdio>
 
