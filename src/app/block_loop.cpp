@@ -154,18 +154,14 @@ bool MoveAboveWork() {
 
 void MoveInAir(WindowId window) {
     const bool rapid = g_move.motion == MOVE_RAPID;
-    if (g_runMode != RUN_RESULT && g_runHooks.drawControlPointCells != nullptr)
-        g_runHooks.drawControlPointCells(window, 1);
-    if (g_optimiseRun && g_runHooks.recordOptimisedStep != nullptr) g_runHooks.recordOptimisedStep(0, 1);
+    if (g_runMode != RUN_RESULT) run::DrawControlPointCells(window, 1);
+    if (g_optimiseRun) run::RecordOptimisedStep(0, 1);
     g_cutHappened = 0;
     const int before = g_stepState;
     if (!rapid && g_stepState != STEP_AIR_FEED) g_stepState = STEP_AIR_FEED;
     if (rapid && g_stepState != STEP_RAPID) g_stepState = STEP_RAPID;
-    if (before == STEP_CUTTING && g_stepState != before && Drawing() && g_soundsOn &&
-        g_runHooks.playLoop != nullptr)
-        g_runHooks.playLoop(0);
-    if (Drawing() && g_toolDisplayOn && g_runHooks.moveToolImage != nullptr)
-        g_runHooks.moveToolImage(g_move.endM);
+    if (before == STEP_CUTTING && g_stepState != before && Drawing() && g_soundsOn) run::PlayLoop(0);
+    if (Drawing() && g_toolDisplayOn) run::MoveToolImage(g_move.endM);
 }
 
 // Steps 12-23 of a pass: the block's own work after its move is known.
@@ -176,7 +172,7 @@ Pass ExecuteBlock(WindowId window) {
     if (g_blockG == 92 || (g_optimiseRequested && ActiveReaderPlugin() != nullptr &&
                            ActiveReaderPlugin()->startPoint != nullptr)) {
         g_optimiseRequested = 0;
-        if (g_optimiseRun && g_runHooks.writeG92Block != nullptr) g_runHooks.writeG92Block();
+        if (g_optimiseRun) run::WriteG92Block();
         return PASS_NEXT;
     }
     if (g_blockG == 68) return PASS_NEXT;
@@ -190,17 +186,15 @@ Pass ExecuteBlock(WindowId window) {
     if (g_progressBarOn && g_subStack.level == 0) UpdateRunProgress(0);
     if (g_pumpDuringRun) PumpMessagesThrottled();
     for (int a = 0; a < 3; ++a) g_moveDelta[a] = g_move.endM[a] - g_move.startM[a];
-    if (g_optimiseRun && g_optNcMode != 0 && (g_toolWord > 0 || g_blockM >= 0 || g_spindleSpeed > 0) &&
-        g_runHooks.writeOptimisedWords != nullptr)
-        g_runHooks.writeOptimisedWords();
+    if (g_optimiseRun && g_optNcMode != 0 && (g_toolWord > 0 || g_blockM >= 0 || g_spindleSpeed > 0))
+        run::WriteOptimisedWords();
     // 21. Null and axial moves.
     g_axialMove = 0;
     if (motion == MOVE_RAPID || motion == MOVE_LINE) {
         const bool xySame = g_moveDelta[0] == 0.0 && g_moveDelta[1] == 0.0;
         if (xySame && g_moveDelta[2] != 0.0) g_axialMove = 1;
         if (xySame && g_moveDelta[2] == 0.0) {
-            if (Drawing() && g_toolDisplayOn && g_runHooks.moveToolImage != nullptr)
-                g_runHooks.moveToolImage(g_move.endM);
+            if (Drawing() && g_toolDisplayOn) run::MoveToolImage(g_move.endM);
             return PASS_NEXT;
         }
     } else if (arc && g_move.arcLength == 0.0) {
@@ -216,21 +210,19 @@ Pass ExecuteBlock(WindowId window) {
     g_programReach.realMove = 1;
     if (g_runMode == RUN_RESULT || g_runMode == RUN_TIP_PATH || g_runMode == RUN_COMMAND_PATH) {
         if (g_runMode == RUN_RESULT) {
-            if (g_pathAtResult && g_runHooks.drawMovePath != nullptr) g_runHooks.drawMovePath(0);
+            if (g_pathAtResult) run::DrawMovePath(0);
         } else {
-            if (g_runHooks.drawMovePath != nullptr)
-                g_runHooks.drawMovePath(g_runMode == RUN_TIP_PATH ? 1 : 2);
+            run::DrawMovePath(g_runMode == RUN_TIP_PATH ? 1 : 2);
             if (motion == MOVE_NURBS) g_move.motion = MOVE_RAPID;
             return PASS_NEXT;
         }
-    } else if (g_pathAtStart && g_runHooks.drawMovePath != nullptr) {
-        g_runHooks.drawMovePath(0);
+    } else if (g_pathAtStart) {
+        run::DrawMovePath(0);
     }
     g_shortStepLoad = ShortStepLoad{};
     if (motion == MOVE_NURBS) return RunNurbsSteps(window) == MOVE_END_RUN ? PASS_END : PASS_NEXT;
     if (motion >= 4) {
-        if (g_interferenceState != 0 && g_runHooks.writeInterferenceEntry != nullptr)
-            g_runHooks.writeInterferenceEntry();
+        if (g_interferenceState != 0) run::WriteInterferenceEntry();
         return PASS_NEXT;
     }
     if (motion == MOVE_RAPID && g_ignoreG00) return PASS_NEXT;
@@ -247,7 +239,7 @@ Pass KeysAndRequests(WindowId window) {
     if (g_runMode >= RUN_RESULT && CheckAbortKey(window)) return PASS_END;
     if (g_runMode >= RUN_TIP_PATH) return PASS_NEXT;
     if (RunKeyDown(window, VK_TAB)) {
-        if (g_runHooks.drawInfoPanel != nullptr) g_runHooks.drawInfoPanel(window);
+        run::DrawInfoPanel(window);
         RebuildWholePicture();
         g_runAborted = 0;
         if (g_commandMenuDialog != NO_WINDOW && IsWindowVisible(g_commandMenuDialog))
@@ -303,15 +295,15 @@ Pass RunPass(WindowId window) {
     } else {
         if (KeysAndRequests(window) == PASS_END) return PASS_END;
         // 7. Partners and the map-file handshake.
-        if (g_syncMode == SYNC_MODE_SYNC && g_runHooks.waitAtSyncPoint != nullptr) {
-            const int r = g_runHooks.waitAtSyncPoint();
+        if (g_syncMode == SYNC_MODE_SYNC) {
+            const int r = run::WaitAtSyncPoint();
             if (r == SYNC_PAUSE) g_stopRequest = 1;
             if (r == SYNC_END) {
                 g_runAborted = 1;
                 return PASS_END;
             }
         } else if (g_syncMode == SYNC_MODE_MAPFILE && !g_optimiseRun) {
-            if (g_runHooks.publishMapFileBlock != nullptr) g_runHooks.publishMapFileBlock();
+            run::PublishMapFileBlock();
             g_handshakeWaiting = 1;
             g_stopRequest = 1;
         }
@@ -358,22 +350,21 @@ bool ToolDefined(int n) {
 }
 
 void ChangeToTool(WindowId window, int n, bool wait2) {
-    if (g_optimiseRun && (g_cutDataMode == 1 || g_cutDataMode == 2) && g_runHooks.writeCutDataTool != nullptr)
-        g_runHooks.writeCutDataTool(n);
+    if (g_optimiseRun && (g_cutDataMode == 1 || g_cutDataMode == 2)) run::WriteCutDataTool(n);
     if (n >= 0 && static_cast<std::size_t>(n) < g_toolLimits.size() &&
         g_toolLimits[static_cast<std::size_t>(n)].kind > 10) {
         if (g_limitFile == nullptr) OpenLimitPointFile(n);
         if (g_limitFile != nullptr) std::fprintf(g_limitFile, "T%02d\n", n);
     }
     g_shownTool = n;
-    if (g_runHooks.writeToolRequirementLine != nullptr) g_runHooks.writeToolRequirementLine(0, 0);
+    run::WriteToolRequirementLine(0, 0);
     if (Drawing()) {
         if (g_soundsOn) {
             ToolDialogPaint(wait2 ? 1 : 2);
             g_toolDialogPaint = wait2 ? 2 : 1;
-            if (g_runHooks.stopSounds != nullptr) g_runHooks.stopSounds();
-            if (g_runHooks.playToEnd != nullptr) g_runHooks.playToEnd("toolchg.wav");
-            if (g_runHooks.playLoop != nullptr) g_runHooks.playLoop(0);
+            run::StopSounds();
+            run::PlayToEnd("toolchg.wav");
+            run::PlayLoop(0);
         }
         g_stepState = STEP_RAPID;
     }

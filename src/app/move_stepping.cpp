@@ -38,7 +38,7 @@ bool IsArc(int motion) {
 
 void PlayLoop(int sound) {
     if (!g_soundsOn || (g_runMode != RUN_REAL && g_runMode != RUN_SKIP)) return;
-    if (g_runHooks.playLoop != nullptr) g_runHooks.playLoop(sound);
+    run::PlayLoop(sound);
 }
 
 void SetStepGridPos() {
@@ -102,18 +102,15 @@ void GrowDirtyRectAroundTool() {
 
 void Redraw() {
     RedrawDirtyRegion(g_toolDisplayOn);
-    if (g_toolDisplayOn && g_runHooks.moveToolImage != nullptr) g_runHooks.moveToolImage(g_controlPoint);
+    if (g_toolDisplayOn) run::MoveToolImage(g_controlPoint);
 }
 
 void WriteInterference2(int i, int n) {
-    if (g_runHooks.openInterference2Log == nullptr) return;
-    if (g_runHooks.openInterference2Log() && g_runHooks.writeInterference2Entry != nullptr)
-        g_runHooks.writeInterference2Entry(i, n, g_controlPoint);
+    if (run::OpenInterference2Log()) run::WriteInterference2Entry(i, n, g_controlPoint);
 }
 
 int Evaluate() {
-    return g_runHooks.evaluateInterference != nullptr ? g_runHooks.evaluateInterference()
-                                                      : INTERFERENCE_GO_ON;
+    return run::EvaluateInterference();
 }
 
 void CutHere(int step) {
@@ -133,16 +130,15 @@ int EndRunOutOfMemory(WindowId window) {
 }
 
 void RecordOptimised(int step) {
-    if (!g_optimiseRun || g_runHooks.recordOptimisedStep == nullptr) return;
-    g_runHooks.recordOptimisedStep(g_contactState != 0 ? 1 : 0, step);
+    if (!g_optimiseRun) return;
+    run::RecordOptimisedStep(g_contactState != 0 ? 1 : 0, step);
 }
 
 // The end of a move: the abort, a last evaluation, the pending interference entry.
 int EndOfMove() {
     if (g_runAborted) return MOVE_END_RUN;
     if (g_stepState == STEP_INTERFERENCE && Evaluate() == INTERFERENCE_END_RUN) return MOVE_END_RUN;
-    if (g_interferenceState != 0 && g_runHooks.writeInterferenceEntry != nullptr)
-        g_runHooks.writeInterferenceEntry();
+    if (g_interferenceState != 0) run::WriteInterferenceEntry();
     return MOVE_DONE;
 }
 
@@ -154,7 +150,7 @@ bool RunKeyDown(WindowId window, int virtualKey) {
 
 bool CheckAbortKey(WindowId window) {
     if (g_syncMode == SYNC_MODE_NO && RunKeyDown(window, g_escapeKey)) {
-        if (g_soundsOn && g_runHooks.stopSounds != nullptr) g_runHooks.stopSounds();
+        if (g_soundsOn) run::StopSounds();
         g_runAborted = 1;
         if (g_exitFailureOnAbort) g_exitStatus = -1;
         return true;
@@ -288,8 +284,7 @@ int RunMoveSteps(WindowId window) {
         SetStepGridPos();
         if (g_pumpDuringRun) PumpMessagesThrottled();
 
-        if (g_runMode != RUN_RESULT && g_runHooks.drawControlPointCells != nullptr)
-            g_runHooks.drawControlPointCells(window, i);
+        if (g_runMode != RUN_RESULT) run::DrawControlPointCells(window, i);
         CutHere(i);
         if (g_cutMemoryOver) return EndRunOutOfMemory(window);
         if (g_cutHappened && (g_runMode == RUN_REAL || g_runMode == RUN_SKIP)) GrowDirtyRectAroundTool();
@@ -370,7 +365,7 @@ double NurbsSpanLengthOf(const NurbsCurveView& c, int span) {
 }
 
 int RunNurbsSteps(WindowId window) {
-    const NurbsCurveView* curve = g_runHooks.currentNurbs != nullptr ? g_runHooks.currentNurbs() : nullptr;
+    const NurbsCurveView* curve = run::CurrentNurbs();
     NcMove& m = g_move;
     const double feed = m.feed;
     const int spindle = m.spindle;
@@ -414,8 +409,7 @@ int RunNurbsSteps(WindowId window) {
             const double dx = m.endM[0] - g_prevControlPoint[0], dy = m.endM[1] - g_prevControlPoint[1],
                          dz = m.endM[2] - g_prevControlPoint[2];
             g_stepLength = std::sqrt(dx * dx + dy * dy + dz * dz);
-            if (g_runMode != RUN_RESULT && g_runHooks.drawControlPointCells != nullptr)
-                g_runHooks.drawControlPointCells(window, piece);
+            if (g_runMode != RUN_RESULT) run::DrawControlPointCells(window, piece);
             CutHere(piece);
             if (g_cutMemoryOver) return EndRunOutOfMemory(window);
             if (g_cutHappened && (g_runMode == RUN_REAL || g_runMode == RUN_SKIP)) GrowDirtyRectAroundTool();

@@ -1,6 +1,6 @@
+#include "app/run_end.h"
 #include "display/lattice.h"
 #include "display/view_transform.h"
-#include "app/run_end.h"
 
 #include <cstdio>
 
@@ -43,7 +43,7 @@ void PaintToolDialog() {
 }
 
 void PlayToEnd(const char* name) {
-    if (g_runHooks.playToEnd != nullptr) g_runHooks.playToEnd(name);
+    run::PlayToEnd(name);
 }
 
 // The run's alarm; an unattended run's log line also takes what else the user must know when no
@@ -107,8 +107,7 @@ void CloseAlarmLog(WindowId) {
     if (g_alarmLog == nullptr) return;
     std::fclose(g_alarmLog);
     g_alarmLog = nullptr;
-    if (!g_noDisplay && g_radiusCheckList == 2)
-        services::ShellOpen("alarm.txt");
+    if (!g_noDisplay && g_radiusCheckList == 2) services::ShellOpen("alarm.txt");
 }
 
 void CloseInterferenceLog(WindowId) {
@@ -119,7 +118,7 @@ void CloseInterferenceLog(WindowId) {
 void FinishRun(WindowId window) {
     const bool display = !g_noDisplay;
     // 1. Partners end at their next sync point.
-    if (g_syncMode == SYNC_MODE_SYNC && g_runHooks.endSync != nullptr) g_runHooks.endSync();
+    if (g_syncMode == SYNC_MODE_SYNC) run::EndSync();
     // 2.-4. The run's resources.
     g_runPaused = 0;
     g_blockG = 0;
@@ -135,8 +134,8 @@ void FinishRun(WindowId window) {
     if (display) {
         EndWindowDraw(window);
         BeginWindowDraw(window);
-        if (g_runHooks.drawStopModeButtons != nullptr) g_runHooks.drawStopModeButtons(window);
-        if (g_runHooks.drawNcDataCell != nullptr) g_runHooks.drawNcDataCell(window);
+        run::DrawStopModeButtons(window);
+        run::DrawNcDataCell(window);
     }
     // 6. The control point.
     const bool normalEnd = g_stepState != STEP_INTERFERENCE && !g_runAborted && g_ncError <= 0;
@@ -162,15 +161,15 @@ void FinishRun(WindowId window) {
     }
     // 7. Control-point cells, the tool, the axis triad.
     if (display) {
-        if (g_runHooks.drawControlPointCells != nullptr) g_runHooks.drawControlPointCells(window, 1);
+        run::DrawControlPointCells(window, 1);
         if (g_toolDisplayOn) {
             if (normalEnd) {
-                if (g_runHooks.moveToolImage != nullptr) g_runHooks.moveToolImage(g_controlPoint);
-            } else if (g_runHooks.drawToolOutlineAt != nullptr) {
-                g_runHooks.drawToolOutlineAt(g_controlPoint);
+                run::MoveToolImage(g_controlPoint);
+            } else {
+                run::DrawToolOutlineAt(g_controlPoint);
             }
         }
-        if (g_runHooks.drawAxisTriad != nullptr) g_runHooks.drawAxisTriad();
+        run::DrawAxisTriad();
         EndWindowDraw(window);
     }
     // The one alarm that sums up the run.
@@ -183,7 +182,7 @@ void FinishRun(WindowId window) {
                                    g_stepState != STEP_INTERFERENCE;
     if (g_stepState != STEP_INTERFERENCE && g_ncError <= 0) {
         if (!g_runAborted && (g_runMode == RUN_REAL || g_runMode == RUN_SKIP) && g_soundsOn) {
-            if (g_runHooks.stopSounds != nullptr) g_runHooks.stopSounds();
+            run::StopSounds();
             PlayToEnd("toolchg.wav");
         }
     } else {
@@ -207,7 +206,7 @@ void FinishRun(WindowId window) {
         g_alarmCode = ChooseRunAlarm(in);
         const bool rapidKind =
             g_alarmCode == ALARM_G00 || g_alarmCode == ALARM_OVERLOAD || g_alarmCode == ALARM_RAPID_FEED;
-        if (g_soundsOn && rapidKind && g_runHooks.playOnce != nullptr) g_runHooks.playOnce("pokin.wav");
+        if (g_soundsOn && rapidKind) run::PlayOnce("pokin.wav");
     }
     // The alarm of the machining modes, before the progress closes.
     if (g_runMode == RUN_REAL || g_runMode == RUN_SKIP || g_ncMissing) {
@@ -229,24 +228,20 @@ void FinishRun(WindowId window) {
             g_runMode = RUN_IDLE;
             InvalidateRect(window, nullptr, false);
             UpdateWindow(window);
-            if (g_toolDisplayOn && g_contact.toolNo >= 0 && g_runHooks.drawToolOutlineAt != nullptr)
-                g_runHooks.drawToolOutlineAt(g_contact.controlPoint);
+            if (g_toolDisplayOn && g_contact.toolNo >= 0) run::DrawToolOutlineAt(g_contact.controlPoint);
         }
         if (!g_ncMissing) ShowRunAlarm(window, nothingAfterStart);
     }
     // 13.-15. Requirement lists and the optimised outputs.
-    if (g_runHooks.writeToolRequirementLine != nullptr)
-        g_runHooks.writeToolRequirementLine(g_runAborted, g_alarmCode);
-    if (AnyRequirementCheckIsOutput() && g_runMode < RUN_TIP_PATH &&
-        g_runHooks.closeNeededLengthFile != nullptr)
-        g_runHooks.closeNeededLengthFile(!g_automaticRun && !g_batchNoOpen);
-    if (g_optimiseRun && g_runHooks.closeRunOutputs != nullptr) g_runHooks.closeRunOutputs(window);
+    run::WriteToolRequirementLine(g_runAborted, g_alarmCode);
+    if (AnyRequirementCheckIsOutput() && g_runMode < RUN_TIP_PATH)
+        run::CloseNeededLengthFile(!g_automaticRun && !g_batchNoOpen);
+    if (g_optimiseRun) run::CloseRunOutputs(window);
     // 16. The limit-point log.
     if (g_limitFile != nullptr) {
         std::fclose(g_limitFile);
         g_limitFile = nullptr;
-        if (g_limitFileLines > 0 && !g_batchNoOpenLogs &&
-            !g_automaticRun) {
+        if (g_limitFileLines > 0 && !g_batchNoOpenLogs && !g_automaticRun) {
             if (g_limitFileMode == 1) {
                 services::ShellOpen("limitp.txt");
             } else if (g_currentToolNo >= 0 &&
@@ -259,8 +254,7 @@ void FinishRun(WindowId window) {
     // 17.-18.
     CloseAlarmLog(window);
     CloseInterferenceLog(window);
-    if (g_syncMode == SYNC_MODE_MAPFILE && !g_optimiseRun && g_runHooks.endMapFile != nullptr)
-        g_runHooks.endMapFile();
+    if (g_syncMode == SYNC_MODE_MAPFILE && !g_optimiseRun) run::EndMapFile();
     // Idle again: the drag cursor, the job's exit status, the run state.
     SetDragCursor();
     // An unattended run fails when it could not run its program through: whoever started it

@@ -83,8 +83,7 @@ void HandleRunCommand(WindowId window, unsigned id, LParam) {
     SetCutGridContext(g_workZ, g_cellAttr, g_cellLine, g_gridNx, g_gridNy, g_gridLastCol, g_gridLastRow,
                       g_cellArea);
     if (g_runPaused) {
-        if (g_editorWindowOpen && g_runHooks.editorJumpToLine != nullptr)
-            g_runHooks.editorJumpToLine(g_shownLineNo);
+        if (g_editorWindowOpen) run::EditorJumpToLine(g_shownLineNo);
         if (g_runTimer != 0) KillTimer(window, TIMER_RUN);
         g_runTimer = 0;
         // The command chosen sets the mode of the resumed part; an optimise run stays one.
@@ -132,8 +131,7 @@ void HandleRunCommand(WindowId window, unsigned id, LParam) {
             g_runMode = RUN_COMMAND_PATH;
             break;
         case IDM_RUN_OPTIMISE:
-            if (!g_noDisplay && g_runHooks.optimiseDialog != nullptr &&
-                g_runHooks.optimiseDialog(window) != 1) {
+            if (!g_noDisplay && run::OptimiseDialog(window) != 1) {
                 SetCursor(IDC_ARROW);
                 return;
             }
@@ -148,16 +146,14 @@ void HandleRunCommand(WindowId window, unsigned id, LParam) {
             return;
     }
     // 8.-9.
-    if (AnyRequirementCheckIsOutput() && g_runMode <= RUN_RESULT &&
-        g_runHooks.openNeededLengthFile != nullptr)
-        g_runHooks.openNeededLengthFile();
+    if (AnyRequirementCheckIsOutput() && g_runMode <= RUN_RESULT) run::OpenNeededLengthFile();
     if (g_inFileSubMode) LoadProgramIntoMemory();
     ResetInterpreter();
     g_ncCellState = 1;
     if (g_cutBandCount > 0) StartCutWorkers();
     if (g_shareMode) g_redrawCounter = 0;
-    if (g_syncMode == SYNC_MODE_SYNC && g_runHooks.clearSyncBlock != nullptr) g_runHooks.clearSyncBlock();
-    if (g_optimiseRun && g_runHooks.openRunOutputs != nullptr) g_runHooks.openRunOutputs();
+    if (g_syncMode == SYNC_MODE_SYNC) run::ClearSyncBlock();
+    if (g_optimiseRun) run::OpenRunOutputs();
     // 10. The limit-point log of the current tool and the NC source.
     if (g_limitFile != nullptr) std::fclose(g_limitFile);
     g_limitFile = nullptr;

@@ -1,6 +1,6 @@
+#include "app/run_stops.h"
 #include "display/lattice.h"
 #include "display/view_transform.h"
-#include "app/run_stops.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -42,7 +42,7 @@ using namespace platform;
 namespace {
 
 void DrawNcCell(WindowId window) {
-    if (g_runHooks.drawNcDataCell != nullptr) g_runHooks.drawNcDataCell(window);
+    run::DrawNcDataCell(window);
 }
 
 void KillRunTimer(WindowId window) {
@@ -100,7 +100,7 @@ int PauseRun(WindowId window) {
     }
     g_pauseBlink = 0;
     if ((g_runMode == RUN_REAL || g_runMode == RUN_SKIP) && g_soundsOn && g_stepState != STEP_RAPID) {
-        if (g_stepState == STEP_CUTTING && g_runHooks.playLoop != nullptr) g_runHooks.playLoop(0);
+        if (g_stepState == STEP_CUTTING) run::PlayLoop(0);
     }
     g_stepState = STEP_RAPID;
     const unsigned period = g_handshakeWaiting ? (g_syncMode == SYNC_MODE_MAPFILE ? 0u : 100u) : 500u;
@@ -152,8 +152,8 @@ void HandleRunTimer(WindowId window) {
         SetFocus(window);
         SetForegroundWindow(window);
         g_pauseBlink ^= 1;
-        if (g_runHooks.drawStopModeButtons != nullptr) g_runHooks.drawStopModeButtons(window);
-        if (g_runHooks.drawGoEscCells != nullptr) g_runHooks.drawGoEscCells(window);
+        run::DrawStopModeButtons(window);
+        run::DrawGoEscCells(window);
         UpdateMainTitle(window);
     }
     if (g_handshakeWaiting) {
@@ -164,7 +164,7 @@ void HandleRunTimer(WindowId window) {
                        ? SignalFileDeleted(g_stopSignals[static_cast<std::size_t>(i)].fileName) != 0
                        : true;
         } else if (g_syncMode == SYNC_MODE_MAPFILE) {
-            over = g_runHooks.mapFileCleared == nullptr || g_runHooks.mapFileCleared() != 0;
+            over = run::MapFileCleared() != 0;
         }
         if (over) {
             g_handshakeWaiting = 0;
@@ -173,11 +173,11 @@ void HandleRunTimer(WindowId window) {
             PostResume(window);
         }
     } else if (g_syncMode == SYNC_MODE_SYNC) {
-        const int control = g_runHooks.syncControlByte != nullptr ? g_runHooks.syncControlByte() : 0;
+        const int control = run::SyncControlByte();
         if (control != 1) {
             EndMouseDrag(window, g_animationTimer);
             KillRunTimer(window);
-            if (g_runHooks.drawGoEscCells != nullptr) g_runHooks.drawGoEscCells(window);
+            run::DrawGoEscCells(window);
             PostResume(window);
         }
     }
@@ -191,7 +191,7 @@ void ResumeFromGo(WindowId window) {
     ResetInterferenceLogState();
     EndMouseDrag(window, g_animationTimer);
     KillRunTimer(window);
-    if (g_runHooks.drawGoEscCells != nullptr) g_runHooks.drawGoEscCells(window);
+    run::DrawGoEscCells(window);
     PostResume(window);
 }
 
@@ -201,14 +201,14 @@ void AbortPausedRun(WindowId window, bool fromEscCell) {
     CloseAlarmLog(window);
     CloseInterferenceLog(window);
     if (g_syncMode == SYNC_MODE_SYNC) {
-        if (g_runHooks.endSync != nullptr) g_runHooks.endSync();
+        run::EndSync();
         return;
     }
-    if (g_soundsOn && g_runHooks.stopSounds != nullptr) g_runHooks.stopSounds();
+    if (g_soundsOn) run::StopSounds();
     EndMouseDrag(window, g_animationTimer);
     KillRunTimer(window);
     g_handshakeWaiting = 0;
-    if (g_runHooks.drawGoEscCells != nullptr) g_runHooks.drawGoEscCells(window);
+    run::DrawGoEscCells(window);
     CloseRunNcSource();
     if (g_cutBandCount > 0) StopCutWorkers();
     if (g_limitFile != nullptr) std::fclose(g_limitFile);
@@ -218,18 +218,17 @@ void AbortPausedRun(WindowId window, bool fromEscCell) {
         g_subStack.level = 0;
         EndRunProgress();
     }
-    if (g_runHooks.editorFollowLine != nullptr) g_runHooks.editorFollowLine(1);
+    run::EditorFollowLine(1);
     g_runPaused = 0;
     UpdateMainTitle(window);
     EnableMenusOnResume(window, g_mainMenu);
     g_ncCellState = 1;
     DrawNcCell(window);
-    if (g_runHooks.drawStopModeButtons != nullptr) g_runHooks.drawStopModeButtons(window);
+    run::DrawStopModeButtons(window);
     if (!g_fastRun) {
-        if (g_runHooks.writeToolRequirementLine != nullptr) g_runHooks.writeToolRequirementLine(1, 0);
-        if (AnyRequirementCheckIsOutput() && g_runMode < RUN_TIP_PATH &&
-            g_runHooks.closeNeededLengthFile != nullptr)
-            g_runHooks.closeNeededLengthFile(!g_automaticRun && !g_batchNoOpen);
+        run::WriteToolRequirementLine(1, 0);
+        if (AnyRequirementCheckIsOutput() && g_runMode < RUN_TIP_PATH)
+            run::CloseNeededLengthFile(!g_automaticRun && !g_batchNoOpen);
     }
     g_runMode = RUN_IDLE;
     g_runAborted = 0;

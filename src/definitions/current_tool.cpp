@@ -415,8 +415,7 @@ void SelectCurrentTool(int n, int draw, double clearanceBase) {
     if (g_toolDisplayOn && draw != 0) {
         const int slot = g_toolTopColourMode == 0 ? std::clamp(ct.pen, 0, 7) : COLOUR_TOOL_TOP;
         SetToolTopColour(g_colours[slot]);
-        if (g_currentToolHooks.buildToolOutline != nullptr)
-            g_currentToolHooks.buildToolOutline(g_toolArbors[n]);
+        BuildToolOutline(g_toolArbors[n]);
     }
 
     // A tool of the file replaces the plug-in's tool.

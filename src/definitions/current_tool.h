@@ -132,6 +132,10 @@ struct CurrentToolHooks {
     void (*buildToolOutline)(ArborRecord holder) = nullptr;
 };
 extern CurrentToolHooks g_currentToolHooks;
+// Rebuilds the tool picture for the holder; nothing while the display has not installed it.
+inline void BuildToolOutline(ArborRecord holder) {
+    if (g_currentToolHooks.buildToolOutline != nullptr) g_currentToolHooks.buildToolOutline(holder);
+}
 
 // Puts the current-tool block, the envelope and the globals above back to their start-up state.
 void ResetCurrentTool();

@@ -45,11 +45,9 @@ void ReadName(std::string_view line) {
     // The name lives in a 256-byte field of the plug-in interface: a longer one is refused whole.
     if (rest.size() > kMaxDefinitionPath) return;
     g_machine.machineName.assign(rest);
-    if (g_serviceHooks.syncGetName != nullptr) {
-        char buffer[kMaxDefinitionPath + 1] = {};
-        std::memcpy(buffer, g_machine.machineName.data(), g_machine.machineName.size());
-        g_serviceHooks.syncGetName(buffer, &g_controllerLinkSupported);
-    }
+    char buffer[kMaxDefinitionPath + 1] = {};
+    std::memcpy(buffer, g_machine.machineName.data(), g_machine.machineName.size());
+    SyncGetName(buffer, &g_controllerLinkSupported);
 }
 
 void ReadAtcType(std::string_view line) {

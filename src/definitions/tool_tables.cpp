@@ -562,7 +562,7 @@ void ReadToolFile() {
 
     // The contact record forgets the tool it names, the default holder's file counts as not read,
     // and tool 1 is current unless the file names another.
-    if (g_toolFileHooks.resetContactTool != nullptr) g_toolFileHooks.resetContactTool();
+    ForgetContactTool();
     g_defFiles.atlLoaded = 0;
     g_shownTool = 1;
     g_currentToolNo = 1;

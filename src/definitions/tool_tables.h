@@ -165,5 +165,9 @@ struct ToolFileHooks {
     void (*resetContactTool)() = nullptr;
 };
 extern ToolFileHooks g_toolFileHooks;
+// The run's contact record forgets its tool; nothing while no run state is installed.
+inline void ForgetContactTool() {
+    if (g_toolFileHooks.resetContactTool != nullptr) g_toolFileHooks.resetContactTool();
+}
 
 }  // namespace kx

@@ -359,7 +359,7 @@ void RenderFullPicture() {
 void PaintView() {
     if (!g_noDisplay) {
         if (!g_skipPanelPaint || g_forcePanelPaint) {
-            if (g_paintHooks.drawInfoPanel != nullptr) g_paintHooks.drawInfoPanel();
+            paint::DrawInfoPanel();
         }
         g_skipPanelPaint = 0;
         g_forcePanelPaint = 0;
@@ -374,8 +374,8 @@ void PaintView() {
         } else {
             if (hasModel) {
                 RenderModelIntoBackBuffer();
-                if (g_paintHooks.basicDifferenceShown && g_paintHooks.drawBasicDifference != nullptr) {
-                    g_paintHooks.drawBasicDifference();
+                if (g_paintHooks.basicDifferenceShown) {
+                    paint::DrawBasicDifference();
                 }
                 CopyBackBufferToWindow(g_viewRect);
             } else {
@@ -386,13 +386,12 @@ void PaintView() {
             g_zoomedOut = 0;
             g_viewChanged = 0;
         }
-        if (g_toolDisplayOn && hasModel && g_paintHooks.drawToolImage != nullptr)
-            g_paintHooks.drawToolImage();
-        if (g_paintHooks.drawAxisTriad != nullptr) g_paintHooks.drawAxisTriad();
+        if (g_toolDisplayOn && hasModel) paint::DrawToolImage();
+        paint::DrawAxisTriad();
     }
     if (!g_firstPaintDone) {
         g_firstPaintDone = 1;
-        if (g_soundsOn && g_paintHooks.firstPaintSound != nullptr) g_paintHooks.firstPaintSound();
+        if (g_soundsOn) paint::FirstPaintSound();
     }
 }
 

@@ -33,6 +33,25 @@ struct PaintHooks {
 };
 extern PaintHooks g_paintHooks;
 
+// A paint calls every entry through these; an entry not installed draws nothing.
+namespace paint {
+inline void DrawInfoPanel() {
+    if (g_paintHooks.drawInfoPanel != nullptr) g_paintHooks.drawInfoPanel();
+}
+inline void DrawBasicDifference() {
+    if (g_paintHooks.drawBasicDifference != nullptr) g_paintHooks.drawBasicDifference();
+}
+inline void DrawToolImage() {
+    if (g_paintHooks.drawToolImage != nullptr) g_paintHooks.drawToolImage();
+}
+inline void DrawAxisTriad() {
+    if (g_paintHooks.drawAxisTriad != nullptr) g_paintHooks.drawAxisTriad();
+}
+inline void FirstPaintSound() {
+    if (g_paintHooks.firstPaintSound != nullptr) g_paintHooks.firstPaintSound();
+}
+}  // namespace paint
+
 // Shade level 0..49 of a facet with the unit normal n.
 int ShadeLevel(const float n[3]);
 // Brush indices of the two triangles of a lattice quad (column i to i2 = i + ci, row j to

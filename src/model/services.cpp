@@ -450,6 +450,10 @@ void EditorFollowLine(int editorKind, int line) {
     if (g_serviceHooks.editorFollowLine != nullptr) g_serviceHooks.editorFollowLine(editorKind, line);
 }
 
+void SyncGetName(char* machineName, int* supported) {
+    if (g_serviceHooks.syncGetName != nullptr) g_serviceHooks.syncGetName(machineName, supported);
+}
+
 void EditorJumpToLine(int editorKind, int line, int flag) {
     if (g_serviceHooks.editorJumpToLine != nullptr) g_serviceHooks.editorJumpToLine(editorKind, line, flag);
 }

@@ -491,6 +491,9 @@ void GetFolderPart(const std::string& path, std::string& folder);
 // Keeps the external editor on the NC line being run, and makes it show a given line.
 void EditorFollowLine(int editorKind, int line);
 void EditorJumpToLine(int editorKind, int line, int flag);
+// Asks the controller-link plug-in whether it supports the machine; leaves *supported alone while
+// no plug-in answers.
+void SyncGetName(char* machineName, int* supported);
 
 // The interference state of the current block; the interpreter clears it at every block and at
 // reset. ResetInterferenceLogState clears the state fields of the interference log.
