@@ -1,5 +1,6 @@
 #include "model/services.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace kx {

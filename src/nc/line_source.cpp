@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <new>
+#include <stdexcept>
 
 #include "nc/controller_view.h"
 #include "nc/line_filters.h"
