@@ -140,7 +140,7 @@ double TipOnToolAxis(const double p[3]) {
     return p[axis] + g_workOffset[axis] - g_currentTool.shift;
 }
 
-// Step 23: a move that cannot reach the material.
+// A move that cannot reach the material.
 bool MoveAboveWork() {
     const NcMove& m = g_move;
     const double tipStart = TipOnToolAxis(m.startM);
@@ -164,7 +164,7 @@ void MoveInAir(WindowId window) {
     if (Drawing() && g_toolDisplayOn) run::MoveToolImage(g_move.endM);
 }
 
-// Steps 12-23 of a pass: the block's own work after its move is known.
+// The block's own work after its move is known.
 Pass ExecuteBlock(WindowId window) {
     g_positionDirection = -1;
     if (g_startCodeState == 0 || g_skipMove || (g_preReadLines > 0 && IsMoveDeferred())) return PASS_NEXT;
@@ -188,7 +188,7 @@ Pass ExecuteBlock(WindowId window) {
     for (int a = 0; a < 3; ++a) g_moveDelta[a] = g_move.endM[a] - g_move.startM[a];
     if (g_optimiseRun && g_optNcMode != 0 && (g_toolWord > 0 || g_blockM >= 0 || g_spindleSpeed > 0))
         run::WriteOptimisedWords();
-    // 21. Null and axial moves.
+    // Null and axial moves.
     g_axialMove = 0;
     if (motion == MOVE_RAPID || motion == MOVE_LINE) {
         const bool xySame = g_moveDelta[0] == 0.0 && g_moveDelta[1] == 0.0;
@@ -200,7 +200,7 @@ Pass ExecuteBlock(WindowId window) {
     } else if (arc && g_move.arcLength == 0.0) {
         return PASS_NEXT;
     }
-    // 22. The real move.
+    // The real move.
     for (int a = 0; a < 3; ++a) g_controlPoint[a] = g_move.endM[a];
     g_moveHappened = 1;
     if (g_ncError > 0) {
@@ -234,7 +234,9 @@ Pass ExecuteBlock(WindowId window) {
     return RunMoveSteps(window) == MOVE_END_RUN ? PASS_END : PASS_NEXT;
 }
 
-// Steps 2-6 of a pass. Answers PASS_END when the abort key ended the run.
+// What a pass checks before it reads the next block: the abort, refresh and stop keys, the periodic
+// redraw and the requests to stop (offset alarm, interference, watched cell, stop signals).
+// Answers PASS_END when the abort key ended the run.
 Pass KeysAndRequests(WindowId window) {
     if (g_runMode >= RUN_RESULT && CheckAbortKey(window)) return PASS_END;
     if (g_runMode >= RUN_TIP_PATH) return PASS_NEXT;
@@ -286,7 +288,7 @@ Pass RunPass(WindowId window) {
     const int startStateBefore = g_startCodeState;
     bool interpreted = false;
     if (g_runPaused) {
-        // 1. The block read before the pause executes now.
+        // The block read before the pause executes now.
         if (g_syncMode != SYNC_MODE_MAPFILE) EnableMenusOnResume(window, g_mainMenu);
         NextMove();
         if (Drawing()) ShowBlockInNcCell(window);
@@ -294,7 +296,7 @@ Pass RunPass(WindowId window) {
         interpreted = true;
     } else {
         if (KeysAndRequests(window) == PASS_END) return PASS_END;
-        // 7. Partners and the map-file handshake.
+        // Partners and the map-file handshake.
         if (g_syncMode == SYNC_MODE_SYNC) {
             const int r = run::WaitAtSyncPoint();
             if (r == SYNC_PAUSE) g_stopRequest = 1;
@@ -307,7 +309,7 @@ Pass RunPass(WindowId window) {
             g_handshakeWaiting = 1;
             g_stopRequest = 1;
         }
-        // 8. The stop decision.
+        // The stop decision.
         // An optimise run passes every stop (the request stays set); so does an unattended run,
         // which has nobody to resume it.
         const bool mayPause = !g_optimiseRun && !g_automaticRun;
@@ -317,7 +319,7 @@ Pass RunPass(WindowId window) {
         } else if (g_stopMode != STOP_NONE && !HandingOutMovesOfBlock()) {
             test = mayPause;
         }
-        // 9. The stop test.
+        // The stop test.
         if (test && !(g_preReadLines > 0 && IsStopDeferred())) {
             if (ReadNextNcLine() != 0) {
                 if (PauseRun(window)) return PASS_PAUSED;

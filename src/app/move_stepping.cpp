@@ -51,7 +51,7 @@ bool AnyHit() {
     return g_hitArbor || g_hitTaper || g_hitBeyondHolder || g_hitLength || g_hitChip;
 }
 
-// Step 7 of a sub-step: the step state after the cut.
+// The step state after a sub-step's cut.
 void ClassifyStep(bool rapid, double feed, int spindle) {
     if (!g_cutHappened && g_contactState == 0) {
         if (!rapid && g_stepState != STEP_AIR_FEED) {

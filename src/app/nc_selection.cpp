@@ -58,7 +58,7 @@ void EnableProgramCommands() {
         EnableMenuItem(g_mainMenu, 32941u + static_cast<unsigned>(slot), MF_BYCOMMAND | MF_ENABLED);
 }
 
-// Step 4: the command line's program, as named, with ".NC", or in the program's folder.
+// The command line's program, as named, with ".NC", or in the program's folder.
 // 1 found, 0 refused by the user, -1 missing.
 int FindCommandLineProgram(WindowId window) {
     if (CanOpen(g_ncPath)) return 1;
@@ -77,7 +77,7 @@ int FindCommandLineProgram(WindowId window) {
     return -1;
 }
 
-// Step 5: what belonged to the previous program.
+// What belonged to the previous program.
 void ResetForNewProgram() {
     g_lineNo = 0;
     g_move.lineNo = 0;
@@ -202,7 +202,7 @@ int SelectNcProgramCommand(WindowId window, unsigned id) {
         } else {
             std::string located;
             if (LocateDefinitionFile(g_ncFolderSetting, g_ncPath, located) != 0) g_ncPath = located;
-            // 4. The program must exist.
+            // The program must exist.
             const int found = FindCommandLineProgram(window);
             if (found <= 0) {
                 if (found < 0) {

@@ -117,7 +117,7 @@ void CloseInterferenceLog(WindowId) {
 
 void FinishRun(WindowId window) {
     const bool display = !g_noDisplay;
-    // 1. Partners end at their next sync point.
+    // Partners end at their next sync point.
     if (g_syncMode == SYNC_MODE_SYNC) run::EndSync();
     // 2.-4. The run's resources.
     g_runPaused = 0;
@@ -126,7 +126,7 @@ void FinishRun(WindowId window) {
     CloseRunNcSource();
     if (g_cutBandCount > 0) StopCutWorkers();
     FreeNurbsBuffers();
-    // 5. The NC-data cell shows the last block.
+    // The NC-data cell shows the last block.
     g_ncCellState = 2;
     g_shownLineNo = g_lineNo;
     g_ncCellText = g_ncLine;
@@ -137,7 +137,7 @@ void FinishRun(WindowId window) {
         run::DrawStopModeButtons(window);
         run::DrawNcDataCell(window);
     }
-    // 6. The control point.
+    // The control point.
     const bool normalEnd = g_stepState != STEP_INTERFERENCE && !g_runAborted && g_ncError <= 0;
     if (normalEnd && g_runMode >= RUN_REAL && g_runMode <= RUN_RESULT) {
         if (g_contact.toolNo >= 0) {
@@ -159,7 +159,7 @@ void FinishRun(WindowId window) {
             g_workOffset[a] = g_workOffsetAtStart[a];
         }
     }
-    // 7. Control-point cells, the tool, the axis triad.
+    // Control-point cells, the tool, the axis triad.
     if (display) {
         run::DrawControlPointCells(window, 1);
         if (g_toolDisplayOn) {
@@ -214,7 +214,7 @@ void FinishRun(WindowId window) {
     } else if ((g_runMode == RUN_TIP_PATH || g_runMode == RUN_COMMAND_PATH) && g_ncError > 0) {
         ShowRunAlarm(window, nothingAfterStart);
     }
-    // 11. Progress.
+    // Progress.
     if (g_progressBarOn) {
         g_subStack.level = 0;
         EndRunProgress();
@@ -237,7 +237,7 @@ void FinishRun(WindowId window) {
     if (AnyRequirementCheckIsOutput() && g_runMode < RUN_TIP_PATH)
         run::CloseNeededLengthFile(!g_automaticRun && !g_batchNoOpen);
     if (g_optimiseRun) run::CloseRunOutputs(window);
-    // 16. The limit-point log.
+    // The limit-point log.
     if (g_limitFile != nullptr) {
         std::fclose(g_limitFile);
         g_limitFile = nullptr;

@@ -38,7 +38,7 @@ void StartProgressTitled(WindowId window, const char* japanese, const char* engl
     if (g_progressBarOn) StartRunProgress(window, g_ncPath.c_str(), japanese, english);
 }
 
-// Step 10: the NC source. Answers 0 when the program cannot be read.
+// The NC source. Answers 0 when the program cannot be read.
 int OpenRunNcSource() {
     if (const ReaderPluginEntries* reader = ActiveReaderPlugin()) {
         if (reader->open != nullptr) reader->open(g_ncPath.c_str());
@@ -56,7 +56,7 @@ int OpenRunNcSource() {
     return OpenNcProgram();
 }
 
-// Step 11 onwards: the part of the set-up that a resumed run takes too.
+// The part of the set-up that a resumed run takes too.
 void ResumeEntry(WindowId window) {
     if (!g_noDisplay && g_syncMode == SYNC_MODE_NO) {
         SetForegroundWindow(window);
@@ -154,7 +154,7 @@ void HandleRunCommand(WindowId window, unsigned id, LParam) {
     if (g_shareMode) g_redrawCounter = 0;
     if (g_syncMode == SYNC_MODE_SYNC) run::ClearSyncBlock();
     if (g_optimiseRun) run::OpenRunOutputs();
-    // 10. The limit-point log of the current tool and the NC source.
+    // The limit-point log of the current tool and the NC source.
     if (g_limitFile != nullptr) std::fclose(g_limitFile);
     g_limitFile = nullptr;
     g_limitFileLines = 0;

@@ -27,7 +27,7 @@ extern platform::SharedMemoryRegion g_mapFileRegion;
 extern std::uint8_t* g_syncShared;
 extern std::uint8_t* g_mapFileShared;
 
-// Start-up steps 1-18 and the loop; answers the process exit code.
+// The start-up, the message loop and the shutdown; answers the process exit code.
 int WinMain(const std::string& commandLine, int showCommand);
 void RegisterMainClass();
 // Creates, shows and paints the main window; 1, or 0 when it cannot be created.
@@ -37,7 +37,7 @@ int CreateMainWindow(int showCommand);
 // another size is not touched and not used. Answers 1, or 0 when no area could be used.
 int CreateSyncArea();
 void CloseSyncArea();
-// Shutdown steps 1-12 (after the loop).
+// The shutdown after the message loop.
 void ReleaseAtShutdown();
 // The exit code by the rule: -1 when an unattended run that asked for it ended aborted, else the
 // quit code.

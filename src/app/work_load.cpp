@@ -232,7 +232,7 @@ void LogMissingInput(const std::string& path, const char* english, const char* j
 }
 
 int WorkLoadCommand(WindowId window, unsigned id, LParam) {
-    // 1. The mode of the command.
+    // The mode of the command.
     if (id == IDM_WORK_LOAD_ROTARY) g_rotaryLoad = 1;
     if (id == IDM_WORK_LOAD_REVERSE) g_reverseLoad = 1;
 
@@ -356,14 +356,14 @@ int WorkLoadCommand(WindowId window, unsigned id, LParam) {
     }
     DropWorkBackup();
 
-    // 28. The press imprint.
+    // The press imprint.
     if (g_reverseLoad && !g_workFilePath.empty()) {
         FlipPressWork(g_reverseDirection);
         if (g_soundsOn) PlaySoundFromMemory("press.wav");
     }
-    // 29. The control point.
+    // The control point.
     if (!g_startPosGiven && !pluginKind) PlaceControlPoint(g_loadStartMode, g_loadSpecifiedPoint);
-    // 30. The new model is complete.
+    // The new model is complete.
     g_storageReady = 1;
     g_startPosGiven = 0;
     g_paintState = PAINT_NONE;

@@ -116,7 +116,7 @@ void SendReportCommand(WindowId window, int runRequest) {
 }
 
 void RunBatch(WindowId window) {
-    // 1. Jobs: at most one, on a loaded work file, saved, then the program ends.
+    // Jobs: at most one, on a loaded work file, saved, then the program ends.
     unsigned jobCommand = 0;
     LParam jobParameter = 0;
     int* job = nullptr;
@@ -134,7 +134,7 @@ void RunBatch(WindowId window) {
         runRequest > 4 || (runRequest == 0 && reportRequest > 4) || !g_missingNcArgument.empty();
     if (unattended) g_unattendedJob = 1;
 
-    // 2. The work file (an empty path with the flag set is the command line's work box).
+    // The work file (an empty path with the flag set is the command line's work box).
     if (g_workFileGiven == 1) {
         Send(window, IDM_WORK_LOAD);
         if (runRequest > 4 && !g_workFilePath.empty() && g_workFileFound == 0) {
@@ -144,7 +144,7 @@ void RunBatch(WindowId window) {
         }
     }
 
-    // 3. The NC program.
+    // The NC program.
     if (g_ncFileGiven) {
         Send(window, IDM_NC_SELECT);
         if ((runRequest > 4 || reportRequest > 4) && g_ncError > 0) {
@@ -166,7 +166,7 @@ void RunBatch(WindowId window) {
     g_workFileGiven = 0;
     g_ncFileGiven = 0;
 
-    // 5. The report before the run.
+    // The report before the run.
     if (g_verifyRequest > 0 && g_verifyAfterRun == 0) {
         if (g_ncError == 0) {
             Send(window, IDM_VERIFY_REPORT, runRequest >= 5 || g_verifyRequest >= 5 || g_batchNoOpen ? 1 : 0);
@@ -184,7 +184,7 @@ void RunBatch(WindowId window) {
         g_verifyRequest = 0;
     }
 
-    // 6. The run.
+    // The run.
     const int run = g_commandLineRun;
     if (run >= 5 && !ModelExists()) {
         // Neither the work file nor the program gave a workpiece (a damaged file, no memory):
@@ -240,7 +240,7 @@ void RunBatch(WindowId window) {
         return;
     }
 
-    // 7. The report after the run.
+    // The report after the run.
     if (g_verifyRequest > 0 && g_verifyAfterRun) SendReportCommand(window, run >= 5 ? 5 : run);
 
     // The workpiece file; an unattended run that failed before it machined anything leaves the

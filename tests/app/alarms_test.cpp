@@ -128,12 +128,12 @@ TEST_F(ShowAlarmTest, LaterNcErrorsAreShownWithTheInterpretersText) {
     g_englishUi = 1;
     g_ncErrorName = "O1234";
     ShowAlarm(NO_WINDOW, 0, "/nc/part.nc", 100 + NC_ERR_SUBPROGRAM_NOT_FOUND);
-    g_ncErrorName = "G95";
+    g_ncErrorName = "G20";
     g_lineNo = 12;
     ShowAlarm(NO_WINDOW, 0, "/nc/part.nc", 100 + NC_ERR_UNSUPPORTED_CODE);
     ASSERT_EQ(backend_.Boxes().size(), 2u);
     EXPECT_EQ(backend_.Boxes()[0].caption, "Subprogram Not Found! (O1234)");
-    EXPECT_EQ(backend_.Boxes()[1].caption, "Unsupported Code! (G95)(12Line)");
+    EXPECT_EQ(backend_.Boxes()[1].caption, "Unsupported Code! (G20)(12Line)");
 }
 
 TEST_F(ShowAlarmTest, LogFormAppendsLineNumberAndMessageWithoutLineEnd) {
