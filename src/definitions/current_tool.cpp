@@ -175,7 +175,7 @@ void SelectCurrentTool(int n, int draw, double clearanceBase) {
         for (int i = 0; i < ct.attachment.stageCount; ++i)
             env.attachDrawHalfWidth[i] = ct.attachment.widths[i] / 2.0;
     }
-    g_arborCheckAttachment = (g_arborCheckMode != 0 && attachmentUsed) ? 1 : 0;
+    g_arborCheckAttachment = (g_arborCheckMode != ARBOR_CHECK_NO && attachmentUsed) ? 1 : 0;
 
     // ARBOR CLEARANCE enlarges the shank, the holder and the attachment for cutting.
     double shank = ct.lengthRecord.shankDiameter;
