@@ -2,6 +2,7 @@
 
 #include "nc/arc_geometry.h"
 #include "nc/block_interpreter.h"
+#include "nc/canned_cycles.h"
 #include "nc/nc_warnings.h"
 #include "nc/next_move.h"
 #include "nc/prescan.h"
@@ -11,6 +12,7 @@ namespace kx {
 void ResetInterpreterRun() {
     ResetNcWarnings();
     ResetArcGeometry();
+    ResetCannedCycles();
     g_lastLengthOffset = 0.0;
     g_skipMove = 0;
 }
@@ -19,6 +21,7 @@ void ResetInterpreterParts() {
     ResetBlockInterpreter();
     ResetArcGeometry();
     ResetNextMove();
+    ResetCannedCycles();
     ResetPreScan();
     ResetNcWarnings();
 }

@@ -116,7 +116,10 @@ void HandOutSequenceEntry() {
         g_arcFlipPending = 1;
     }
     for (int a = 0; a < 3; ++a) g_move.delta[a] = g_move.target[a] - g_move.prev[a];
-    if (last) q = MoveListState{};
+    if (last) {
+        q = MoveListState{};
+        ExpandNextCycleHole();
+    }
     FollowLocalShift(last);
 }
 
@@ -167,7 +170,10 @@ void HandOutFirstSequenceEntry() {
     Copy3(g_move.target, e.point);
     g_move.axisGiven = 1;
     q.readIndex = 1;
-    if (q.count <= 1) q = MoveListState{};
+    if (q.count <= 1) {
+        q = MoveListState{};
+        ExpandNextCycleHole();
+    }
     if (e.mode == MOVE_ARC_CW || e.mode == MOVE_ARC_CCW) {
         Copy3(g_move.centre, g_cycleSeqCentre);
         ComputeSequenceArc(e.mode);
