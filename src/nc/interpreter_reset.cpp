@@ -6,6 +6,7 @@
 #include "nc/nc_warnings.h"
 #include "nc/next_move.h"
 #include "nc/prescan.h"
+#include "nc/rapid_path.h"
 
 namespace kx {
 
@@ -13,6 +14,7 @@ void ResetInterpreterRun() {
     ResetNcWarnings();
     ResetArcGeometry();
     ResetCannedCycles();
+    ResetRapidPath();
     g_lastLengthOffset = 0.0;
     g_skipMove = 0;
 }
@@ -22,6 +24,7 @@ void ResetInterpreterParts() {
     ResetArcGeometry();
     ResetNextMove();
     ResetCannedCycles();
+    ResetRapidPath();
     ResetPreScan();
     ResetNcWarnings();
 }

@@ -47,8 +47,9 @@ void HandOutRapidPiece() {
     g_move.axisGiven = 1;
     g_move.fromSequence = 0;
     g_move.motion = MOVE_RAPID;
+    // The first piece starts where the block starts; each later one where the piece before ended.
+    if (q.readIndex > 0) Copy3(g_move.prev, g_move.target);
     q.readIndex += 1;
-    Copy3(g_move.prev, g_move.target);
     if (g_g00Mode == 2) {
         NextAsyncRapidPiece(q.count, q.readIndex, g_move.target);
     } else {
