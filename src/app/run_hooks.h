@@ -18,21 +18,7 @@ constexpr int SYNC_GO_ON = 0;
 constexpr int SYNC_PAUSE = 3;
 constexpr int SYNC_END = 4;
 
-// A NURBS curve as the interpreter holds it: order k, count control points with weights, and
-// count + k knots.
-struct NurbsCurveView {
-    int order = 0;
-    int count = 0;
-    const double* knots = nullptr;
-    const double* x = nullptr;
-    const double* y = nullptr;
-    const double* z = nullptr;
-    const double* w = nullptr;
-};
-
 struct RunHooks {
-    // ---- NURBS moves of the interpreter ----
-    const NurbsCurveView* (*currentNurbs)() = nullptr;  // the curve of the current move; null: none
     // ---- interference evaluation and logs ----
     int (*evaluateInterference)() = nullptr;  // INTERFERENCE_GO_ON when absent
     void (*writeInterferenceEntry)() = nullptr;

@@ -92,7 +92,6 @@ const std::vector<AwaitingFeature> kAwaitingSeams = {
      {"g_runHooks.waitAtSyncPoint", "g_runHooks.clearSyncBlock", "g_runHooks.publishMapFileBlock",
       "g_runHooks.endSync", "g_runHooks.endMapFile", "g_runHooks.mapFileCleared",
       "g_runHooks.syncControlByte"}},
-    {"NURBS moves", {"g_runHooks.currentNurbs"}},
     {"radius-mill and scribing-tool kernels", {"g_cutKernelHooks.radiusMill", "g_cutKernelHooks.scribe"}},
     {"cutting-information report", {"WriteVerifyReportCommand"}},
     {"workpiece edits and marking", {"WorkEditCommand", "MarkingCommand"}},
@@ -197,7 +196,6 @@ std::vector<SeamEntry> AllSeams() {
         Seam("g_paintHooks", "firstPaintSound", &display::g_paintHooks.firstPaintSound),
         Seam("g_cutKernelHooks", "radiusMill", &g_cutKernelHooks.radiusMill),
         Seam("g_cutKernelHooks", "scribe", &g_cutKernelHooks.scribe),
-        Seam("g_runHooks", "currentNurbs", &g_runHooks.currentNurbs),
         Seam("g_runHooks", "evaluateInterference", &g_runHooks.evaluateInterference),
         Seam("g_runHooks", "writeInterferenceEntry", &g_runHooks.writeInterferenceEntry),
         Seam("g_runHooks", "openInterference2Log", &g_runHooks.openInterference2Log),
@@ -243,7 +241,7 @@ std::vector<SeamEntry> AllSeams() {
 constexpr std::size_t kFn = sizeof(void (*)());
 static_assert(sizeof(AppServices) == 29 * kFn, "a new entry of AppServices belongs in AllSeams");
 static_assert(sizeof(ServiceHooks) == 19 * kFn, "a new entry of ServiceHooks belongs in AllSeams");
-static_assert(sizeof(RunHooks) == 38 * kFn, "a new entry of RunHooks belongs in AllSeams");
+static_assert(sizeof(RunHooks) == 37 * kFn, "a new entry of RunHooks belongs in AllSeams");
 static_assert(sizeof(CurrentToolHooks) == 1 * kFn && sizeof(ControllerFileHooks) == 1 * kFn &&
                   sizeof(ToolFileHooks) == 1 * kFn && sizeof(CutKernelHooks) == 2 * kFn &&
                   sizeof(RapidPathHooks) == 1 * kFn,
