@@ -13,6 +13,7 @@
 #include "nc/nc_warnings.h"
 #include "nc/next_move.h"
 #include "nc/rapid_path.h"
+#include "rapid_pieces.h"
 
 namespace kx {
 namespace {
@@ -23,22 +24,9 @@ class RapidPath : public test::InterpTest {
         ResetMachineDef();
         test::InterpTest::TearDown();
     }
-    // The pieces of a rapid from s to t, "x,y,z" each, separated by blanks.
     static std::string Pieces(int model, const double s[3], const double t[3]) {
         g_g00Mode = model;
-        for (int a = 0; a < 3; ++a) {
-            g_move.prev[a] = s[a];
-            g_move.target[a] = t[a];
-        }
-        const int n = PlanRapidPath();
-        std::string out;
-        for (int i = 0; i < n && i < RAPID_PIECES_MAX; ++i) {
-            const auto& p = g_rapidPiecePoints[static_cast<std::size_t>(i)];
-            char buf[96];
-            std::snprintf(buf, sizeof buf, "%g,%g,%g ", p[0] + 0.0, p[1] + 0.0, p[2] + 0.0);
-            out += buf;
-        }
-        return out;
+        return test::RapidPieces(s, t);
     }
 };
 

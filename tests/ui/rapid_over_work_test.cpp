@@ -2,37 +2,18 @@
 // run into material.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "definitions/controller_file.h"
 #include "model/services.h"
 #include "model/work_grid.h"
-#include "nc/nc_move.h"
 #include "nc/nc_reset.h"
-#include "nc/next_move.h"
-#include "nc/rapid_path.h"
+#include "nc/rapid_pieces.h"
 #include "ui/wiring.h"
 
 namespace kx {
 namespace {
-
-std::string Pieces(const double s[3], const double t[3]) {
-    for (int a = 0; a < 3; ++a) {
-        g_move.prev[a] = s[a];
-        g_move.target[a] = t[a];
-    }
-    const int n = PlanRapidPath();
-    std::string out;
-    for (int i = 0; i < n && i < RAPID_PIECES_MAX; ++i) {
-        const auto& p = g_rapidPiecePoints[static_cast<std::size_t>(i)];
-        char buf[96];
-        std::snprintf(buf, sizeof buf, "%g,%g,%g ", p[0] + 0.0, p[1] + 0.0, p[2] + 0.0);
-        out += buf;
-    }
-    return out;
-}
 
 TEST(RapidOverWork, UnknownOrderPassesThroughTheFirstCellAboveTheRapid) {
     ResetServices();
@@ -51,11 +32,11 @@ TEST(RapidOverWork, UnknownOrderPassesThroughTheFirstCellAboveTheRapid) {
     g_modelKind = MODEL_UNIFORM;
     g_g00Mode = 9;
     const double high[3] = {0, 0, 50}, low[3] = {100, 50, 5};
-    EXPECT_EQ(Pieces(high, low), "0,0,5 20,10,5 100,50,5 ");
-    EXPECT_EQ(Pieces(low, high), "20,10,5 0,0,5 0,0,50 ");
+    EXPECT_EQ(test::RapidPieces(high, low), "0,0,5 20,10,5 100,50,5 ");
+    EXPECT_EQ(test::RapidPieces(low, high), "20,10,5 0,0,5 0,0,50 ");
     // Above the block nothing is in the way: both axis orders are driven.
     const double above[3] = {100, 50, 12};
-    EXPECT_EQ(Pieces(high, above), "0,0,12 0,50,12 100,50,12 0,0,12 100,0,12 100,50,12 ");
+    EXPECT_EQ(test::RapidPieces(high, above), "0,0,12 0,50,12 100,50,12 0,0,12 100,0,12 100,50,12 ");
     g_workZ = nullptr;  // the test's own cells: not the grid's to free
     ResetWorkGrid();
     ResetControllerDef();
