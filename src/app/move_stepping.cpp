@@ -24,6 +24,7 @@
 #include "nc/modal_state.h"
 #include "nc/nc_move.h"
 #include "nc/next_move.h"
+#include "nc/nurbs_moves.h"
 #include "platform/messages.h"
 
 namespace kx {
@@ -316,63 +317,15 @@ int RunMoveSteps(WindowId window) {
     return EndOfMove();
 }
 
-bool NurbsPoint(const NurbsCurveView& c, int span, double u, double out[3]) {
-    const int k = c.order;
-    if (k < 1 || k > 32 || c.count < k || span < k - 1 || span >= c.count || c.knots == nullptr) return false;
-    // Cox-de Boor: the k basis functions that are not zero in the span.
-    double N[33] = {};
-    double left[33] = {}, right[33] = {};
-    N[0] = 1.0;
-    for (int d = 1; d < k; ++d) {
-        left[d] = u - c.knots[span + 1 - d];
-        right[d] = c.knots[span + d] - u;
-        double saved = 0.0;
-        for (int r = 0; r < d; ++r) {
-            const double den = right[r + 1] + left[d - r];
-            const double t = den != 0.0 ? N[r] / den : 0.0;
-            N[r] = saved + right[r + 1] * t;
-            saved = left[d - r] * t;
-        }
-        N[d] = saved;
-    }
-    double sum = 0.0, p[3] = {0, 0, 0};
-    for (int r = 0; r < k; ++r) {
-        const int i = span - k + 1 + r;
-        const double wn = (c.w != nullptr ? c.w[i] : 1.0) * N[r];
-        sum += wn;
-        p[0] += wn * c.x[i];
-        p[1] += wn * c.y[i];
-        p[2] += wn * c.z[i];
-    }
-    if (!(sum != 0.0)) return false;
-    for (int a = 0; a < 3; ++a) out[a] = p[a] / sum;
-    return true;
-}
-
-double NurbsSpanLengthOf(const NurbsCurveView& c, int span) {
-    const double k0 = c.knots[span], k1 = c.knots[span + 1];
-    double prev[3];
-    if (!NurbsPoint(c, span, k0, prev)) return 0.0;
-    double length = 0.0;
-    for (int i = 1; i <= 10; ++i) {
-        double p[3];
-        if (!NurbsPoint(c, span, k0 + (k1 - k0) * i / 10.0, p)) return 0.0;
-        length += std::sqrt((p[0] - prev[0]) * (p[0] - prev[0]) + (p[1] - prev[1]) * (p[1] - prev[1]) +
-                            (p[2] - prev[2]) * (p[2] - prev[2]));
-        for (int a = 0; a < 3; ++a) prev[a] = p[a];
-    }
-    return length;
-}
-
 int RunNurbsSteps(WindowId window) {
-    const NurbsCurveView* curve = run::CurrentNurbs();
+    const NurbsCurve& curve = g_nurbs;
     NcMove& m = g_move;
     const double feed = m.feed;
     const int spindle = m.spindle;
     int lastSpan = -1;
-    if (curve != nullptr && curve->order >= 1 && curve->count >= curve->order && curve->knots != nullptr) {
-        for (int j = curve->count - 1; j >= curve->order - 1; --j)
-            if (curve->knots[j + 1] > curve->knots[j]) {
+    if (curve.allocated != 0) {
+        for (int j = NurbsLastSpan(); j >= NurbsFirstSpan(); --j)
+            if (curve.knots[static_cast<std::size_t>(j) + 1] > curve.knots[static_cast<std::size_t>(j)]) {
                 lastSpan = j;
                 break;
             }
@@ -386,10 +339,10 @@ int RunNurbsSteps(WindowId window) {
     // piece together until its one redraw after the last span.
     int piece = 0;
     bool aborted = false;
-    for (int j = curve != nullptr ? curve->order - 1 : 0; lastSpan >= 0 && j <= lastSpan && !aborted; ++j) {
-        const double k0 = curve->knots[j], k1 = curve->knots[j + 1];
+    for (int j = NurbsFirstSpan(); lastSpan >= 0 && j <= lastSpan && !aborted; ++j) {
+        const double k0 = curve.knots[static_cast<std::size_t>(j)], k1 = curve.knots[static_cast<std::size_t>(j) + 1];
         if (!(k1 > k0)) continue;
-        const double span = NurbsSpanLengthOf(*curve, j);
+        const double span = NurbsSpanLength(j);
         const double steps = (g_movePitch > 0.0) ? std::floor(span / g_movePitch) + 1.0 : 1.0;
         // A span that is not a number (control points near the double range) takes one step:
         // the conversion of a NaN to int has no defined value.
@@ -397,7 +350,7 @@ int RunNurbsSteps(WindowId window) {
         for (int i = 1; i <= n; ++i) {
             ++piece;
             double p[3];
-            if (!NurbsPoint(*curve, j, i == n ? k1 : k0 + i * ((k1 - k0) / n), p)) break;
+            if (!NurbsCurvePoint(j, i == n ? k1 : k0 + i * ((k1 - k0) / n), p)) break;
             // Every piece starts where the tool stands: the move's start for the first piece, the
             // previous piece's end after it.
             for (int a = 0; a < 3; ++a) g_prevControlPoint[a] = piece == 1 ? start[a] : g_controlPoint[a];

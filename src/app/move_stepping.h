@@ -19,15 +19,8 @@ double MoveLengthOfCurrentMove(bool rotationActive);
 
 // Steps the current G00-G03 move. g_controlPoint holds the move's machine-side end on entry.
 int RunMoveSteps(platform::WindowId window);
-// Steps the current NURBS move span by span.
+// Steps the current NURBS move (the interpreter's curve) span by span.
 int RunNurbsSteps(platform::WindowId window);
-
-struct NurbsCurveView;
-// The point of a NURBS curve at parameter u inside knot span j (knots[j] <= u <= knots[j + 1]):
-// sum w N P / sum w N. False for a curve whose sizes do not fit together or a weight sum of 0.
-bool NurbsPoint(const NurbsCurveView& c, int span, double u, double out[3]);
-// Length of knot span j from 10 chords.
-double NurbsSpanLengthOf(const NurbsCurveView& c, int span);
 
 // The abort key or another run key, counted only while the main window is in front.
 bool RunKeyDown(platform::WindowId window, int virtualKey);

@@ -18,21 +18,7 @@ constexpr int SYNC_GO_ON = 0;
 constexpr int SYNC_PAUSE = 3;
 constexpr int SYNC_END = 4;
 
-// A NURBS curve as the interpreter holds it: order k, count control points with weights, and
-// count + k knots.
-struct NurbsCurveView {
-    int order = 0;
-    int count = 0;
-    const double* knots = nullptr;
-    const double* x = nullptr;
-    const double* y = nullptr;
-    const double* z = nullptr;
-    const double* w = nullptr;
-};
-
 struct RunHooks {
-    // ---- NURBS moves of the interpreter ----
-    const NurbsCurveView* (*currentNurbs)() = nullptr;  // the curve of the current move; null: none
     // ---- interference evaluation and logs ----
     int (*evaluateInterference)() = nullptr;  // INTERFERENCE_GO_ON when absent
     void (*writeInterferenceEntry)() = nullptr;
@@ -86,9 +72,6 @@ void ResetRunHooks();
 // The run calls every entry through these: each answers the entry's neutral value while it is
 // not installed.
 namespace run {
-inline const NurbsCurveView* CurrentNurbs() {
-    return g_runHooks.currentNurbs != nullptr ? g_runHooks.currentNurbs() : nullptr;
-}
 inline int EvaluateInterference() {
     return g_runHooks.evaluateInterference != nullptr ? g_runHooks.evaluateInterference()
                                                       : INTERFERENCE_GO_ON;

@@ -2,15 +2,19 @@
 
 #include "nc/arc_geometry.h"
 #include "nc/block_interpreter.h"
+#include "nc/canned_cycles.h"
 #include "nc/nc_warnings.h"
 #include "nc/next_move.h"
 #include "nc/prescan.h"
+#include "nc/rapid_path.h"
 
 namespace kx {
 
 void ResetInterpreterRun() {
     ResetNcWarnings();
     ResetArcGeometry();
+    ResetCannedCycles();
+    ResetRapidPath();
     g_lastLengthOffset = 0.0;
     g_skipMove = 0;
 }
@@ -19,6 +23,8 @@ void ResetInterpreterParts() {
     ResetBlockInterpreter();
     ResetArcGeometry();
     ResetNextMove();
+    ResetCannedCycles();
+    ResetRapidPath();
     ResetPreScan();
     ResetNcWarnings();
 }

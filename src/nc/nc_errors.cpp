@@ -65,6 +65,9 @@ std::string FormatNcErrorMessage(int code, bool english, int lineNo, char startC
         case NC_ERR_UNSUPPORTED_CODE:
             return english ? Printf("Unsupported Code! (%s)(%dLine)", g_ncErrorName.c_str(), lineNo)
                            : Printf("対応していないコードです!(%s)(%d行目)", g_ncErrorName.c_str(), lineNo);
+        case NC_ERR_NURBS_DATA:
+            return english ? Printf("Invalid NURBS Data! (%s)(%dLine)", g_ncErrorName.c_str(), lineNo)
+                           : Printf("NURBSデータが不正です!(%s)(%d行目)", g_ncErrorName.c_str(), lineNo);
         default:
             return {};
     }

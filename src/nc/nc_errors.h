@@ -28,6 +28,9 @@ enum NcErrorCode : int {
     // g_ncErrorName holds the word ("D1200", "G20").
     NC_ERR_NUMBER_RANGE = 20,
     NC_ERR_UNSUPPORTED_CODE = 21,
+    // A NURBS curve the program does not give whole and sound (order, point and knot counts,
+    // knots that go down, weights not above 0); g_ncErrorName says what.
+    NC_ERR_NURBS_DATA = 22,
 };
 
 // The error of the last block; 0 none. Reset by ResetInterpreter.

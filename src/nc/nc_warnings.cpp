@@ -38,6 +38,10 @@ std::string FormatNcWarningMessage(bool english) {
         case NC_WARN_FEED_PER_REVOLUTION:
             what = english ? "feed per revolution G95" : "毎回転送り G95";
             break;
+        case NC_WARN_RAPID_PROFILE:
+            what = english ? "ASYNC2 rapid path (rapid rate or acceleration 0)"
+                           : "ASYNC2 早送り経路(早送り速度または加速度が0)";
+            break;
         default:
             return {};
     }

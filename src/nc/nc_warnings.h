@@ -16,6 +16,9 @@ enum NcWarningCode : int {
     // G93, G95: the path is cut as programmed, its F words are taken as mm/min
     NC_WARN_INVERSE_TIME_FEED = 4,
     NC_WARN_FEED_PER_REVOLUTION = 5,
+    // G00MODE ASYNC2 with a rapid rate or acceleration of 0 for a moving axis: the rapid is
+    // moved straight
+    NC_WARN_RAPID_PROFILE = 6,
 };
 
 extern int g_ncWarning;       // the first warning of the run, 0 none

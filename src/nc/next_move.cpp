@@ -47,8 +47,9 @@ void HandOutRapidPiece() {
     g_move.axisGiven = 1;
     g_move.fromSequence = 0;
     g_move.motion = MOVE_RAPID;
+    // The first piece starts where the block starts; each later one where the piece before ended.
+    if (q.readIndex > 0) Copy3(g_move.prev, g_move.target);
     q.readIndex += 1;
-    Copy3(g_move.prev, g_move.target);
     if (g_g00Mode == 2) {
         NextAsyncRapidPiece(q.count, q.readIndex, g_move.target);
     } else {
@@ -116,7 +117,10 @@ void HandOutSequenceEntry() {
         g_arcFlipPending = 1;
     }
     for (int a = 0; a < 3; ++a) g_move.delta[a] = g_move.target[a] - g_move.prev[a];
-    if (last) q = MoveListState{};
+    if (last) {
+        q = MoveListState{};
+        ExpandNextCycleHole();
+    }
     FollowLocalShift(last);
 }
 
@@ -167,7 +171,10 @@ void HandOutFirstSequenceEntry() {
     Copy3(g_move.target, e.point);
     g_move.axisGiven = 1;
     q.readIndex = 1;
-    if (q.count <= 1) q = MoveListState{};
+    if (q.count <= 1) {
+        q = MoveListState{};
+        ExpandNextCycleHole();
+    }
     if (e.mode == MOVE_ARC_CW || e.mode == MOVE_ARC_CCW) {
         Copy3(g_move.centre, g_cycleSeqCentre);
         ComputeSequenceArc(e.mode);

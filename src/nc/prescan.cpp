@@ -86,6 +86,20 @@ void UpdateRanges() {
         if (cut) Widen(r.cutRangeMin, r.cutRangeMax, p);
         return;
     }
+    if (m.motion == MOVE_NURBS) {
+        // Every control point: the curve stays inside their hull.
+        const NurbsCurve& c = g_nurbs;
+        const double lift = g_lengthCompSign != 0 ? shift - m.lengthOffset : shift;
+        for (int i = 0; c.allocated != 0 && i < c.pointCount && i < NURBS_POINTS_MAX; ++i) {
+            const auto j = static_cast<std::size_t>(i);
+            const double q[3] = {c.x[j], c.y[j], c.z[j]};
+            double p[3];
+            ToMachine(q, p, lift);
+            Widen(r.rangeMin, r.rangeMax, p);
+            if (cut) Widen(r.cutRangeMin, r.cutRangeMax, p);
+        }
+        return;
+    }
     if ((m.motion == MOVE_ARC_CW || m.motion == MOVE_ARC_CCW) && m.arcLength > 0) {
         double s[3], e[3], c[3];
         ToMachine(m.startM, s, shift);

@@ -9,6 +9,7 @@
 #include "app/startup.h"
 #include "cutting/cut_position.h"
 #include "cutting/cut_results.h"
+#include "cutting/height_probes.h"
 #include "definitions/controller_file.h"
 #include "definitions/current_tool.h"
 #include "definitions/tool_tables.h"
@@ -18,6 +19,7 @@
 #include "model/services.h"
 #include "model/work_grid.h"
 #include "nc/nc_reset.h"
+#include "nc/rapid_path.h"
 #include "ui/batch.h"
 #include "ui/command_line.h"
 #include "ui/file_dialogs.h"
@@ -90,7 +92,6 @@ const std::vector<AwaitingFeature> kAwaitingSeams = {
      {"g_runHooks.waitAtSyncPoint", "g_runHooks.clearSyncBlock", "g_runHooks.publishMapFileBlock",
       "g_runHooks.endSync", "g_runHooks.endMapFile", "g_runHooks.mapFileCleared",
       "g_runHooks.syncControlByte"}},
-    {"NURBS moves", {"g_runHooks.currentNurbs"}},
     {"radius-mill and scribing-tool kernels", {"g_cutKernelHooks.radiusMill", "g_cutKernelHooks.scribe"}},
     {"cutting-information report", {"WriteVerifyReportCommand"}},
     {"workpiece edits and marking", {"WorkEditCommand", "MarkingCommand"}},
@@ -187,6 +188,7 @@ std::vector<SeamEntry> AllSeams() {
         Seam("g_currentToolHooks", "buildToolOutline", &g_currentToolHooks.buildToolOutline),
         Seam("g_controllerFileHooks", "resetSubprogramState", &g_controllerFileHooks.resetSubprogramState),
         Seam("g_toolFileHooks", "resetContactTool", &g_toolFileHooks.resetContactTool),
+        Seam("g_rapidPathHooks", "findCellAboveZ", &g_rapidPathHooks.findCellAboveZ),
         Seam("g_paintHooks", "drawInfoPanel", &display::g_paintHooks.drawInfoPanel),
         Seam("g_paintHooks", "drawBasicDifference", &display::g_paintHooks.drawBasicDifference),
         Seam("g_paintHooks", "drawToolImage", &display::g_paintHooks.drawToolImage),
@@ -194,7 +196,6 @@ std::vector<SeamEntry> AllSeams() {
         Seam("g_paintHooks", "firstPaintSound", &display::g_paintHooks.firstPaintSound),
         Seam("g_cutKernelHooks", "radiusMill", &g_cutKernelHooks.radiusMill),
         Seam("g_cutKernelHooks", "scribe", &g_cutKernelHooks.scribe),
-        Seam("g_runHooks", "currentNurbs", &g_runHooks.currentNurbs),
         Seam("g_runHooks", "evaluateInterference", &g_runHooks.evaluateInterference),
         Seam("g_runHooks", "writeInterferenceEntry", &g_runHooks.writeInterferenceEntry),
         Seam("g_runHooks", "openInterference2Log", &g_runHooks.openInterference2Log),
@@ -240,9 +241,10 @@ std::vector<SeamEntry> AllSeams() {
 constexpr std::size_t kFn = sizeof(void (*)());
 static_assert(sizeof(AppServices) == 29 * kFn, "a new entry of AppServices belongs in AllSeams");
 static_assert(sizeof(ServiceHooks) == 19 * kFn, "a new entry of ServiceHooks belongs in AllSeams");
-static_assert(sizeof(RunHooks) == 38 * kFn, "a new entry of RunHooks belongs in AllSeams");
+static_assert(sizeof(RunHooks) == 37 * kFn, "a new entry of RunHooks belongs in AllSeams");
 static_assert(sizeof(CurrentToolHooks) == 1 * kFn && sizeof(ControllerFileHooks) == 1 * kFn &&
-                  sizeof(ToolFileHooks) == 1 * kFn && sizeof(CutKernelHooks) == 2 * kFn,
+                  sizeof(ToolFileHooks) == 1 * kFn && sizeof(CutKernelHooks) == 2 * kFn &&
+                  sizeof(RapidPathHooks) == 1 * kFn,
               "a new hook entry belongs in AllSeams");
 static_assert(sizeof(display::PaintHooks) == 6 * kFn, "a new entry of PaintHooks belongs in AllSeams");
 
@@ -258,6 +260,8 @@ void InstallServices() {
     // Definitions and cutting engine, into the seams of the work grid and the tool file reader.
     g_serviceHooks.reselectCurrentTool = ReselectToolForPitch;
     g_toolFileHooks.resetContactTool = ResetContactTool;
+    // Cutting engine, into the interpreter's rapid-path model: rapids are tested against the work.
+    g_rapidPathHooks.findCellAboveZ = FindCellAboveZ;
     // Dialogs and integration, into the main window's seams.
     InstallCommandLineService();
     InstallBatchService();

@@ -10,6 +10,7 @@
 #include "app/run_end.h"
 #include "cutting/cut_grid.h"
 #include "cutting/cut_workers.h"
+#include "nc/nurbs_moves.h"
 #include "run_fixture.h"
 
 namespace kx {
@@ -820,27 +821,6 @@ TEST_F(RunTest, UndefinedToolOfAnUnattendedRunIsOnItsLogLine) {
 namespace kx {
 namespace {
 
-TEST(RunRules, NurbsPointIsTheRationalSum) {
-    const double knots[] = {0, 0, 0, 1, 1, 1};
-    const double x[] = {0, 1, 2}, y[] = {0, 2, 0}, z[] = {0, 0, 0};
-    const double w1[] = {1, 1, 1}, w2[] = {1, 2, 1};
-    NurbsCurveView c{3, 3, knots, x, y, z, w1};
-    double p[3];
-    ASSERT_TRUE(NurbsPoint(c, 2, 0.5, p));
-    EXPECT_DOUBLE_EQ(p[0], 1.0);  // 0.25 P0 + 0.5 P1 + 0.25 P2
-    EXPECT_DOUBLE_EQ(p[1], 1.0);
-    c.w = w2;
-    ASSERT_TRUE(NurbsPoint(c, 2, 0.5, p));
-    EXPECT_DOUBLE_EQ(p[0], 1.0);        // (0.5 * 2 * 1 + 0.25 * 2) / 1.5
-    EXPECT_DOUBLE_EQ(p[1], 2.0 / 1.5);  // (0.5 * 2 * 2) / 1.5
-    ASSERT_TRUE(NurbsPoint(c, 2, 1.0, p));
-    EXPECT_DOUBLE_EQ(p[0], 2.0);
-    // Spans outside the curve are refused.
-    EXPECT_FALSE(NurbsPoint(c, 1, 0.5, p));
-    EXPECT_FALSE(NurbsPoint(c, 3, 0.5, p));
-}
-
-const NurbsCurveView* g_testCurve = nullptr;
 
 TEST_F(RunTest, NurbsPiecesStartWhereTheToolStands) {
     DefineBlock(20.0, 10.0, 0.5);
@@ -849,11 +829,16 @@ TEST_F(RunTest, NurbsPiecesStartWhereTheToolStands) {
     g_movePitch = 1.0;
     SetCutGridContext(g_workZ, g_cellAttr, g_cellLine, g_gridNx, g_gridNy, g_gridLastCol, g_gridLastRow,
                       g_cellArea);
-    static const double knots[] = {0, 0, 0, 1, 2, 2, 2};
-    static const double x[] = {2, 6, 10, 14}, y[] = {2, 2, 6, 6}, z[] = {-1, -1, -1, -1};
-    static const NurbsCurveView curve{3, 4, knots, x, y, z, nullptr};
-    g_testCurve = &curve;
-    g_runHooks.currentNurbs = [] { return g_testCurve; };
+    // The interpreter's curve: order 3 over four points at weight 1.
+    AllocNurbsBuffers();
+    g_nurbs.order = 3;
+    g_nurbs.pointCount = 4;
+    g_nurbs.knotCount = 7;
+    g_nurbs.knots = {0, 0, 0, 1, 2, 2, 2};
+    g_nurbs.x = {2, 6, 10, 14};
+    g_nurbs.y = {2, 2, 6, 6};
+    g_nurbs.z = {-1, -1, -1, -1};
+    g_nurbs.weights = {1, 1, 1, 1};
     struct Piece {
         int step;
         double from[3], to[3];
@@ -885,6 +870,7 @@ TEST_F(RunTest, NurbsPiecesStartWhereTheToolStands) {
     EXPECT_FLOAT_EQ(Z(14, 6), -1.0f);
     EXPECT_FLOAT_EQ(Z(8, 4), -1.0f);  // the middle of the curve, by symmetry
     g_runMode = RUN_IDLE;
+    FreeNurbsBuffers();
 }
 
 }  // namespace

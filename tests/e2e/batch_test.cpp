@@ -9,6 +9,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/e2e_support.h"
@@ -363,6 +364,41 @@ TEST(ExampleRunE2eTest, UndefinedToolsAreOneLogLineAndNoFailure) {
         ASSERT_TRUE(ReadDmfHeights(f.dir.file("work.dmf"), h)) << c.run;
         EXPECT_FLOAT_EQ(h.at(38, 40), -5.5f) << c.run;
     }
+}
+
+// The example drills its four holes with one G83 block. Written out peck by peck (to 4, 8, 12
+// and 15 deep, out to R and back to 1 above the last depth) the same holes leave every cell of
+// the result at the same height.
+TEST(ExampleRunE2eTest, PeckCycleCutsTheHolesOfTheWrittenOutPecks) {
+    ExampleFolder f;
+    std::vector<std::string> written;
+    bool inCycle = false;
+    for (const std::string& l : f.bracket) {
+        if (l.rfind("G98 G83", 0) == 0) {
+            inCycle = true;
+            for (const char* xy : {"X8. Y8.", "X112. Y8.", "X112. Y72.", "X8. Y72."}) {
+                written.push_back(std::string("G00 ") + xy);
+                written.push_back("G00 Z2.");
+                for (const char* peck : {"G01 Z-4. F180", "G00 Z2.", "G00 Z-3.", "G01 Z-8.", "G00 Z2.", "G00 Z-7.",
+                                         "G01 Z-12.", "G00 Z2.", "G00 Z-11.", "G01 Z-15.", "G00 Z2."})
+                    written.push_back(peck);
+                written.push_back("G00 Z20.");
+            }
+        }
+        if (!inCycle) written.push_back(l);
+        if (l == "G80") inCycle = false;
+    }
+    ASSERT_GT(written.size(), f.bracket.size());
+    const std::string pecks = f.program("pecks.nc", written);
+    DmfHeights cycle, byHand;
+    ASSERT_EQ(test::RunKirvex(f.dir, ExampleJob(f.program("bracket.nc", f.bracket), "-X6")), 0) << f.out();
+    ASSERT_TRUE(ReadDmfHeights(f.dir.file("work.dmf"), cycle));
+    ASSERT_EQ(test::RunKirvex(f.dir, ExampleJob(pecks, "-X6")), 0) << f.out();
+    ASSERT_TRUE(ReadDmfHeights(f.dir.file("work.dmf"), byHand));
+    ASSERT_EQ(cycle.z.size(), byHand.z.size());
+    EXPECT_TRUE(cycle.z == byHand.z);
+    // The holes are there: 15 deep at their centres (pitch 1 from the origin corner).
+    for (const auto& [x, y] : {std::pair{8, 8}, {112, 8}, {112, 72}, {8, 72}}) EXPECT_FLOAT_EQ(cycle.at(x, y), -15.0f);
 }
 
 }  // namespace

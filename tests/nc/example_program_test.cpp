@@ -16,6 +16,7 @@ namespace kx {
 namespace {
 
 using ExampleProgram = test::NcTest;
+using test::Num;
 
 TEST_F(ExampleProgram, RunsWithoutErrorsAndCutsWhatItShows) {
     const std::string examples = test::FixturePath("../../examples/");
@@ -42,6 +43,7 @@ TEST_F(ExampleProgram, RunsWithoutErrorsAndCutsWhatItShows) {
 
     int arcs = 0;
     double lowest = 0.0;
+    std::string holeFeeds[4];  // the depths the drill feeds to at each hole
     bool holes[4] = {false, false, false, false};
     const char* holeTargets[4] = {"T=8.0000,8.0000,", "T=112.0000,8.0000,", "T=112.0000,72.0000,",
                                   "T=8.0000,72.0000,"};
@@ -51,7 +53,13 @@ TEST_F(ExampleProgram, RunsWithoutErrorsAndCutsWhatItShows) {
             // Corner radius 8 of the pocket less the end mill's radius 5.
             EXPECT_NE(line.find("R=3.0000/3.0000"), std::string::npos) << line;
         }
-        for (int h = 0; h < 4; ++h) holes[h] = holes[h] || line.find(holeTargets[h]) != std::string::npos;
+        for (int h = 0; h < 4; ++h) {
+            const std::size_t at = line.find(holeTargets[h]);
+            if (at == std::string::npos) continue;
+            holes[h] = true;
+            if (line.find(" G1 ") != std::string::npos)
+                holeFeeds[h] += Num(std::stod(line.substr(at + std::string(holeTargets[h]).size()))) + " ";
+        }
         const std::size_t t = line.find(" T=");
         if (t == std::string::npos) continue;
         const std::size_t z = line.find(',', line.find(',', t) + 1);
@@ -59,6 +67,8 @@ TEST_F(ExampleProgram, RunsWithoutErrorsAndCutsWhatItShows) {
     }
     EXPECT_EQ(arcs, 8);  // four corners at each of the two depths
     for (bool visited : holes) EXPECT_TRUE(visited);
+    // G83 from R2 by Q4 to Z-15: pecks to 2 - 4i, the fifth clamped at the bottom.
+    for (const std::string& feeds : holeFeeds) EXPECT_EQ(feeds, "-2.0000 -6.0000 -10.0000 -14.0000 -15.0000 ");
     // Nothing goes below the holes' depth; the pocket floor is at -5.5.
     EXPECT_GE(lowest, -15.0);
     EXPECT_LE(lowest, -5.5);

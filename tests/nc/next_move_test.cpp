@@ -91,10 +91,16 @@ TEST_F(NextMoveTest, SequenceArcsAndFullCircles) {
 
 TEST_F(NextMoveTest, CannedCycleEntriesAreHandedOutOneByOneAndTheEndWaits) {
     ResetInterpreter();
-    // Until the cycle expansion exists, a cycle block is handed out as its own move.
+    // A modal cycle expands every positioning block; each entry keeps its block's line.
     EXPECT_EQ(Run("G81 X5. Z-10. R2. F100.\nX10.\n"),
               test::Expand("1 G0 P17 S=0,0,0 T=5,0,0 F=100 M=0,0,0>5,0,0\n"
+                           "1 G0 P17 S=5,0,0 T=5,0,2 F=100 M=5,0,0>5,0,2\n"
+                           "1 G1 P17 S=5,0,2 T=5,0,-10 F=100 M=5,0,2>5,0,-10\n"
+                           "1 G0 P17 S=5,0,-10 T=5,0,0 F=100 M=5,0,-10>5,0,0\n"
                            "2 G0 P17 S=5,0,0 T=10,0,0 F=100 M=5,0,0>10,0,0\n"
+                           "2 G0 P17 S=10,0,0 T=10,0,2 F=100 M=10,0,0>10,0,2\n"
+                           "2 G1 P17 S=10,0,2 T=10,0,-10 F=100 M=10,0,2>10,0,-10\n"
+                           "2 G0 P17 S=10,0,-10 T=10,0,0 F=100 M=10,0,-10>10,0,0\n"
                            "end\n"));
     // A sequence of three entries takes three calls; an end read meanwhile waits for the last.
     ResetInterpreter();

@@ -46,9 +46,9 @@ TEST(StartupWiring, EveryBuiltServiceIsInstalledAndEveryOtherWaitsForANamedFeatu
     }
     // The services that exist today: display (projection, lattice step, redraw, centring, tool-top
     // colour, STL outline), run control (three progress calls, title, alarms, boxes, log), the
-    // tool reselection, the contact reset, the subprogram reset, command line, batch, three file
-    // dialogs and the dialog runner.
-    EXPECT_EQ(installed, 22);
+    // tool reselection, the contact reset, the subprogram reset, the rapid paths' work test,
+    // command line, batch, three file dialogs and the dialog runner.
+    EXPECT_EQ(installed, 23);
 }
 
 // What the window showed when the user closed it, with the state the picture was made from.
