@@ -230,4 +230,15 @@ WriteStatus WriteWholeFile(const std::string& path, std::string_view bytes) {
     return w.Commit();
 }
 
+WriteStatus ReplaceKeepingBackup(const std::string& path, std::string_view bytes, std::string_view oldBytes,
+                                 std::string_view newSuffix, std::string_view backupSuffix) {
+    const std::string target = NormalizeSeparators(path);
+    const std::string fresh = target + std::string(newSuffix);
+    WriteStatus status = WriteWholeFile(fresh, bytes);
+    if (status == WriteStatus::ok) status = WriteWholeFile(target + std::string(backupSuffix), oldBytes);
+    if (status == WriteStatus::ok && ::rename(fresh.c_str(), target.c_str()) != 0) status = WriteStatus::failed;
+    if (status != WriteStatus::ok) ::unlink(fresh.c_str());
+    return status;
+}
+
 }  // namespace kx::platform

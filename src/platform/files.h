@@ -90,4 +90,11 @@ private:
 // Writes a whole buffer safely as above.
 WriteStatus WriteWholeFile(const std::string& path, std::string_view bytes);
 
+// Replaces a file the user keeps and keeps its previous content beside it: the new bytes are
+// written whole to path + newSuffix first; only when that succeeded are oldBytes written to
+// path + backupSuffix and the new file renamed over path, so that path always names a whole
+// file. On failure path is left as it was and the new file is removed.
+WriteStatus ReplaceKeepingBackup(const std::string& path, std::string_view bytes, std::string_view oldBytes,
+                                 std::string_view newSuffix, std::string_view backupSuffix);
+
 }  // namespace kx::platform
