@@ -20,28 +20,7 @@ namespace {
 constexpr int kLastOffsetIndex = kOffsetMemorySize - 1;
 constexpr int kLastWorkOffset = kWorkOffsetCount - 1;
 
-// One physical line with its own ending ("\r\n", "\n", or none for a last line without one).
-struct CtlLine {
-    std::string_view text;
-    std::string_view ending;
-};
-
-std::vector<CtlLine> SplitKeepingEndings(std::string_view bytes) {
-    std::vector<CtlLine> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        const std::size_t nl = bytes.find('\n', start);
-        if (nl == std::string_view::npos) {
-            lines.push_back({bytes.substr(start), {}});
-            break;
-        }
-        std::size_t end = nl;
-        if (end > start && bytes[end - 1] == '\r') --end;
-        lines.push_back({bytes.substr(start, end - start), bytes.substr(end, nl + 1 - end)});
-        start = nl + 1;
-    }
-    return lines;
-}
+using CtlLine = platform::TextLine;
 
 // The line ending new lines take: the file's first one, "\n" in a file without any.
 std::string_view FileLineEnding(const std::vector<CtlLine>& lines) {
@@ -157,7 +136,7 @@ int RewriteCtlOffsetMemory(int kind) {
     if (kind != CTL_REWRITE_D && kind != CTL_REWRITE_H) return 0;
     std::string path, old;
     if (!ReadCtlForRewrite(path, old)) return 0;
-    const std::vector<CtlLine> lines = SplitKeepingEndings(old);
+    const std::vector<CtlLine> lines = platform::SplitLinesKeepingEndings(old);
     CtlBuilder out(FileLineEnding(lines));
     std::vector<bool> written(kOffsetMemorySize, false);
     const std::string_view letter = kind == CTL_REWRITE_D ? "D" : "H";
@@ -180,7 +159,7 @@ int RewriteCtlOffsetMemory(int kind) {
 int RewriteCtlWorkOffsets() {
     std::string path, old;
     if (!ReadCtlForRewrite(path, old)) return 0;
-    const std::vector<CtlLine> lines = SplitKeepingEndings(old);
+    const std::vector<CtlLine> lines = platform::SplitLinesKeepingEndings(old);
     CtlBuilder out(FileLineEnding(lines));
     std::vector<bool> written(kWorkOffsetCount, false);
     for (const CtlLine& line : lines) {

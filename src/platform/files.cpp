@@ -129,6 +129,23 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
     return ok;
 }
 
+std::vector<TextLine> SplitLinesKeepingEndings(std::string_view bytes) {
+    std::vector<TextLine> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const std::size_t nl = bytes.find('\n', start);
+        if (nl == std::string_view::npos) {
+            lines.push_back({bytes.substr(start), {}});
+            break;
+        }
+        std::size_t end = nl;
+        if (end > start && bytes[end - 1] == '\r') --end;
+        lines.push_back({bytes.substr(start, end - start), bytes.substr(end, nl + 1 - end)});
+        start = nl + 1;
+    }
+    return lines;
+}
+
 SafeFileWriter::~SafeFileWriter() { Abandon(); }
 
 bool SafeFileWriter::Open(const std::string& targetPath) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kx::platform {
 
@@ -53,6 +54,14 @@ std::optional<std::string> ResolveCaseInsensitive(const std::string& path);
 std::FILE* OpenForRead(const std::string& path);
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& out);
+
+// One physical line of a file's bytes with its ending kept, for rewriting files line by line.
+struct TextLine {
+    std::string_view text;    // without the line ending
+    std::string_view ending;  // "\r\n", "\n" or "" for a last line without one
+};
+// The lines of bytes; the views point into bytes.
+std::vector<TextLine> SplitLinesKeepingEndings(std::string_view bytes);
 
 // Writes a file the user keeps: everything goes to a temporary file beside the target, which
 // replaces the target only after every write and the close succeeded. Until Commit the old

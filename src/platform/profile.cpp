@@ -79,29 +79,6 @@ std::string DecodeLine(std::string_view raw) {
     return out;
 }
 
-// One physical line of a file with its ending kept.
-struct RawLine {
-    std::string_view text;    // without the line ending
-    std::string_view ending;  // "\r\n", "\n" or "" for a last line without one
-};
-
-std::vector<RawLine> SplitLines(std::string_view bytes) {
-    std::vector<RawLine> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        const std::size_t nl = bytes.find('\n', start);
-        if (nl == std::string_view::npos) {
-            lines.push_back({bytes.substr(start), {}});
-            break;
-        }
-        std::size_t end = nl;
-        if (end > start && bytes[end - 1] == '\r') --end;
-        lines.push_back({bytes.substr(start, end - start), bytes.substr(end, nl + 1 - end)});
-        start = nl + 1;
-    }
-    return lines;
-}
-
 // What a decoded line is: a section header, a key line or neither.
 struct LineInfo {
     enum Kind { other, section, key } kind = other;
@@ -165,7 +142,7 @@ void ProfileFile::Parse(std::string_view text) {
     loaded_ = true;
     std::string section;
     bool inSection = false;
-    for (const RawLine& line : SplitLines(SkipBom(text))) {
+    for (const TextLine& line : SplitLinesKeepingEndings(SkipBom(text))) {
         LineInfo info = Classify(line.text);
         if (info.kind == LineInfo::section) {
             section = std::move(info.name);
@@ -305,7 +282,7 @@ WriteStatus WriteProfileStrings(std::span<const ProfileSetting> settings, const 
     const std::string_view body = SkipBom(bytes);
     const std::size_t bomSize = bytes.size() - body.size();
     std::vector<EditLine> lines;
-    for (const RawLine& l : SplitLines(body)) lines.push_back(EditLine{std::string(l.text), std::string(l.ending)});
+    for (const TextLine& l : SplitLinesKeepingEndings(body)) lines.push_back(EditLine{std::string(l.text), std::string(l.ending)});
 
     // New lines follow the file's own line endings.
     std::string eol = "\n";

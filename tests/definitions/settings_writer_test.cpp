@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,13 @@ struct Box {
     std::string caption;
 };
 std::vector<Box> g_boxes;
+
+void SetWorkBox(const std::array<double, 3>& lo, const std::array<double, 3>& hi) {
+    for (int a = 0; a < 3; ++a) {
+        g_workBoxMin[a] = lo[static_cast<std::size_t>(a)];
+        g_workBoxMax[a] = hi[static_cast<std::size_t>(a)];
+    }
+}
 
 class SettingsWriterTest : public ::testing::Test {
 protected:
@@ -92,12 +100,7 @@ TEST(FormatSettingNumber, WholeValuesAsIntegersOthersWithoutTrailingZeros) {
 
 TEST(FormatInitialSize, BothFormsOfTheWorkBox) {
     ResetSettings();
-    g_workBoxMin[0] = 0.0;
-    g_workBoxMin[1] = 0.0;
-    g_workBoxMin[2] = -10.5;
-    g_workBoxMax[0] = 100.0;
-    g_workBoxMax[1] = 50.0;
-    g_workBoxMax[2] = 0.0;
+    SetWorkBox({0.0, 0.0, -10.5}, {100.0, 50.0, 0.0});
     EXPECT_EQ(FormatInitialSize(), "(0,0,-10.5,100,50,0)");
     g_originBlock.align[0] = 0;
     g_originBlock.size[0] = 120.25;
@@ -125,10 +128,7 @@ TEST_F(SettingsWriterTest, EveryKeyWrittenReadsBackAsItWas) {
     g_commandMenuShown = 1;
     g_toolDialogVisible = 1;
     const double lo[3] = {-5.5, 2.0, -30.0}, hi[3] = {120.0, 80.25, 0.125};
-    for (int a = 0; a < 3; ++a) {
-        g_workBoxMin[a] = lo[a];
-        g_workBoxMax[a] = hi[a];
-    }
+    SetWorkBox({lo[0], lo[1], lo[2]}, {hi[0], hi[1], hi[2]});
     OriginBlock block;
     block.align[0] = 1;
     block.align[1] = 0;
@@ -274,12 +274,7 @@ TEST_F(SettingsWriterTest, AHandEditedFileChangesOnlyInTheWrittenKeys) {
     dir_.write("kirvex.ini", before);
     g_settingsPath = dir_.file("kirvex.ini");
     g_toolDialogVisible = 1;
-    g_workBoxMin[0] = 0.0;
-    g_workBoxMin[1] = 0.0;
-    g_workBoxMin[2] = -10.5;
-    g_workBoxMax[0] = 100.0;
-    g_workBoxMax[1] = 50.0;
-    g_workBoxMax[2] = 0.0;
+    SetWorkBox({0.0, 0.0, -10.5}, {100.0, 50.0, 0.0});
     g_saveWorkColours = 0;
     SaveSettings(Window(0, 0, 400, 300));
     EXPECT_EQ(Ini(),
