@@ -7,6 +7,7 @@
 #include "app/alarms.h"
 #include "app/app_services.h"
 #include "app/block_loop.h"
+#include "app/definition_refresh.h"
 #include "app/main_window.h"
 #include "app/output_files.h"
 #include "app/progress.h"
@@ -267,6 +268,7 @@ void FinishRun(WindowId window) {
     g_runMode = RUN_IDLE;
     g_runAborted = 0;
     g_ncMissing = 0;
+    RunDeferredDefinitionCheck(window);
 }
 
 }  // namespace kx

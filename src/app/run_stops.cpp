@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "app/app_services.h"
+#include "app/definition_refresh.h"
 #include "app/main_window.h"
 #include "app/menus.h"
 #include "app/output_files.h"
@@ -232,6 +233,7 @@ void AbortPausedRun(WindowId window, bool fromEscCell) {
     }
     g_runMode = RUN_IDLE;
     g_runAborted = 0;
+    RunDeferredDefinitionCheck(window);
 }
 
 }  // namespace kx

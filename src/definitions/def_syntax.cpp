@@ -1,5 +1,7 @@
 #include "definitions/def_syntax.h"
 
+#include "definitions/definition_reload.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -17,6 +19,7 @@ void ResetDefinitionFiles() {
     g_defFiles = DefinitionFiles{};
     g_programDir.clear();
     g_startDir.clear();
+    ResetDefinitionReload();
 }
 
 // ---- paths ---------------------------------------------------------------------------------------

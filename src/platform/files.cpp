@@ -129,6 +129,23 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
     return ok;
 }
 
+std::vector<TextLine> SplitLinesKeepingEndings(std::string_view bytes) {
+    std::vector<TextLine> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const std::size_t nl = bytes.find('\n', start);
+        if (nl == std::string_view::npos) {
+            lines.push_back({bytes.substr(start), {}});
+            break;
+        }
+        std::size_t end = nl;
+        if (end > start && bytes[end - 1] == '\r') --end;
+        lines.push_back({bytes.substr(start, end - start), bytes.substr(end, nl + 1 - end)});
+        start = nl + 1;
+    }
+    return lines;
+}
+
 SafeFileWriter::~SafeFileWriter() { Abandon(); }
 
 bool SafeFileWriter::Open(const std::string& targetPath) {
@@ -228,6 +245,17 @@ WriteStatus WriteWholeFile(const std::string& path, std::string_view bytes) {
     if (!w.Open(path)) return WriteStatus::failed;
     w.Write(bytes);
     return w.Commit();
+}
+
+WriteStatus ReplaceKeepingBackup(const std::string& path, std::string_view bytes, std::string_view oldBytes,
+                                 std::string_view newSuffix, std::string_view backupSuffix) {
+    const std::string target = NormalizeSeparators(path);
+    const std::string fresh = target + std::string(newSuffix);
+    WriteStatus status = WriteWholeFile(fresh, bytes);
+    if (status == WriteStatus::ok) status = WriteWholeFile(target + std::string(backupSuffix), oldBytes);
+    if (status == WriteStatus::ok && ::rename(fresh.c_str(), target.c_str()) != 0) status = WriteStatus::failed;
+    if (status != WriteStatus::ok) ::unlink(fresh.c_str());
+    return status;
 }
 
 }  // namespace kx::platform

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kx::platform {
 
@@ -54,6 +55,14 @@ std::FILE* OpenForRead(const std::string& path);
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& out);
 
+// One physical line of a file's bytes with its ending kept, for rewriting files line by line.
+struct TextLine {
+    std::string_view text;    // without the line ending
+    std::string_view ending;  // "\r\n", "\n" or "" for a last line without one
+};
+// The lines of bytes; the views point into bytes.
+std::vector<TextLine> SplitLinesKeepingEndings(std::string_view bytes);
+
 // Writes a file the user keeps: everything goes to a temporary file beside the target, which
 // replaces the target only after every write and the close succeeded. Until Commit the old
 // file stays as it was; a writer destroyed without Commit removes its temporary file.
@@ -89,5 +98,12 @@ private:
 
 // Writes a whole buffer safely as above.
 WriteStatus WriteWholeFile(const std::string& path, std::string_view bytes);
+
+// Replaces a file the user keeps and keeps its previous content beside it: the new bytes are
+// written whole to path + newSuffix first; only when that succeeded are oldBytes written to
+// path + backupSuffix and the new file renamed over path, so that path always names a whole
+// file. On failure path is left as it was and the new file is removed.
+WriteStatus ReplaceKeepingBackup(const std::string& path, std::string_view bytes, std::string_view oldBytes,
+                                 std::string_view newSuffix, std::string_view backupSuffix);
 
 }  // namespace kx::platform

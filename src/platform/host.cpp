@@ -326,6 +326,16 @@ bool IsZoomed(WindowId window) {
     return w != nullptr && w->maximized;
 }
 
+WindowPlacement GetWindowPlacement(WindowId window) {
+    WindowPlacement p;
+    const WindowData* w = Find(window);
+    if (w == nullptr) return p;
+    p.minimized = w->minimized;
+    p.normal = (w->minimized || w->maximized) ? w->restore : w->outer;
+    p.showCommand = w->minimized ? SW_SHOWMINIMIZED : w->maximized ? SW_MAXIMIZE : SW_SHOWNORMAL;
+    return p;
+}
+
 bool MoveWindow(WindowId window, int x, int y, int width, int height, bool repaint) {
     WindowData* w = Find(window);
     if (w == nullptr) return false;

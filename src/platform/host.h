@@ -97,6 +97,14 @@ bool IsZoomed(WindowId window);
 // Moves and sizes the outer rectangle (screen coordinates); repaints the client when asked.
 bool MoveWindow(WindowId window, int x, int y, int width, int height, bool repaint);
 Rect GetWindowRect(WindowId window);
+// Where a window sits when it is neither minimised nor maximised, and how it is shown.
+struct WindowPlacement {
+    Rect normal;                     // the outer rectangle it has, or gets back when restored
+    int showCommand = SW_SHOWNORMAL;  // SW_SHOWNORMAL, SW_SHOWMINIMIZED or SW_MAXIMIZE
+    bool minimized = false;
+};
+// The placement of a window; a window that does not exist gives an empty normal rectangle.
+WindowPlacement GetWindowPlacement(WindowId window);
 // Client rectangle in client coordinates (left and top are 0).
 Rect GetClientRect(WindowId window);
 Point ClientToScreen(WindowId window, Point p);

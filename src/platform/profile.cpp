@@ -79,29 +79,6 @@ std::string DecodeLine(std::string_view raw) {
     return out;
 }
 
-// One physical line of a file with its ending kept.
-struct RawLine {
-    std::string_view text;    // without the line ending
-    std::string_view ending;  // "\r\n", "\n" or "" for a last line without one
-};
-
-std::vector<RawLine> SplitLines(std::string_view bytes) {
-    std::vector<RawLine> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        const std::size_t nl = bytes.find('\n', start);
-        if (nl == std::string_view::npos) {
-            lines.push_back({bytes.substr(start), {}});
-            break;
-        }
-        std::size_t end = nl;
-        if (end > start && bytes[end - 1] == '\r') --end;
-        lines.push_back({bytes.substr(start, end - start), bytes.substr(end, nl + 1 - end)});
-        start = nl + 1;
-    }
-    return lines;
-}
-
 // What a decoded line is: a section header, a key line or neither.
 struct LineInfo {
     enum Kind { other, section, key } kind = other;
@@ -165,7 +142,7 @@ void ProfileFile::Parse(std::string_view text) {
     loaded_ = true;
     std::string section;
     bool inSection = false;
-    for (const RawLine& line : SplitLines(SkipBom(text))) {
+    for (const TextLine& line : SplitLinesKeepingEndings(SkipBom(text))) {
         LineInfo info = Classify(line.text);
         if (info.kind == LineInfo::section) {
             section = std::move(info.name);
@@ -226,47 +203,39 @@ int ReadProfileInt(std::string_view section, std::string_view key, int defaultVa
     return p.GetInt(section, key, defaultValue);
 }
 
-bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
-                        const std::string& path) {
-    section = Trim(section);
-    key = Trim(key);
+namespace {
+
+// A line of a file being edited, with its ending kept.
+struct EditLine {
+    std::string text;
+    std::string ending;
+};
+
+bool UsableNames(std::string_view section, std::string_view key, std::string_view value) {
     if (section.empty() || key.empty()) return false;
     if (section.find_first_of("]\r\n") != std::string_view::npos) return false;
     if (key.find_first_of("=\r\n") != std::string_view::npos || key.front() == '[' || key.front() == ';')
         return false;
-    if (value.find_first_of("\r\n") != std::string_view::npos) return false;
+    return value.find_first_of("\r\n") == std::string_view::npos;
+}
 
-    std::string bytes;
-    if (FileExists(path)) {
-        if (!ReadWholeFile(path, bytes)) return false;
-    } else if (IsDirectory(path)) {
-        return false;
-    }
-    const std::string_view body = SkipBom(bytes);
-    const std::size_t bomSize = bytes.size() - body.size();
-    const std::vector<RawLine> lines = SplitLines(body);
-
-    // New lines follow the file's own line endings.
-    std::string eol = "\n";
-    for (const RawLine& l : lines)
-        if (!l.ending.empty()) {
-            eol = std::string(l.ending);
-            break;
-        }
-
+// Sets one key in the lines: its line replaced when the key exists in the first section of that
+// name, else a line added after the section's last non-blank line, else the section and the key
+// appended at the end.
+void SetKey(std::vector<EditLine>& lines, std::string_view section, std::string_view key, std::string_view value,
+            const std::string& eol) {
     const std::string wantSection = Lower(section);
     const std::string wantKey = Lower(key);
     constexpr std::size_t none = static_cast<std::size_t>(-1);
-    std::size_t sectionLine = none;   // header of the first matching section
-    std::size_t lastContent = none;   // last non-blank line of that section
-    std::size_t keyLine = none;       // the key's line in it
+    std::size_t sectionLine = none;  // header of the first matching section
+    std::size_t lastContent = none;  // last non-blank line of that section
+    std::size_t keyLine = none;      // the key's line in it
     bool inTarget = false;
-    bool done = false;
-    for (std::size_t i = 0; i < lines.size() && !done; ++i) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         const LineInfo info = Classify(lines[i].text);
         if (info.kind == LineInfo::section) {
-            if (inTarget) done = true;  // only the first matching section counts
-            else if (info.name == wantSection && sectionLine == none) {
+            if (inTarget) break;  // only the first matching section counts
+            if (info.name == wantSection) {
                 sectionLine = i;
                 lastContent = i;
                 inTarget = true;
@@ -277,38 +246,65 @@ bool WriteProfileString(std::string_view section, std::string_view key, std::str
         if (!Trim(lines[i].text).empty()) lastContent = i;
         if (info.kind == LineInfo::key && info.name == wantKey) {
             keyLine = i;
-            done = true;
+            break;
         }
     }
 
-    const std::string newLine = std::string(key) + "=" + std::string(value);
-    std::string out;
-    out.reserve(bytes.size() + newLine.size() + section.size() + 8);
-    out.append(bytes, 0, bomSize);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i == keyLine) {
-            out += newLine;
-            out += lines[i].ending;
-            continue;
-        }
-        out += lines[i].text;
-        out += lines[i].ending;
-        if (keyLine == none && i == lastContent) {
-            if (lines[i].ending.empty()) out += eol;
-            out += newLine;
-            out += eol;
-        }
+    std::string newLine = std::string(key) + "=" + std::string(value);
+    if (keyLine != none) {
+        lines[keyLine].text = std::move(newLine);
+        return;
     }
-    if (sectionLine == none) {
-        if (!out.empty() && out.back() != '\n') out += eol;
-        out += "[";
-        out += section;
-        out += "]";
-        out += eol;
-        out += newLine;
-        out += eol;
+    if (sectionLine != none) {
+        EditLine& before = lines[lastContent];
+        // The line the key follows may be the file's last one, without a line end of its own.
+        if (before.ending.empty()) before.ending = eol;
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(lastContent) + 1, EditLine{std::move(newLine), eol});
+        return;
     }
-    return WriteWholeFile(path, out) == WriteStatus::ok;
+    if (!lines.empty() && lines.back().ending.empty()) lines.back().ending = eol;
+    lines.push_back(EditLine{"[" + std::string(section) + "]", eol});
+    lines.push_back(EditLine{std::move(newLine), eol});
+}
+
+}  // namespace
+
+WriteStatus WriteProfileStrings(std::span<const ProfileSetting> settings, const std::string& path) {
+    for (const ProfileSetting& s : settings)
+        if (!UsableNames(Trim(s.section), Trim(s.key), s.value)) return WriteStatus::failed;
+
+    std::string bytes;
+    if (FileExists(path)) {
+        if (!ReadWholeFile(path, bytes)) return WriteStatus::failed;
+    } else if (IsDirectory(path)) {
+        return WriteStatus::failed;
+    }
+    const std::string_view body = SkipBom(bytes);
+    const std::size_t bomSize = bytes.size() - body.size();
+    std::vector<EditLine> lines;
+    for (const TextLine& l : SplitLinesKeepingEndings(body)) lines.push_back(EditLine{std::string(l.text), std::string(l.ending)});
+
+    // New lines follow the file's own line endings.
+    std::string eol = "\n";
+    for (const EditLine& l : lines)
+        if (!l.ending.empty()) {
+            eol = l.ending;
+            break;
+        }
+    for (const ProfileSetting& s : settings) SetKey(lines, Trim(s.section), Trim(s.key), s.value, eol);
+
+    std::string out(bytes, 0, bomSize);
+    for (const EditLine& l : lines) {
+        out += l.text;
+        out += l.ending;
+    }
+    return WriteWholeFile(path, out);
+}
+
+bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
+                        const std::string& path) {
+    const ProfileSetting one{std::string(section), std::string(key), std::string(value)};
+    return WriteProfileStrings(std::span<const ProfileSetting>(&one, 1), path) == WriteStatus::ok;
 }
 
 }  // namespace kx::platform

@@ -9,14 +9,17 @@
 // fields of the settings are), never in the middle of a UTF-8 character. Lines that are not
 // valid UTF-8 are taken as CP932.
 //
-// Writing one key rewrites the file through a temporary file that replaces it only when every
-// byte was written; all lines but the one written (or the one inserted) keep their bytes.
+// Writing rewrites the file through a temporary file that replaces it only when every byte was
+// written; all lines but the ones written (or inserted) keep their bytes.
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/files.h"
 
 namespace kx::platform {
 
@@ -65,5 +68,16 @@ int ReadProfileInt(std::string_view section, std::string_view key, int defaultVa
 // old file is then left as it was).
 bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
                         const std::string& path);
+
+// One key to set.
+struct ProfileSetting {
+    std::string section;
+    std::string key;
+    std::string value;
+};
+// Sets several keys, in order, each as WriteProfileString would, and writes the file once: one
+// temporary file and one rename, so a reader sees all of them or none. When any entry is unusable
+// or the write fails the file is left as it was; the status says which failure it was.
+WriteStatus WriteProfileStrings(std::span<const ProfileSetting> settings, const std::string& path);
 
 }  // namespace kx::platform

@@ -5,6 +5,7 @@
 
 #include "app/alarms.h"
 #include "app/app_services.h"
+#include "app/definition_refresh.h"
 #include "app/run_hooks.h"
 #include "app/startup.h"
 #include "cutting/cut_position.h"
@@ -12,6 +13,8 @@
 #include "cutting/height_probes.h"
 #include "definitions/controller_file.h"
 #include "definitions/current_tool.h"
+#include "definitions/definition_reload.h"
+#include "definitions/settings_writer.h"
 #include "definitions/tool_tables.h"
 #include "display/cursors.h"
 #include "display/display_services.h"
@@ -58,8 +61,6 @@ const std::vector<AwaitingFeature> kAwaitingSeams = {
      {"g_appServices.closeEditor", "g_appServices.shellOpen", "g_serviceHooks.editorFollowLine",
       "g_serviceHooks.editorJumpToLine", "g_runHooks.editorJumpToLine", "g_runHooks.editorFollowLine",
       "g_runHooks.openWithProgram", "OpenNcInEditor"}},
-    {"settings written back and definition files re-read",
-     {"g_appServices.saveSettings", "g_appServices.reloadChangedDefinitions"}},
     {"tool display window and tool image",
      {"g_appServices.createToolDisplay", "g_appServices.freeToolOutline", "g_serviceHooks.allocToolOutline",
       "g_currentToolHooks.buildToolOutline", "g_paintHooks.drawToolImage", "g_runHooks.moveToolImage",
@@ -187,6 +188,7 @@ std::vector<SeamEntry> AllSeams() {
         Seam("g_serviceHooks", "resetInterferenceLogState", &g_serviceHooks.resetInterferenceLogState),
         Seam("g_currentToolHooks", "buildToolOutline", &g_currentToolHooks.buildToolOutline),
         Seam("g_controllerFileHooks", "resetSubprogramState", &g_controllerFileHooks.resetSubprogramState),
+        Seam("g_definitionReloadHooks", "refreshDependants", &g_definitionReloadHooks.refreshDependants),
         Seam("g_toolFileHooks", "resetContactTool", &g_toolFileHooks.resetContactTool),
         Seam("g_rapidPathHooks", "findCellAboveZ", &g_rapidPathHooks.findCellAboveZ),
         Seam("g_paintHooks", "drawInfoPanel", &display::g_paintHooks.drawInfoPanel),
@@ -243,6 +245,7 @@ static_assert(sizeof(AppServices) == 29 * kFn, "a new entry of AppServices belon
 static_assert(sizeof(ServiceHooks) == 19 * kFn, "a new entry of ServiceHooks belongs in AllSeams");
 static_assert(sizeof(RunHooks) == 37 * kFn, "a new entry of RunHooks belongs in AllSeams");
 static_assert(sizeof(CurrentToolHooks) == 1 * kFn && sizeof(ControllerFileHooks) == 1 * kFn &&
+                  sizeof(DefinitionReloadHooks) == 1 * kFn &&
                   sizeof(ToolFileHooks) == 1 * kFn && sizeof(CutKernelHooks) == 2 * kFn &&
                   sizeof(RapidPathHooks) == 1 * kFn,
               "a new hook entry belongs in AllSeams");
@@ -262,6 +265,11 @@ void InstallServices() {
     g_toolFileHooks.resetContactTool = ResetContactTool;
     // Cutting engine, into the interpreter's rapid-path model: rapids are tested against the work.
     g_rapidPathHooks.findCellAboveZ = FindCellAboveZ;
+    // The settings written back at shutdown; definition files re-read when they change, with what
+    // depends on them refreshed by the main window.
+    g_appServices.saveSettings = SaveSettings;
+    g_appServices.reloadChangedDefinitions = ReloadChangedDefinitions;
+    g_definitionReloadHooks.refreshDependants = RefreshAfterDefinitionReload;
     // Dialogs and integration, into the main window's seams.
     InstallCommandLineService();
     InstallBatchService();

@@ -18,21 +18,23 @@ std::string Example(const std::string& name) {
     return test::FixturePath("../../examples/" + name);
 }
 
-std::vector<std::string> Definitions() {
-    return {"-I", Example("kirvex.ini"), "-T", Example("example.ttl"),
+// The settings are a copy in the run's folder: a window the user closes writes them back.
+std::vector<std::string> Definitions(const test::TempDir& dir) {
+    const std::string ini = dir.write("kirvex.ini", test::ReadFileBytes(Example("kirvex.ini")));
+    return {"-I", ini, "-T", Example("example.ttl"),
             "-C", Example("fanuc.ctl"),  "-M", Example("vmc.mtl")};
 }
 
 TEST(WindowImageE2eTest, ARunWithTheWindowShowsWhatAFreshRenderOfItsResultShows) {
     test::TempDir dir;
-    std::vector<std::string> run = Definitions();
+    std::vector<std::string> run = Definitions(dir);
     for (const char* a : {"-D(120,80,0,0,0,-30)"}) run.emplace_back(a);
     run.push_back(Example("bracket.nc"));
     for (const char* a : {"-X5", "-O", "result.dmf"}) run.emplace_back(a);
     ASSERT_EQ(test::RunKirvex(dir, run, "", {"KIRVEX_WINDOW_IMAGE=" + dir.file("after_run.png")}), 0);
 
     // A new start that only loads the saved result and is closed by the user once it is drawn.
-    std::vector<std::string> show = Definitions();
+    std::vector<std::string> show = Definitions(dir);
     show.push_back("-D");
     show.push_back(dir.file("result.dmf"));
     ASSERT_EQ(

@@ -1,7 +1,11 @@
 #pragma once
 // Helpers shared by the test programs.
 
+#include <sys/resource.h>
+
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kx::test {
 
@@ -32,6 +36,24 @@ public:
 private:
     std::string previous_;
 };
+
+// Holds the size of any file this process writes to a limit (RLIMIT_FSIZE) for the lifetime of the
+// object: a write beyond it fails as on a full disk, without the signal that would end the test.
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(rlim_t bytes);
+    ~ScopedFileSizeLimit();
+    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+private:
+    rlimit old_{};
+};
+
+// Sets a file's last-write time, in nanoseconds since the epoch.
+void SetFileTime(const std::string& path, std::int64_t nanoseconds);
+// The names in a folder, sorted.
+std::vector<std::string> FolderNames(const std::string& folder);
 
 // The path of a file in tests/fixtures.
 std::string FixturePath(const std::string& name);

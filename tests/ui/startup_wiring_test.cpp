@@ -47,8 +47,9 @@ TEST(StartupWiring, EveryBuiltServiceIsInstalledAndEveryOtherWaitsForANamedFeatu
     // The services that exist today: display (projection, lattice step, redraw, centring, tool-top
     // colour, STL outline), run control (three progress calls, title, alarms, boxes, log), the
     // tool reselection, the contact reset, the subprogram reset, the rapid paths' work test,
-    // command line, batch, three file dialogs and the dialog runner.
-    EXPECT_EQ(installed, 23);
+    // command line, batch, three file dialogs, the dialog runner, the settings writer and the
+    // reload of changed definition files with its refresh of the main window.
+    EXPECT_EQ(installed, 26);
 }
 
 // What the window showed when the user closed it, with the state the picture was made from.
@@ -112,7 +113,9 @@ class StartupWiringRun : public ::testing::Test {
     int Start(const std::string& script) {
         backend_.AddScript(script);
         InstallServices();
-        const std::string args = "-I " + kExamples + "kirvex.ini -C " + kExamples + "fanuc.ctl -M " +
+        // The settings are a copy in the test's folder: closing the window writes them back.
+        const std::string ini = dir_.write("kirvex.ini", test::ReadFileBytes(kExamples + "kirvex.ini"));
+        const std::string args = "-I " + ini + " -C " + kExamples + "fanuc.ctl -M " +
                                  kExamples + "vmc.mtl -T " + kExamples + "example.ttl";
         return WinMain(args, SW_SHOWDEFAULT);
     }
