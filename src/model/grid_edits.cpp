@@ -76,19 +76,37 @@ void CutZLevels() {
     g_bottomZ = L;
 }
 
-int CropWorkToBox(double minX, double minY, double maxX, double maxY) {
-    if (!GridUsable() || !(g_pitch > 0.0)) return 0;
+namespace {
+
+// The first and last kept column and row of a crop box; false when the box reaches beyond the
+// work (it would read cells that do not exist) or keeps nothing.
+bool CropRange(double minX, double minY, double maxX, double maxY, int& i0, int& i1, int& j0, int& j1) {
+    if (!GridUsable() || !(g_pitch > 0.0)) return false;
     const double q = 1.0 / g_pitch;
     const double fi0 = std::trunc((minX - g_gridOrigin[0]) * q + 0.1);
     const double fi1 = std::trunc((maxX - g_gridOrigin[0]) * q + 0.1);
     const double fj0 = std::trunc((minY - g_gridOrigin[1]) * q + 0.1);
     const double fj1 = std::trunc((maxY - g_gridOrigin[1]) * q + 0.1);
-    // A box reaching beyond the work would read cells that do not exist.
     if (!(fi0 >= 0.0) || !(fj0 >= 0.0) || !(fi1 <= g_gridLastCol) || !(fj1 <= g_gridLastRow) || fi1 < fi0 ||
         fj1 < fj0)
-        return 0;
-    const int i0 = static_cast<int>(fi0), i1 = static_cast<int>(fi1);
-    const int j0 = static_cast<int>(fj0), j1 = static_cast<int>(fj1);
+        return false;
+    i0 = static_cast<int>(fi0);
+    i1 = static_cast<int>(fi1);
+    j0 = static_cast<int>(fj0);
+    j1 = static_cast<int>(fj1);
+    return true;
+}
+
+}  // namespace
+
+int CropBoxInsideWork(double minX, double minY, double maxX, double maxY) {
+    int i0 = 0, i1 = 0, j0 = 0, j1 = 0;
+    return CropRange(minX, minY, maxX, maxY, i0, i1, j0, j1) ? 1 : 0;
+}
+
+int CropWorkToBox(double minX, double minY, double maxX, double maxY) {
+    int i0 = 0, i1 = 0, j0 = 0, j1 = 0;
+    if (!CropRange(minX, minY, maxX, maxY, i0, i1, j0, j1)) return 0;
     const int oldNx = g_gridNx;
     const int nx = i1 - i0 + 1, ny = j1 - j0 + 1;
 

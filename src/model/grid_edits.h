@@ -33,6 +33,8 @@ void CutZLevels();
 // the Z levels when they change anything. The new origin is that of the first kept column and row.
 // Answers 1, or 0 without any change when the box does not lie within the work or keeps no cell.
 int CropWorkToBox(double minX, double minY, double maxX, double maxY);
+// Whether CropWorkToBox would take the box: 1 its columns and rows lie within the work.
+int CropBoxInsideWork(double minX, double minY, double maxX, double maxY);
 
 // Moves every cell with its attribute byte by g_rotateMirrorMode; heights are kept, line words
 // become 0. A quarter turn leaves nx and ny to FinishQuarterTurn. Answers 1, or 0 without change

@@ -7,6 +7,7 @@
 #include "app/app_services.h"
 #include "app/run_hooks.h"
 #include "app/startup.h"
+#include "app/work_edits.h"
 #include "cutting/cut_position.h"
 #include "cutting/cut_results.h"
 #include "definitions/controller_file.h"
@@ -74,7 +75,6 @@ const std::vector<AwaitingFeature> kAwaitingSeams = {
       "g_runHooks.drawControlPointCells", "g_runHooks.drawStopModeButtons", "g_runHooks.drawGoEscCells",
       "DrawInfoPanel", "DrawStopModeButtons", "RedrawButtonCell", "RedrawPitchCell", "DrawControlPointCells",
       "DrawEditPointCells"}},
-    {"reference model differences", {"g_paintHooks.drawBasicDifference"}},
     {"interference evaluation and logs",
      {"g_serviceHooks.resetInterferenceLogState", "g_runHooks.evaluateInterference",
       "g_runHooks.writeInterferenceEntry", "g_runHooks.openInterference2Log",
@@ -93,7 +93,6 @@ const std::vector<AwaitingFeature> kAwaitingSeams = {
     {"NURBS moves", {"g_runHooks.currentNurbs"}},
     {"radius-mill and scribing-tool kernels", {"g_cutKernelHooks.radiusMill", "g_cutKernelHooks.scribe"}},
     {"cutting-information report", {"WriteVerifyReportCommand"}},
-    {"workpiece edits and marking", {"WorkEditCommand", "MarkingCommand"}},
     {"fast run", {"StartFastRun"}},
     {"point path output", {"PointPathOutput"}},
 };
@@ -265,6 +264,8 @@ void InstallServices() {
     g_appServices.showSaveDialog = SaveDialogService;
     g_appServices.showOpenNcDialog = OpenNcDialogService;
     g_appServices.runDialog = RunScriptedDialog;
+    // The workpiece edits, into the view's paint.
+    display::g_paintHooks.drawBasicDifference = DrawBasicDifferenceOnPaint;
 }
 
 std::vector<SeamInfo> DescribeSeams() {
