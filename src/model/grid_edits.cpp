@@ -40,6 +40,11 @@ const CellAttribute* SourceAttr() {
     return g_cellAttr == g_cellAttrBuffer ? g_cellAttrUndo : g_cellAttrBuffer;
 }
 
+// -v without a negative zero: a turn and its inverse give back the very bytes of the extents.
+double Negated(double v) {
+    return 0.0 - v;
+}
+
 void SetMaxXYFromOrigin() {
     g_modelMax[0] = g_workBoxMax[0] = g_gridOrigin[0] + g_gridLastCol * g_pitch;
     g_modelMax[1] = g_workBoxMax[1] = g_gridOrigin[1] + g_gridLastRow * g_pitch;
@@ -83,10 +88,11 @@ namespace {
 bool CropRange(double minX, double minY, double maxX, double maxY, int& i0, int& i1, int& j0, int& j1) {
     if (!GridUsable() || !(g_pitch > 0.0)) return false;
     const double q = 1.0 / g_pitch;
-    const double fi0 = std::trunc((minX - g_gridOrigin[0]) * q + 0.1);
-    const double fi1 = std::trunc((maxX - g_gridOrigin[0]) * q + 0.1);
-    const double fj0 = std::trunc((minY - g_gridOrigin[1]) * q + 0.1);
-    const double fj1 = std::trunc((maxY - g_gridOrigin[1]) * q + 0.1);
+    // Rounded down, so that a corner before the first column counts as outside.
+    const double fi0 = std::floor((minX - g_gridOrigin[0]) * q + 0.1);
+    const double fi1 = std::floor((maxX - g_gridOrigin[0]) * q + 0.1);
+    const double fj0 = std::floor((minY - g_gridOrigin[1]) * q + 0.1);
+    const double fj1 = std::floor((maxY - g_gridOrigin[1]) * q + 0.1);
     if (!(fi0 >= 0.0) || !(fj0 >= 0.0) || !(fi1 <= g_gridLastCol) || !(fj1 <= g_gridLastRow) || fi1 < fi0 ||
         fj1 < fj0)
         return false;
@@ -191,22 +197,22 @@ int RotateMirrorWork() {
     const double mx = g_modelMax[0], my = g_modelMax[1];
     switch (mode) {
         case ROTATE_90:
-            g_workBoxMin[0] = -my;
+            g_workBoxMin[0] = Negated(my);
             g_workBoxMin[1] = ox;
             break;
         case ROTATE_180:
-            g_workBoxMin[0] = -mx;
-            g_workBoxMin[1] = -my;
+            g_workBoxMin[0] = Negated(mx);
+            g_workBoxMin[1] = Negated(my);
             break;
         case ROTATE_MINUS_90:
             g_workBoxMin[0] = oy;
-            g_workBoxMin[1] = -mx;
+            g_workBoxMin[1] = Negated(mx);
             break;
         case MIRROR_X:
-            g_workBoxMin[0] = -mx;
+            g_workBoxMin[0] = Negated(mx);
             break;
         default:
-            g_workBoxMin[1] = -my;
+            g_workBoxMin[1] = Negated(my);
             break;
     }
     g_gridOrigin[0] = g_workBoxMin[0];
