@@ -76,8 +76,8 @@ void DropBasicModel(bool greyMenu) {
 int LoadModelOrSay(WindowId window, const std::string& path, const char* caption) {
     const int result = LoadModelFile(path);
     if (result == MODEL_LOAD_FAILED && g_unattendedJob)
-        ShowBox(window, path + Tr(" - The model file cannot be read.", " - モデルファイルを読めません"), caption,
-                MB_OK | MB_ICONEXCLAMATION);
+        ShowBox(window, path + Tr(" - The model file cannot be read.", " - モデルファイルを読めません"),
+                caption, MB_OK | MB_ICONEXCLAMATION);
     return result;
 }
 
@@ -153,7 +153,8 @@ void OffsetCommand(WindowId window, LParam lParam) {
 void XyzCutCommand(WindowId window) {
     if (services::RunDialog(216, window) != 1 || !ModelExists()) return;
     const double* box = g_cutLimits;
-    if (box[0] > g_gridOrigin[0] || box[1] > g_gridOrigin[1] || box[2] < g_modelMax[0] || box[3] < g_modelMax[1]) {
+    if (box[0] > g_gridOrigin[0] || box[1] > g_gridOrigin[1] || box[2] < g_modelMax[0] ||
+        box[3] < g_modelMax[1]) {
         if (!CropBoxInsideWork(box[0], box[1], box[2], box[3])) {
             Refuse(window, Tr("The cut box lies outside the work.", "カット範囲がワークの外にあります"),
                    Tr("XYZ Cut", "XYZ値カット"));
@@ -165,7 +166,8 @@ void XyzCutCommand(WindowId window) {
         SetLatticeStep(1);
     } else {
         const double U = g_cutLevels[0], top = g_modelMax[2];
-        if (!(U < top || (g_xyzCutToBottom && U == top) || static_cast<double>(g_cutLevels[1]) != g_bottomZ)) return;
+        if (!(U < top || (g_xyzCutToBottom && U == top) || static_cast<double>(g_cutLevels[1]) != g_bottomZ))
+            return;
         SetCursor(IDC_WAIT);
         SaveWorkUndo();
         CutZLevels();
@@ -529,7 +531,8 @@ void DrawBasicDifferenceOnPaint() {
     const int mode = g_basicDiffMode;
     if (mode < 1 || mode > 3) return;
     display::g_backDc.SetClip(display::g_viewRect);
-    DrawBasicModelDifference(display::g_backDc, display::g_extraPens[1], display::g_extraPens[2], kSides[mode]);
+    DrawBasicModelDifference(display::g_backDc, display::g_extraPens[1], display::g_extraPens[2],
+                             kSides[mode]);
     display::g_backDc.ClearClip();
 }
 

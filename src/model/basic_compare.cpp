@@ -59,9 +59,10 @@ void Grow(int pen, double radius, const std::int32_t* seeds) {
     for (int j = 0; j < ny; ++j) {
         for (int i = 0; i < nx; ++i) {
             const std::size_t s = static_cast<std::size_t>(j) * nx + i;
-            const bool seed = seeds != nullptr ? seeds[s] != 0
-                                               : (pen == kPaintPen ? (before[s] & CELL_MARK) != 0
-                                                                   : ((before[s] & CELL_PEN_MASK) >> 1) == pen);
+            const bool seed = seeds != nullptr
+                                  ? seeds[s] != 0
+                                  : (pen == kPaintPen ? (before[s] & CELL_MARK) != 0
+                                                      : ((before[s] & CELL_PEN_MASK) >> 1) == pen);
             if (!seed) continue;
             const double zs = g_workZ[s];
             for (int l = std::max(0, j - n); l <= std::min(ny - 1, j + n); ++l) {
@@ -82,7 +83,8 @@ void Grow(int pen, double radius, const std::int32_t* seeds) {
 }
 
 // The measurement on a reference grid of the work's geometry.
-int MeasureOn(const float* reference, float& difference, float& distance, double pointA[3], double pointB[3]) {
+int MeasureOn(const float* reference, float& difference, float& distance, double pointA[3],
+              double pointB[3]) {
     difference = 0.0f;
     const int c = g_pickedCell[0], r = g_pickedCell[1];
     if (c < 0 || r < 0 || c >= g_gridNx || r >= g_gridNy || g_workZ == nullptr) return 1;
@@ -153,7 +155,8 @@ void UnmarkCell(CellAttribute* cell) {
 }
 
 int MarkByBasicModel(std::int32_t* seeds) {
-    if (g_basicModelZ == nullptr || g_basicModelCells != g_gridCells || g_workZ == nullptr || seeds == nullptr)
+    if (g_basicModelZ == nullptr || g_basicModelCells != g_gridCells || g_workZ == nullptr ||
+        seeds == nullptr)
         return 0;
     const auto n = static_cast<std::size_t>(g_gridCells);
     std::fill(seeds, seeds + n, 0);
@@ -197,12 +200,14 @@ void GrowMarksFromList(int pen, double radius, const std::int32_t* seeds) {
     Grow(pen, radius, seeds);
 }
 
-int DrawBasicModelDifference(platform::Canvas& dc, const platform::Pen& plusPen, const platform::Pen& minusPen,
-                             int side) {
+int DrawBasicModelDifference(platform::Canvas& dc, const platform::Pen& plusPen,
+                             const platform::Pen& minusPen, int side) {
     if (g_basicModelZ == nullptr || g_basicModelCells != g_gridCells || g_workZ == nullptr) return 0;
     const int step = std::max(1, g_latticeStep);
-    const int c0 = std::max(0, g_visibleCells[VIS_MIN_COL]), c1 = std::min(g_gridLastCol, g_visibleCells[VIS_MAX_COL]);
-    const int r0 = std::max(0, g_visibleCells[VIS_MIN_ROW]), r1 = std::min(g_gridLastRow, g_visibleCells[VIS_MAX_ROW]);
+    const int c0 = std::max(0, g_visibleCells[VIS_MIN_COL]),
+              c1 = std::min(g_gridLastCol, g_visibleCells[VIS_MAX_COL]);
+    const int r0 = std::max(0, g_visibleCells[VIS_MIN_ROW]),
+              r1 = std::min(g_gridLastRow, g_visibleCells[VIS_MAX_ROW]);
     int selected = 0;  // 1 plus, -1 minus
     auto onLattice = [step](int v, int last) { return v % step == 0 || v == last; };
     for (int j = r0; j <= r1; ++j) {

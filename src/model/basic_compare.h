@@ -15,9 +15,9 @@ extern CellAttribute g_diffPenCode;  // PenCodeTable[the pen in use]
 extern int g_diffPenNumber;          // that pen's number
 
 // Edit values of the marking commands.
-extern int g_emphasisPen;        // 1-7 a pen, 99 the paint mark; 99
-extern double g_emphasisWidth;   // growth radius; 3.0
-extern int g_clearPenChoice;     // 1-7 the pen to peel, 8 every pen, 0 none
+extern int g_emphasisPen;       // 1-7 a pen, 99 the paint mark; 99
+extern double g_emphasisWidth;  // growth radius; 3.0
+extern int g_clearPenChoice;    // 1-7 the pen to peel, 8 every pen, 0 none
 
 // Marks one cell: the mark bit, or in pen mode (g_diffUsePen) the pen code in bits 1-3 (bit 6
 // cleared). Paint state PAINT_SOME, model kind MODEL_GRID.
@@ -38,8 +38,8 @@ void GrowMarksFromList(int pen, double radius, const std::int32_t* seeds);
 // Draws the difference lines at the visible lattice nodes from the reference height to the work
 // height with the view's projection: side 1 only where the work is above (plus pen), -1 only
 // below (minus pen), 0 both. Returns 0.
-int DrawBasicModelDifference(platform::Canvas& dc, const platform::Pen& plusPen, const platform::Pen& minusPen,
-                             int side);
+int DrawBasicModelDifference(platform::Canvas& dc, const platform::Pen& plusPen,
+                             const platform::Pen& minusPen, int side);
 
 // At the picked cell: difference = work - reference, distance = the signed distance to the nearest
 // reference point, A the reference point under the cell and B the nearest one (grid coordinates).

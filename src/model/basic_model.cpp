@@ -56,7 +56,8 @@ int LoadDmfModel(const std::string& path, std::vector<float>& grid) {
     int nx = 0, ny = 0;
     if (!ReadDmfHeader(origin, nx, ny)) return MODEL_LOAD_FAILED;
     double pitch = 0.0;
-    if (compatible == 0) return ReadDmfGridInto(nx, ny, pitch, grid.data()) ? MODEL_LOAD_OK : MODEL_LOAD_FAILED;
+    if (compatible == 0)
+        return ReadDmfGridInto(nx, ny, pitch, grid.data()) ? MODEL_LOAD_OK : MODEL_LOAD_FAILED;
 
     // Another grid: its own size first, then resampled onto the work.
     if (nx < 2 || ny < 2) return MODEL_LOAD_NOT_ON_WORK;
@@ -71,8 +72,8 @@ int LoadDmfModel(const std::string& path, std::vector<float>& grid) {
     if (!(pitch > 0.0) || !std::isfinite(pitch)) return MODEL_LOAD_NOT_ON_WORK;
     if (g_progressBarOn) StartProgress(0, g_gridCells, path.c_str(), "Z値設定", "Set Z-Value");
     const double workOrigin[2] = {g_gridOrigin[0], g_gridOrigin[1]};
-    const int done = ResampleGrid(nx, ny, origin, pitch, source.data(), g_gridNx, g_gridNy, workOrigin, g_pitch,
-                                  grid.data());
+    const int done = ResampleGrid(nx, ny, origin, pitch, source.data(), g_gridNx, g_gridNy, workOrigin,
+                                  g_pitch, grid.data());
     if (g_progressBarOn) EndProgress();
     return done ? MODEL_LOAD_OK : MODEL_LOAD_NOT_ON_WORK;
 }
@@ -107,8 +108,8 @@ int LoadModelFile(const std::string& path) {
     }
     if (result != MODEL_LOAD_OK) {
         if (result == MODEL_LOAD_NOT_ON_WORK)
-            ShowMessageBox(Tr("The model cannot be laid on the work.", "モデルをワークに重ねられません"), caption,
-                           MB_OK_ONLY | MB_ERROR);
+            ShowMessageBox(Tr("The model cannot be laid on the work.", "モデルをワークに重ねられません"),
+                           caption, MB_OK_ONLY | MB_ERROR);
         return result;
     }
     if (!CoversTheWork(grid)) {
@@ -142,7 +143,9 @@ int ResampleGrid(int sourceNx, int sourceNy, const double sourceOrigin[2], doubl
     const double x0 = sourceOrigin[0], y0 = sourceOrigin[1];
     const double x1 = x0 + (sourceNx - 1) * p, y1 = y0 + (sourceNy - 1) * p;
     const auto snx = static_cast<std::size_t>(sourceNx);
-    auto z = [&](int k, int t) { return sourceZ[static_cast<std::size_t>(t) * snx + static_cast<std::size_t>(k)]; };
+    auto z = [&](int k, int t) {
+        return sourceZ[static_cast<std::size_t>(t) * snx + static_cast<std::size_t>(k)];
+    };
     for (int row = 0; row < destNy; ++row) {
         const double y = destOrigin[1] + row * destPitch;
         if (!(y >= y0 && y <= y1)) continue;
@@ -178,7 +181,8 @@ int ResampleGrid(int sourceNx, int sourceNy, const double sourceOrigin[2], doubl
 
 void CombineMergeModel(int higher) {
     if (g_mergeModelZ == nullptr || g_workZ == nullptr || g_cellAttr == nullptr) return;
-    const std::int32_t n = std::min<std::int32_t>(g_gridCells, static_cast<std::int32_t>(s_mergeModel.size()));
+    const std::int32_t n =
+        std::min<std::int32_t>(g_gridCells, static_cast<std::int32_t>(s_mergeModel.size()));
     const bool lines = g_keepCellLines && g_cellLine != nullptr;
     const auto floor = static_cast<float>(g_floorZ);
     for (std::int32_t c = 0; c < n; ++c) {

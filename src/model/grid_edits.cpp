@@ -129,7 +129,8 @@ int CropWorkToBox(double minX, double minY, double maxX, double maxY) {
         std::memmove(g_workZ + to, zSrc + from, static_cast<std::size_t>(nx) * sizeof(float));
         std::memmove(g_cellAttr + to, aSrc + from, static_cast<std::size_t>(nx));
         if (g_keepCellLines && g_cellLine != nullptr)
-            std::memmove(g_cellLine + to, g_cellLine + from, static_cast<std::size_t>(nx) * sizeof(std::int32_t));
+            std::memmove(g_cellLine + to, g_cellLine + from,
+                         static_cast<std::size_t>(nx) * sizeof(std::int32_t));
     }
     g_gridOrigin[0] = g_workBoxMin[0] = g_gridOrigin[0] + i0 * g_pitch;
     g_gridOrigin[1] = g_workBoxMin[1] = g_gridOrigin[1] + j0 * g_pitch;
@@ -144,7 +145,8 @@ int CropWorkToBox(double minX, double minY, double maxX, double maxY) {
     for (std::int32_t c = 0; c < g_gridCells; ++c) top = std::max(top, g_workZ[c]);
     g_modelMax[2] = top;
     const float U = g_cutLevels[0];
-    if (top <= U && !(g_xyzCutToBottom && U == top) && static_cast<double>(g_cutLevels[1]) == g_bottomZ) return 1;
+    if (top <= U && !(g_xyzCutToBottom && U == top) && static_cast<double>(g_cutLevels[1]) == g_bottomZ)
+        return 1;
     CutZLevels();
     return 1;
 }

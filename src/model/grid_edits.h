@@ -16,12 +16,12 @@ enum RotateMirrorMode : int {
 };
 
 // Set by the edit dialogs and the command line (the thinning values in model/settings_values.h).
-extern float g_cutLevels[2];      // [0] the Z cut level "Z-Cut VALUE", [1] the Z minimum "Z-Min VALUE"
-extern double g_cutLimits[4];     // the XY box: min X, min Y, max X, max Y
-extern int g_xyzCutToBottom;      // "Cut-Part to Bottom"
-extern int g_xyzCutBottomToMin;   // "Bottom-Part to Minimum"
-extern int g_rotateMirrorMode;    // RotateMirrorMode
-extern int g_moveMode;            // 1 shift by g_moveShift, 2 minimum corner to g_movePosition
+extern float g_cutLevels[2];     // [0] the Z cut level "Z-Cut VALUE", [1] the Z minimum "Z-Min VALUE"
+extern double g_cutLimits[4];    // the XY box: min X, min Y, max X, max Y
+extern int g_xyzCutToBottom;     // "Cut-Part to Bottom"
+extern int g_xyzCutBottomToMin;  // "Bottom-Part to Minimum"
+extern int g_rotateMirrorMode;   // RotateMirrorMode
+extern int g_moveMode;           // 1 shift by g_moveShift, 2 minimum corner to g_movePosition
 
 // The Z levels of the XYZ cut over every cell: above the cut level the material goes (to the
 // level, or with g_xyzCutToBottom to the floor), below the Z minimum it is filled up (with

@@ -36,8 +36,8 @@ struct OffsetJob {
     const float* input = nullptr;
     int nx = 0;
     int ny = 0;
-    std::atomic<bool> stop{false};          // ESC: the workers end after their current row
-    std::atomic<int> slicesDone{0};         // workers that finished their slice
+    std::atomic<bool> stop{false};   // ESC: the workers end after their current row
+    std::atomic<int> slicesDone{0};  // workers that finished their slice
     std::vector<OffsetSlice> slices;
 };
 OffsetJob s_job;
@@ -75,7 +75,8 @@ void OffsetRow(int i) {
     const int k0 = std::max(0, i - R), k1 = std::min(ny - 1, i + R);
     const bool outwards = r > 0.0f;
     for (int j = 0; j < nx; ++j) {
-        float f = in[static_cast<std::size_t>(i) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(j)];
+        float f =
+            in[static_cast<std::size_t>(i) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(j)];
         if (f <= kNoDataHeight) continue;
         if (job.ball) {
             float best = f + r;
@@ -172,7 +173,8 @@ std::vector<OffsetSlice> MakeOffsetSlices(int ny, int n) {
     }
     for (int i = 0; i < n; ++i) {
         const auto first = static_cast<std::int32_t>(static_cast<std::int64_t>(ny) * i / n);
-        const auto end = static_cast<std::int32_t>((static_cast<std::int64_t>(ny) + static_cast<std::int64_t>(ny) * i) / n);
+        const auto end = static_cast<std::int32_t>(
+            (static_cast<std::int64_t>(ny) + static_cast<std::int64_t>(ny) * i) / n);
         slices.push_back({first, end, 1});
     }
     return slices;
@@ -183,7 +185,8 @@ const char* OffsetRefusalText(int refusal) {
         case OFFSET_OK:
             return "";
         case OFFSET_TOO_LARGE:
-            return Tr("The offset value is larger than the workpiece.", "オフセット量がワークより大きすぎます");
+            return Tr("The offset value is larger than the workpiece.",
+                      "オフセット量がワークより大きすぎます");
         case OFFSET_NO_MEMORY:
             return Tr("Memory over!", "メモリ不足です");
         case OFFSET_NEEDS_UNDO_COPY:

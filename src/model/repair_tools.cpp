@@ -45,7 +45,8 @@ void Reproject(int col, int row, float z) {
 
 RepairResult ApplyRepairToolAtCell(int kind, float amount, float width, int pen, int col, int row) {
     RepairResult result;
-    if (g_modelKind == MODEL_NONE || amount == 0.0f || g_workZ == nullptr || g_cellAttr == nullptr) return result;
+    if (g_modelKind == MODEL_NONE || amount == 0.0f || g_workZ == nullptr || g_cellAttr == nullptr)
+        return result;
     if (kind < REPAIR_WELDING || kind > REPAIR_PAPER || !(g_pitch > 0.0)) return result;
     if (col < 0 || row < 0 || col >= g_gridNx || row >= g_gridNy) {
         EndStroke();
@@ -63,7 +64,8 @@ RepairResult ApplyRepairToolAtCell(int kind, float amount, float width, int pen,
         startRow = g_lastPickedCell[1];
     }
     const int dc = col - startCol, dr = row - startRow;
-    const int n = std::max(1, static_cast<int>(std::trunc(0.5 + std::sqrt(static_cast<double>(dc * dc + dr * dr)))));
+    const int n =
+        std::max(1, static_cast<int>(std::trunc(0.5 + std::sqrt(static_cast<double>(dc * dc + dr * dr)))));
     const float inverse = 1.0f / static_cast<float>(n);
     g_stepState = 0;
 
@@ -72,8 +74,12 @@ RepairResult ApplyRepairToolAtCell(int kind, float amount, float width, int pen,
     for (int s = 1; s <= n; ++s) {
         int tc = col, tr = row;
         if (s < n) {
-            tc = static_cast<int>(std::trunc(static_cast<float>(startCol) + static_cast<float>(dc) * static_cast<float>(s) * inverse + 0.1f));
-            tr = static_cast<int>(std::trunc(static_cast<float>(startRow) + static_cast<float>(dr) * static_cast<float>(s) * inverse + 0.1f));
+            tc =
+                static_cast<int>(std::trunc(static_cast<float>(startCol) +
+                                            static_cast<float>(dc) * static_cast<float>(s) * inverse + 0.1f));
+            tr =
+                static_cast<int>(std::trunc(static_cast<float>(startRow) +
+                                            static_cast<float>(dr) * static_cast<float>(s) * inverse + 0.1f));
             tc = std::clamp(tc, 0, g_gridLastCol);
             tr = std::clamp(tr, 0, g_gridLastRow);
         }

@@ -37,8 +37,9 @@ DialogField F(int dialog, const char* name, float* target, double min = -kAny, d
     return DialogField{dialog, name, nullptr, target, nullptr, min, max, false, 0.0};
 }
 DialogField I(int dialog, const char* name, int* target, int min, int max, double also = 0.0) {
-    return DialogField{dialog, name, nullptr, nullptr, target, static_cast<double>(min), static_cast<double>(max),
-                       true, also};
+    return DialogField{
+        dialog, name, nullptr, nullptr, target, static_cast<double>(min), static_cast<double>(max),
+        true,   also};
 }
 
 // The edit values of the dialogs the script may fill.

@@ -139,8 +139,8 @@ TEST_F(DifferencePaintTest, MarksEqualTheHandMadeMask) {
         std::vector<int> expected;
     };
     const Case cases[] = {
-        {1, 0, 0, 0.0, bumps},        {-1, 0, 0, 0.0, pocket},       {1, 1, 0, 0.0, bumps},
-        {-1, 1, 0, 0.0, pocket},      {-1, 0, 1, 0.0, pocket},       {-1, 0, 0, 1.5, grownPocket},
+        {1, 0, 0, 0.0, bumps},        {-1, 0, 0, 0.0, pocket}, {1, 1, 0, 0.0, bumps},
+        {-1, 1, 0, 0.0, pocket},      {-1, 0, 1, 0.0, pocket}, {-1, 0, 0, 1.5, grownPocket},
         {-1, 1, 1, 1.5, grownPocket},
     };
     for (const Case& c : cases) {

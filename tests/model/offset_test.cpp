@@ -47,11 +47,11 @@ TEST_F(OffsetTest, StepOffsetAlongTheNormalIsTheBallEnvelope) {
     ASSERT_EQ(OffsetWholeModel(3.0f), OFFSET_OK);
 
     // By hand in the middle row: the step's edge at x = 10 is 10 high.
-    EXPECT_NEAR(Z(15, 3), 13.0, 1e-6);                      // on the top: 10 + 3
-    EXPECT_NEAR(Z(9, 3), 10.0 + std::sqrt(8.0), 1e-5);      // one cell from the edge
-    EXPECT_NEAR(Z(8, 3), 10.0 + std::sqrt(5.0), 1e-5);      // two cells
-    EXPECT_NEAR(Z(7, 3), 10.0, 1e-6);                       // three: the rim of the ball (10 + 0 > 5 + 3)
-    EXPECT_NEAR(Z(6, 3), 8.0, 1e-6);                        // beyond: 5 + 3
+    EXPECT_NEAR(Z(15, 3), 13.0, 1e-6);                  // on the top: 10 + 3
+    EXPECT_NEAR(Z(9, 3), 10.0 + std::sqrt(8.0), 1e-5);  // one cell from the edge
+    EXPECT_NEAR(Z(8, 3), 10.0 + std::sqrt(5.0), 1e-5);  // two cells
+    EXPECT_NEAR(Z(7, 3), 10.0, 1e-6);                   // three: the rim of the ball (10 + 0 > 5 + 3)
+    EXPECT_NEAR(Z(6, 3), 8.0, 1e-6);                    // beyond: 5 + 3
     const std::vector<float> exact = BallEnvelope(before, 21, 7, 1.0, 3.0);
     for (int c = 0; c < g_gridCells; ++c) EXPECT_NEAR(g_workZ[c], exact[c], 1e-5) << c;
     EXPECT_DOUBLE_EQ(g_modelMax[2], 13.0);

@@ -47,9 +47,9 @@ TEST_F(RepairToolTest, SpotSizes) {
     };
     const Case cases[] = {
         {REPAIR_WELDING, 0.5f, 5.0f, 2, 21, PenCodeTable[2]},  // within 2.5 of the target
-        {REPAIR_PAPER, -0.1f, 1.0f, 8, 1, CELL_MARK},           // R = 0: the target alone
-        {REPAIR_PAPER, -0.1f, 3.0f, 12, 9, CELL_MARK},          // a 3 x 3 square; pen 12 taken as 8
-        {REPAIR_WELDING, 0.5f, 1.0f, -3, 1, 0},                 // pen -3 taken as 0
+        {REPAIR_PAPER, -0.1f, 1.0f, 8, 1, CELL_MARK},          // R = 0: the target alone
+        {REPAIR_PAPER, -0.1f, 3.0f, 12, 9, CELL_MARK},         // a 3 x 3 square; pen 12 taken as 8
+        {REPAIR_WELDING, 0.5f, 1.0f, -3, 1, 0},                // pen -3 taken as 0
     };
     for (const Case& c : cases) {
         SetUp();

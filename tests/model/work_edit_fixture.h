@@ -65,9 +65,17 @@ class WorkEditTest : public ::testing::Test {
         State s;
         s.z.assign(g_workZ, g_workZ + g_gridCells);
         s.a.assign(g_cellAttr, g_cellAttr + g_gridCells);
-        s.scalars = {g_modelMax[0], g_modelMax[1], g_modelMax[2], g_gridOrigin[0], g_gridOrigin[1], g_floorZ,
-                     g_pitch,       static_cast<double>(g_gridNx), static_cast<double>(g_gridNy),
-                     static_cast<double>(g_paintState), static_cast<double>(g_modelKind)};
+        s.scalars = {g_modelMax[0],
+                     g_modelMax[1],
+                     g_modelMax[2],
+                     g_gridOrigin[0],
+                     g_gridOrigin[1],
+                     g_floorZ,
+                     g_pitch,
+                     static_cast<double>(g_gridNx),
+                     static_cast<double>(g_gridNy),
+                     static_cast<double>(g_paintState),
+                     static_cast<double>(g_modelKind)};
         return s;
     }
     static bool SameBytes(const State& a, const State& b) {
