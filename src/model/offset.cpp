@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "model/common.h"
@@ -32,6 +33,7 @@ struct OffsetJob {
     bool ball = true;
     std::vector<int> halfWidth;  // t = 0..R: the disc's half width in row distance t
     std::vector<float> cap;      // (R + 1) x (R + 1): the ball's height above its rim
+    std::vector<float> capLine;  // the same per row distance t over u = -R..R (0 for the flat disc)
     float* output = nullptr;
     const float* input = nullptr;
     int nx = 0;
@@ -65,55 +67,61 @@ int DiscRadius(float r) {
     return static_cast<int>(std::trunc(std::fabs(static_cast<double>(r)) / g_pitch));
 }
 
+// The highest (Outwards) or lowest row[l] + cap[l] over n columns of one disc row, starting from
+// best. Eight running lanes let the compiler use vector max/min; the order of a max does not
+// change its value, so the answer is the plain one.
+template <bool Outwards>
+float RowBest(const float* row, const float* cap, int n, float best, float never) {
+    constexpr int kLanes = 8;
+    float lane[kLanes];
+    for (float& v : lane) v = best;
+    int l = 0;
+    for (; l + kLanes <= n; l += kLanes) {
+        for (int q = 0; q < kLanes; ++q) {
+            const float z = row[l + q];
+            const float v = z > kNoDataHeight ? z + cap[l + q] : never;
+            lane[q] = Outwards ? (v > lane[q] ? v : lane[q]) : (v < lane[q] ? v : lane[q]);
+        }
+    }
+    for (; l < n; ++l) {
+        const float z = row[l];
+        const float v = z > kNoDataHeight ? z + cap[l] : never;
+        best = Outwards ? (v > best ? v : best) : (v < best ? v : best);
+    }
+    for (float v : lane) best = Outwards ? (v > best ? v : best) : (v < best ? v : best);
+    return best;
+}
+
+// One row of output: every cell the highest (inwards the lowest) input + ball height over its
+// disc. The disc is visited in full, row by row, without a data-dependent branch, so the inner
+// loop vectorises; a no-data neighbour is turned into a value that never wins.
 void OffsetRow(int i) {
     const OffsetJob& job = s_job;
     const int nx = job.nx, ny = job.ny, R = job.R;
-    const float r = job.r;
-    const auto stride = static_cast<std::size_t>(R + 1);
+    const std::size_t width = static_cast<std::size_t>(2 * R + 1);
     const float* in = job.input;
     float* out = job.output + static_cast<std::size_t>(i) * static_cast<std::size_t>(nx);
     const int k0 = std::max(0, i - R), k1 = std::min(ny - 1, i + R);
-    const bool outwards = r > 0.0f;
+    const bool outwards = job.r > 0.0f;
+    const float never =
+        outwards ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
     for (int j = 0; j < nx; ++j) {
-        float f =
+        const float f =
             in[static_cast<std::size_t>(i) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(j)];
         if (f <= kNoDataHeight) continue;
-        if (job.ball) {
-            float best = f + r;
-            out[j] = best;
-            for (int k = k0; k <= k1; ++k) {
-                const int t = k < i ? i - k : k - i;
-                const int hw = job.halfWidth[static_cast<std::size_t>(t)];
-                const int l0 = std::max(0, j - hw), l1 = std::min(nx - 1, j + hw);
-                const float* row = in + static_cast<std::size_t>(k) * static_cast<std::size_t>(nx);
-                const float* capRow = job.cap.data() + static_cast<std::size_t>(t) * stride;
-                for (int l = l0; l <= l1; ++l) {
-                    const float V = row[l];
-                    // A cell without data never lifts or sinks a neighbour.
-                    if (V <= kNoDataHeight) continue;
-                    const float c = capRow[l < j ? j - l : l - j];
-                    if (outwards ? (V > f && V + c > best) : (V < f && V + c < best)) {
-                        best = V + c;
-                        out[j] = best;
-                        f = best - r;
-                    }
-                }
-            }
-        } else {
-            float best = f;
-            for (int k = k0; k <= k1; ++k) {
-                const int t = k < i ? i - k : k - i;
-                const int hw = job.halfWidth[static_cast<std::size_t>(t)];
-                const int l0 = std::max(0, j - hw), l1 = std::min(nx - 1, j + hw);
-                const float* row = in + static_cast<std::size_t>(k) * static_cast<std::size_t>(nx);
-                for (int l = l0; l <= l1; ++l) {
-                    const float V = row[l];
-                    if (V <= kNoDataHeight) continue;
-                    if (outwards ? V > best : V < best) best = V;
-                }
-            }
-            out[j] = best;
+        float best = f + job.capLine[static_cast<std::size_t>(R)];
+        for (int k = k0; k <= k1; ++k) {
+            const int t = k < i ? i - k : k - i;
+            const int hw = job.halfWidth[static_cast<std::size_t>(t)];
+            const int l0 = std::max(0, j - hw), l1 = std::min(nx - 1, j + hw);
+            const float* row = in + static_cast<std::size_t>(k) * static_cast<std::size_t>(nx);
+            // The ball heights from column l0 on: u = l0 - j .. l1 - j, stored from u = -R.
+            const float* cap = job.capLine.data() + static_cast<std::size_t>(t) * width +
+                               static_cast<std::size_t>(R + l0 - j);
+            best = outwards ? RowBest<true>(row + l0, cap, l1 - l0 + 1, best, never)
+                            : RowBest<false>(row + l0, cap, l1 - l0 + 1, best, never);
         }
+        out[j] = best;
     }
 }
 
@@ -230,9 +238,11 @@ int OffsetGridForm(float* output, const float* input, float r, bool ball) {
     try {
         job.halfWidth.assign(side, 0);
         job.cap.assign(side * side, 0.0f);
+        job.capLine.assign(side * (2 * side - 1), 0.0f);
     } catch (const std::bad_alloc&) {
         job.halfWidth = {};
         job.cap = {};
+        job.capLine = {};
         return OFFSET_NO_MEMORY;
     }
     const double discCells = std::trunc(static_cast<double>(r) * static_cast<double>(r) / g_cellArea);
@@ -241,6 +251,13 @@ int OffsetGridForm(float* output, const float* input, float r, bool ball) {
         job.halfWidth[static_cast<std::size_t>(t)] = std::min(job.R, static_cast<int>(std::trunc(w)));
     }
     FillCapTable(job.cap, job.R, r);
+    if (ball) {
+        const int R = job.R;
+        for (int t = 0; t <= R; ++t)
+            for (int u = -R; u <= R; ++u)
+                job.capLine[static_cast<std::size_t>(t * (2 * R + 1) + u + R)] =
+                    job.cap[static_cast<std::size_t>(t * (R + 1) + (u < 0 ? -u : u))];
+    }
 
     const int n = std::max(0, g_offsetThreadCount);
     job.slices = MakeOffsetSlices(job.ny, n);
@@ -275,6 +292,7 @@ int OffsetGridForm(float* output, const float* input, float r, bool ball) {
     }
     job.halfWidth = {};
     job.cap = {};
+    job.capLine = {};
     job.slices = {};
     return OFFSET_OK;
 }

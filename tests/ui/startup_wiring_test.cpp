@@ -226,7 +226,8 @@ TEST_F(StartupWiringRun, WorkMenuOffsetAndThinningRunTheirDialogsValues) {
     EXPECT_DOUBLE_EQ(pitch, 3.0);
     ASSERT_EQ(z.size(), 16u);
     for (int j = 0; j < 4; ++j)
-        for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(z[static_cast<std::size_t>(i + 4 * j)], i == 1 && j == 1 ? 8.0f : 5.0f);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FLOAT_EQ(z[static_cast<std::size_t>(i + 4 * j)], i == 1 && j == 1 ? 8.0f : 5.0f);
 }
 
 }  // namespace
