@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "grid_hash.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -24,17 +26,7 @@ constexpr int kCells = 2001;
 constexpr double kPitch = 0.5;
 constexpr float kRadius = 4.0f;
 
-std::string Hash(const float* z, std::size_t n) {
-    std::uint64_t h = 1469598103934665603ull;
-    for (std::size_t i = 0; i < n; ++i) {
-        std::uint32_t w;
-        std::memcpy(&w, &z[i], 4);
-        h = (h ^ w) * 1099511628211ull;
-    }
-    char text[32];
-    std::snprintf(text, sizeof text, "grid %016llx", static_cast<unsigned long long>(h));
-    return text;
-}
+using bench::Hash;
 
 // A wavy part of 1000 x 1000 mm with a pocket, saved as the undo copy the offset reads.
 void DefineWavyPart() {

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "model/edit_buffers.h"
 #include "model/services.h"
 #include "model/work_grid.h"
 
@@ -20,24 +21,12 @@ int g_moveMode = 1;
 
 namespace {
 
-bool UndoPairKept() {
-    return g_keepUndo && g_workZBuffer != nullptr && g_workZUndo != nullptr && g_cellAttrBuffer != nullptr &&
-           g_cellAttrUndo != nullptr;
-}
-
-bool GridUsable() {
-    return g_storageReady && g_workZ != nullptr && g_cellAttr != nullptr && g_gridNx >= 1 && g_gridNy >= 1 &&
-           static_cast<std::int64_t>(g_gridNx) * g_gridNy == g_gridCells && WorkBufferCells() >= g_gridCells;
-}
-
 // The buffers the edit reads: the undo copy just saved, or the grid itself when none is kept.
 const float* SourceZ() {
-    if (!UndoPairKept()) return g_workZ;
-    return g_workZ == g_workZBuffer ? g_workZUndo : g_workZBuffer;
+    return UndoPairKept() ? OtherZBuffer() : g_workZ;
 }
 const CellAttribute* SourceAttr() {
-    if (!UndoPairKept()) return g_cellAttr;
-    return g_cellAttr == g_cellAttrBuffer ? g_cellAttrUndo : g_cellAttrBuffer;
+    return UndoPairKept() ? OtherAttrBuffer() : g_cellAttr;
 }
 
 // -v without a negative zero: a turn and its inverse give back the very bytes of the extents.
@@ -53,7 +42,7 @@ void SetMaxXYFromOrigin() {
 }  // namespace
 
 void CutZLevels() {
-    if (!GridUsable()) return;
+    if (!EditableGrid()) return;
     const float U = g_cutLevels[0], L = g_cutLevels[1];
     const auto floor = static_cast<float>(g_floorZ);
     bool anyUnchanged = false;
@@ -86,7 +75,7 @@ namespace {
 // The first and last kept column and row of a crop box; false when the box reaches beyond the
 // work (it would read cells that do not exist) or keeps nothing.
 bool CropRange(double minX, double minY, double maxX, double maxY, int& i0, int& i1, int& j0, int& j1) {
-    if (!GridUsable() || !(g_pitch > 0.0)) return false;
+    if (!EditableGrid() || !(g_pitch > 0.0)) return false;
     const double q = 1.0 / g_pitch;
     // Rounded down, so that a corner before the first column counts as outside.
     const double fi0 = std::floor((minX - g_gridOrigin[0]) * q + 0.1);
@@ -153,7 +142,7 @@ int CropWorkToBox(double minX, double minY, double maxX, double maxY) {
 
 int RotateMirrorWork() {
     const int mode = g_rotateMirrorMode;
-    if (mode < ROTATE_90 || mode > MIRROR_Y || !GridUsable()) return 0;
+    if (mode < ROTATE_90 || mode > MIRROR_Y || !EditableGrid()) return 0;
     const auto cells = static_cast<std::size_t>(g_gridCells);
     std::vector<float> zCopy;
     std::vector<CellAttribute> aCopy;
@@ -234,7 +223,7 @@ int FinishQuarterTurn() {
 }
 
 void MoveWork() {
-    if (!GridUsable()) return;
+    if (!EditableGrid()) return;
     const float* source = SourceZ();
     double dz = 0.0;
     if (g_moveMode == 1) {
@@ -258,7 +247,7 @@ void MoveWork() {
 
 int ThinWorkGrid() {
     const int k = g_thinCount;
-    if (k < 2 || !GridUsable()) return 0;
+    if (k < 2 || !EditableGrid()) return 0;
     const int cL = g_gridLastCol, rL = g_gridLastRow, oldNx = g_gridNx;
     int nx = cL / k + 1, ny = rL / k + 1;
     if (g_thinXEdge && (cL / k) * k < cL) nx = cL / k + 2;

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "model/common.h"
+#include "model/edit_buffers.h"
 #include "model/services.h"
 #include "model/stl_import.h"
 #include "model/work_grid.h"
@@ -130,25 +131,6 @@ void WorkerTask(void*, int worker) {
     s_job.slicesDone.fetch_add(1, std::memory_order_release);
 }
 
-bool UndoPairKept() {
-    return g_keepUndo && g_workZBuffer != nullptr && g_workZUndo != nullptr && g_cellAttrBuffer != nullptr &&
-           g_cellAttrUndo != nullptr;
-}
-
-bool GridUsable() {
-    return g_storageReady && g_workZ != nullptr && g_cellAttr != nullptr && g_gridNx >= 1 && g_gridNy >= 1 &&
-           g_pitch > 0.0 && static_cast<std::int64_t>(g_gridNx) * g_gridNy == g_gridCells &&
-           WorkBufferCells() >= g_gridCells;
-}
-
-// The other buffers of the undo pair: what SaveWorkUndo has just filled.
-const float* OtherZ() {
-    return g_workZ == g_workZBuffer ? g_workZUndo : g_workZBuffer;
-}
-const CellAttribute* OtherAttr() {
-    return g_workZ == g_workZBuffer ? g_cellAttrUndo : g_cellAttrBuffer;
-}
-
 void ClearAllAttributesAndLines() {
     const auto n = static_cast<std::size_t>(g_gridCells);
     std::memset(g_cellAttr, 0, n);
@@ -206,7 +188,7 @@ const char* OffsetRefusalText(int refusal) {
 }
 
 int CheckGridOffset(float r) {
-    if (!GridUsable()) return OFFSET_NO_GRID;
+    if (!(EditableGrid() && g_pitch > 0.0)) return OFFSET_NO_GRID;
     if (!UndoPairKept()) return OFFSET_NEEDS_UNDO_COPY;
     const double R = std::trunc(std::fabs(static_cast<double>(r)) / g_pitch);
     if (!(R <= static_cast<double>(std::max(g_gridNx, g_gridNy)))) return OFFSET_TOO_LARGE;
@@ -320,7 +302,7 @@ void OffsetSliceWorker(const OffsetSlice& slice) {
 int OffsetWholeModel(float r) {
     const int check = CheckGridOffset(r);
     if (check != OFFSET_OK) return check;
-    const int done = OffsetGrid(g_workZ, OtherZ(), r);
+    const int done = OffsetGrid(g_workZ, OtherZBuffer(), r);
     if (done != OFFSET_OK) return done;
     g_paintState = PAINT_NONE;
     g_modelMax[2] = HighestCell();
@@ -346,8 +328,8 @@ int OffsetPainted(bool outside) {
     const float r = g_offsetValue;
     const int check = CheckGridOffset(r);
     if (check != OFFSET_OK) return check;
-    const float* inZ = OtherZ();
-    const CellAttribute* inA = OtherAttr();
+    const float* inZ = OtherZBuffer();
+    const CellAttribute* inA = OtherAttrBuffer();
     const int R = DiscRadius(r);
     const auto side = static_cast<std::size_t>(R + 1);
     std::vector<float> cap;
@@ -398,10 +380,10 @@ int OffsetPainted(bool outside) {
 }
 
 void ShiftCellsZ(bool paintedOnly) {
-    if (!GridUsable()) return;
+    if (!(EditableGrid() && g_pitch > 0.0)) return;
     g_paintState = PAINT_NONE;
     const float* source = g_workZ;
-    if (UndoPairKept()) source = OtherZ();
+    if (UndoPairKept()) source = OtherZBuffer();
     const float v = g_offsetValue;
     for (std::int32_t c = 0; c < g_gridCells; ++c) {
         if (paintedOnly && !(g_cellAttr[c] & CELL_MARK)) continue;
