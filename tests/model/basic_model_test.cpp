@@ -245,5 +245,47 @@ TEST_F(DifferencePaintTest, MeasurementFromTheFileWhenNoGridIsLoaded) {
     EXPECT_EQ(MeasureBasicModelFileAtCell(difference, distance, a, b), 1);
 }
 
+TEST_F(BasicModelTest, DifferenceLinesOnTheSideAskedFor) {
+    // Three cells seen from the side: the work 2 above the reference at X 0, on it at X 10, 2 below
+    // it at X 20. One pixel per millimetre, Z 5 at screen row 50.
+    Block(3, 2, 10.0, 5.0);
+    ASSERT_EQ(AllocBasicModelGrid(), 1);
+    for (int c = 0; c < g_gridCells; ++c) g_basicModelZ[c] = 5.0f;
+    Z(0, 0) = 7.0f;
+    Z(2, 0) = 3.0f;
+    g_latticeStep = 1;
+    g_visibleCells[VIS_MIN_COL] = g_visibleCells[VIS_MIN_ROW] = 0;
+    g_visibleCells[VIS_MAX_COL] = 2;
+    g_visibleCells[VIS_MAX_ROW] = 0;
+    g_viewProjection = ViewProjection{};
+    g_viewProjection.mode = 1;
+    g_viewProjection.ox = 5.0;
+    g_viewProjection.oy = 55.0;
+    const platform::Colour plus = platform::MakeColour(255, 0, 0), minus = platform::MakeColour(0, 0, 255);
+    const platform::Pen plusPen{platform::PenStyle::solid, 1, plus};
+    const platform::Pen minusPen{platform::PenStyle::solid, 1, minus};
+    struct Case {
+        int side;
+        int plusPixels, minusPixels;  // a line leaves out its last pixel: 2 each
+    };
+    for (const Case c : {Case{0, 2, 2}, Case{1, 2, 0}, Case{-1, 0, 2}}) {
+        platform::Surface surface(40, 80);
+        platform::Canvas dc;
+        dc.Attach(&surface);
+        EXPECT_EQ(DrawBasicModelDifference(dc, plusPen, minusPen, c.side), 0);
+        int plusCount = 0, minusCount = 0;
+        for (int y = 0; y < 80; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                plusCount += surface.GetPixel(x, y) == plus ? 1 : 0;
+                minusCount += surface.GetPixel(x, y) == minus ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(plusCount, c.plusPixels) << c.side;
+        EXPECT_EQ(minusCount, c.minusPixels) << c.side;
+        EXPECT_EQ(surface.GetPixel(5, 50), c.plusPixels ? plus : 0u) << c.side;  // from Z 5 up at X 0
+        EXPECT_EQ(surface.GetPixel(25, 50), c.minusPixels ? minus : 0u) << c.side;
+    }
+}
+
 }  // namespace
 }  // namespace kx
