@@ -127,7 +127,7 @@ TEST_F(OffsetTest, InwardOffsetLowersTheFloorToTheLowestCell) {
     EXPECT_DOUBLE_EQ(g_modelMax[2], 5.0);
 }
 
-TEST_F(OffsetTest, ThreadCountsGiveTheSameBitsAndTheSlicesSplitTheRows) {
+TEST_F(OffsetTest, ThreadedAndSingleThreadRunsGiveTheSameBitsAndTheSlicesSplitTheRows) {
     const std::vector<OffsetSlice> slices = MakeOffsetSlices(10, 3);
     ASSERT_EQ(slices.size(), 3u);
     EXPECT_EQ(slices[0].firstRow, 0);
@@ -228,7 +228,7 @@ TEST_F(OffsetTest, RefusedOffsetsLeaveTheWorkpieceAsItWas) {
     }
 }
 
-TEST_F(OffsetTest, EscapeStopsTheThreadsAndUndoRestores) {
+TEST_F(OffsetTest, EscapeStopsThreadedAndSingleThreadRunsAndUndoRestores) {
     platform::HeadlessBackend backend;
     platform::ResetHost();
     platform::SetHostBackend(&backend);
