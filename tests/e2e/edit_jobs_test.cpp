@@ -81,7 +81,9 @@ struct EditFolder {
         const double mn[3] = {x0, 0.0, 0.0};
         const double mx[3] = {x0 + 40.0, 30.0, top};
         ASSERT_EQ(DefineWorkFromBox(mn, mx, 1.0), 1);
-        if (name != nullptr) EXPECT_EQ(WriteDmfFile(dir.file(name)), DMF_WRITE_OK);
+        if (name != nullptr) {
+            EXPECT_EQ(WriteDmfFile(dir.file(name)), DMF_WRITE_OK);
+        }
     }
     int Run(std::vector<std::string> job) {
         job.insert(job.end(), {"-D", "work.dmf", "-O", "out.dmf"});
