@@ -15,6 +15,7 @@
 #include "model/stl_import.h"
 #include "model/work_define.h"
 #include "model/work_grid.h"
+#include "grid_hash.h"
 
 namespace {
 
@@ -25,17 +26,7 @@ std::string TempPath(const char* name) {
     return std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/kirvex-bench-" + name;
 }
 
-std::string Hash(const float* z, std::size_t n) {
-    std::uint64_t h = 1469598103934665603ull;
-    for (std::size_t i = 0; i < n; ++i) {
-        std::uint32_t w;
-        std::memcpy(&w, &z[i], 4);
-        h = (h ^ w) * 1099511628211ull;
-    }
-    char text[32];
-    std::snprintf(text, sizeof text, "grid %016llx", static_cast<unsigned long long>(h));
-    return text;
-}
+using bench::Hash;
 
 // A wavy surface of 2 x 150 x 150 facets over 60 x 60 mm as a binary STL.
 std::string WriteWavySurface() {

@@ -10,8 +10,6 @@ void SetModeCursor(WindowId) {}
 void WriteVerifyReportCommand(WindowId, LParam) {}
 void OpenNcInEditor(WindowId) {}
 
-void WorkEditCommand(WindowId, unsigned, LParam) {}
-void MarkingCommand(WindowId, unsigned, LParam) {}
 void PrintViewCommand(WindowId) {}
 void RunModifierPlugin(WindowId, int, LParam) {}
 

@@ -22,9 +22,7 @@ void SetModeCursor(WindowId window);  // the cursor of the current mouse mode
 void WriteVerifyReportCommand(WindowId window, LParam lParam);  // 32773
 void OpenNcInEditor(WindowId window);                           // 32813
 
-// ---- workpiece edits, marking and printing ----
-void WorkEditCommand(WindowId window, unsigned id, LParam lParam);
-void MarkingCommand(WindowId window, unsigned id, LParam lParam);
+// ---- printing and the modifier plug-ins ----
 void PrintViewCommand(WindowId window);
 void RunModifierPlugin(WindowId window, int slot, LParam lParam);
 

@@ -13,6 +13,7 @@
 #include "app/run_setup.h"
 #include "app/title.h"
 #include "app/work_define_save.h"
+#include "app/work_edits.h"
 #include "app/work_load.h"
 #include "definitions/controller_file.h"
 #include "definitions/current_tool.h"

@@ -2,9 +2,7 @@
 
 namespace kx {
 
-int g_offsetThreadCount = 0;
-int g_offsetWorkerCount = 0;
-
+// The two thread counts are the workpiece model's (model/offset.cpp); the settings reader fills them.
 void ResetWorkSettings() {
     g_offsetThreadCount = g_offsetWorkerCount = 0;
 }

@@ -2,10 +2,9 @@
 // Settings of the workpiece offset that the settings reader fills and the workpiece model reads
 // (the work-grid settings are in model/work_grid.h, IME VERSION in model/common.h).
 
-namespace kx {
+#include "model/offset.h"  // g_offsetThreadCount, g_offsetWorkerCount: the offset's threads
 
-extern int g_offsetThreadCount;  // threads of the workpiece offset (threadno / MULTI THREAD)
-extern int g_offsetWorkerCount;  // and that number minus 1
+namespace kx {
 
 void ResetWorkSettings();
 

@@ -1,4 +1,5 @@
 #include "model/services.h"
+#include "model/work_edits.h"
 
 #include <atomic>
 #include <cmath>
@@ -141,6 +142,7 @@ void WriteLogLine(const char* text) {
 }
 
 void ResetServices() {
+    ResetWorkEdits();
     g_runMode = RUN_IDLE;
     g_fastRun = 0;
     g_optimiseRun = 0;

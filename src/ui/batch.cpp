@@ -101,8 +101,18 @@ void RunJob(WindowId window, unsigned command, LParam parameter, int& job) {
     }
     SendMessage(window, WM_PAINT, 0, 0);
     g_workFileGiven = 0;
-    job = 0;
+    // The difference painting tells a batch job from the menu command by its job flag, which it
+    // clears itself.
+    if (&job != &g_jobDiffPaint) job = 0;
+    const int boxes = g_loggedBoxCount;
     Send(window, command, parameter);
+    job = 0;
+    if (g_loggedBoxCount != boxes) {
+        // The edit refused its input (its box is the log line): the workpiece is not saved as if
+        // it had been edited.
+        g_outputWorkKind = 0;
+        FailUnattended();
+    }
     SaveRequestedWork(window);
     EndProgram(window);
 }

@@ -16,6 +16,9 @@
 //     error before the run, no workpiece exists to run on, or the run did not start. Each of
 //     these leaves a line in kirvex.log ("<stamp>：<path> - The Work data does not exist.",
 //     "... - The NC data does not exist.", "... - The run did not start.", or the alarm), or
+//   - an edit job refused its input (an offset larger than the workpiece, a crop box outside it,
+//     a model that cannot be laid on it, ...): its box is the log line and the workpiece of -O is
+//     not saved, or
 //   - the workpiece file of -O could not be written (its box, e.g. "Disk Over? - Write Error",
 //     is the log line).
 // Everything else exits with 0; a command line that asks for nothing runnable (a run request

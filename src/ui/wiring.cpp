@@ -8,6 +8,7 @@
 #include "app/definition_refresh.h"
 #include "app/run_hooks.h"
 #include "app/startup.h"
+#include "app/work_edits.h"
 #include "cutting/cut_position.h"
 #include "cutting/cut_results.h"
 #include "cutting/height_probes.h"
@@ -77,7 +78,6 @@ const std::vector<AwaitingFeature> kAwaitingSeams = {
       "g_runHooks.drawControlPointCells", "g_runHooks.drawStopModeButtons", "g_runHooks.drawGoEscCells",
       "DrawInfoPanel", "DrawStopModeButtons", "RedrawButtonCell", "RedrawPitchCell", "DrawControlPointCells",
       "DrawEditPointCells"}},
-    {"reference model differences", {"g_paintHooks.drawBasicDifference"}},
     {"interference evaluation and logs",
      {"g_serviceHooks.resetInterferenceLogState", "g_runHooks.evaluateInterference",
       "g_runHooks.writeInterferenceEntry", "g_runHooks.openInterference2Log",
@@ -95,7 +95,6 @@ const std::vector<AwaitingFeature> kAwaitingSeams = {
       "g_runHooks.syncControlByte"}},
     {"radius-mill and scribing-tool kernels", {"g_cutKernelHooks.radiusMill", "g_cutKernelHooks.scribe"}},
     {"cutting-information report", {"WriteVerifyReportCommand"}},
-    {"workpiece edits and marking", {"WorkEditCommand", "MarkingCommand"}},
     {"fast run", {"StartFastRun"}},
     {"point path output", {"PointPathOutput"}},
 };
@@ -277,6 +276,8 @@ void InstallServices() {
     g_appServices.showSaveDialog = SaveDialogService;
     g_appServices.showOpenNcDialog = OpenNcDialogService;
     g_appServices.runDialog = RunScriptedDialog;
+    // The workpiece edits, into the view's paint.
+    display::g_paintHooks.drawBasicDifference = DrawBasicDifferenceOnPaint;
 }
 
 std::vector<SeamInfo> DescribeSeams() {

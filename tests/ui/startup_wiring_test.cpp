@@ -17,7 +17,9 @@
 #include "display/colours.h"
 #include "display/view_surfaces.h"
 #include "display/view_transform.h"
+#include "model/dmf_file.h"
 #include "model/services.h"
+#include "model/work_define.h"
 #include "model/work_grid.h"
 #include "platform/clock.h"
 #include "platform/headless/headless_backend.h"
@@ -48,8 +50,9 @@ TEST(StartupWiring, EveryBuiltServiceIsInstalledAndEveryOtherWaitsForANamedFeatu
     // colour, STL outline), run control (three progress calls, title, alarms, boxes, log), the
     // tool reselection, the contact reset, the subprogram reset, the rapid paths' work test,
     // command line, batch, three file dialogs, the dialog runner, the settings writer and the
-    // reload of changed definition files with its refresh of the main window.
-    EXPECT_EQ(installed, 26);
+    // reload of changed definition files with its refresh of the main window, the Basic Model
+    // differences on the paint.
+    EXPECT_EQ(installed, 27);
 }
 
 // What the window showed when the user closed it, with the state the picture was made from.
@@ -190,6 +193,45 @@ TEST_F(StartupWiringRun, AWrongDialogFieldChangesNothing) {
     ASSERT_TRUE(closing_.seen);
     EXPECT_EQ(closing_.controlPoint[0], 0.0);
     EXPECT_EQ(AskedDialogs(), (std::vector<int>{139, 155}));
+}
+
+TEST_F(StartupWiringRun, WorkMenuOffsetAndThinningRunTheirDialogsValues) {
+    // A 10 x 10 block 5 high with the cell (3, 4) at 8, as work.dmf.
+    const double mn[3] = {0.0, 0.0, 0.0};
+    const double mx[3] = {9.0, 9.0, 5.0};
+    ASSERT_EQ(DefineWorkFromBox(mn, mx, 1.0), 1);
+    g_workZ[3 + 4 * 10] = 8.0f;
+    g_modelKind = MODEL_GRID;
+    ASSERT_EQ(WriteDmfFile(dir_.file("work.dmf")), DMF_WRITE_OK);
+    ResetWorkGrid();
+    ResetServices();
+
+    std::vector<float> z;
+    double pitch = 0.0;
+    backend_.SetWindowClosingObserver([&](WindowId w) {
+        if (w != g_mainWindow) return;
+        z.assign(g_workZ, g_workZ + g_gridCells);
+        pitch = g_pitch;
+    });
+    const int code = Start("file " + dir_.file("work.dmf") +
+                           "\n"
+                           "command 32784\n"
+                           "dialog ok value=1 direction=3\n"
+                           "command 32788\n"
+                           "dialog ok count=1\n"
+                           "command 32896\n"
+                           "dialog ok count=3 xedge=1 yedge=0\n"
+                           "command 32896\n"
+                           "close\n");
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(backend_.ScriptErrors().empty());
+    // The flat disc of radius 1 spreads the high cell over its four neighbours, (3, 3) among them;
+    // thinning by 3 keeps columns and rows 0, 3, 6, 9 (a thin count of 1 was refused by the dialog).
+    EXPECT_DOUBLE_EQ(pitch, 3.0);
+    ASSERT_EQ(z.size(), 16u);
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FLOAT_EQ(z[static_cast<std::size_t>(i + 4 * j)], i == 1 && j == 1 ? 8.0f : 5.0f);
 }
 
 }  // namespace
