@@ -2,6 +2,8 @@
 
 #include "nc/arc_geometry.h"
 #include "nc/block_interpreter.h"
+#include "nc/compensation_lookahead.h"
+#include "nc/cutter_compensation.h"
 #include "nc/nc_warnings.h"
 #include "nc/next_move.h"
 #include "nc/prescan.h"
@@ -11,6 +13,8 @@ namespace kx {
 void ResetInterpreterRun() {
     ResetNcWarnings();
     ResetArcGeometry();
+    ResetCutterCompensation();
+    ResetCompensationLookAhead();
     g_lastLengthOffset = 0.0;
     g_skipMove = 0;
 }
@@ -21,6 +25,8 @@ void ResetInterpreterParts() {
     ResetNextMove();
     ResetPreScan();
     ResetNcWarnings();
+    ResetCutterCompensation();
+    ResetCompensationLookAhead();
 }
 
 }  // namespace kx

@@ -28,6 +28,9 @@ enum NcErrorCode : int {
     // g_ncErrorName holds the word ("D1200", "G20").
     NC_ERR_NUMBER_RANGE = 20,
     NC_ERR_UNSUPPORTED_CODE = 21,
+    // More blocks without plane motion follow each other under cutter compensation than the
+    // compensation can hold back while it looks for the next element.
+    NC_ERR_COMP_QUEUE_FULL = 22,
 };
 
 // The error of the last block; 0 none. Reset by ResetInterpreter.

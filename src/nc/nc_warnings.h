@@ -1,7 +1,7 @@
 #pragma once
-// Warnings of the block interpreter: words it reads past without evaluating them (macro calls,
-// "#" variables, "[" expressions), and feed modes it does not follow (inverse time, per
-// revolution). The program still runs, but its moves, feeds or times may differ from the
+// Warnings of the interpreter: words it reads past without evaluating them (macro calls,
+// "#" variables, "[" expressions), feed modes it does not follow (inverse time, per
+// revolution), and compensated paths it could not check. The program still runs, but its moves, feeds or times may differ from the
 // machine's, so the run reports the first such word with its line.
 
 #include <string>
@@ -16,6 +16,11 @@ enum NcWarningCode : int {
     // G93, G95: the path is cut as programmed, its F words are taken as mm/min
     NC_WARN_INVERSE_TIME_FEED = 4,
     NC_WARN_FEED_PER_REVOLUTION = 5,
+    // Cutter compensation without its checks: an offset arc whose radius turned negative (CHECK
+    // REVERSE ARC off) is cut reversed; an inside corner whose offset elements do not meet (CHECK
+    // RADIUS OFFSET off) is bridged by a straight move. The path is the machine's, but unchecked.
+    NC_WARN_REVERSE_OFFSET_ARC = 6,
+    NC_WARN_UNCHECKED_INTERFERENCE = 7,
 };
 
 extern int g_ncWarning;       // the first warning of the run, 0 none
