@@ -514,10 +514,11 @@ int IsStopDeferred() {
             break;
     }
     // A stop reads the line the next call would take; while the look-ahead still hands out moves
-    // of lines already read, there is no such line yet.
+    // of lines already read, or serves queued lines without reading, there is no such line yet.
     return (g_compState == COMP_LOOKAHEAD_CANCEL_NEXT || g_activeMoves.count > 0 ||
             g_activeMoves.readIndex < 0 || g_cornerEntry.pending != 0 ||
-            (g_axisMoveQueue.count > 0 && g_axisQueueReady != 0) || g_lookAheadServing != 0)
+            (g_axisMoveQueue.count > 0 && g_axisQueueReady != 0) ||
+            (g_lookAheadServing != 0 && g_lookAheadLines.readIndex < g_lookAheadLines.count - 1))
                ? 1
                : 0;
 }

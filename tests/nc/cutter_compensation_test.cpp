@@ -11,6 +11,7 @@
 #include "nc/cutter_compensation.h"
 #include "nc/modal_state.h"
 #include "nc/nc_warnings.h"
+#include "nc/offset_geometry.h"
 
 namespace kx {
 namespace {
@@ -381,6 +382,169 @@ TEST_F(Compensation, ToolAxisQueueOverflowIsAnErrorNamingTheLine) {
     const std::string list = Run(program);
     EXPECT_NE(list.find("error 22 Too Many Blocks Held by Radius Compensation!(13Line)"), std::string::npos)
         << list;
+}
+
+}  // namespace
+}  // namespace kx
+
+namespace kx {
+namespace {
+
+// Intersections of offset elements, each case worked out on paper.
+TEST(OffsetIntersections, Table) {
+    const double o[3] = {0, 0, 0};
+    const double a0[3] = {0, 0, 0}, a1[3] = {10, 0, 10};
+    const double up0[3] = {5, -5, 0}, up1[3] = {5, 5, 0};
+    const double far0[3] = {15, -5, 0}, far1[3] = {15, 5, 0};
+    const double par0[3] = {0, 3, 0}, par1[3] = {10, 3, 0};
+    const double c5[3] = {5, 20, 0};
+    struct Row {
+        const char* name;
+        OffsetPath a, b;
+        int found, error;
+        double paramA, paramB, x, y, z;
+    };
+    const Row rows[] = {
+        // The z of the point on A is interpolated along A: half way from 0 to 10.
+        {"lines crossing", {1, a0, a1, o, 0}, {1, up0, up1, o, 0}, 1, 0, 0.5, 0.5, 5, 0, 5},
+        {"lines meeting beyond A", {1, a0, a1, o, 0}, {1, far0, far1, o, 0}, 1, -1, 1.5, 0.5, 15, 0, 15},
+        {"parallel lines", {1, a0, a1, o, 0}, {1, par0, par1, o, 0}, 0, -2, 0, 0, 0, 0, 0},
+        {"circle out of reach", {1, a0, a1, o, 0}, {2, up0, up1, c5, 5}, 0, 0, 0, 0, 0, 0, 0},
+        {"circle of radius 0", {1, a0, a1, o, 0}, {2, up0, up1, c5, 0}, 0, 0, 0, 0, 0, 0, 0},
+        {"concentric arcs", {2, up0, up1, c5, 5}, {3, up0, up1, c5, 3}, 0, -2, 0, 0, 0, 0, 0},
+    };
+    for (const Row& r : rows) {
+        OffsetIntersection out;
+        IntersectOffsetElements(r.a, r.b, 0, 1, out);
+        EXPECT_EQ(out.found, r.found) << r.name;
+        EXPECT_EQ(out.error, r.error) << r.name;
+        if (r.found == 0) continue;
+        const OffsetMeeting& m = out.meeting[0];
+        EXPECT_NEAR(m.paramA, r.paramA, 1e-12) << r.name;
+        EXPECT_NEAR(m.paramB, r.paramB, 1e-12) << r.name;
+        EXPECT_NEAR(m.pointA[0], r.x, 1e-12) << r.name;
+        EXPECT_NEAR(m.pointA[1], r.y, 1e-12) << r.name;
+        EXPECT_NEAR(m.pointA[2], r.z, 1e-12) << r.name;
+    }
+}
+
+// A clockwise arc about the origin of radius 5 from (-4,-3) over the top to (4,-3) crosses the
+// line y = 0 from x = -10 to 10 twice, both within both elements: (-5,0) at 36.87 degrees of its
+// 253.74 and (5,0) at 216.87. The meeting used is the one nearer the programmed corner.
+TEST(OffsetIntersections, TwoMeetingsTakeTheOneNearerTheCorner) {
+    const double l0[3] = {-10, 0, 0}, l1[3] = {10, 0, 0};
+    const double s[3] = {-4, -3, 0}, e[3] = {4, -3, 0}, c[3] = {0, 0, 0};
+    OffsetIntersection out;
+    IntersectOffsetElements({1, l0, l1, c, 0}, {2, s, e, c, 5}, 0, 1, out);
+    ASSERT_EQ(out.found, 2);
+    EXPECT_EQ(out.error, 0);
+    EXPECT_NEAR(out.meeting[0].paramA, 0.25, 1e-12);
+    EXPECT_NEAR(out.meeting[0].paramB, 36.8699 / 253.7398, 1e-5);
+    EXPECT_NEAR(out.meeting[1].paramA, 0.75, 1e-12);
+    EXPECT_NEAR(out.meeting[1].paramB, 216.8699 / 253.7398, 1e-5);
+    const double right[3] = {6, 0, 0}, left[3] = {-6, 0, 0};
+    EXPECT_NEAR(NearestMeeting(out, right, 0, 1)->pointA[0], 5.0, 1e-12);
+    EXPECT_NEAR(NearestMeeting(out, left, 0, 1)->pointA[0], -5.0, 1e-12);
+    // Two circles of radius 5 about (0,0) and (6,0) as arcs over the whole of both meetings
+    // (3,4) and (3,-4): the first is the one on the right of the line between the centres.
+    const double b0[3] = {11, 0, 0}, bc[3] = {6, 0, 0}, a0[3] = {-5, 0, 0};
+    IntersectOffsetElements({2, a0, a0, c, 5}, {2, b0, b0, bc, 5}, 0, 1, out);
+    ASSERT_EQ(out.found, 2);
+    EXPECT_NEAR(out.meeting[0].pointA[1], -4.0, 1e-12);
+    EXPECT_NEAR(out.meeting[1].pointA[1], 4.0, 1e-12);
+}
+
+class LookAhead : public Compensation {
+  protected:
+    // Each call of the generator: the stop deferral, the move deferral and the move executed
+    // ("-" none).
+    std::string Calls(const std::string& program) {
+        g_preReadLines = 1;
+        g_ncPath = dir.write("calls.nc", program);
+        ResetInterpreter();
+        std::string out;
+        if (OpenNcProgram() == 0) return "cannot open\n";
+        for (int guard = 0; guard < 100; ++guard) {
+            NextMove();
+            if (g_ncError > 0) break;
+            out += std::to_string(IsStopDeferred()) + std::to_string(IsMoveDeferred()) + " ";
+            out += test::FinaliseExecutedMove() ? Short(test::MoveLine(g_move)) : "-";
+            out += "\n";
+            if (g_ncEndState == NC_END) break;
+        }
+        CloseNcProgram();
+        return out;
+    }
+};
+
+// More than 90 degrees: the previous element, the corner entry move, then (after the next block
+// has been read) the other corner points, then the element the list was held for.
+TEST_F(LookAhead, OutsideCornerCallsAndTheirDeferrals) {
+    EXPECT_EQ(Calls("G00 X-10. Y-10.\n"
+                    "G01 G41 D1 Y0. F100.\n"
+                    "X10.\n"
+                    "X5. Y-8.660254\n"
+                    "G40 X5. Y-20.\n"),
+              Expand("00 1 G0 S=0,0,0 T=-10,-10,0 F=0\n"
+                     "11 -\n"
+                     "00 2 G1 S=-10,-10,0 T=-10,5,0 F=100\n"
+                     "10 3 G1 S=-10,5,0 T=10,5,0 F=100\n"
+                     "00 3 G1 S=10,5,0 T=15,5,0 F=100\n"
+                     "10 4 G1 S=15,5,0 T=16.8301,1.8301,0 F=100\n"
+                     "10 4 G1 S=16.8301,1.8301,0 T=14.3301,-2.5,0 F=100\n"
+                     "10 4 G1 S=14.3301,-2.5,0 T=9.3301,-11.1603,0 F=100\n"
+                     "00 5 G1 S=9.3301,-11.1603,0 T=5,-20,0 F=100\n"
+                     "00 -\n"));
+}
+
+// Tool-axis blocks between two elements are held (the call executes nothing), then handed out
+// one per call with their own lines once the line queue has reached them; the corner points
+// follow with the line of the element before the corner.
+TEST_F(LookAhead, ToolAxisBlocksKeepTheirLines) {
+    g_preReadLines = 1;
+    EXPECT_EQ(Short(Run("G00 X-10. Y0.\n"
+                        "G01 G41 D1 X0. F100.\n"
+                        "Y20.\n"
+                        "Z-2.\n"
+                        "Z-3.\n"
+                        "X40.\n"
+                        "G40 Y30.\n")),
+              Expand("1 G0 S=0,0,0 T=-10,0,0 F=0\n"
+                     "2 G1 S=-10,0,0 T=-5,0,0 F=100\n"
+                     "3 G1 S=-5,0,0 T=-5,20,0 F=100\n"
+                     "4 G1 S=-5,20,0 T=-5,20,-2 F=100\n"
+                     "5 G1 S=-5,20,-2 T=-5,20,-3 F=100\n"
+                     "3 G1 S=-5,20,-3 T=-5,25,-3 F=100\n"
+                     "6 G1 S=-5,25,-3 T=0,25,-3 F=100\n"
+                     "6 G1 S=0,25,-3 T=40,25,-3 F=100\n"
+                     "7 G1 S=40,25,-3 T=40,30,-3 F=100\n"
+                     "end\n"));
+}
+
+// G40 right after the start-up block: the start-up element still runs, to its offset end, and
+// the cancel takes the tool to the programmed point (both variants).
+TEST_F(Compensation, CancelBeforeTheSecondElement) {
+    EXPECT_EQ(RunBoth("G41 D1 G01 X10. F100.\nG40 X20. Y10.\n"),
+              Expand("1 G1 S=0,0,0 T=10,5,0 F=100\n2 G1 S=10,5,0 T=20,10,0 F=100\nend\n"));
+}
+
+// With compensation off a reference return makes its moves under PRE READ too: to the
+// intermediate point, then (no reference point defined) back to the program start.
+TEST_F(Compensation, ReferenceReturnMovesWithThePreRead) {
+    EXPECT_EQ(RunBoth("G01 X10. Y10. F100.\nG28 X5. Y5.\n"), Expand("1 G1 S=0,0,0 T=10,10,0 F=100\n"
+                                                                    "2 G0 S=10,10,0 T=5,5,0 F=100\n"
+                                                                    "2 G0 S=5,5,0 T=0,0,0 F=100\n"
+                                                                    "end\n"));
+}
+
+TEST_F(LookAhead, LineQueueOverflowIsAnErrorNamingTheLine) {
+    g_preReadLines = 1;
+    std::string program = "G41 D1 G01 X10. F100.\nY10.\n";
+    for (int i = 1; i <= 10; ++i) program += "Z-" + std::to_string(i) + ".\n";
+    program += "X20.\n";
+    // The element's line and nine held blocks fill the queue; the tenth (line 12) does not fit.
+    EXPECT_NE(Run(program).find("error 22 Too Many Blocks Held by Radius Compensation!(12Line)"),
+              std::string::npos);
 }
 
 }  // namespace
