@@ -21,6 +21,7 @@ namespace kx {
 
 int g_outsideCorner = 0;
 std::FILE* g_alarmFile = nullptr;
+int g_offsetAlarmNew = 0;
 
 namespace {
 
@@ -158,6 +159,7 @@ void ReportInterference() {
         std::fprintf(g_alarmFile, "%d:%s", g_lineNo, g_ncLine.c_str());
     }
     g_offsetAlarmPending = 1;
+    g_offsetAlarmNew = 1;
 }
 
 double LastQueuedToolAxisValue(bool& any) {
@@ -502,6 +504,7 @@ void ResetCutterCompensation() {
     if (g_alarmFile != nullptr) std::fclose(g_alarmFile);
     g_alarmFile = nullptr;
     g_outsideCorner = 0;
+    g_offsetAlarmNew = 0;
     s_endAfterCancel = false;
 }
 

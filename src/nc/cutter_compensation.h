@@ -22,6 +22,9 @@ extern int g_outsideCorner;  // the last corner classified is an outside corner
 // alarm.txt of the run, open from the first interference reported with CHECK RADIUS OFFSET LIST
 // or OPEN until the run's end closes it (the run control calls it g_alarmLog).
 extern std::FILE* g_alarmFile;
+// An interference was reported since the run last looked: the run raises its radius-offset alarm
+// once per event (the pending flag itself lasts for the moves of the block).
+extern int g_offsetAlarmNew;
 
 // Offsets the current move (g_move) into g_offsetNew, from the previous offset element
 // (g_offsetCur) for a cancel. Sets g_ncError to NC_ERR_REVERSE_ARC when an offset arc radius
