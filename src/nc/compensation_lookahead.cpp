@@ -23,7 +23,6 @@ double g_compListCentre[3] = {0, 0, 0};
 CornerEntryMove g_cornerEntry;
 int g_axisQueueReady = 0;
 int g_restoreBeforeBlock = 0;
-int g_compStartFlag = 0;
 
 namespace {
 
@@ -108,6 +107,18 @@ void HandOutActiveOr(bool previous) {
     MarkElementHandedOut();
 }
 
+// The cancel is completed at this block: the element before it (or the corner moves still
+// active) goes out now, the cancel element with the next call.
+bool CancelAtThisBlock() {
+    CompensateSegment(COMP_KIND_CANCEL);
+    if (g_ncError > 0) return false;
+    SaveMoveState();
+    PromoteStagedMoves();
+    HandOutActiveOr(true);
+    g_compState = COMP_LOOKAHEAD_CANCEL_NEXT;
+    return true;
+}
+
 // The line queue is being served from its second line on.
 void ServeQueue() {
     g_lookAheadLines.readIndex = 1;
@@ -118,7 +129,6 @@ void EndLookAheadCancel() {
     g_lookAheadLines.count = g_lookAheadLines.readIndex = 0;
     g_lookAheadServing = 0;
     g_compState = COMP_OFF;
-    g_compStartFlag = 0;
 }
 
 // The program ends (end code or the end of the file) while compensation holds moves: they are
@@ -126,12 +136,7 @@ void EndLookAheadCancel() {
 void EndWhileLookingAhead() {
     g_distanceMode = 0;
     if (g_compState == COMP_LOOKAHEAD_CANCEL_PENDING && g_onlyG40Mode == 1) {
-        CompensateSegment(COMP_KIND_CANCEL);
-        if (g_ncError > 0) return;
-        SaveMoveState();
-        PromoteStagedMoves();
-        HandOutActiveOr(true);
-        g_compState = COMP_LOOKAHEAD_CANCEL_NEXT;
+        if (!CancelAtThisBlock()) return;
         s_endAfterCancel = true;
         g_ncEndState = NC_END_PENDING;
         return;
@@ -204,13 +209,7 @@ void ContinueLookAhead() {
             g_onlyG40Mode == 2) {
             // ONLY G40 RESET: G40 alone takes the tool back to the programmed point at once.
             g_axisQueueReady = 1;
-            CompensateSegment(COMP_KIND_CANCEL);
-            if (g_ncError > 0) return;
-            SaveMoveState();
-            PromoteStagedMoves();
-            HandOutActiveOr(true);
-            g_compState = COMP_LOOKAHEAD_CANCEL_NEXT;
-            ServeQueue();
+            if (CancelAtThisBlock()) ServeQueue();
             return;
         }
         // Held at the joint until the next element has been read.
@@ -273,22 +272,8 @@ void StartLookAhead() {
     CompensateSegment(COMP_KIND_NORMAL);
     if (g_ncError > 0) return;
     SaveMoveState();
-    EmitPreviousOffsetMove();
-    const int a = g_planeAxes[0], b = g_planeAxes[1];
-    NcMove& m = g_move;
-    m.target[a] = g_offsetCur.prev[a];
-    m.target[b] = g_offsetCur.prev[b];
-    if (IsArc(m.motion)) {
-        const double ua = m.target[a] - m.centre[a], ub = m.target[b] - m.centre[b];
-        m.r1 = std::hypot(ua, ub);
-        if (m.r1 > 0) {
-            m.u1[a] = ua / m.r1;
-            m.u1[b] = ub / m.r1;
-        }
-    }
-    MarkElementHandedOut();
+    HandOutStartUpElement();
     g_compState = COMP_LOOKAHEAD_ON;
-    g_compStartFlag = 1;
     g_restoreBeforeBlock = 1;
     ServeQueue();
     if (g_runMode > 0 && g_editorWindowOpen != 0 && g_lookAheadLines.count > 0)
@@ -433,16 +418,7 @@ void LookAheadStep() {
         ServedFromList();
         return;
     }
-    if (g_cycleSeq.count > 0) {
-        HandOutSequenceEntry();
-        return;
-    }
-    g_move.fromSequence = 0;
-    g_move.axisGiven = 0;
-    if (g_refReturn.phase == REF_PHASE_INTERMEDIATE) {
-        ContinueReferenceReturn();
-        return;
-    }
+    if (HandOutSequenceOrReferenceReturn()) return;
     if (g_compState == COMP_LOOKAHEAD_CANCEL_NEXT) {
         // The cancel element: from the last offset end to the programmed point.
         EmitCurrentOffsetMove();
@@ -535,7 +511,6 @@ void ResetCompensationLookAhead() {
     g_cornerEntry = CornerEntryMove{};
     g_axisQueueReady = 0;
     g_restoreBeforeBlock = 0;
-    g_compStartFlag = 0;
     s_moveHeld = 0;
     Copy3(s_handedEnd, g_move.target);
     s_endWithCurrent = false;

@@ -36,7 +36,6 @@ extern CornerEntryMove g_cornerEntry;
 
 extern int g_axisQueueReady;      // held tool-axis moves may be handed out
 extern int g_restoreBeforeBlock;  // the programmed element is restored before the next block
-extern int g_compStartFlag;       // the start-up element has been handed out
 
 // The next move under PRE READ (the whole call of NextMove).
 void NextMoveLookAhead();

@@ -195,35 +195,35 @@ void OutsideCorner(CornerMoves& corner) {
     }
 }
 
+// The radius and unit vector from an arc's centre to a point on it (the vector kept when the
+// point is the centre).
+double RadiusTowards(const double point[3], const double centre[3], double u[3]) {
+    const int a = g_planeAxes[0], b = g_planeAxes[1];
+    const double ua = point[a] - centre[a], ub = point[b] - centre[b];
+    const double r = std::hypot(ua, ub);
+    if (r > 0) {
+        u[a] = ua / r;
+        u[b] = ub / r;
+    }
+    return r;
+}
+
 // Trims the previous element (now in g_move) to the meeting point and starts the current one
 // there.
 void TrimAtMeeting(const OffsetMeeting& m) {
-    const int a = g_planeAxes[0], b = g_planeAxes[1];
     OffsetElement& cur = g_offsetCur;
     Copy3(cur.prev, m.pointB);
     if (IsArc(g_curSnapshot.motion)) {
         cur.arcLength *= 1.0 - m.paramB;
         g_curSnapshot.arcAngle *= 1.0 - m.paramB;
-        const double ua = cur.prev[a] - g_curSnapshot.centre[a], ub = cur.prev[b] - g_curSnapshot.centre[b];
-        const double r = std::hypot(ua, ub);
-        cur.r0 = r;
-        if (r > 0) {
-            g_curSnapshot.u0[a] = ua / r;
-            g_curSnapshot.u0[b] = ub / r;
-        }
+        cur.r0 = RadiusTowards(cur.prev, g_curSnapshot.centre, g_curSnapshot.u0);
     }
     NcMove& prev = g_move;
     Copy3(prev.target, m.pointA);
     if (IsArc(prev.motion)) {
         prev.arcLength = g_offsetPrev.arcLength * m.paramA;
         prev.arcAngle = g_prevSnapshot.arcAngle * m.paramA;
-        const double ua = m.pointA[a] - prev.centre[a], ub = m.pointA[b] - prev.centre[b];
-        const double r = std::hypot(ua, ub);
-        prev.r1 = r;
-        if (r > 0) {
-            prev.u1[a] = ua / r;
-            prev.u1[b] = ub / r;
-        }
+        prev.r1 = RadiusTowards(m.pointA, prev.centre, prev.u1);
     }
 }
 
@@ -324,6 +324,17 @@ void SettleOffsetCorner(CornerMoves& corner) {
     }
 }
 
+void HandOutStartUpElement() {
+    const int a = g_planeAxes[0], b = g_planeAxes[1];
+    // No corner at the first joint: the start-up element runs to where the second one starts.
+    EmitPreviousOffsetMove();
+    NcMove& m = g_move;
+    m.target[a] = g_offsetCur.prev[a];
+    m.target[b] = g_offsetCur.prev[b];
+    if (IsArc(m.motion)) m.r1 = RadiusTowards(m.target, m.centre, m.u1);
+    MarkElementHandedOut();
+}
+
 void MarkElementHandedOut() {
     NcMove& m = g_move;
     m.axisGiven = 1;
@@ -349,7 +360,6 @@ bool QueueToolAxisMotion() {
 }
 
 int StartCutterCompensation() {
-    const int a = g_planeAxes[0], b = g_planeAxes[1];
     // A G41/G42 block without motion starts on the next block that moves.
     bool moves = false;
     for (int i = 0; i < 3; ++i) moves = moves || g_move.target[i] != g_move.prev[i];
@@ -394,20 +404,7 @@ int StartCutterCompensation() {
     CompensateSegment(g_compState == COMP_CANCEL_PENDING ? COMP_KIND_CANCEL : COMP_KIND_NORMAL);
     if (g_ncError > 0) return 1;
     SaveMoveState();
-    // The start-up element runs to where the second element's offset starts: no corner here.
-    EmitPreviousOffsetMove();
-    NcMove& m = g_move;
-    m.target[a] = g_offsetCur.prev[a];
-    m.target[b] = g_offsetCur.prev[b];
-    if (IsArc(m.motion)) {
-        const double ua = m.target[a] - m.centre[a], ub = m.target[b] - m.centre[b];
-        m.r1 = std::hypot(ua, ub);
-        if (m.r1 > 0) {
-            m.u1[a] = ua / m.r1;
-            m.u1[b] = ub / m.r1;
-        }
-    }
-    MarkElementHandedOut();
+    HandOutStartUpElement();
     return 1;
 }
 

@@ -62,6 +62,9 @@ void HandOutCancelElement();
 // handed out first, so that it is cut and checked.
 void HandOutHeldElementAtEnd();
 
+// The start-up element (g_prevSnapshot/g_offsetPrev) ends where the second element's offset
+// starts, and is handed out.
+void HandOutStartUpElement();
 // Hands out the element now in g_move: it carries motion, and an arc is flipped once by a mirror.
 void MarkElementHandedOut();
 // Queues the tool-axis motion of the block just interpreted (nothing when its tool-axis

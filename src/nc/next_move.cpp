@@ -219,6 +219,20 @@ bool AppendCycleSequence(int mode, const double point[3]) {
     return true;
 }
 
+bool HandOutSequenceOrReferenceReturn() {
+    if (g_cycleSeq.count > 0) {
+        HandOutSequenceEntry();
+        return true;
+    }
+    g_move.fromSequence = 0;
+    g_move.axisGiven = 0;
+    if (g_refReturn.phase == REF_PHASE_INTERMEDIATE) {
+        ContinueReferenceReturn();
+        return true;
+    }
+    return false;
+}
+
 void NextMove() {
     if (ncfg::PreReadOn()) {
         NextMoveLookAhead();
@@ -246,16 +260,7 @@ void NextMoveDirect() {
         HandOutAxisQueueEntry();
         return;
     }
-    if (g_cycleSeq.count > 0) {
-        HandOutSequenceEntry();
-        return;
-    }
-    g_move.fromSequence = 0;
-    g_move.axisGiven = 0;
-    if (g_refReturn.phase == REF_PHASE_INTERMEDIATE) {
-        ContinueReferenceReturn();
-        return;
-    }
+    if (HandOutSequenceOrReferenceReturn()) return;
     // A cancel pending needs no new line: the cancel element is handed out first, also when the
     // program has already ended behind it.
     if (g_compState == COMP_CANCEL_PENDING) {

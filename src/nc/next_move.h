@@ -46,6 +46,9 @@ void HandOutAxisQueueEntry();
 void HandOutSequenceEntry();
 void ContinueReferenceReturn();
 void HandOutPlainBlock();
+// The next entry of a pending sequence, or the second phase of a reference return (true); false
+// when neither is due (the move then carries no motion yet).
+bool HandOutSequenceOrReferenceReturn();
 // The line of the block: the main program's, or the running subprogram level's counter.
 int CurrentLineCounter();
 
