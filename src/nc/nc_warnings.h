@@ -1,8 +1,8 @@
 #pragma once
-// Warnings of the interpreter: words it reads past without evaluating them (macro calls,
-// "#" variables, "[" expressions), feed modes it does not follow (inverse time, per
-// revolution), and compensated paths it could not check. The program still runs, but its moves, feeds or
-// times may differ from the machine's, so the run reports the first such word with its line.
+// Warnings of the interpreter: words it reads past without evaluating them (macro calls, "#"
+// variables, "[" expressions), feed modes it does not follow (inverse time, per revolution), and
+// compensated paths it could not check. The program still runs, but its moves, feeds or times may
+// differ from the machine's, so the run reports the first such event with its line.
 
 #include <string>
 
