@@ -67,24 +67,28 @@ void OffsetStraight(int kind, const NcMove& m, OffsetElement& o) {
         Copy3(o.target, m.target);
         return;
     }
-    // The offset vector is worked out in single precision, as the controller does; a block without
-    // plane travel has no direction and keeps its points.
+    // The offset vector is worked out in single precision, as the controller does.
     const float da = static_cast<float>(m.target[a] - m.prev[a]);
     const float db = static_cast<float>(m.target[b] - m.prev[b]);
-    float va = 0.0f, vb = 0.0f;
+    double va = 0.0, vb = 0.0;
     const float length = std::sqrt(da * da + db * db);
     if (length > 0.0f) {
         const float r = static_cast<float>(m.cutterRadius);
-        va = -db * r / length;
-        vb = da * r / length;
+        va = static_cast<double>(-db * r / length);
+        vb = static_cast<double>(da * r / length);
+    } else if (kind == COMP_KIND_NORMAL) {
+        // A block without plane travel (a G52 block that ends the element) has no direction of
+        // its own: the tool keeps the offset the element before it ended with.
+        va = g_offsetCur.target[a] - g_curSnapshot.target[a];
+        vb = g_offsetCur.target[b] - g_curSnapshot.target[b];
     }
     if (kind == COMP_KIND_NORMAL) {
-        o.prev[a] = m.prev[a] + static_cast<double>(va);
-        o.prev[b] = m.prev[b] + static_cast<double>(vb);
+        o.prev[a] = m.prev[a] + va;
+        o.prev[b] = m.prev[b] + vb;
         o.prev[n] = m.prev[n];
     }
-    o.target[a] = m.target[a] + static_cast<double>(va);
-    o.target[b] = m.target[b] + static_cast<double>(vb);
+    o.target[a] = m.target[a] + va;
+    o.target[b] = m.target[b] + vb;
     o.target[n] = m.target[n];
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_services.h"
 #include "app/block_loop.h"
 #include "app/run_end.h"
 #include "app/title.h"
@@ -96,6 +97,21 @@ TEST_F(CompensationRun, ListWritesAlarmTxtAndTheRunsEndClosesIt) {
         EXPECT_FLOAT_EQ(Z(20, 15), -1.0f);
         EXPECT_FLOAT_EQ(Z(20, 8), 0.0f);  // the programmed line y = 10 is one radius off the path
     }
+}
+
+// OPEN: the run's end closes alarm.txt and shows it with its associated program.
+TEST_F(CompensationRun, OpenShowsAlarmTxtAtTheRunsEnd) {
+    static std::vector<std::string>* opened = nullptr;
+    std::vector<std::string> seen;
+    opened = &seen;
+    g_appServices.shellOpen = [](const std::string& target) { opened->push_back(target); };
+    g_radiusCheckList = 2;
+    Run(IDM_RUN_REAL);
+    EXPECT_EQ(g_runMode, RUN_IDLE);
+    EXPECT_EQ(seen, std::vector<std::string>{"alarm.txt"});
+    EXPECT_NE(test::ReadFileBytes(dir_.file("alarm.txt")).find("7:Y12.\n"), std::string::npos);
+    g_appServices.shellOpen = nullptr;
+    opened = nullptr;
 }
 
 // Single block under PRE READ: no stop while compensation is being switched on (X30. is read

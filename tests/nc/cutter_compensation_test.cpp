@@ -223,6 +223,25 @@ TEST_F(Compensation, PocketWithLineArcAndArcArcInsideCorners) {
                "end\n"));
 }
 
+// G52 ends the element: the one before it ends at its offset end and the G52 block keeps the tool
+// there; the next element is reached by a straight move (nothing to check at a corner without a
+// direction). The words after G52 are taken in the interpreter's frame as without compensation.
+TEST_F(Compensation, LocalShiftEndsTheElement) {
+    EXPECT_EQ(RunBoth("G00 X-10. Y0.\n"
+                      "G01 G41 D1 X0. F100.\n"
+                      "Y20.\n"
+                      "G52 X10.\n"
+                      "X30.\n"
+                      "G40 Y30.\n"),
+              Expand("1 G0 S=0,0,0 T=-10,0,0 F=0\n"
+                     "2 G1 S=-10,0,0 T=-5,0,0 F=100\n"
+                     "3 G1 S=-5,0,0 T=-5,20,0 F=100\n"
+                     "5 G1 S=-5,20,0 T=0,25,0 F=100\n"
+                     "5 G1 S=0,25,0 T=30,25,0 F=100\n"
+                     "6 G1 S=30,25,0 T=30,30,0 F=100\n"
+                     "end\n"));
+}
+
 TEST_F(Compensation, StartUpOnAnArcEndsWhereTheNextElementStarts) {
     // The clockwise half circle about (5,0) starts where it is programmed and ends at the offset
     // start of the line down (15,0): radius 5 at the start, 10 at the end.
