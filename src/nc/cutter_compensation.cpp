@@ -374,6 +374,7 @@ int StartCutterCompensation() {
                 return 1;
             }
             if (AtEndCode()) {
+                if (g_subStack.level > 0) continue;  // the end of a subprogram: read on
                 EndProgramAtEndCode();
                 g_skipMove = 1;
                 return 1;
@@ -396,6 +397,7 @@ int StartCutterCompensation() {
             return 1;
         }
         if (AtEndCode()) {
+            if (g_subStack.level > 0) continue;
             HandOutHeldElementAtEnd();
             return 1;
         }
