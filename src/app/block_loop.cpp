@@ -30,6 +30,8 @@
 #include "display/view_transform.h"
 #include "model/common.h"
 #include "model/services.h"
+#include "nc/compensation_lookahead.h"
+#include "nc/cutter_compensation.h"
 #include "model/stl_import.h"
 #include "model/work_grid.h"
 #include "nc/block_interpreter.h"
@@ -333,6 +335,11 @@ Pass RunPass(WindowId window) {
         if (Drawing()) ShowBlockInNcCell(window);
     }
     NoteProgramReach(startStateBefore);
+    // An interference of the compensation in this block pauses the run before the next one.
+    if (g_offsetAlarmNew != 0) {
+        g_offsetAlarmNew = 0;
+        if (g_radiusCheckStop != 0) g_radiusOffsetAlarm = 1;
+    }
     // 11.
     if (g_ncError > 0) {
         g_runAborted = 1;

@@ -18,7 +18,6 @@ int g_handshakeIndex = 0;
 int g_timerBusy = 0;
 int g_redrawCounter = 0;
 int g_toolDialogPaint = 1;
-std::FILE* g_alarmLog = nullptr;
 std::string g_ncCellText;
 int g_undefinedTool = 0;
 int g_undefinedToolLine = 0;

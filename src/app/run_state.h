@@ -9,6 +9,7 @@
 #include <string>
 
 #include "model/services.h"
+#include "nc/cutter_compensation.h"
 #include "resources/command_ids.h"
 
 namespace kx {
@@ -40,14 +41,14 @@ extern int g_handshakeIndex;       // the stop-position entry whose signal file 
 extern int g_timerBusy;            // the pause timer's handling is running
 extern int g_redrawCounter;        // blocks since the last periodic full redraw
 extern int g_toolDialogPaint;      // what the tool display repaints: 1 picture and cells, 2 cells
-extern std::FILE* g_alarmLog;
+inline std::FILE*& g_alarmLog = g_alarmFile;  // the interpreter's alarm.txt stream
 extern std::string g_ncCellText;  // text of the status panel's NC-data cell
 // A tool the program called that the tool file does not define: the first of the run and its
 // line (0 none); reported at the change and, in unattended runs, on the run's log line.
 extern int g_undefinedTool;
 extern int g_undefinedToolLine;
 // The NC program of the run could not be opened.
-extern int g_ncMissing;  // "alarm.txt" of the radius-offset alarms, when open
+extern int g_ncMissing;
 
 // Per move (overwritten for every move).
 extern double g_moveDelta[3];  // machine-side end minus start of the current move

@@ -27,7 +27,7 @@
 #include "display/lattice.h"
 #include "display/shaded_render.h"
 #include "model/services.h"
-#include "nc/cutter_compensation.h"
+#include "nc/compensation_lookahead.h"
 #include "nc/line_source.h"
 #include "nc/modal_state.h"
 #include "nc/next_move.h"
@@ -66,17 +66,6 @@ void ShowBlockInNcCell(WindowId window) {
     g_ncCellText = g_ncLine;
     if (!g_ncCellText.empty() && g_ncCellText.back() == '\n') g_ncCellText.pop_back();
     DrawNcCell(window);
-}
-
-int IsStopDeferred() {
-    if (!CutterCompensationAvailable()) return 0;
-    // Switching compensation on or off holds the line back.
-    return (g_compState == COMP_LOOKAHEAD_STARTING || g_compState == COMP_LOOKAHEAD_STARTUP) ? 1 : 0;
-}
-
-int IsMoveDeferred() {
-    if (!CutterCompensationAvailable()) return 0;
-    return g_compState == COMP_LOOKAHEAD_STARTING ? 1 : 0;
 }
 
 int PauseRun(WindowId window) {

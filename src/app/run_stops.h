@@ -16,12 +16,6 @@ namespace kx {
 // loop), 0 the line was interpreted and the block goes on.
 int PauseRun(platform::WindowId window);
 
-// With PRE READ on: the stop test is held back while the compensation look-ahead still holds the
-// line; the block makes no move of its own while its motion is held. Both answer 0 while the
-// interpreter runs no compensation generator.
-int IsStopDeferred();
-int IsMoveDeferred();
-
 // A stop-signal file name from the controller is taken only as a plain file name: not empty, no
 // folder separator, not "." or "..", no drive colon.
 bool IsPlainSignalFileName(std::string_view name);

@@ -3,6 +3,8 @@
 #include "nc/arc_geometry.h"
 #include "nc/block_interpreter.h"
 #include "nc/canned_cycles.h"
+#include "nc/compensation_lookahead.h"
+#include "nc/cutter_compensation.h"
 #include "nc/nc_warnings.h"
 #include "nc/next_move.h"
 #include "nc/prescan.h"
@@ -15,6 +17,8 @@ void ResetInterpreterRun() {
     ResetArcGeometry();
     ResetCannedCycles();
     ResetRapidPath();
+    ResetCutterCompensation();
+    ResetCompensationLookAhead();
     g_lastLengthOffset = 0.0;
     g_skipMove = 0;
 }
@@ -27,6 +31,8 @@ void ResetInterpreterParts() {
     ResetRapidPath();
     ResetPreScan();
     ResetNcWarnings();
+    ResetCutterCompensation();
+    ResetCompensationLookAhead();
 }
 
 }  // namespace kx

@@ -472,7 +472,8 @@ int ReadNextNcLine() {
             if (q.count > 1 && q.readIndex < q.count - 1) return 1;
             if (q.readIndex == q.count - 1) AdvanceLookAheadLine();
         }
-        if (g_compState >= COMP_LOOKAHEAD_CANCEL_PENDING) return 1;
+        // The cancel element needs no new line; a pending cancel still reads on to its move.
+        if (g_compState == COMP_LOOKAHEAD_CANCEL_NEXT) return 1;
     }
     for (;;) {
         bool inMemoryLine = false;

@@ -68,6 +68,9 @@ std::string FormatNcErrorMessage(int code, bool english, int lineNo, char startC
         case NC_ERR_NURBS_DATA:
             return english ? Printf("Invalid NURBS Data! (%s)(%dLine)", g_ncErrorName.c_str(), lineNo)
                            : Printf("NURBSデータが不正です!(%s)(%d行目)", g_ncErrorName.c_str(), lineNo);
+        case NC_ERR_COMP_QUEUE_FULL:
+            return english ? Printf("Too Many Blocks Held by Radius Compensation!(%dLine)", lineNo)
+                           : Printf("径補正で保留するブロックが多すぎます!(%d行目)", lineNo);
         default:
             return {};
     }

@@ -31,6 +31,9 @@ enum NcErrorCode : int {
     // A NURBS curve the program does not give whole and sound (order, point and knot counts,
     // knots that go down, weights not above 0); g_ncErrorName says what.
     NC_ERR_NURBS_DATA = 22,
+    // More blocks without plane motion follow each other under cutter compensation than the
+    // compensation can hold back while it looks for the next element.
+    NC_ERR_COMP_QUEUE_FULL = 23,
 };
 
 // The error of the last block; 0 none. Reset by ResetInterpreter.

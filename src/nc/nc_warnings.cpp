@@ -10,6 +10,19 @@ int g_ncWarning = 0;
 int g_ncWarningLine = 0;
 int g_ncWarningCount = 0;
 
+namespace {
+
+std::string Unchecked(bool english, const char* what) {
+    char buf[200];
+    if (english)
+        std::snprintf(buf, sizeof buf, "Not Checked: %s (%dLine)", what, g_ncWarningLine);
+    else
+        std::snprintf(buf, sizeof buf, "チェックされません: %s(%d行目)", what, g_ncWarningLine);
+    return buf;
+}
+
+}  // namespace
+
 void NoteNcWarning(int code) {
     ++g_ncWarningCount;
     if (g_ncWarning != NC_WARN_NONE) return;
@@ -42,6 +55,10 @@ std::string FormatNcWarningMessage(bool english) {
             what = english ? "ASYNC2 rapid path (rapid rate or acceleration 0)"
                            : "ASYNC2 早送り経路(早送り速度または加速度が0)";
             break;
+        case NC_WARN_REVERSE_OFFSET_ARC:
+            return Unchecked(english, english ? "reversed offset arc" : "オフセット円弧の反転");
+        case NC_WARN_UNCHECKED_INTERFERENCE:
+            return Unchecked(english, english ? "interference in radius offset" : "径補正の干渉");
         default:
             return {};
     }

@@ -1,8 +1,8 @@
 #pragma once
-// Warnings of the block interpreter: words it reads past without evaluating them (macro calls,
-// "#" variables, "[" expressions), and feed modes it does not follow (inverse time, per
-// revolution). The program still runs, but its moves, feeds or times may differ from the
-// machine's, so the run reports the first such word with its line.
+// Warnings of the interpreter: words it reads past without evaluating them (macro calls, "#"
+// variables, "[" expressions), feed modes it does not follow (inverse time, per revolution), and
+// compensated paths it could not check. The program still runs, but its moves, feeds or times may
+// differ from the machine's, so the run reports the first such event with its line.
 
 #include <string>
 
@@ -19,6 +19,11 @@ enum NcWarningCode : int {
     // G00MODE ASYNC2 with a rapid rate or acceleration of 0 for a moving axis: the rapid is
     // moved straight
     NC_WARN_RAPID_PROFILE = 6,
+    // Cutter compensation without its checks: an offset arc whose radius turned negative (CHECK
+    // REVERSE ARC off) is cut reversed; an inside corner whose offset elements do not meet (CHECK
+    // RADIUS OFFSET off) is bridged by a straight move. The path is the machine's, but unchecked.
+    NC_WARN_REVERSE_OFFSET_ARC = 7,
+    NC_WARN_UNCHECKED_INTERFERENCE = 8,
 };
 
 extern int g_ncWarning;       // the first warning of the run, 0 none

@@ -7,6 +7,7 @@
 #include "nc/arc_geometry.h"
 #include "nc/block_interpreter.h"
 #include "nc/canned_cycles.h"
+#include "nc/compensation_lookahead.h"
 #include "nc/controller_view.h"
 #include "nc/cutter_compensation.h"
 #include "nc/line_source.h"
@@ -29,6 +30,8 @@ void Copy3(double dst[3], const double src[3]) {
     for (int i = 0; i < 3; ++i) dst[i] = src[i];
 }
 
+}  // namespace
+
 int CurrentLineCounter() {
     const int level = g_subStack.level;
     if (level > 0 && level <= SUB_LEVEL_MAX)
@@ -36,11 +39,15 @@ int CurrentLineCounter() {
     return g_lineNo;
 }
 
+namespace {
+
 // The work offset after the last entry of a list drained under a G52 change.
 void FollowLocalShift(bool exhausted) {
     if (g_localShiftChanged == 0) return;
     Copy3(g_workOffset, exhausted ? g_workOffsetAfter : g_workOffsetBefore);
 }
+
+}  // namespace
 
 void HandOutRapidPiece() {
     MoveListState& q = g_rapidPieces;
@@ -157,6 +164,8 @@ void ContinueReferenceReturn() {
     for (int a = 0; a < 3; ++a) g_move.delta[a] = g_move.target[a] - g_move.prev[a];
 }
 
+namespace {
+
 bool IsCodeLine(std::string_view line, char eor) {
     if (eor == ' ') return false;
     if (!line.empty() && line[0] == eor) return true;
@@ -184,6 +193,8 @@ void HandOutFirstSequenceEntry() {
     if (e.mode == MOVE_RAPID && g_inPreScan == 0 && PlanRapidPath() > 0) HandOutRapidPiece();
 }
 
+}  // namespace
+
 void InterpretCurrentLine() {
     if (ActiveReaderPlugin() != nullptr)
         InterpretReaderRecord(g_readerRecord);
@@ -192,7 +203,18 @@ void InterpretCurrentLine() {
     g_move.lineNo = CurrentLineCounter();
 }
 
-}  // namespace
+bool AtEndCode() {
+    return ActiveReaderPlugin() == nullptr && IsCodeLine(g_ncLine, g_eorChar);
+}
+
+void EndProgramAtEndCode() {
+    g_distanceMode = 0;
+    g_ncEndState = MoveListsPending() ? NC_END_PENDING : NC_END;
+}
+
+bool MoveListsPending() {
+    return g_rapidPieces.count > 0 || g_axisMoveQueue.count > 0 || g_cycleSeq.count > 0;
+}
 
 bool AppendCycleSequence(int mode, const double point[3]) {
     MoveListState& q = g_cycleSeq;
@@ -204,6 +226,20 @@ bool AppendCycleSequence(int mode, const double point[3]) {
     return true;
 }
 
+bool HandOutSequenceOrReferenceReturn() {
+    if (g_cycleSeq.count > 0) {
+        HandOutSequenceEntry();
+        return true;
+    }
+    g_move.fromSequence = 0;
+    g_move.axisGiven = 0;
+    if (g_refReturn.phase == REF_PHASE_INTERMEDIATE) {
+        ContinueReferenceReturn();
+        return true;
+    }
+    return false;
+}
+
 void NextMove() {
     if (ncfg::PreReadOn()) {
         NextMoveLookAhead();
@@ -212,14 +248,17 @@ void NextMove() {
     NextMoveDirect();
 }
 
-void NextMoveDirect() {
+void BeginNextMoveCall() {
     g_cycle.repeat = 1;
     if (g_refReturn.phase == REF_PHASE_REFERENCE) g_refReturn.phase = REF_PHASE_NONE;
     g_move.arcAngle = 0.0;
     g_move.arcLength = 0.0;
     g_modal.block = BlockWords{};
     g_skipMove = 0;
+}
 
+void NextMoveDirect() {
+    BeginNextMoveCall();
     if (g_rapidPieces.count > 0) {
         HandOutRapidPiece();
         return;
@@ -228,14 +267,11 @@ void NextMoveDirect() {
         HandOutAxisQueueEntry();
         return;
     }
-    if (g_cycleSeq.count > 0) {
-        HandOutSequenceEntry();
-        return;
-    }
-    g_move.fromSequence = 0;
-    g_move.axisGiven = 0;
-    if (g_refReturn.phase == REF_PHASE_INTERMEDIATE) {
-        ContinueReferenceReturn();
+    if (HandOutSequenceOrReferenceReturn()) return;
+    // A cancel pending needs no new line: the cancel element is handed out first, also when the
+    // program has already ended behind it.
+    if (g_compState == COMP_CANCEL_PENDING) {
+        HandOutCancelElement();
         return;
     }
     if (g_ncEndState == NC_END_PENDING) {
@@ -244,13 +280,15 @@ void NextMoveDirect() {
     }
     for (int a = 0; a < 3; ++a) g_refReturn.intermediateGiven[a] = g_refReturn.g29PointGiven[a] = 0;
 
-    const bool compRuns = CutterCompensationAvailable();
-    if (!(compRuns && g_compState == COMP_CANCEL_PENDING)) {
-        if (ReadNextNcLine() == 0) {
-            // The end of a subprogram file or an error: nothing to execute in this call.
-            g_skipMove = 1;
+    if (ReadNextNcLine() == 0) {
+        // The end of the program while compensation still holds an element: it is cut first.
+        if (g_compState == COMP_ON && g_ncEndState != 0 && g_ncError <= 0) {
+            HandOutHeldElementAtEnd();
             return;
         }
+        // The end of a subprogram file or an error: nothing to execute in this call.
+        g_skipMove = 1;
+        return;
     }
     const bool builtIn = ActiveReaderPlugin() == nullptr;
     if (g_startCodeState == 0) {
@@ -261,57 +299,57 @@ void NextMoveDirect() {
         return;
     }
     if (g_startCodeState != 1) return;
-    if (builtIn && IsCodeLine(g_ncLine, g_eorChar)) {
-        if (g_subStack.level > 0) {
+    // Compensation on: the compensation reads up to the next element and hands out the last one.
+    if (g_compState == COMP_ON) {
+        ContinueCutterCompensation();
+        return;
+    }
+    if (AtEndCode()) {
+        if (g_subStack.level > 0)
             g_skipMove = 1;
-        } else {
-            g_distanceMode = 0;
-            g_ncEndState = g_cycleSeq.count != 0 ? NC_END_PENDING : NC_END;
-        }
+        else
+            EndProgramAtEndCode();
         return;
     }
 
-    if (!compRuns || g_compState == COMP_OFF) {
-        const CompState stateBefore = g_compState;
-        InterpretCurrentLine();
-        if (!compRuns && g_compState == COMP_CANCEL_PENDING)
-            g_compState = COMP_OFF;  // nothing is left to cancel
-        if (g_move.motion == MOVE_RAPID && g_cycle.code == CYCLE_NONE && g_inPreScan == 0 &&
-            (g_compState == COMP_OFF || g_move.cutterRadius == 0.0)) {
-            if (PlanRapidPath() > 0) {
-                HandOutRapidPiece();
-                return;
-            }
-        }
-        if (compRuns && stateBefore == COMP_OFF && g_compState == COMP_ON) {
-            if (StartCutterCompensation() != 0) return;
-        }
-        if (g_cycle.code == CYCLE_NONE || g_cycle.blockHasAxisWord == 0) {
-            if (g_refReturn.kind == REF_RETURN_G28_G30 || g_refReturn.kind == REF_RETURN_G29) {
-                g_refReturn.phase = REF_PHASE_INTERMEDIATE;
-                g_move.motion = MOVE_RAPID;
-                for (int a = 0; a < 3; ++a)
-                    if (g_refReturn.intermediateGiven[a] != 0) g_move.target[a] = g_refReturn.intermediate[a];
-                for (int a = 0; a < 3; ++a) g_move.delta[a] = g_move.target[a] - g_move.prev[a];
-            }
-            if ((g_cycle.blockHasAxisWord != 0 && g_blockG != 501 && g_blockG != 511) ||
-                g_refReturn.phase == REF_PHASE_INTERMEDIATE)
-                g_move.axisGiven = 1;
-            return;
-        }
-        if (g_dialectCode == DIALECT_OSP && g_cycle.cylWordBlock != 0) {
-            g_cycle.cylWordBlock = 0;
-            g_cycleSeq = MoveListState{};
-            return;
-        }
-        ExpandCannedCycle();
-        SaveMoveState();
-        if (g_cycleSeq.count == 0) return;
-        HandOutFirstSequenceEntry();
+    InterpretCurrentLine();
+    // The block that switches compensation on starts it: its move is the start-up element.
+    if (g_compState == COMP_ON) {
+        StartCutterCompensation();
         return;
     }
-    // Compensation on or being cancelled: the compensation generator reads and hands out the moves.
-    InterpretCurrentLine();
+    HandOutPlainBlock();
+}
+
+void HandOutPlainBlock() {
+    if (g_move.motion == MOVE_RAPID && g_cycle.code == CYCLE_NONE && g_inPreScan == 0) {
+        if (PlanRapidPath() > 0) {
+            HandOutRapidPiece();
+            return;
+        }
+    }
+    if (g_cycle.code == CYCLE_NONE || g_cycle.blockHasAxisWord == 0) {
+        if (g_refReturn.kind == REF_RETURN_G28_G30 || g_refReturn.kind == REF_RETURN_G29) {
+            g_refReturn.phase = REF_PHASE_INTERMEDIATE;
+            g_move.motion = MOVE_RAPID;
+            for (int a = 0; a < 3; ++a)
+                if (g_refReturn.intermediateGiven[a] != 0) g_move.target[a] = g_refReturn.intermediate[a];
+            for (int a = 0; a < 3; ++a) g_move.delta[a] = g_move.target[a] - g_move.prev[a];
+        }
+        if ((g_cycle.blockHasAxisWord != 0 && g_blockG != 501 && g_blockG != 511) ||
+            g_refReturn.phase == REF_PHASE_INTERMEDIATE)
+            g_move.axisGiven = 1;
+        return;
+    }
+    if (g_dialectCode == DIALECT_OSP && g_cycle.cylWordBlock != 0) {
+        g_cycle.cylWordBlock = 0;
+        g_cycleSeq = MoveListState{};
+        return;
+    }
+    ExpandCannedCycle();
+    SaveMoveState();
+    if (g_cycleSeq.count == 0) return;
+    HandOutFirstSequenceEntry();
 }
 
 void RotatePoint(double p[3], const int axes[3], double c, double s, const double centre[3],

@@ -20,6 +20,7 @@ struct SequenceEntry {
 struct AxisQueueEntry {
     int mode = 0;
     double value = 0.0;  // coordinate on the plane's normal axis
+    int lineNo = 0;      // main program line of its block (the look-ahead hands it out by it)
 };
 
 // The entries of the lists of move_queues.h (counts and read indexes live there).
@@ -36,6 +37,30 @@ bool AppendCycleSequence(int mode, const double point[3]);
 void NextMove();
 // The generator without the look-ahead variant (the look-ahead runs it for its own reads).
 void NextMoveDirect();
+// Pieces of the generator that the look-ahead variant shares. The per-call clearing of the
+// block words and arc values; the list hand-outs; the second phase of a reference return; the
+// move of a block read with compensation off (rapid pieces, reference return, canned cycle).
+void BeginNextMoveCall();
+void HandOutRapidPiece();
+void HandOutAxisQueueEntry();
+void HandOutSequenceEntry();
+void ContinueReferenceReturn();
+void HandOutPlainBlock();
+// The next entry of a pending sequence, or the second phase of a reference return (true); false
+// when neither is due (the move then carries no motion yet).
+bool HandOutSequenceOrReferenceReturn();
+// The line of the block: the main program's, or the running subprogram level's counter.
+int CurrentLineCounter();
+
+// Interprets the line just read (or the reader record); the move takes the current line counter.
+void InterpretCurrentLine();
+// The line just read is the end code of the built-in reader.
+bool AtEndCode();
+// The end code in the main program: absolute mode, and the end (pending while a list drains).
+void EndProgramAtEndCode();
+// A rapid piece, a tool-axis move or a sequence entry is still to be handed out.
+bool MoveListsPending();
+
 // Machine start, end and centre of the move that is executed.
 void FinaliseMove();
 

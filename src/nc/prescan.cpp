@@ -12,6 +12,7 @@
 #include "model/services.h"
 #include "model/work_grid.h"
 #include "nc/block_interpreter.h"
+#include "nc/compensation_lookahead.h"
 #include "nc/controller_view.h"
 #include "nc/line_source.h"
 #include "nc/modal_state.h"
@@ -388,6 +389,8 @@ void PreScanProgram() {
         if (g_ncError > 0) break;
         if (data) r.maxSpindleSpeed = std::max(r.maxSpindleSpeed, static_cast<double>(g_spindleSpeed));
         if (g_startCodeState == 0 || g_skipMove != 0) continue;
+        // A move the compensation look-ahead still holds is measured when it is handed out.
+        if (ncfg::PreReadOn() && IsMoveDeferred() != 0) continue;
         HandleToolChange();
         if (g_blockG == 92 || g_blockG == 68) continue;
         if (g_rotation.state == ROTATION_ON) {

@@ -167,6 +167,51 @@ TEST(BatchE2eTest, WorkBoxMachinedInResultModeIsSavedAsDmfThenAsStl) {
     EXPECT_TRUE(std::regex_match(f.log(), std::regex("(" + kStamp + ".*slot\\.nc\n\n?){2}"))) << f.log();
 }
 
+// A pass at Z 15 with G41 and a cutter radius of 5 (D1) along Y 10, an inside step of 2 that the
+// offset path cannot follow, then along Y 12: the floor lies one radius to the left of the
+// programmed lines, and the step is listed in alarm.txt. The look-ahead (PRE READ) cuts the same.
+constexpr const char* kCompensatedPass =
+    "%\n"
+    "G21 G17 G40 G49 G80 G90\n"
+    "T1 M06\n"
+    "S5000 M03\n"
+    "G00 X-10. Y5.\n"
+    "G43 Z25. H1\n"
+    "G01 Z15. F500\n"
+    "G41 D1 Y10.\n"
+    "X20.\n"
+    "Y12.\n"
+    "X50.\n"
+    "G40 Y5.\n"
+    "G00 Z50.\n"
+    "M30\n"
+    "%\n";
+
+TEST(BatchE2eTest, CompensatedPassCutsBesideTheProgrammedPathAndListsTheInterference) {
+    for (const std::string preRead : {"", "PRE READ = 1\n"}) {
+        JobFolder f;
+        f.dir.write("comp.ctl",
+                    std::string(kController) + "MEMORY D01= 5.0\nCHECK RADIUS OFFSET = LIST\n" + preRead);
+        f.dir.write("comp.nc", kCompensatedPass);
+        const std::vector<std::string> job = {
+            "-T",        "tools.ttl", "-C",  "comp.ctl", "-D(40,30,20,0,0,0)",
+            "-P(1,0.5)", "comp.nc",   "-X6", "-O",       "work.dmf"};
+        ASSERT_EQ(test::RunKirvex(f.dir, job), 0) << f.out() << f.log();
+        DmfHeights h;
+        ASSERT_TRUE(ReadDmfHeights(f.dir.file("work.dmf"), h));
+        // Cut one radius left of Y 10 (the tool centre on Y 15) and of Y 12 (on Y 17); the sides
+        // of the programmed lines away from the tool stay.
+        EXPECT_FLOAT_EQ(h.at(5, 18), 15.0f) << preRead;
+        EXPECT_FLOAT_EQ(h.at(5, 7), 20.0f) << preRead;
+        EXPECT_FLOAT_EQ(h.at(35, 21), 15.0f) << preRead;
+        EXPECT_FLOAT_EQ(h.at(35, 9), 20.0f) << preRead;
+        EXPECT_EQ(
+            test::ReadFileBytes(f.dir.file("alarm.txt")),
+            "<<< ALARM INFORMATION >>>\n--------------\nINTERFERENCE IN RADIUS(5.000) OFFSET\n10:Y12.\n")
+            << preRead;
+    }
+}
+
 TEST(BatchE2eTest, MissingInputFilesEndTheJobWithALogLineAndExitStatus255) {
     {
         JobFolder f;

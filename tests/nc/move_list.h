@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <string>
 
+#include "definitions/controller_file.h"
 #include "model/services.h"
+#include "nc/compensation_lookahead.h"
 #include "nc/block_interpreter.h"
 #include "nc/line_source.h"
 #include "nc/modal_state.h"
@@ -45,10 +47,11 @@ inline std::string MoveLine(const NcMove& m) {
 // for a G92 or G68 block, nor under a rotation for a straight move without axis words or an arc
 // without length; after the finalisation no move when the tool stays where it is (a straight
 // move without travel, an arc without length). Everything else is executed: full circles given
-// by their centre words alone, NURBS moves, moves in the air. (The run also holds moves back for
-// the compensation look-ahead, which is not simulated, so none is held here.)
+// by their centre words alone, NURBS moves, moves in the air. Under PRE READ a move the
+// compensation look-ahead still holds is not executed.
 inline bool FinaliseExecutedMove() {
     if (g_startCodeState == 0 || g_skipMove != 0) return false;
+    if (g_preReadLines > 0 && IsMoveDeferred() != 0) return false;
     if (g_blockG == 92 || g_blockG == 68) return false;
     NcMove& m = g_move;
     const bool straight = m.motion == MOVE_RAPID || m.motion == MOVE_LINE;

@@ -151,3 +151,34 @@ TEST_F(PreScan, MissingStartCode) {
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+// The scan measures the path the compensation makes (the outside of a 40 x 20 rectangle one
+// radius 5 out, corners extended) with and without the look-ahead, and writes no alarm file.
+TEST_F(PreScan, MeasuresTheCompensatedPathAndWritesNothing) {
+    test::ScopedCurrentDir here(dir.path());
+    g_dRadius[1] = 5.0f;
+    g_radiusCheckOn = 1;
+    g_radiusCheckList = 1;
+    for (const int preRead : {0, 1}) {
+        g_preReadLines = preRead;
+        Scan("G00 X-10. Y0.\nG01 G41 D1 X0. F100.\nY20.\nX40.\nY0.\nX0.\nG40 X-10.\nX-11. Y2.\nX-10. Y0.\n");
+        EXPECT_EQ(g_ncError, 0);
+        // 5 + 20 + 5 + 5 + 40 + 5 + 5 + 20 + 5 + 5 + 40, the cancel sqrt(125) and a step of
+        // sqrt(5) out and back (an inside corner for a path that is not compensated).
+        EXPECT_NEAR(g_preScan.feedLength, 155.0 + std::sqrt(125.0) + 2.0 * std::sqrt(5.0), 1e-6) << preRead;
+        EXPECT_NEAR(g_preScan.rangeMin[0], -11.0, 1e-9);
+        EXPECT_NEAR(g_preScan.rangeMax[0], 45.0, 1e-9);
+        EXPECT_NEAR(g_preScan.rangeMin[1], -5.0, 1e-9);
+        EXPECT_NEAR(g_preScan.rangeMax[1], 25.0, 1e-9);
+    }
+    // An interference in the scan is not reported.
+    Scan("G41 D1 G01 X10. F100.\nY10.\nX12.\nY20.\nG40 X0.\n");
+    EXPECT_EQ(test::ReadFileBytes(dir.file("alarm.txt")), "");
+    EXPECT_EQ(g_offsetAlarmPending, 0);
+}
+
+}  // namespace
+}  // namespace kx
