@@ -41,6 +41,7 @@
 #include "nc/next_move.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
+#include "platform/stop_request.h"
 
 namespace kx {
 
@@ -244,7 +245,7 @@ Pass ExecuteBlock(WindowId window) {
 
 // Steps 2-6 of a pass. Answers PASS_END when the abort key ended the run.
 Pass KeysAndRequests(WindowId window) {
-    if (g_runMode >= RUN_RESULT && CheckAbortKey(window)) return PASS_END;
+    if ((g_runMode >= RUN_RESULT || StopRequested()) && CheckAbortKey(window)) return PASS_END;
     if (g_runMode >= RUN_TIP_PATH) return PASS_NEXT;
     if (RunKeyDown(window, VK_TAB)) {
         if (g_runHooks.drawInfoPanel != nullptr) g_runHooks.drawInfoPanel(window);

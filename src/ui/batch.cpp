@@ -1,5 +1,9 @@
 #include "ui/batch.h"
 
+#include <csignal>
+#include <cstdio>
+#include <string>
+
 #include "app/app_services.h"
 #include "app/main_window.h"
 #include "app/model_state.h"
@@ -11,6 +15,7 @@
 #include "definitions/settings.h"
 #include "model/services.h"
 #include "nc/nc_errors.h"
+#include "platform/stop_request.h"
 #include "ui/command_line.h"
 
 namespace kx {
@@ -27,6 +32,23 @@ void Send(WindowId window, unsigned id, LParam lParam = 0) {
 void EndProgram(WindowId window) {
     g_unattendedJob = 0;
     DestroyWindow(window);
+}
+
+// The command line's work is done and the program would wait for its user. Without a script or a
+// screen nobody can come, so it closes the window as a user would.
+void StayOpen(WindowId window) {
+    g_batchNoOpen = 0;
+    g_unattendedJob = 0;
+    if (g_inputAttached) return;
+    std::fprintf(stderr, "kirvex: no script is attached: the program ends after the command line's work\n");
+    PostMessage(window, WM_CLOSE, 0, 0);
+}
+
+// " - Stopped by SIGTERM." after the run's stamp and program.
+std::string StopNote() {
+    const int signal = StopSignal();
+    const char* name = signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal";
+    return std::string(" - ") + Tr("Stopped by ", "停止しました: ") + name + ".";
 }
 
 // An unattended job that cannot do its work: a script must be able to tell.
@@ -198,8 +220,7 @@ void RunBatch(WindowId window) {
     switch (run) {
         case 0:
         case 1:
-            g_batchNoOpen = 0;
-            g_unattendedJob = 0;
+            StayOpen(window);
             return;
         case 2:
             Send(window, IDM_RUN_REAL);
@@ -240,6 +261,9 @@ void RunBatch(WindowId window) {
         return;
     }
 
+    // A run that a signal stopped says so on its line.
+    if (run >= 5 && StopRequested()) WriteLogText(StopNote());
+
     // 7. The report after the run.
     if (g_verifyRequest > 0 && g_verifyAfterRun) SendReportCommand(window, run >= 5 ? 5 : run);
 
@@ -252,7 +276,7 @@ void RunBatch(WindowId window) {
 
     // 9.-10.
     if (run <= 4) {
-        g_batchNoOpen = 0;
+        StayOpen(window);
         return;
     }
     // The run left its line open for the alarm; the line ends here.

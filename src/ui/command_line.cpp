@@ -1009,6 +1009,40 @@ int ParseCommandLine(int argc, char** argv) {
     return g_commandLineRefused.empty() ? 1 : 0;
 }
 
+const char* CommandLineUsage() {
+    return R"(usage: kirvex [options] [files]
+Files are classified by their ending: .ini settings, .ctc colours, .ttl tools, .ctl controller,
+.mtl machine, .dmf or .stl the workpiece; any other name is the NC program.
+  -I file            settings file (".ini" appended when missing; default kirvex.ini)
+  -IC file           colour file
+  -T file[,n]        tool file, and the tool n to start with
+  -C file            controller definition file
+  -M file            machine definition file
+  -D file            workpiece file (.dmf, or .stl)
+  -D(x1,y1,z1,x0,y0,z0)  workpiece box: the maximum corner first, then the minimum
+  -DX[(c1,c2,a)] file, -DY..., -DZ...  load the workpiece turned about an axis
+  -DPX[kkk] file, -DPY[kkk] file       load the workpiece turned over
+  -K file            reference (Basic Model) file
+  -P(work,move)      work pitch and move pitch
+  -S(x,y,z)          start position of the tool
+  -O file[,b|,b2|,z] save the workpiece after the run or job: .dmf, .stl (text), .stl,b (binary),
+                     .stl,b2 (big-endian binary), .wrl, .wrl,z
+  -X1                load only            -X2  real machining      -X3[f][n]  skip machining
+  -X4[f][n][s1-3]    machine and show the result (stays open)
+  -X5, -X6           the same unattended, then exit (-X6 without a display)
+  -X7                machine with optimised NC output, unattended, then exit
+  -V, -V5, -V6, -VA  cutting-information report (5, 6: then exit; A: after the run)
+  -XON|XOZ|XOH[2|3] v, -XAH|XAL file, -XMS(x,y,z), -XMO(x,y,z), -XR1..5, -XPP, -XPC,
+  -XP1C..XP7C, -XPAC, -XD...   edit jobs on the workpiece file, saved with -O, then exit
+  -(x,y,w,h)         window placement    -F n  panel font height    -G n  processor of the window
+  --help             this text           --version  the version
+Unattended jobs (-X5, -X6, -X7, -V5, -V6 and the edit jobs) write what goes wrong to kirvex.log
+and exit with status 255 (-1) when they could not do what was asked; otherwise 0.
+Standard input is read as a script of window events when it is a pipe or a file; a start with
+neither a script nor anything to do ends at once.
+)";
+}
+
 void InstallCommandLineService() {
     void (*parse)(const std::string&) = ParseCommandLine;
     g_appServices.parseCommandLine = parse;

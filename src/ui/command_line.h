@@ -202,6 +202,9 @@ extern std::string g_missingNcArgument;
 // The pieces the last ParseCommandLine refused, for the start-up's log.
 extern std::vector<RefusedArgument> g_commandLineRefused;
 
+// The short usage text of `kirvex --help`.
+const char* CommandLineUsage();
+
 // Installs ParseCommandLine as the start-up's command-line service (g_appServices).
 void InstallCommandLineService();
 
