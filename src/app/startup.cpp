@@ -202,6 +202,8 @@ int WinMain(const std::string& commandLine, int showCommand) {
     g_processorCount = services::GetProcessorCount();
     services::SetMainThreadIdealProcessor();
     ReadSettings();
+    // The texts' language is known once the window has read its translation file.
+    g_holdToolRefusals = 1;
     ReadToolFile();
     ReadControllerFile();
     ReadMachineFile();
@@ -232,6 +234,8 @@ int WinMain(const std::string& commandLine, int showCommand) {
         // Nothing of the shutdown runs; the buffers go with the process.
         return 0;
     }
+    g_holdToolRefusals = 0;
+    LogRefusedTools();
     const auto accelerators = resources::MainAccelerators();
     Message msg;
     while (GetMessage(msg)) {

@@ -217,7 +217,8 @@ TEST(BatchE2eTest, OutputThatCannotBeWrittenFailsTheJob) {
     JobFolder f;
     EXPECT_EQ(test::RunKirvex(f.dir, BoxJob("slot.nc", "no/such/folder/work.dmf")), 255) << f.out();
     EXPECT_TRUE(std::regex_match(
-        f.log(), std::regex(kStamp + "Disk Over\\? - Write Error\n" + kStamp + ".*slot\\.nc\n")))
+        f.log(), std::regex(kStamp + "no/such/folder/work\\.dmf - Disk Over\\? - Write Error\n" + kStamp +
+                            ".*slot\\.nc\n")))
         << f.log();
 }
 
