@@ -52,6 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (j.commandLineRun > 0) Check(r.ncFileGiven == 1 && j.verifyRequest <= 1);
     if (j.commandLineRun < 2 && !job) Check(r.outputWorkKind == 0);
     if (j.verifyRequest == 6) Check(j.noDisplay == 1);
-    Check(j.batchRequested == ((r.workFileGiven || r.ncFileGiven || job) ? 1 : 0));
+    // An unattended request that cannot run what it named (a program that does not open, a
+    // refused piece) still asks for the batch, which logs why and fails the job.
+    if (r.reportMissingNc) Check(!r.missingNcPath.empty() && r.ncFileGiven == 0 && r.unattendedRequest);
+    if (r.reportRefused) Check(!r.refused.empty() && r.unattendedRequest);
+    const bool reported = r.reportMissingNc || r.reportRefused;
+    Check(j.batchRequested == ((r.workFileGiven || r.ncFileGiven || job || reported) ? 1 : 0));
+    if (r.workBoxGiven)
+        for (int i = 0; i < 3; ++i) Check(r.workBoxMax[i] > r.workBoxMin[i]);
     return 0;
 }

@@ -1,9 +1,12 @@
 // kirvex: NC milling program simulator and verifier.
 //
 // The entry picks the window back end, installs the program's services and hands the command line
-// to the program's start-up. Only the headless back end exists so far: windows live in memory,
+// to the program's start-up. Only the headless back end exists so far: windows live in memory, and
 // outside events come from standard input as script lines (see platform/headless/headless_backend.h)
-// and SIGINT or SIGTERM close the main window as a user closing it would.
+// when standard input is a pipe or a file that the caller gave for it. With no script attached
+// nobody can drive the window, so the program ends once the command line's work is done, and at
+// once when there is none. SIGINT and SIGTERM abort a run as the abort key does, and close the
+// idle main window as a user closing it would.
 //
 // KIRVEX_WINDOW_IMAGE=FILE.png writes the main window's picture, as the window shows it when it
 // closes, to FILE.png: what a user would have seen, for tests and for looking at a headless run.
@@ -29,10 +32,18 @@ int main(int argc, char** argv) {
             std::printf("kirvex 0.1\n");
             return 0;
         }
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-help") == 0 ||
+            std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kx::CommandLineUsage(), stdout);
+            return 0;
+        }
     }
     std::setlocale(LC_NUMERIC, "C");
     kx::platform::HeadlessBackend backend;
-    backend.SetScriptDescriptor(0);
+    if (kx::platform::HeadlessBackend::IsScriptSource(0))
+        backend.SetScriptDescriptor(0);
+    else
+        kx::g_inputAttached = 0;
     backend.EnableCloseOnSignals();
     kx::platform::SetHostBackend(&backend);
     if (const char* image = std::getenv("KIRVEX_WINDOW_IMAGE"); image != nullptr && *image != '\0') {

@@ -43,6 +43,7 @@
 #include "nc/next_move.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
+#include "platform/stop_request.h"
 
 namespace kx {
 
@@ -240,7 +241,7 @@ Pass ExecuteBlock(WindowId window) {
 // redraw and the requests to stop (offset alarm, interference, watched cell, stop signals).
 // Answers PASS_END when the abort key ended the run.
 Pass KeysAndRequests(WindowId window) {
-    if (g_runMode >= RUN_RESULT && CheckAbortKey(window)) return PASS_END;
+    if ((g_runMode >= RUN_RESULT || StopRequested()) && CheckAbortKey(window)) return PASS_END;
     if (g_runMode >= RUN_TIP_PATH) return PASS_NEXT;
     if (RunKeyDown(window, VK_TAB)) {
         run::DrawInfoPanel(window);

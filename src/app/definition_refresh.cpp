@@ -16,7 +16,7 @@ using namespace platform;
 namespace {
 
 void PlayOnce(const char* name) {
-    if (g_soundsOn && g_runHooks.playOnce != nullptr) g_runHooks.playOnce(name);
+    if (g_soundsOn) run::PlayOnce(name);
 }
 
 void RepaintToolDisplay() {
@@ -26,8 +26,8 @@ void RepaintToolDisplay() {
 void RedrawToolImage(WindowId window) {
     if (!ModelExists() || !g_toolDisplayOn) return;
     BeginWindowDraw(window);
-    if (g_runHooks.moveToolImage != nullptr) g_runHooks.moveToolImage(g_controlPoint);
-    if (g_runHooks.drawAxisTriad != nullptr) g_runHooks.drawAxisTriad();
+    run::MoveToolImage(g_controlPoint);
+    run::DrawAxisTriad();
     EndWindowDraw(window);
 }
 
@@ -49,8 +49,7 @@ void RefreshAfterDefinitionReload(WindowId window, int file) {
             break;
         case DEF_FILE_MTL:
             // The controller link shows the machine on the status panel.
-            if (g_serviceHooks.syncGetName != nullptr && g_runHooks.drawInfoPanel != nullptr)
-                g_runHooks.drawInfoPanel(window);
+            if (g_serviceHooks.syncGetName != nullptr) run::DrawInfoPanel(window);
             UpdateMainTitle(window);
             PlayOnce("workset.wav");
             RepaintToolDisplay();

@@ -26,6 +26,7 @@
 #include "nc/next_move.h"
 #include "nc/nurbs_moves.h"
 #include "platform/messages.h"
+#include "platform/stop_request.h"
 
 namespace kx {
 
@@ -130,6 +131,78 @@ int EndRunOutOfMemory(WindowId window) {
     return MOVE_END_RUN;
 }
 
+// What decides whether the tool can touch a cell: how far its profile, holder and attachment
+// reach out from its axis, and the extent of the grid.
+struct MissTest {
+    double reach = 0.0;      // from the tool axis, with a margin for the rounding to cells
+    double stepReach = 0.0;  // the farthest one sub-step carries the tool
+    double xMax = 0.0, yMax = 0.0;
+    bool zApplies = true;  // the tip above the model's top cuts nothing
+};
+
+MissTest PrepareMissTest(double stepReach) {
+    MissTest t;
+    const ToolEnvelope& e = g_toolEnvelope;
+    double reach = std::max({std::fabs(e.footprintRadius), std::fabs(e.cuttingRadius), std::fabs(e.neckRadius)});
+    for (double r : e.holderStageRadius) reach = std::max(reach, std::fabs(r));
+    // Attachments are square: their corners reach out by the half width times the root of 2.
+    double square = std::fabs(e.attachOuterHalfWidth);
+    for (double r : e.attachStageHalfWidth) square = std::max(square, std::fabs(r));
+    reach = std::max(reach, square * 1.4143);
+    t.reach = reach + 2.0 * std::fabs(g_pitch);
+    // Safety over exactness: a sub-step wrongly taken for a miss would lose a cut.
+    t.stepReach = stepReach * 1.001 + 1e-9;
+    t.xMax = (g_gridNx - 1) * g_pitch;
+    t.yMax = (g_gridNy - 1) * g_pitch;
+    // The radius mill and the scribing tool have kernels of their own; only beside the grid is
+    // sure for them.
+    const int kind = g_currentTool.record.kind;
+    t.zApplies = kind != TOOL_KEGAKI && kind != TOOL_RADIUS;
+    return t;
+}
+
+// True when no tool position within slack of this control point can touch a cell: the tool and
+// its holder lie beside the grid, or the tip lies above the model's top (the cutting engine's own
+// tests, widened by slack).
+bool MissesGrid(const MissTest& t, const double point[3], double slack) {
+    if (!(g_pitch > 0.0) || g_gridNx < 1 || g_gridNy < 1) return false;
+    double tip[3];
+    for (int a = 0; a < 3; ++a) tip[a] = point[a] - (a < 2 ? g_gridOrigin[a] : 0.0) + g_workOffset[a];
+    const int axis = std::clamp(g_axisOrientation.axes[2], 0, 2);
+    tip[axis] -= g_currentTool.shift;
+    const double r = t.reach + slack;
+    if (tip[0] < -r || tip[0] > t.xMax + r || tip[1] < -r || tip[1] > t.yMax + r) return true;
+    return t.zApplies && tip[2] - slack > g_modelMax[2];
+}
+
+// How many sub-steps from `first` on (up to `last`) surely cut nothing: 0 when `first` itself
+// may cut. Stretches double while the ball around their middle sub-step that holds all of them
+// misses the grid, so a move of any length is passed over in a few dozen tests.
+template <typename PositionAt>
+long long MissingSteps(const MissTest& t, long long first, long long last, const PositionAt& positionAt) {
+    double p[3];
+    positionAt(static_cast<double>(first), p);
+    if (!MissesGrid(t, p, 0.0)) return 0;
+    long long count = 1;
+    for (;;) {
+        const long long next = std::min(2 * count, last - first + 1);
+        if (next <= count) break;
+        const long long middle = first + (next - 1) / 2;
+        positionAt(static_cast<double>(middle), p);
+        const double slack = static_cast<double>(first + next - 1 - middle) * t.stepReach;
+        if (!MissesGrid(t, p, slack)) break;
+        count = next;
+    }
+    return count;
+}
+
+// The bookkeeping of sub-steps passed over: what an air step leaves behind.
+void PassStepsInAir(bool rapid, double feed, int spindle) {
+    ResetPositionResults();
+    if (g_runMode == RUN_REAL) g_dirtyRect = DirtyRect{};
+    ClassifyStep(rapid, feed, spindle);
+}
+
 void RecordOptimised(int step) {
     if (!g_optimiseRun) return;
     run::RecordOptimisedStep(g_contactState != 0 ? 1 : 0, step);
@@ -150,10 +223,13 @@ bool RunKeyDown(WindowId window, int virtualKey) {
 }
 
 bool CheckAbortKey(WindowId window) {
-    if (g_syncMode == SYNC_MODE_NO && RunKeyDown(window, g_escapeKey)) {
+    // SIGINT or SIGTERM: whoever sent it wants the program to stop, whatever the mode, so the run
+    // ends as an aborted one and the process fails.
+    const bool stop = StopRequested();
+    if (stop || (g_syncMode == SYNC_MODE_NO && RunKeyDown(window, g_escapeKey))) {
         if (g_soundsOn) run::StopSounds();
         g_runAborted = 1;
-        if (g_exitFailureOnAbort) g_exitStatus = -1;
+        if (g_exitFailureOnAbort || stop) g_exitStatus = -1;
         return true;
     }
     return false;
@@ -259,34 +335,68 @@ int RunMoveSteps(WindowId window) {
     }
     PrepareCutMoveInputs();
 
-    for (int i = 1; i <= n; ++i) {
-        for (int a = 0; a < 3; ++a) g_prevControlPoint[a] = (i == 1) ? m.startM[a] : g_controlPoint[a];
-        if (i == n) {
-            for (int a = 0; a < 3; ++a) g_controlPoint[a] = m.endM[a];
-        } else if (!arc) {
-            for (int a = 0; a < 3; ++a) g_controlPoint[a] = m.startM[a] + i * (delta[a] / n);
+    // Where the tool stands after sub-step i (1 <= i < n; the last one lands on the end itself).
+    auto positionAt = [&](double i, double out[3]) {
+        if (!arc) {
+            for (int a = 0; a < 3; ++a) out[a] = m.startM[a] + i * (delta[a] / n);
+            return;
+        }
+        const double t = i / n;
+        const double r = m.r0 * (1.0 - t) + m.r1 * t;
+        const double angle = i * g_stepAngle;
+        const double c = std::cos(angle), s = std::sin(angle);
+        if (!rotation) {
+            out[a0] = m.centreM[a0] + r * (c * m.u0[a0] - s * m.u0[a1]);
+            out[a1] = m.centreM[a1] + r * (s * m.u0[a0] + c * m.u0[a1]);
+            out[a2] = m.startM[a2] + i * g_stepIncrements[2];
         } else {
-            const double t = static_cast<double>(i) / n;
-            const double r = m.r0 * (1.0 - t) + m.r1 * t;
-            g_stepAngleNow = i * g_stepAngle;
-            const double c = std::cos(g_stepAngleNow), s = std::sin(g_stepAngleNow);
-            if (!rotation) {
-                g_controlPoint[a0] = m.centreM[a0] + r * (c * m.u0[a0] - s * m.u0[a1]);
-                g_controlPoint[a1] = m.centreM[a1] + r * (s * m.u0[a0] + c * m.u0[a1]);
-                g_controlPoint[a2] = m.startM[a2] + i * g_stepIncrements[2];
-            } else {
-                // The arc in its own tilted plane: radius along the start vector and the tangent,
-                // the rise along the normal.
-                const double rise = i * m.helixRise / n;
-                for (int a = 0; a < 3; ++a)
-                    g_controlPoint[a] = m.centreM[a] + r * (c * m.u0[a] + s * m.t0[a]) + rise * m.normal[a];
+            // The arc in its own tilted plane: radius along the start vector and the tangent,
+            // the rise along the normal.
+            const double rise = i * m.helixRise / n;
+            for (int a = 0; a < 3; ++a) out[a] = m.centreM[a] + r * (c * m.u0[a] + s * m.t0[a]) + rise * m.normal[a];
+        }
+    };
+    // The farthest one sub-step can carry the tool: a chord is no longer than its arc, and the
+    // radius and the rise change evenly.
+    double stepReach = 0.0;
+    if (!arc) {
+        stepReach = std::sqrt(delta[0] * delta[0] + delta[1] * delta[1] + delta[2] * delta[2]) / n;
+    } else {
+        const double rise = rotation ? m.helixRise : delta[a2];
+        stepReach = std::max(std::fabs(m.r0), std::fabs(m.r1)) * std::fabs(g_stepAngle) +
+                    (std::fabs(m.r1 - m.r0) + std::fabs(rise)) / n;
+    }
+    const MissTest miss = PrepareMissTest(stepReach);
+
+    for (long long i = 1; i <= n; ++i) {
+        for (int a = 0; a < 3; ++a) g_prevControlPoint[a] = (i == 1) ? m.startM[a] : g_controlPoint[a];
+        if (i > 1 && i < n) {
+            // Sub-steps where the tool can touch no cell cut nothing: they are passed over as a
+            // whole, so a move far beside the grid costs no more than a short one.
+            const long long skipped = MissingSteps(miss, i, n - 1, positionAt);
+            if (skipped > 0) {
+                i += skipped - 1;
+                positionAt(static_cast<double>(i), g_controlPoint);
+                SetStepGridPos();
+                PassStepsInAir(rapid, m.feed, m.spindle);
+                if (CheckAbortKey(window)) break;
+                g_runAborted = 0;
+                continue;
             }
         }
+        if (i == n) {
+            for (int a = 0; a < 3; ++a) g_controlPoint[a] = m.endM[a];
+        } else {
+            positionAt(static_cast<double>(i), g_controlPoint);
+        }
+        if (arc) g_stepAngleNow = static_cast<double>(i) * g_stepAngle;
         SetStepGridPos();
         if (g_pumpDuringRun) PumpMessagesThrottled();
 
-        if (g_runMode != RUN_RESULT) run::DrawControlPointCells(window, i);
-        CutHere(i);
+        // n fits an int, so every sub-step number does.
+        const int step = static_cast<int>(i);
+        if (g_runMode != RUN_RESULT) run::DrawControlPointCells(window, step);
+        CutHere(step);
         if (g_cutMemoryOver) return EndRunOutOfMemory(window);
         if (g_cutHappened && (g_runMode == RUN_REAL || g_runMode == RUN_SKIP)) GrowDirtyRectAroundTool();
 
@@ -294,7 +404,7 @@ int RunMoveSteps(WindowId window) {
         if (g_optimiseRun) {
             g_volumePerLength = g_cutVolume / g_stepLength;
             g_momentPerLength = g_cutMoment / g_stepLength;
-            RecordOptimised(i);
+            RecordOptimised(step);
         }
         ClassifyStep(rapid, m.feed, m.spindle);
 
@@ -303,12 +413,13 @@ int RunMoveSteps(WindowId window) {
         } else if (g_runMode == RUN_SKIP) {
             if (i == n || g_stepState == STEP_INTERFERENCE) {
                 Redraw();
-            } else {
+            } else if (!StopRequested()) {
+                // The abort key waits for the move's end here; a stop from outside does not.
                 continue;
             }
         }
         if (g_stepState == STEP_INTERFERENCE) {
-            WriteInterference2(i, n);
+            WriteInterference2(step, n);
             if (Evaluate() == INTERFERENCE_END_RUN) return MOVE_END_RUN;
         }
         if (CheckAbortKey(window)) break;

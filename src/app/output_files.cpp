@@ -18,6 +18,7 @@ std::string g_logPath;
 std::FILE* g_logFile = nullptr;
 int g_unattendedJob = 0;
 int g_loggedBoxCount = 0;
+std::string g_logBoxSubject;
 
 namespace {
 
@@ -98,7 +99,7 @@ int AskDetailDisplay(WindowId owner) {
 int ShowBox(WindowId owner, const std::string& text, const std::string& caption, unsigned flags) {
     if (g_noDisplay || g_unattendedJob) {
         // An unattended run never waits for a user.
-        AppendLogLine(caption + " - " + text);
+        AppendLogLine((g_logBoxSubject.empty() ? std::string() : g_logBoxSubject + " - ") + caption + " - " + text);
         ++g_loggedBoxCount;
         return DefaultBoxAnswer(flags);
     }
@@ -129,6 +130,7 @@ void ResetOutputFiles() {
     g_logPath.clear();
     g_unattendedJob = 0;
     g_loggedBoxCount = 0;
+    g_logBoxSubject.clear();
 }
 
 }  // namespace kx

@@ -36,6 +36,10 @@ int AskDetailDisplay(platform::WindowId owner);
 extern int g_unattendedJob;
 // Boxes that became log lines so far (the batch tells a failed unattended save by them).
 extern int g_loggedBoxCount;
+// The file an unattended command works on (the work file loaded, the file saved); while set, a
+// box that becomes a log line names it first ("path - caption - text"), since the box texts
+// ("Disk Over? - Write Error", "Data error - Data Destroyed!") do not.
+extern std::string g_logBoxSubject;
 
 // The program's message box. In no-display mode and in unattended jobs no box is shown: it
 // becomes a line of kirvex.log ("caption - text") and the box's default button is the answer. A

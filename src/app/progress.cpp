@@ -1,5 +1,7 @@
 #include "app/progress.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -171,6 +173,45 @@ LResult ProgressDlgProc(WindowId window, unsigned message, WParam wParam, LParam
     }
 }
 
+// ---- the terminal line of no-display mode ----
+
+int g_progressTerminal = -1;
+std::FILE* g_progressTerminalStream = nullptr;
+
+namespace {
+
+constexpr std::int64_t kTerminalIntervalMs = 250;
+std::int64_t s_terminalShownAt = -1;  // -1: nothing written for this progress yet
+bool s_terminalLineOpen = false;
+
+bool ProgressOnTerminal() {
+    if (g_progressTerminal < 0) g_progressTerminal = isatty(STDERR_FILENO) ? 1 : 0;
+    return g_progressTerminal == 1;
+}
+
+// One line rewritten in place, at most four times a second; the end always shows.
+void ShowProgressOnTerminal(int perMille) {
+    if (!ProgressOnTerminal()) return;
+    const std::int64_t now = NowMs();
+    if (s_terminalShownAt >= 0 && perMille < 1000 && now - s_terminalShownAt < kTerminalIntervalMs) return;
+    s_terminalShownAt = now;
+    std::FILE* out = g_progressTerminalStream != nullptr ? g_progressTerminalStream : stderr;
+    std::fprintf(out, "\r%s\033[K", TitleProgress(perMille).c_str());
+    std::fflush(out);
+    s_terminalLineOpen = true;
+}
+
+void EndProgressOnTerminal() {
+    s_terminalShownAt = -1;
+    if (!s_terminalLineOpen) return;
+    s_terminalLineOpen = false;
+    std::FILE* out = g_progressTerminalStream != nullptr ? g_progressTerminalStream : stderr;
+    std::fputc('\n', out);
+    std::fflush(out);
+}
+
+}  // namespace
+
 void UpdateProgressNow() {
     if (!g_progress.active) return;
     if (!g_noDisplay) {
@@ -182,10 +223,12 @@ void UpdateProgressNow() {
     p.perMille = ProgressPerMille(Counter(), p.factor);
     if (p.perMille == 0 && !p.zeroShown) {
         SetWindowText(p.window, TitleProgress(0));
+        ShowProgressOnTerminal(0);
         p.zeroShown = 1;
         return;
     }
     if (p.perMille <= p.lastShown) return;
+    ShowProgressOnTerminal(p.perMille);
     if (g_osVersionCode < 0) {
         SetWindowText(p.window, TitleProgress(p.perMille));
     } else {
@@ -205,7 +248,10 @@ void UpdateProgressNow() {
 void EndProgressNow() {
     if (!g_progress.active) return;
     g_progress.active = false;
-    if (g_noDisplay) return;  // the title keeps the last text
+    if (g_noDisplay) {
+        EndProgressOnTerminal();
+        return;  // the title keeps the last text
+    }
     if (g_progress.window != NO_WINDOW) DestroyWindow(g_progress.window);
     g_progress.window = NO_WINDOW;
 }
@@ -251,6 +297,10 @@ void InstallProgressServices() {
 void ResetProgress() {
     g_progress = ProgressState{};
     g_runProgressSilent = false;
+    g_progressTerminal = -1;
+    g_progressTerminalStream = nullptr;
+    s_terminalShownAt = -1;
+    s_terminalLineOpen = false;
 }
 
 }  // namespace kx

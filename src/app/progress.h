@@ -6,6 +6,7 @@
 // display turns it into tenths of a percent.
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "platform/host.h"
@@ -40,6 +41,13 @@ struct ProgressState {
     bool active = false;
 };
 extern ProgressState g_progress;
+
+// In no-display mode the progress also goes to standard error when that is a terminal: one line
+// rewritten in place, at most four times a second, ended when the progress ends, so that a long
+// unattended run is seen to be alive. g_progressTerminal: -1 ask the system (the start), 0 no,
+// 1 yes; g_progressTerminalStream replaces standard error when set (tests).
+extern int g_progressTerminal;
+extern std::FILE* g_progressTerminalStream;
 
 // The per mille of a counter, rounded half up.
 int ProgressPerMille(std::uint32_t counter, double factor);

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <thread>
@@ -38,6 +39,7 @@ std::string g_className;
 int g_buildBits = 32;
 int g_exitFailureOnAbort = 0;
 int g_exitStatus = 0;
+int g_inputAttached = 1;
 SharedMemoryRegion g_syncRegion;
 SharedMemoryRegion g_mapFileRegion;
 std::uint8_t* g_syncShared = nullptr;
@@ -58,11 +60,12 @@ std::string NextWord(const std::string& text, std::size_t& pos) {
     return word;
 }
 
-// Long jobs let one pending message through now and then; timers and the quit message stay.
+// Long jobs let one pending message through now and then; timers, the quit message and a close
+// stay: closing the window would pull the model from under the job, which ends first.
 bool DispatchPendingMessage() {
     Message msg;
     if (!PeekMessage(msg, PM_NOREMOVE)) return false;
-    if (msg.message == WM_TIMER || msg.message == WM_QUIT) return false;
+    if (msg.message == WM_TIMER || msg.message == WM_QUIT || msg.message == WM_CLOSE) return false;
     PeekMessage(msg, PM_REMOVE);
     TranslateMessage(msg);
     DispatchMessage(msg);
@@ -191,9 +194,16 @@ int WinMain(const std::string& commandLine, int showCommand) {
     g_basicModelPath.clear();
     g_workFilePath.clear();
     services::ParseCommandLine(commandLine);
+    if (!g_inputAttached && !g_batchRequested) {
+        // Nobody could ever drive the window: say so and end instead of waiting for ever.
+        NoteNothingToDo();
+        return 0;
+    }
     g_processorCount = services::GetProcessorCount();
     services::SetMainThreadIdealProcessor();
     ReadSettings();
+    // The texts' language is known once the window has read its translation file.
+    g_holdToolRefusals = 1;
     ReadToolFile();
     ReadControllerFile();
     ReadMachineFile();
@@ -224,6 +234,8 @@ int WinMain(const std::string& commandLine, int showCommand) {
         // Nothing of the shutdown runs; the buffers go with the process.
         return 0;
     }
+    g_holdToolRefusals = 0;
+    LogRefusedTools();
     const auto accelerators = resources::MainAccelerators();
     Message msg;
     while (GetMessage(msg)) {
@@ -277,6 +289,12 @@ void NoteRunEnd(int runAborted) {
     if (runAborted && g_exitFailureOnAbort) g_exitStatus = -1;
 }
 
+void NoteNothingToDo() {
+    std::fprintf(stderr,
+                 "kirvex: nothing to do: no NC program, work file or job was given, and no script is "
+                 "attached to standard input (kirvex --help lists the options)\n");
+}
+
 void ResetStartup() {
     CloseSyncArea();
     FreePathBuffers();
@@ -285,6 +303,7 @@ void ResetStartup() {
     g_buildBits = 32;
     g_exitFailureOnAbort = 0;
     g_exitStatus = 0;
+    g_inputAttached = 1;
 }
 
 }  // namespace kx

@@ -21,6 +21,10 @@ extern std::string g_className;
 extern int g_buildBits;
 extern int g_exitFailureOnAbort;  // -X5, -X6, -X7: an aborted run fails the process
 extern int g_exitStatus;          // -1 once such a run ended aborted
+// 1 when something outside can drive the window once the command line's work is done (a user at
+// a screen, or a script); 0 when nothing can: the program then ends as soon as that work is done,
+// and at once when the command line asks for nothing.
+extern int g_inputAttached;
 // The synchronisation area of SYNC mode (9 bytes) and the map-file record of MAPFILE mode.
 extern platform::SharedMemoryRegion g_syncRegion;
 extern platform::SharedMemoryRegion g_mapFileRegion;
@@ -52,6 +56,9 @@ void ParseMinimalCommandLine(const std::string& text);
 // Installs the run-control services the core calls (progress, title, boxes, log, alarms) and the
 // message pump of long jobs.
 void InstallRunControlServices();
+
+// The line of a start that has nothing to do, on standard error.
+void NoteNothingToDo();
 
 void ResetStartup();
 

@@ -46,9 +46,19 @@ std::optional<std::string> BuildMainTitle(const TitleInputs& in) {
     title += " - ";
     title +=
         in.ncSelected ? GetFileNamePart(in.ncPath, true) : Pick(in.english, "Not Selected", "NCデータ未選択");
-    if (!in.workFilePath.empty()) title += "/" + GetFileNamePart(in.workFilePath, true);
-    title += "(" + GetFileNamePart(in.ttlPath, false) + "," + GetFileNamePart(in.ctlPath, false) + "," +
-             GetFileNamePart(in.mtlPath, false) + ")";
+    // Appended piece by piece: a literal put in front of a temporary string makes GCC warn of
+    // overlapping copies (-Wrestrict) that cannot happen.
+    if (!in.workFilePath.empty()) {
+        title += '/';
+        title += GetFileNamePart(in.workFilePath, true);
+    }
+    title += '(';
+    title += GetFileNamePart(in.ttlPath, false);
+    title += ',';
+    title += GetFileNamePart(in.ctlPath, false);
+    title += ',';
+    title += GetFileNamePart(in.mtlPath, false);
+    title += ')';
     if (in.modelExists) {
         title += in.colourByDirection ? Pick(in.english, " Cut Color", " 方向色")
                                       : Pick(in.english, " Pen Color", " ペン色");

@@ -400,11 +400,12 @@ void ReadSettings() {
     const std::string folder = platform::FolderPart(g_programPath);
     g_programDir = folder.size() <= 2 ? g_startDir : folder;
 
+    // Regular files only: a pipe would block the start-up, a device never ends.
     platform::ProfileFile ini;
-    if (!ini.Load(g_settingsPath)) {
+    if (!platform::FileExists(g_settingsPath) || !ini.Load(g_settingsPath)) {
         // An absolute name stays as it is; others are looked for in the program folder.
         g_settingsPath = platform::JoinPaths(g_programDir, g_iniFileArg);
-        ini.Load(g_settingsPath);
+        if (platform::FileExists(g_settingsPath)) ini.Load(g_settingsPath);
     }
 
     const std::string help = "HELP/index.htm";

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "definitions/arbor_file.h"
 #include "definitions/current_tool.h"
@@ -69,6 +72,8 @@ void ResetToolTables() {
     g_lastMagazine = 11;
     g_currentToolNo = 1;
     g_toolFileHooks = ToolFileHooks{};
+    g_refusedTools.clear();
+    g_holdToolRefusals = 0;
 }
 
 int LastToolNumber() {
@@ -532,6 +537,53 @@ void SetInitialTool(int n) {
 
 }  // namespace
 
+namespace {
+
+// A tool whose size is negative or not a number would cut where no tool can reach (a negative
+// length puts the tip above the holder): its entry is left undefined, with a log line naming the
+// file line. The corner radius alone may be negative (the concave corner of a general cutter).
+void RefuseImpossibleTools(const std::vector<int>& entryLine) {
+    g_refusedTools.clear();
+    for (std::size_t n = 1; n < entryLine.size(); ++n) {
+        const ToolRecord& t = g_toolRecords[n];
+        if (t.used == 0) continue;
+        const ToolLengthRecord& l = g_toolLengths[n];
+        const float sizes[] = {t.diameter,      t.tipDiameter, t.topDiameter, t.tipWidth,
+                               t.cuttingLength, l.length,      l.neckStart,   l.neckRise,
+                               l.shankDiameter};
+        const float others[] = {t.radius,      t.radius2,   t.valueE,       t.valueF, t.baseAngle,
+                                t.sideAngle,   t.extra,     t.extra2,       l.taperAngle,
+                                l.neckAngle};
+        bool bad = false;
+        for (float v : sizes) bad = bad || !std::isfinite(v) || v < 0.0f;
+        for (float v : others) bad = bad || !std::isfinite(v);
+        if (!bad) continue;
+        g_toolRecords[n] = ToolRecord{};
+        g_toolLengths[n] = ToolLengthRecord{};
+        g_toolArbors[n] = ArborRecord{};
+        g_refusedTools.push_back(RefusedTool{entryLine[n], static_cast<int>(n)});
+    }
+    if (!g_holdToolRefusals) LogRefusedTools();
+}
+
+}  // namespace
+
+std::vector<RefusedTool> g_refusedTools;
+int g_holdToolRefusals = 0;
+
+void LogRefusedTools() {
+    for (const RefusedTool& r : g_refusedTools) {
+        char text[64];
+        std::snprintf(text, sizeof text, "(%d) - ", r.line);
+        const std::string line = ResolveDefinitionPath(g_defFiles.ttlPath) + text + Tr("Tool ", "工具 ") +
+                                 std::to_string(r.tool) +
+                                 Tr(" has a negative or invalid size: it is not defined.",
+                                    " の寸法が負または不正です（未定義とします）");
+        WriteLogLine(line.c_str());
+    }
+    g_refusedTools.clear();
+}
+
 void ReadToolFile() {
     if (LastToolNumber() < 0 && AllocToolTables() == 0) return;
     const int last = LastToolNumber();
@@ -579,7 +631,14 @@ void ReadToolFile() {
 
     int entry = -1;  // the tool number of the last MAGAZINE line, -1 before the first
     const int maxMagazine = std::min(g_maxMagazine, last);
+    // The file line of each entry's MAGAZINE line, for the refusal of a tool that cannot exist.
+    std::vector<int> entryLine(static_cast<std::size_t>(last) + 1, 0);
+    int lineNo = 0;
+    bool lineEnded = true;
     for (const std::string& line : lines) {
+        // A line longer than the buffer comes in pieces: only a piece after a line end starts one.
+        if (lineEnded) ++lineNo;
+        lineEnded = !line.empty() && line.back() == '\n';
         if (line.empty()) continue;
         if (line[0] == 'I') {
             int pos = 1;
@@ -594,6 +653,7 @@ void ReadToolFile() {
             // below like a complete file.
             if (n < 1 || n > maxMagazine) break;
             entry = n;
+            entryLine[static_cast<std::size_t>(n)] = lineNo;
             g_lastMagazine = std::max(g_lastMagazine, n);
             g_toolRecords[n].used = 1;
             g_toolLengths[n].form = LENGTH_NONE;
@@ -610,6 +670,8 @@ void ReadToolFile() {
         }
         if (entry > 0) SearchEntryKeywords(entry, 0, line);
     }
+
+    RefuseImpossibleTools(entryLine);
 
     // A scribing tool has no length form, and a tool without a length form has no holder.
     for (int n = 0; n <= last; ++n) {

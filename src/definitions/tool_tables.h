@@ -142,7 +142,19 @@ bool IsToolNumber(int n);
 int LastToolNumber();
 
 // Reads the tool file at g_defFiles.ttlPath into the tables and makes the initial tool current.
+// A tool with a negative or non-finite size is left undefined and listed in g_refusedTools.
 void ReadToolFile();
+
+// The tools the last ReadToolFile refused: the file line of the entry and the tool number. Each
+// is a log line, written at once, or, while g_holdToolRefusals is set (the start-up, before the
+// language of the texts is known), by LogRefusedTools.
+struct RefusedTool {
+    int line = 0;
+    int tool = 0;
+};
+extern std::vector<RefusedTool> g_refusedTools;
+extern int g_holdToolRefusals;
+void LogRefusedTools();
 
 // ---- small geometry helpers of the reader ---------------------------------------------------
 

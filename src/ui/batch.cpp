@@ -1,5 +1,11 @@
 #include "ui/batch.h"
 
+#include <sys/stat.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+
 #include "app/app_services.h"
 #include "app/main_window.h"
 #include "app/model_state.h"
@@ -8,9 +14,12 @@
 #include "app/run_end.h"
 #include "app/startup.h"
 #include "app/work_load.h"
+#include "definitions/def_syntax.h"
 #include "definitions/settings.h"
 #include "model/services.h"
 #include "nc/nc_errors.h"
+#include "platform/files.h"
+#include "platform/stop_request.h"
 #include "ui/command_line.h"
 
 namespace kx {
@@ -29,6 +38,23 @@ void EndProgram(WindowId window) {
     DestroyWindow(window);
 }
 
+// The command line's work is done and the program would wait for its user. Without a script or a
+// screen nobody can come, so it closes the window as a user would.
+void StayOpen(WindowId window) {
+    g_batchNoOpen = 0;
+    g_unattendedJob = 0;
+    if (g_inputAttached) return;
+    std::fprintf(stderr, "kirvex: no script is attached: the program ends after the command line's work\n");
+    PostMessage(window, WM_CLOSE, 0, 0);
+}
+
+// " - Stopped by SIGTERM." after the run's stamp and program.
+std::string StopNote() {
+    const int signal = StopSignal();
+    const char* name = signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal";
+    return std::string(" - ") + Tr("Stopped by ", "停止しました: ") + name + ".";
+}
+
 // An unattended job that cannot do its work: a script must be able to tell.
 void FailUnattended() {
     g_exitStatus = -1;
@@ -38,11 +64,15 @@ constexpr const char* kRunNotStartedEn = "The run did not start.";
 constexpr const char* kRunNotStartedJa = "加工を開始できませんでした";
 
 // "<stamp>：<path> - <text>" as its own line of kirvex.log.
-void LogInputProblem(const std::string& path, const char* english, const char* japanese) {
+void LogInputProblem(const std::string& path, const std::string& reason) {
     OpenLog();
     WriteLog(path);
-    WriteLogText(std::string(" - ") + Tr(english, japanese) + "\n");
+    WriteLogText(" - " + reason + "\n");
     CloseLog();
+}
+
+void LogInputProblem(const std::string& path, const char* english, const char* japanese) {
+    LogInputProblem(path, std::string(Tr(english, japanese)));
 }
 
 // The job to carry out: the first set one in the order offset, merge, move, rotate, paint, pen
@@ -86,15 +116,89 @@ void SaveRequestedWork(WindowId window) {
     const int kind = g_outputWorkKind;
     g_outputWorkKind = 0;
     const int boxes = g_loggedBoxCount;
+    g_logBoxSubject = g_outputWorkPath;
     Send(window, IDM_WORK_SAVE, kind);
+    g_logBoxSubject.clear();
     if (g_unattendedJob && g_loggedBoxCount != boxes) FailUnattended();
+}
+
+// What the work load works on, for its log lines: the work file, or the box of -D(...).
+std::string WorkSubject() {
+    if (!g_workFilePath.empty() || !g_workBoxGiven) return g_workFilePath;
+    char box[256];
+    std::snprintf(box, sizeof box, "-D(%g,%g,%g,%g,%g,%g)", g_workBoxMax[0], g_workBoxMax[1], g_workBoxMax[2],
+                  g_workBoxMin[0], g_workBoxMin[1], g_workBoxMin[2]);
+    return box;
+}
+
+// Loads the work file or defines the box; answers how many boxes the load logged.
+int LoadWork(WindowId window) {
+    const int boxes = g_loggedBoxCount;
+    g_logBoxSubject = WorkSubject();
+    Send(window, IDM_WORK_LOAD);
+    g_logBoxSubject.clear();
+    return g_loggedBoxCount - boxes;
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::stat(platform::NormalizeSeparators(path).c_str(), &st) == 0;
+}
+
+// Why a file named for the job could not be read: empty when it is a readable regular file.
+std::string FileProblem(const std::string& path) {
+    if (!Exists(path))
+        return Tr("The file does not exist.", "ファイルが存在しません");
+    if (!platform::FileExists(path))
+        return Tr("The file is not a regular file.", "通常のファイルではありません");
+    std::FILE* f = platform::OpenForRead(path);
+    if (f == nullptr) return Tr("The file cannot be read.", "ファイルを読み込めません");
+    std::fclose(f);
+    return std::string();
+}
+
+// An unattended job does not run on something other than what it was given: every piece of the
+// command line that was not taken, and every definition file named there that could not be read,
+// is one log line with the name and the reason. Answers true when there was any.
+bool ReportUnusableInputs() {
+    bool any = false;
+    if (g_reportRefused) {
+        for (const RefusedArgument& refused : g_commandLineRefused)
+            LogInputProblem(refused.text, RefusedReasonText(refused.reason));
+        any = !g_commandLineRefused.empty();
+        g_reportRefused = 0;
+    }
+    if (!g_unattendedRequest) return any;
+    struct Named {
+        int given;
+        int loaded;  // -1: the reader could not read it
+        std::string path;
+    };
+    const std::string settings = g_settingsPath.empty() ? g_iniFileArg : g_settingsPath;
+    // The definition files by the names the command line gave: where the readers looked last
+    // (the program's folder) is not where the user put the file.
+    const NamedDefinitionFiles& given = g_commandLineDefinitionFiles;
+    const Named named[] = {
+        {g_iniGiven, FileProblem(settings).empty() ? 1 : -1, settings},
+        {!given.ttl.empty(), g_defFiles.ttlLoaded, given.ttl},
+        {!given.ctl.empty(), g_defFiles.ctlLoaded, given.ctl},
+        {!given.mtl.empty(), g_defFiles.mtlLoaded, given.mtl},
+    };
+    for (const Named& n : named) {
+        if (!n.given || n.loaded != -1) continue;
+        std::string reason = FileProblem(n.path);
+        if (reason.empty()) reason = Tr("The file cannot be read.", "ファイルを読み込めません");
+        LogInputProblem(n.path, reason);
+        any = true;
+    }
+    return any;
 }
 
 void RunJob(WindowId window, unsigned command, LParam parameter, int& job) {
     g_unattendedJob = 1;
-    Send(window, IDM_WORK_LOAD);
-    if (!g_workFilePath.empty() && g_workFileFound == 0) {
-        // The load has written the missing file to the log.
+    const int loadBoxes = LoadWork(window);
+    if ((!g_workFilePath.empty() && g_workFileFound == 0) || (loadBoxes > 0 && !ModelExists())) {
+        // The load has written the missing or refused file to the log.
         FailUnattended();
         EndProgram(window);
         return;
@@ -126,6 +230,11 @@ void SendReportCommand(WindowId window, int runRequest) {
 }
 
 void RunBatch(WindowId window) {
+    if (ReportUnusableInputs()) {
+        FailUnattended();
+        EndProgram(window);
+        return;
+    }
     // Jobs: at most one, on a loaded work file, saved, then the program ends.
     unsigned jobCommand = 0;
     LParam jobParameter = 0;
@@ -145,8 +254,9 @@ void RunBatch(WindowId window) {
     if (unattended) g_unattendedJob = 1;
 
     // The work file (an empty path with the flag set is the command line's work box).
+    int loadBoxes = 0;
     if (g_workFileGiven == 1) {
-        Send(window, IDM_WORK_LOAD);
+        loadBoxes = LoadWork(window);
         if (runRequest > 4 && !g_workFilePath.empty() && g_workFileFound == 0) {
             FailUnattended();
             EndProgram(window);
@@ -165,7 +275,13 @@ void RunBatch(WindowId window) {
         }
     } else if (!g_missingNcArgument.empty()) {
         // The command line named a program that does not open; an unattended job must say so.
-        LogInputProblem(g_missingNcArgument, kNcMissingEn, kNcMissingJa);
+        // "does not exist" only when it does not: a pipe, a device or an unreadable file is
+        // named for what it is.
+        const std::string problem = FileProblem(g_missingNcArgument);
+        if (problem.empty() || !Exists(g_missingNcArgument))
+            LogInputProblem(g_missingNcArgument, kNcMissingEn, kNcMissingJa);
+        else
+            LogInputProblem(g_missingNcArgument, problem);
         g_missingNcArgument.clear();
         FailUnattended();
         EndProgram(window);
@@ -197,9 +313,15 @@ void RunBatch(WindowId window) {
     // The run.
     const int run = g_commandLineRun;
     if (run >= 5 && !ModelExists()) {
-        // Neither the work file nor the program gave a workpiece (a damaged file, no memory):
-        // nothing can be machined and nothing saved.
-        LogInputProblem(g_ncPath, kWorkMissingEn, kWorkMissingJa);
+        // Neither the work file nor the program gave a workpiece: nothing can be machined and
+        // nothing saved. A file or box the load refused has its line naming it and the reason.
+        if (loadBoxes > 0) {
+            // The load's own line says it.
+        } else if (!g_workFilePath.empty() && g_workFileFound) {
+            LogInputProblem(g_workFilePath, "The Work data could not be read.", "被切削材データを読み込めません");
+        } else {
+            LogInputProblem(g_workFilePath.empty() ? g_ncPath : g_workFilePath, kWorkMissingEn, kWorkMissingJa);
+        }
         FailUnattended();
         EndProgram(window);
         return;
@@ -208,8 +330,7 @@ void RunBatch(WindowId window) {
     switch (run) {
         case 0:
         case 1:
-            g_batchNoOpen = 0;
-            g_unattendedJob = 0;
+            StayOpen(window);
             return;
         case 2:
             Send(window, IDM_RUN_REAL);
@@ -250,6 +371,9 @@ void RunBatch(WindowId window) {
         return;
     }
 
+    // A run that a signal stopped says so on its line.
+    if (run >= 5 && StopRequested()) WriteLogText(StopNote());
+
     // The report after the run.
     if (g_verifyRequest > 0 && g_verifyAfterRun) SendReportCommand(window, run >= 5 ? 5 : run);
 
@@ -262,7 +386,7 @@ void RunBatch(WindowId window) {
 
     // 9.-10.
     if (run <= 4) {
-        g_batchNoOpen = 0;
+        StayOpen(window);
         return;
     }
     // The run left its line open for the alarm; the line ends here.

@@ -21,8 +21,16 @@
 //     not saved, or
 //   - the workpiece file of -O could not be written (its box, e.g. "Disk Over? - Write Error",
 //     is the log line).
+//   - a piece of the command line was not taken (a name too long for its buffer, a work box that
+//     is not a box, -O without a name, an option not understood), or a definition or settings
+//     file named there is missing or not a readable regular file: one line each, with the name
+//     and the reason, and nothing is run.
+// A box of the load or the save names its file first ("out.dmf - Disk Over? - Write Error").
 // Everything else exits with 0; a command line that asks for nothing runnable (a run request
 // without any NC program named) is no error and leaves no line.
+//
+// With nothing attached that could drive the window (no script, no screen: g_inputAttached 0),
+// a batch that would leave the program open for its user closes the window instead.
 
 #include "platform/host.h"
 #include "resources/command_ids.h"

@@ -368,8 +368,17 @@ class Scanner {
     void WorkOption() {
         const char form = Upper(Peek());
         if (form == '(') {
+            const std::size_t open = p_;
             const auto v = List(6);
             if (!v) return;
+            // The maximum corner comes first; a box that is empty or turned inside out, or not
+            // made of numbers, would silently become another stock.
+            for (int i = 0; i < 3; ++i) {
+                if (!std::isfinite((*v)[i]) || !std::isfinite((*v)[i + 3]) || !((*v)[i] > (*v)[i + 3])) {
+                    Refuse("-D" + std::string(t_.substr(open, p_ - open)), RefusedReason::invalidBox);
+                    return;
+                }
+            }
             r_.workFileGiven = 1;
             r_.workBoxGiven = 1;
             r_.workFilePath.clear();
@@ -440,7 +449,7 @@ class Scanner {
     void OutputOption() {
         SkipBlanks();
         std::string name = ReadName(false);
-        if (name.empty()) return;
+        if (name.empty()) return Refuse("-O", RefusedReason::noName);
         const int kind = OutputWorkKindByName(name, env_.plugins.savers);
         if (!Fits(name, kCommandLinePathMax)) return;
         r_.outputWorkKind = kind;
@@ -806,6 +815,9 @@ std::string NextFileArgument(std::string_view text, std::size_t& pos, const Comm
 void ReconcileCommandLine(CommandLineRequest& r) {
     CommandLineJobs& j = r.jobs;
     const bool unattended = j.commandLineRun >= 5 || (j.commandLineRun == 0 && j.verifyRequest >= 5);
+    const bool anyJob = j.jobOffset || j.jobMerge || j.jobMove || j.jobRotate || j.jobPaint || j.jobRemovePen ||
+                        j.jobModPlugin || j.jobDiffPaint;
+    r.unattendedRequest = unattended || anyJob ? 1 : 0;
     if (r.ncFileGiven == 0) j.commandLineRun = 0;
     int* jobs[] = {&j.jobOffset, &j.jobMerge,     &j.jobMove,      &j.jobRotate,
                    &j.jobPaint,  &j.jobRemovePen, &j.jobModPlugin, &j.jobDiffPaint};
@@ -825,6 +837,8 @@ void ReconcileCommandLine(CommandLineRequest& r) {
     if (r.workFileGiven || r.ncFileGiven || jobLeft) j.batchRequested = 1;
     r.reportMissingNc = unattended && !jobGiven && r.ncFileGiven == 0 && !r.missingNcPath.empty() ? 1 : 0;
     if (r.reportMissingNc) j.batchRequested = 1;
+    r.reportRefused = r.unattendedRequest && !r.refused.empty() ? 1 : 0;
+    if (r.reportRefused) j.batchRequested = 1;
 }
 
 CommandLineRequest ScanCommandLine(std::string_view text, const CommandLineEnvironment& env) {
@@ -871,7 +885,8 @@ CommandLineEnvironment SystemCommandLineEnvironment(const CommandLinePlugins& pl
     CommandLineEnvironment env;
     env.plugins = plugins;
     env.canOpenForReading = [](const std::string& path) {
-        if (platform::IsDirectory(path)) return false;
+        // A pipe or a device would block the open, or never end: only regular files are programs.
+        if (!platform::FileExists(path)) return false;
         std::FILE* f = platform::OpenForRead(path);
         if (f == nullptr) return false;
         std::fclose(f);
@@ -887,6 +902,24 @@ CommandLineEnvironment SystemCommandLineEnvironment(const CommandLinePlugins& pl
 
 std::array<int, 4> g_modifierFileSlots{-1, -1, -1, -1};
 std::vector<RefusedArgument> g_commandLineRefused;
+int g_unattendedRequest = 0;
+int g_reportRefused = 0;
+NamedDefinitionFiles g_commandLineDefinitionFiles;
+
+std::string RefusedReasonText(RefusedReason reason) {
+    switch (reason) {
+        case RefusedReason::tooLong:
+            return Tr("The name is too long.", "名前が長すぎます");
+        case RefusedReason::invalidBox:
+            return Tr("The work box is not valid: the maximum corner comes first, and every size must be above 0.",
+                      "被切削材の範囲が正しくありません（最大点、最小点の順で、大きさは0より大きいこと）");
+        case RefusedReason::noName:
+            return Tr("No file name follows the option.", "ファイル名がありません");
+        case RefusedReason::malformed:
+            break;
+    }
+    return Tr("The option is not understood.", "オプションを解釈できません");
+}
 std::string g_missingNcArgument;
 
 void ApplyCommandLine(const CommandLineRequest& r) {
@@ -909,6 +942,9 @@ void ApplyCommandLine(const CommandLineRequest& r) {
         g_defFiles.mtlPath = r.mtlPath;
     }
     if (r.initialTool != 0) g_initialToolArg = r.initialTool;
+    g_commandLineDefinitionFiles = NamedDefinitionFiles{r.ttlGiven ? r.ttlPath : std::string(),
+                                                        r.ctlGiven ? r.ctlPath : std::string(),
+                                                        r.mtlGiven ? r.mtlPath : std::string()};
 
     g_workFileGiven = r.workFileGiven;
     g_workBoxGiven = r.workBoxGiven;
@@ -1002,11 +1038,47 @@ void ParseCommandLine(const std::string& text) {
     const CommandLineRequest request = ScanCommandLine(text, SystemCommandLineEnvironment(plugins));
     ApplyCommandLine(request);
     g_commandLineRefused = request.refused;
+    g_unattendedRequest = request.unattendedRequest;
+    g_reportRefused = request.reportRefused;
 }
 
 int ParseCommandLine(int argc, char** argv) {
     ParseCommandLine(JoinCommandLine(argc, argv));
     return g_commandLineRefused.empty() ? 1 : 0;
+}
+
+const char* CommandLineUsage() {
+    return R"(usage: kirvex [options] [files]
+Files are classified by their ending: .ini settings, .ctc colours, .ttl tools, .ctl controller,
+.mtl machine, .dmf or .stl the workpiece; any other name is the NC program.
+  -I file            settings file (".ini" appended when missing; default kirvex.ini)
+  -IC file           colour file
+  -T file[,n]        tool file, and the tool n to start with
+  -C file            controller definition file
+  -M file            machine definition file
+  -D file            workpiece file (.dmf, or .stl)
+  -D(x1,y1,z1,x0,y0,z0)  workpiece box: the maximum corner first, then the minimum
+  -DX[(c1,c2,a)] file, -DY..., -DZ...  load the workpiece turned about an axis
+  -DPX[kkk] file, -DPY[kkk] file       load the workpiece turned over
+  -K file            reference (Basic Model) file
+  -P(work,move)      work pitch and move pitch
+  -S(x,y,z)          start position of the tool
+  -O file[,b|,b2|,z] save the workpiece after the run or job: .dmf, .stl (text), .stl,b (binary),
+                     .stl,b2 (big-endian binary), .wrl, .wrl,z
+  -X1                load only            -X2  real machining      -X3[f][n]  skip machining
+  -X4[f][n][s1-3]    machine and show the result (stays open)
+  -X5, -X6           the same unattended, then exit (-X6 without a display)
+  -X7                machine with optimised NC output, unattended, then exit
+  -V, -V5, -V6, -VA  cutting-information report (5, 6: then exit; A: after the run)
+  -XON|XOZ|XOH[2|3] v, -XAH|XAL file, -XMS(x,y,z), -XMO(x,y,z), -XR1..5, -XPP, -XPC,
+  -XP1C..XP7C, -XPAC, -XD...   edit jobs on the workpiece file, saved with -O, then exit
+  -(x,y,w,h)         window placement    -F n  panel font height    -G n  processor of the window
+  --help             this text           --version  the version
+Unattended jobs (-X5, -X6, -X7, -V5, -V6 and the edit jobs) write what goes wrong to kirvex.log
+and exit with status 255 (-1) when they could not do what was asked; otherwise 0.
+Standard input is read as a script of window events when it is a pipe or a file; a start with
+neither a script nor anything to do ends at once.
+)";
 }
 
 void InstallCommandLineService() {
@@ -1018,6 +1090,9 @@ void ResetCommandLine() {
     g_modifierFileSlots = {-1, -1, -1, -1};
     g_commandLineRefused.clear();
     g_missingNcArgument.clear();
+    g_unattendedRequest = 0;
+    g_reportRefused = 0;
+    g_commandLineDefinitionFiles = NamedDefinitionFiles{};
 }
 
 }  // namespace kx

@@ -86,9 +86,13 @@ struct DifferencePaintRequest {
 
 // Why a piece of the command line was not taken.
 enum class RefusedReason {
-    tooLong,    // the name does not fit its buffer
-    malformed,  // a number list or value the option needs is missing or not a number
+    tooLong,     // the name does not fit its buffer
+    malformed,   // a number list or value the option needs is missing or not a number
+    invalidBox,  // a work box whose corners are not a maximum and a minimum of a real box
+    noName,      // an option that needs a file name was given none
 };
+// The reason as a log text, in the current language.
+std::string RefusedReasonText(RefusedReason reason);
 struct RefusedArgument {
     std::string text;
     RefusedReason reason = RefusedReason::tooLong;
@@ -151,6 +155,12 @@ struct CommandLineRequest {
     std::string missingNcPath;
     int reportMissingNc = 0;
 
+    // The command line asked for an unattended job (-X5..-X7, -V5/-V6 without a run, or an edit
+    // job), whatever the reconciliation left of it. Such a job reports the refused pieces below
+    // (reportRefused, which asks for the batch) instead of running without them.
+    int unattendedRequest = 0;
+    int reportRefused = 0;
+
     std::vector<RefusedArgument> refused;
 };
 
@@ -164,7 +174,8 @@ CommandLineRequest ScanCommandLine(std::string_view text, const CommandLineEnvir
 // display off; a work file, an NC program or a job left asks for the batch. Beyond these, an
 // unattended request (-X5..-X7, or -V5/-V6 without a run) whose NC program was named but does
 // not open, with no job given, asks for the batch too, so that the job ends with its log line
-// and exit status instead of waiting with nothing to do.
+// and exit status instead of waiting with nothing to do; so does an unattended request with a
+// refused piece.
 void ReconcileCommandLine(CommandLineRequest& request);
 
 // Copies the next file argument out of text from pos: a quoted one without its quotes, else up to
@@ -201,6 +212,19 @@ extern std::string g_missingNcArgument;
 
 // The pieces the last ParseCommandLine refused, for the start-up's log.
 extern std::vector<RefusedArgument> g_commandLineRefused;
+// The command line asked for an unattended job (CommandLineRequest::unattendedRequest), and the
+// job must report what the command line refused (reportRefused).
+extern int g_unattendedRequest;
+extern int g_reportRefused;
+// The tool, controller and machine files as the command line named them (empty: not named); the
+// readers replace g_defFiles' paths by where they looked.
+struct NamedDefinitionFiles {
+    std::string ttl, ctl, mtl;
+};
+extern NamedDefinitionFiles g_commandLineDefinitionFiles;
+
+// The short usage text of `kirvex --help`.
+const char* CommandLineUsage();
 
 // Installs ParseCommandLine as the start-up's command-line service (g_appServices).
 void InstallCommandLineService();

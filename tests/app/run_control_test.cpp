@@ -1,5 +1,9 @@
 // Progress, title, log and output files, the synchronisation area and the exit code.
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 #include <cstring>
@@ -113,6 +117,51 @@ TEST_F(RunControlTest, NoDisplayTitleChangesAboutEveryPointSevenSeconds) {
     EXPECT_GE(changes, 8);
     EXPECT_LE(changes, 25);
     EXPECT_EQ(last, "Cutting:100.0%");  // the end is always shown
+}
+
+TEST_F(RunControlTest, NoDisplayProgressOnATerminalIsOneLineRewrittenAtMostFourTimesASecond) {
+    g_noDisplay = 1;
+    MakeMain();
+    g_englishUi = 1;
+    std::FILE* terminal = std::tmpfile();
+    ASSERT_NE(terminal, nullptr);
+    g_progressTerminal = 1;
+    g_progressTerminalStream = terminal;
+    StartProgress(PROGRESS_COUNT, 1000, nullptr, "加工中", "Cutting");
+    UpdateProgress(0);  // 0.0%, the first line
+    // One per mille every 10 ms for 2 s: the line may change every 250 ms, so 8 times, plus the
+    // end, which always shows.
+    for (int i = 0; i < 199; ++i) {
+        AddProgress(1);
+        AdvanceVirtualClock(10);
+        UpdateProgress(0);
+    }
+    AddProgress(801);
+    UpdateProgress(0);
+    EndProgress();
+    std::rewind(terminal);
+    std::string text;
+    for (int c; (c = std::fgetc(terminal)) != EOF;) text += static_cast<char>(c);
+    std::fclose(terminal);
+    g_progressTerminalStream = nullptr;
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while ((start = text.find('\r', start)) != std::string::npos) {
+        const std::size_t end = text.find_first_of("\r\n", start + 1);
+        lines.push_back(text.substr(start + 1, end - start - 1));
+        start = end;
+    }
+    ASSERT_EQ(lines.size(), 10u) << text;
+    EXPECT_EQ(lines.front(), "Cutting:  0.0%\033[K");
+    // At least 250 ms apart, one per mille per 10 ms: 25 per mille, less the clock the title's
+    // short sleeps take.
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+        const double step = std::stod(lines[i].substr(8)) - std::stod(lines[i - 1].substr(8));
+        EXPECT_GE(step, 2.0) << lines[i];
+        EXPECT_LE(step, 2.5 + 1e-9) << lines[i];
+    }
+    EXPECT_EQ(lines.back(), "Cutting:100.0%\033[K");
+    EXPECT_EQ(text.back(), '\n');  // the line ends with the progress
 }
 
 TEST_F(RunControlTest, AJumpOfMoreThanTwentyPercentIsShownAtOnce) {

@@ -92,17 +92,20 @@ TEST_F(RunTest, SubStepsOfARunEndExactlyOnTheMoveEnd) {
         if (r.step == 1) counts.push_back(0);
         ++counts.back();
     }
-    // G00 Z5 (axial up), X2 Y5 (above), Z-1 (6), X5 (3), X8.001 (4), Z4 (axial up).
-    EXPECT_EQ(counts, (std::vector<int>{1, 1, 6, 3, 4, 1}));
+    // G00 Z5 (axial up), X2 Y5 (above), Z-1 (6, of which the four with the tip above the top of
+    // the block, Z4 to Z1, are passed over), X5 (3), X8.001 (4), Z4 (axial up).
+    EXPECT_EQ(counts, (std::vector<int>{1, 1, 3, 3, 4, 1}));
+    EXPECT_EQ(steps_[3].step, 5);
+    EXPECT_DOUBLE_EQ(steps_[3].point[2], 0.0);
     // Every last sub-step is the move's end itself.
     for (std::size_t i = 0; i + 1 < steps_.size(); ++i) {
         if (steps_[i + 1].step != 1) continue;
         for (int a = 0; a < 3; ++a) EXPECT_EQ(steps_[i].point[a], steps_[i].moveEnd[a]) << i;
     }
-    EXPECT_EQ(steps_[14].point[0], steps_[14].moveEnd[0]);
-    EXPECT_DOUBLE_EQ(steps_[14].point[0], 8.001);
+    EXPECT_EQ(steps_[11].point[0], steps_[11].moveEnd[0]);
+    EXPECT_DOUBLE_EQ(steps_[11].point[0], 8.001);
     // The intermediate steps of the 3.001 mm move are a quarter of it apart.
-    EXPECT_NEAR(steps_[11].point[0], 5.0 + 3.001 / 4, 1e-12);
+    EXPECT_NEAR(steps_[8].point[0], 5.0 + 3.001 / 4, 1e-12);
     // The upward moves removed nothing above the floor of the cut.
     EXPECT_FLOAT_EQ(Z(5.0, 5.0), -1.0f);
 }
@@ -119,16 +122,17 @@ TEST_F(RunTest, ScribingToolStepsByItsDiameter) {
     EXPECT_EQ(last, 20);
 }
 
-// The tool of each cutting move (a cutting move of these programs has two sub-steps).
+// The tool of each cutting move (a cutting move of these programs has the two sub-steps 1 and 2;
+// a retract passes over the sub-steps above the block and keeps its first and last).
 std::vector<int> CuttingTools(const std::vector<test::StepRecord>& steps) {
-    std::vector<std::vector<int>> moves;
+    std::vector<std::vector<test::StepRecord>> moves;
     for (const auto& r : steps) {
         if (r.step == 1) moves.emplace_back();
-        moves.back().push_back(r.tool);
+        moves.back().push_back(r);
     }
     std::vector<int> tools;
     for (const auto& m : moves)
-        if (m.size() == 2) tools.push_back(m[0]);
+        if (m.size() == 2 && m[1].step == 2) tools.push_back(m[0].tool);
     return tools;
 }
 
@@ -891,8 +895,9 @@ TEST_F(RunTest, RunCommandDuringARunIsIgnored) {
     Run(IDM_RUN_SKIP);
     EXPECT_EQ(g_runMode, RUN_IDLE);
     EXPECT_FLOAT_EQ(Z(10, 5), -2.0f);
-    // One run: two air moves, 14 plunge steps, 20 slot steps, the retract and the end of the run.
-    EXPECT_EQ(nested, 38);
+    // One run: two air moves, 6 plunge steps (of 14: the eight with the tip above the block's
+    // top, Z4.5 to Z1, are passed over), 20 slot steps, the retract and the end of the run.
+    EXPECT_EQ(nested, 30);
 }
 
 // A program that uses a variable is run as far as it can be, and the user is told that it was

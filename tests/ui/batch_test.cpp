@@ -289,7 +289,8 @@ TEST_F(BatchTest, UnattendedRunWithoutAWorkpieceIsLoggedAndFails) {
     Batch("-X6 a.nc bad.dmf -O out.dmf");
     EXPECT_EQ(g_sent, (Sequence{{32784, 0}, {32771, 0}, kDestroy}));
     EXPECT_EQ(g_exitStatus, -1);
-    EXPECT_EQ(Log(), "2026/12/18 23:45:00：a.nc - The Work data does not exist.\n");
+    // The file is there: it is named, and not as missing.
+    EXPECT_EQ(Log(), "2026/12/18 23:45:00：bad.dmf - The Work data could not be read.\n");
 }
 
 TEST_F(BatchTest, UnattendedRunThatDoesNotStartIsLoggedAndFails) {
@@ -359,7 +360,7 @@ TEST_F(BatchTest, BoxesOfAnUnattendedJobBecomeLogLinesAndKeepTheRunLineWhole) {
     // The save's box is its failure: the job fails with it.
     EXPECT_EQ(g_exitStatus, -1);
     EXPECT_EQ(Log(),
-              "2026/12/18 23:45:00：Disk Over? - Write Error\n"
+              "2026/12/18 23:45:00：out.dmf - Disk Over? - Write Error\n"
               "2026/12/18 23:45:00：a.nc\n");
 }
 

@@ -786,3 +786,84 @@ TEST(CommandLine, SystemEnvironmentOpensProgramsAndFollowsLinks) {
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+// What an unattended job cannot use is refused with its reason, and the job is asked for so that
+// it can say so; a request with the user there keeps going without the refused piece.
+TEST(CommandLine, RefusedPiecesOfAnUnattendedRequestAskForTheBatch) {
+    const std::string longName(300, 'a');
+    struct Row {
+        std::string text;
+        std::string refusedText;
+        RefusedReason reason;
+        int unattended;
+    };
+    const Row rows[] = {
+        // Corners in the other order, an empty box: no box at all.
+        {"-D(0,0,-30,120,80,0) prog.nc -X6", "-D(0,0,-30,120,80,0)", RefusedReason::invalidBox, 1},
+        {"-D(120,80,0,120,0,-30) prog.nc -X6", "-D(120,80,0,120,0,-30)", RefusedReason::invalidBox, 1},
+        // No number, a number beyond the double range, too few numbers.
+        {"-D(1e999,80,0,0,0,-30) prog.nc -X5", "(1e999,80,0,0,0,-30)", RefusedReason::malformed, 1},
+        {"-D(nan,80,0,0,0,-30) prog.nc -X6", "(nan,80,0,0,0,-30)", RefusedReason::malformed, 1},
+        {"-D(120,80,0) prog.nc -X7", "(120,80,0)", RefusedReason::malformed, 1},
+        // -O with nothing after it, or a name that does not fit.
+        {"prog.nc -X6 -O", "-O", RefusedReason::noName, 1},
+        {"prog.nc -X6 -O " + longName + ".dmf", longName + ".dmf", RefusedReason::tooLong, 1},
+        // An NC program too long to name: the run is dropped, the refusal stays reported.
+        {"-X6 /tmp/" + longName + ".nc", "/tmp/" + longName + ".nc", RefusedReason::tooLong, 1},
+        // The same box with -X4: refused, but nobody is told through the batch.
+        {"-D(0,0,-30,120,80,0) prog.nc -X4", "-D(0,0,-30,120,80,0)", RefusedReason::invalidBox, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        const CommandLineRequest r = ScanCommandLine(row.text, FakeEnvironment());
+        ASSERT_EQ(r.refused.size(), 1u);
+        EXPECT_EQ(r.refused[0].text, row.refusedText);
+        EXPECT_EQ(r.refused[0].reason, row.reason);
+        EXPECT_EQ(r.workBoxGiven, 0);
+        EXPECT_EQ(r.unattendedRequest, row.unattended);
+        EXPECT_EQ(r.reportRefused, row.unattended);
+        if (row.unattended) {
+            EXPECT_EQ(r.jobs.batchRequested, 1);
+        }
+    }
+    // A valid box is taken: the maximum corner first.
+    const CommandLineRequest ok = ScanCommandLine("-D(120,80,0,0,0,-30) prog.nc -X6", FakeEnvironment());
+    EXPECT_TRUE(ok.refused.empty());
+    EXPECT_EQ(ok.workBoxGiven, 1);
+    EXPECT_EQ(ok.reportRefused, 0);
+}
+
+// Two texts that stopped the command-line fuzz target: each is a request that names no runnable
+// NC program, and the reconciliation keeps the batch for the unattended job that must report it.
+TEST(CommandLine, FuzzFindingsKeepTheReconciliationsPromises) {
+    CommandLineEnvironment env = FakeEnvironment();
+    {
+        // "wstl work.kmf" is an NC program that does not open: -X5 must say so.
+        const CommandLineRequest r = ScanCommandLine("-X5 -O out.stl wstl work.kmf", env);
+        EXPECT_EQ(r.ncFileGiven, 0);
+        EXPECT_EQ(r.jobs.commandLineRun, 0);
+        EXPECT_EQ(r.missingNcPath, "wstl work.kmf");
+        EXPECT_EQ(r.reportMissingNc, 1);
+        EXPECT_EQ(r.jobs.batchRequested, 1);
+        EXPECT_EQ(r.outputWorkKind, 0);
+    }
+    {
+        const std::string text =
+            "(-(x10,20,800,\x9f"
+            "600) -F 14 -G34 -G3 -P(0.5,0.25) (-(x10,202,3 -V6";
+        const CommandLineRequest r = ScanCommandLine(text, env);
+        EXPECT_EQ(r.ncFileGiven, 0);
+        EXPECT_EQ(r.jobs.commandLineRun, 0);
+        const bool reported = r.reportMissingNc || r.reportRefused;
+        EXPECT_EQ(r.jobs.batchRequested, (r.workFileGiven || reported) ? 1 : 0);
+        if (r.jobs.verifyRequest == 6) {
+            EXPECT_EQ(r.jobs.noDisplay, 1);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kx

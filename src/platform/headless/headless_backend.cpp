@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/eventfd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,13 +15,16 @@
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/stop_request.h"
 
 namespace kx::platform {
 namespace {
 
 int g_signalPipe[2] = {-1, -1};
 
-void OnCloseSignal(int) {
+void OnCloseSignal(int signal) {
+    // A run polls the request; the idle loop reads the pipe and closes the window.
+    RequestStop(signal);
     const char byte = 1;
     if (g_signalPipe[1] >= 0) {
         const ssize_t ignored = write(g_signalPipe[1], &byte, 1);
@@ -161,6 +165,12 @@ void HeadlessBackend::AddScript(std::string_view text) {
         if (end == std::string_view::npos) break;
         start = end + 1;
     }
+}
+
+bool HeadlessBackend::IsScriptSource(int fd) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) return false;
+    return S_ISFIFO(st.st_mode) || S_ISREG(st.st_mode) || S_ISSOCK(st.st_mode);
 }
 
 void HeadlessBackend::SetScriptDescriptor(int fd) {

@@ -101,10 +101,14 @@ class HeadlessBackend : public HostBackend {
     void AddScript(std::string_view text);
     // Reads more script lines from a descriptor (not owned) until its end.
     void SetScriptDescriptor(int fd);
+    // True when the descriptor is something a caller hands over as a script: a pipe, a socket or
+    // a regular file. A terminal or a device such as /dev/null is not a script.
+    static bool IsScriptSource(int fd);
     // The window the script and the signals talk to; by default the first top-level window made.
     void SetTarget(WindowId window) { target_ = window; }
     WindowId Target() const { return target_; }
-    // SIGINT and SIGTERM post WM_CLOSE to the target window.
+    // SIGINT and SIGTERM request a stop (platform/stop_request.h) and post WM_CLOSE to the target
+    // window.
     void EnableCloseOnSignals();
     bool ScriptPending() const { return !script_.empty(); }
     // Script lines that could not be understood.

@@ -1,0 +1,18 @@
+#pragma once
+// A request from outside the program to stop what it is doing (SIGINT, SIGTERM). The signal
+// handler only sets a flag; the run polls it where it polls the abort key, so a long run ends as
+// an aborted run does (its end, its log line, its exit status), and the idle program closes its
+// window as a user closing it would.
+
+namespace kx::platform {
+
+// Async-signal-safe: lock-free stores. signal is the number of the signal that asked (0: none).
+void RequestStop(int signal = 0);
+// The signal of the request, 0 when none gave it.
+int StopSignal();
+// True once a stop was requested (it stays requested for the life of the process).
+bool StopRequested();
+// Tests only.
+void ClearStopRequest();
+
+}  // namespace kx::platform
