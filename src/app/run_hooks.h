@@ -46,6 +46,10 @@ struct RunHooks {
     void (*writeOptimisedWords)() = nullptr;  // a block's T, M and S words on a line of their own
     void (*writeCutDataTool)(int tool) = nullptr;
     int (*optimiseDialog)(platform::WindowId window) = nullptr;  // 1 OK; absent: OK
+    // The height probe of the cutting engine: the highest tip Z (grid frame) at which the current
+    // tool touches the model along the straight way between two program points. Absent: the top
+    // of the model, which clears every contact.
+    float (*probeMoveContactHeight)(const double from[3], const double to[3]) = nullptr;
     // ---- tool requirement lists ----
     void (*openNeededLengthFile)() = nullptr;
     void (*writeToolRequirementLine)(int aborted, int alarm) = nullptr;
@@ -123,6 +127,7 @@ inline void WriteCutDataTool(int tool) {
 inline int OptimiseDialog(platform::WindowId window) {
     return g_runHooks.optimiseDialog != nullptr ? g_runHooks.optimiseDialog(window) : 1;
 }
+float ProbeMoveContactHeight(const double from[3], const double to[3]);
 inline void OpenNeededLengthFile() {
     if (g_runHooks.openNeededLengthFile != nullptr) g_runHooks.openNeededLengthFile();
 }

@@ -6,6 +6,7 @@
 #include "app/alarms.h"
 #include "app/app_services.h"
 #include "app/run_hooks.h"
+#include "app/run_outputs.h"
 #include "app/startup.h"
 #include "cutting/cut_position.h"
 #include "cutting/cut_results.h"
@@ -75,17 +76,9 @@ const std::vector<AwaitingFeature> kAwaitingSeams = {
       "DrawInfoPanel", "DrawStopModeButtons", "RedrawButtonCell", "RedrawPitchCell", "DrawControlPointCells",
       "DrawEditPointCells"}},
     {"reference model differences", {"g_paintHooks.drawBasicDifference"}},
-    {"interference evaluation and logs",
-     {"g_serviceHooks.resetInterferenceLogState", "g_runHooks.evaluateInterference",
-      "g_runHooks.writeInterferenceEntry", "g_runHooks.openInterference2Log",
-      "g_runHooks.writeInterference2Entry"}},
-    {"optimised NC and cutting data",
-     {"g_runHooks.openRunOutputs", "g_runHooks.closeRunOutputs", "g_runHooks.recordOptimisedStep",
-      "g_runHooks.writeG92Block", "g_runHooks.writeOptimisedWords", "g_runHooks.writeCutDataTool",
-      "g_runHooks.optimiseDialog"}},
-    {"tool requirement lists",
-     {"g_runHooks.openNeededLengthFile", "g_runHooks.writeToolRequirementLine",
-      "g_runHooks.closeNeededLengthFile"}},
+    {"the optimisation dialog (the optimise run starts as if it was confirmed)", {"g_runHooks.optimiseDialog"}},
+    {"height probes (the escape retract clears the top of the model meanwhile)",
+     {"g_runHooks.probeMoveContactHeight"}},
     {"synchronised instances and the map-file handshake",
      {"g_runHooks.waitAtSyncPoint", "g_runHooks.clearSyncBlock", "g_runHooks.publishMapFileBlock",
       "g_runHooks.endSync", "g_runHooks.endMapFile", "g_runHooks.mapFileCleared",
@@ -206,6 +199,7 @@ std::vector<SeamEntry> AllSeams() {
         Seam("g_runHooks", "writeOptimisedWords", &g_runHooks.writeOptimisedWords),
         Seam("g_runHooks", "writeCutDataTool", &g_runHooks.writeCutDataTool),
         Seam("g_runHooks", "optimiseDialog", &g_runHooks.optimiseDialog),
+        Seam("g_runHooks", "probeMoveContactHeight", &g_runHooks.probeMoveContactHeight),
         Seam("g_runHooks", "openNeededLengthFile", &g_runHooks.openNeededLengthFile),
         Seam("g_runHooks", "writeToolRequirementLine", &g_runHooks.writeToolRequirementLine),
         Seam("g_runHooks", "closeNeededLengthFile", &g_runHooks.closeNeededLengthFile),
@@ -240,7 +234,7 @@ std::vector<SeamEntry> AllSeams() {
 constexpr std::size_t kFn = sizeof(void (*)());
 static_assert(sizeof(AppServices) == 29 * kFn, "a new entry of AppServices belongs in AllSeams");
 static_assert(sizeof(ServiceHooks) == 19 * kFn, "a new entry of ServiceHooks belongs in AllSeams");
-static_assert(sizeof(RunHooks) == 38 * kFn, "a new entry of RunHooks belongs in AllSeams");
+static_assert(sizeof(RunHooks) == 39 * kFn, "a new entry of RunHooks belongs in AllSeams");
 static_assert(sizeof(CurrentToolHooks) == 1 * kFn && sizeof(ControllerFileHooks) == 1 * kFn &&
                   sizeof(ToolFileHooks) == 1 * kFn && sizeof(CutKernelHooks) == 2 * kFn,
               "a new hook entry belongs in AllSeams");
@@ -255,6 +249,8 @@ void InstallServices() {
     InstallRunControlServices();
     // The NC interpreter's records that the controller file reader resets.
     InstallNcHooks();
+    // The run's outputs: interference logs, optimised NC and cutting data, requirement lists.
+    InstallRunOutputServices();
     // Definitions and cutting engine, into the seams of the work grid and the tool file reader.
     g_serviceHooks.reselectCurrentTool = ReselectToolForPitch;
     g_toolFileHooks.resetContactTool = ResetContactTool;

@@ -48,7 +48,7 @@ TEST(StartupWiring, EveryBuiltServiceIsInstalledAndEveryOtherWaitsForANamedFeatu
     // colour, STL outline), run control (three progress calls, title, alarms, boxes, log), the
     // tool reselection, the contact reset, the subprogram reset, command line, batch, three file
     // dialogs and the dialog runner.
-    EXPECT_EQ(installed, 22);
+    EXPECT_EQ(installed, 36);
 }
 
 // What the window showed when the user closed it, with the state the picture was made from.
