@@ -7,7 +7,6 @@ void HandleTurnTimer(WindowId, bool) {}
 void HandleWheelSettleTimer(WindowId) {}
 void SetModeCursor(WindowId) {}
 
-void WriteVerifyReportCommand(WindowId, LParam) {}
 void OpenNcInEditor(WindowId) {}
 
 void WorkEditCommand(WindowId, unsigned, LParam) {}
@@ -29,8 +28,6 @@ void RedrawButtonCell(WindowId, int) {}
 void RedrawPitchCell(WindowId) {}
 void DrawControlPointCells(WindowId, int) {}
 void DrawEditPointCells(WindowId) {}
-
-void PointPathOutput(WindowId) {}
 
 void PlaySoundFromMemory(const char*) {}
 void StopSound() {}

@@ -127,15 +127,19 @@ void WriteEscape(bool final) {
     p.lastMotion = p.pendingMotion;
     p.lastLine = p.pendingLine;
     WriteEscapeRetract();
+    // The move over stays at the retract height; the way down to the next start is the
+    // approach of the move that follows.
+    const bool retracted = p.lastCount[2] != CoordinateCount(p.lastPoint[2]);
     if (WriteXyzWords(true, true, false)) WriteLineEnd();
-    if (WriteXyzWords(false, false, true)) WriteLineEnd();
+    if (!retracted && WriteXyzWords(false, false, true)) WriteLineEnd();
     p.lastMotion = 0;
     p.lastCut = 0;
     p.lastKind = 0;
     for (int a = 0; a < 3; ++a) p.lastPoint[a] = p.pendingEnd[a];
 }
 
-// The way back down after an escape: over the start, 2 mm above it, then down at the feed.
+// The way back down after an escape: over the start where it changed, 2 mm above it at rapid,
+// then down to it at the feed.
 void WriteApproach() {
     PendingMove& p = g_pendingMove;
     bool written = false;
@@ -146,10 +150,12 @@ void WriteApproach() {
         p.lastCount[a] = count;
         written = true;
     }
-    if (!written) return;
-    WriteLineEnd();
     const long startZ = CoordinateCount(p.lastPoint[2]);
-    if (startZ == p.lastCount[2]) return;
+    if (startZ == p.lastCount[2]) {
+        if (written) WriteLineEnd();
+        return;
+    }
+    if (written) WriteLineEnd();
     Out(FormatNcNumber("Z", CoordinateCount(p.lastPoint[2] + 2.0)));
     WriteLineEnd();
     Out("G01");

@@ -2,6 +2,7 @@
 
 #include "app/interference_log.h"
 #include "app/optimised_nc.h"
+#include "app/point_path.h"
 #include "app/requirement_lists.h"
 
 namespace kx {
@@ -16,6 +17,7 @@ void ResetRunOutputs() {
     ResetInterferenceLog();
     ResetOptimisedNc();
     ResetRequirementLists();
+    ResetPointPath();
 }
 
 }  // namespace kx

@@ -85,10 +85,8 @@ const std::vector<AwaitingFeature> kAwaitingSeams = {
       "g_runHooks.syncControlByte"}},
     {"NURBS moves", {"g_runHooks.currentNurbs"}},
     {"radius-mill and scribing-tool kernels", {"g_cutKernelHooks.radiusMill", "g_cutKernelHooks.scribe"}},
-    {"cutting-information report", {"WriteVerifyReportCommand"}},
     {"workpiece edits and marking", {"WorkEditCommand", "MarkingCommand"}},
     {"fast run", {"StartFastRun"}},
-    {"point path output", {"PointPathOutput"}},
 };
 
 // ---- the services installed here that have no installer of their own ----------------------
