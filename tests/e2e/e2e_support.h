@@ -5,6 +5,8 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,15 +17,18 @@
 
 namespace kx::test {
 
-// Runs KX_PROGRAM in dir with the arguments; script (when not empty) is its standard input,
+// Runs program in dir with the arguments; script (when not empty) is its standard input,
 // otherwise /dev/null. Answers the exit status (0-255), or -1000 when it did not exit normally.
-// environment holds NAME=VALUE entries added to the program's environment.
-inline int RunKirvex(const TempDir& dir, const std::vector<std::string>& arguments,
-                     const std::string& script = "", const std::vector<std::string>& environment = {}) {
+// environment holds NAME=VALUE entries added to the program's environment. A fileSizeLimit above
+// 0 caps every file the program writes at that many bytes (a write beyond it fails, as on a full
+// disk, instead of ending the program).
+inline int RunProgramIn(const TempDir& dir, const std::string& program, const std::vector<std::string>& arguments,
+                        const std::string& script = "", const std::vector<std::string>& environment = {},
+                        long fileSizeLimit = 0) {
     const std::string input = script.empty() ? std::string("/dev/null") : dir.write("script.txt", script);
     const std::string output = dir.file("out.txt");
     std::vector<std::string> args;
-    args.emplace_back(KX_PROGRAM);
+    args.emplace_back(program);
     args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -46,6 +51,12 @@ inline int RunKirvex(const TempDir& dir, const std::vector<std::string>& argumen
         dup2(in, 0);
         dup2(out, 1);
         dup2(out, 2);
+        if (fileSizeLimit > 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            struct rlimit limit;
+            limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(fileSizeLimit);
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+        }
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
@@ -55,6 +66,13 @@ inline int RunKirvex(const TempDir& dir, const std::vector<std::string>& argumen
     }
     if (!WIFEXITED(status)) return -1000;
     return WEXITSTATUS(status);
+}
+
+// Runs the built kirvex (KX_PROGRAM) as above.
+inline int RunKirvex(const TempDir& dir, const std::vector<std::string>& arguments,
+                     const std::string& script = "", const std::vector<std::string>& environment = {},
+                     long fileSizeLimit = 0) {
+    return RunProgramIn(dir, KX_PROGRAM, arguments, script, environment, fileSizeLimit);
 }
 
 }  // namespace kx::test
