@@ -4,12 +4,6 @@
 
 #include "app/point_path.h"
 #include "app/run_outputs.h"
-#include "display/colours.h"
-#include "display/lattice.h"
-#include "display/redraw.h"
-#include "display/shaded_render.h"
-#include "display/view_surfaces.h"
-#include "display/view_transform.h"
 #include "run_fixture.h"
 
 namespace kx {
@@ -46,23 +40,8 @@ class PointPathTest : public RunTest {
     }
     // A block on screen, as the user sees it, so that a point on the window picks a cell.
     void MakeView() {
-        display::InstallDisplayServices();
         DefineBlock(20.0, 10.0, 0.5);
-        const int w = 320, h = 240;
-        display::g_viewRect = PixelRect{0, 0, w, h};
-        display::g_viewWidth = w;
-        display::g_viewHeight = h;
-        display::g_screenOrigin[0] = w / 2 + 0.5;
-        display::g_screenOrigin[1] = h / 2 + 0.5;
-        display::CreateCursorsAndPens();
-        ASSERT_TRUE(display::CreateBackBuffer(w, h));
-        g_viewAzimuth = 315.0f;
-        g_viewElevation = 40.0f;
-        display::UpdateViewRotation();
-        g_modelKind = MODEL_GRID;
-        display::CentreViewOnModel();
-        display::FitViewToModel();
-        display::RenderFullPicture();
+        ShowOnScreen(320, 240);
     }
     // The window point of a cell.
     static void ScreenOf(int col, int row, int& x, int& y) {
