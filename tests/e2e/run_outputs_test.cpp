@@ -221,6 +221,13 @@ TEST(RunOutputsE2eTest, InterferenceEndsTheRunOrIsLogged) {
     }
 }
 
+TEST(RunOutputsE2eTest, RequirementListOfTheToolsUsed) {
+    Folder f("HEIGHT CHECK=OUTPUT\n");
+    ASSERT_EQ(f.Run({"slot.nc", "-X6"}), 0) << f.log();
+    const std::string list = ReadFileBytes(f.dir.file("height.txt"));
+    EXPECT_TRUE(std::regex_match(list, std::regex(R"(.*/slot\.nc\nT01:END MILL D10:Height= +\d+\.\d{3}\n)"))) << list;
+}
+
 TEST(RunOutputsE2eTest, OutputsThatCannotBeWrittenFailTheJobAndKeepTheOldFiles) {
     // A folder that cannot be created (a file stands in its way).
     {
