@@ -178,6 +178,29 @@ TEST_F(OptimisedNcTest, AirMovesBecomeRetractMoveOverAndApproach) {
               "%\n");
 }
 
+TEST_F(OptimisedNcTest, EscapeRetractIsWrittenInTheProgramsFrame) {
+    // Program zero lies 20 below the grid's zero: the top of the model (0) is Z20 of the program.
+    g_optAirCutMode = 1;
+    g_workOffset[2] = -20.0;
+    g_eorChar = ' ';
+    Open();
+    Move(1, 500.0, 1, {0, 0, 19}, {10, 0, 19}, 1, 1);
+    Move(0, 500.0, 2, {10, 0, 19}, {30, 0, 25}, 1, 0);
+    Move(1, 500.0, 3, {30, 0, 25}, {40, 0, 19}, 1, 1);
+    EXPECT_EQ(Close(), "G01X10.0Z19.0F500\nG00Z23.0\nX30.0\nZ27.0\nG01Z25.0\nX40.0Z19.0\n");
+}
+
+TEST_F(OptimisedNcTest, AMoveStillPendingAtAG92IsWrittenBeforeIt) {
+    g_eorChar = ' ';
+    Open();
+    Move(1, 500.0, 1, {0, 0, -1}, {10, 0, -1}, 2, 1);
+    g_move.prev[0] = 0.0;
+    g_move.prev[1] = 0.0;
+    g_move.prev[2] = 5.0;
+    WriteG92Block();
+    EXPECT_EQ(Close(), "G01X10.0Z-1.0F500\nG92X0.0Y0.0Z5.0\n");
+}
+
 TEST_F(OptimisedNcTest, EscapeWithinTheToleranceOnOneLineWritesNothing) {
     g_optAirCutMode = 1;
     Open();

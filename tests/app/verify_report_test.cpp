@@ -134,6 +134,9 @@ TEST_F(VerifyReportTest, UnknownAndMalformedFieldsStayInsideTheirLine) {
         {"$GCODEW $GCODE\n", "54,55 00,01,90\n"},  // G54-G59 listed once
     };
     for (const Row& r : rows) EXPECT_EQ(Expand(r.line), r.out) << r.line;
+    // A program file that cannot be examined has no size: a dash in the field.
+    g_ncPath = dir_.file("gone.nc");
+    EXPECT_EQ(Expand("[$SIZE]\n"), "[        -]\n");
     // Another dialect has no $GCODEW: $GCODE matches and its W stays.
     g_dialectCode = DIALECT_OSP;
     EXPECT_EQ(Expand("$GCODEW\n"), "00,01,54,55,90W\n");
