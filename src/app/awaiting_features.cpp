@@ -7,7 +7,6 @@ void HandleTurnTimer(WindowId, bool) {}
 void HandleWheelSettleTimer(WindowId) {}
 void SetModeCursor(WindowId) {}
 
-void WriteVerifyReportCommand(WindowId, LParam) {}
 void OpenNcInEditor(WindowId) {}
 
 void PrintViewCommand(WindowId) {}
@@ -27,8 +26,6 @@ void RedrawButtonCell(WindowId, int) {}
 void RedrawPitchCell(WindowId) {}
 void DrawControlPointCells(WindowId, int) {}
 void DrawEditPointCells(WindowId) {}
-
-void PointPathOutput(WindowId) {}
 
 void PlaySoundFromMemory(const char*) {}
 void StopSound() {}

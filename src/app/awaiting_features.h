@@ -18,9 +18,8 @@ void HandleTurnTimer(WindowId window, bool light);
 void HandleWheelSettleTimer(WindowId window);
 void SetModeCursor(WindowId window);  // the cursor of the current mouse mode
 
-// ---- cutting-information report and external editors ----
-void WriteVerifyReportCommand(WindowId window, LParam lParam);  // 32773
-void OpenNcInEditor(WindowId window);                           // 32813
+// ---- external editors ----
+void OpenNcInEditor(WindowId window);  // 32813
 
 // ---- printing and the modifier plug-ins ----
 void PrintViewCommand(WindowId window);
@@ -43,9 +42,6 @@ void RedrawButtonCell(WindowId window, int cell);  // a button cell, raised
 void RedrawPitchCell(WindowId window);
 void DrawControlPointCells(WindowId window, int step);
 void DrawEditPointCells(WindowId window);  // the picked-point cells
-
-// ---- point path output ----
-void PointPathOutput(WindowId window);  // 32793
 
 // ---- sounds from memory (asynchronous when sound is on) ----
 void PlaySoundFromMemory(const char* name);

@@ -3,9 +3,13 @@
 #include <cerrno>
 
 #include "app/main_window.h"
+#include "app/run_outputs.h"
+#include "app/run_state.h"
+#include "app/startup.h"
 #include "definitions/def_syntax.h"
 #include "definitions/define_settings.h"
 #include "definitions/settings.h"
+#include "model/dmf_file.h"
 #include "model/services.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -59,6 +63,12 @@ std::FILE* OpenOutputFile(bool append, const std::string& path, const std::strin
     if (f == nullptr && message)
         ShowBox(g_mainWindow, Tr("Write protect", "書き込み保護されています"), path, MB_OK | MB_TOPMOST);
     return f;
+}
+
+void ReportOutputFailure(WindowId owner, const std::string& path, bool created) {
+    const std::string text = created ? std::string(kTextWriteError) : Tr("Write protect", "書き込み保護されています");
+    ShowBox(owner, text, path, MB_OK | MB_TOPMOST);
+    if (g_unattendedJob || g_automaticRun) g_exitStatus = -1;
 }
 
 void OpenLog() {
@@ -126,6 +136,7 @@ void InstallOutputServices() {
 }
 
 void ResetOutputFiles() {
+    ResetRunOutputs();
     CloseLog();
     g_logPath.clear();
     g_unattendedJob = 0;

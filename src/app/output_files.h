@@ -47,6 +47,11 @@ extern std::string g_logBoxSubject;
 // box's line is written through a stream of its own and lands before it.
 int ShowBox(platform::WindowId owner, const std::string& text, const std::string& caption, unsigned flags);
 
+// A run output or report that could not be created ("Write protect") or not be written whole
+// ("Write Error"), with its path as the caption: a box, or a log line in an unattended job, which
+// then fails with exit status -1 (whoever started it learns of the lost file from the status).
+void ReportOutputFailure(platform::WindowId owner, const std::string& path, bool created);
+
 // Installs the message box and log services of the core.
 void InstallOutputServices();
 void ResetOutputFiles();

@@ -7,6 +7,7 @@
 #include "app/app_services.h"
 #include "app/definition_refresh.h"
 #include "app/run_hooks.h"
+#include "app/run_outputs.h"
 #include "app/startup.h"
 #include "app/work_edits.h"
 #include "cutting/cut_position.h"
@@ -78,25 +79,13 @@ const std::vector<AwaitingFeature> kAwaitingSeams = {
       "g_runHooks.drawControlPointCells", "g_runHooks.drawStopModeButtons", "g_runHooks.drawGoEscCells",
       "DrawInfoPanel", "DrawStopModeButtons", "RedrawButtonCell", "RedrawPitchCell", "DrawControlPointCells",
       "DrawEditPointCells"}},
-    {"interference evaluation and logs",
-     {"g_serviceHooks.resetInterferenceLogState", "g_runHooks.evaluateInterference",
-      "g_runHooks.writeInterferenceEntry", "g_runHooks.openInterference2Log",
-      "g_runHooks.writeInterference2Entry"}},
-    {"optimised NC and cutting data",
-     {"g_runHooks.openRunOutputs", "g_runHooks.closeRunOutputs", "g_runHooks.recordOptimisedStep",
-      "g_runHooks.writeG92Block", "g_runHooks.writeOptimisedWords", "g_runHooks.writeCutDataTool",
-      "g_runHooks.optimiseDialog"}},
-    {"tool requirement lists",
-     {"g_runHooks.openNeededLengthFile", "g_runHooks.writeToolRequirementLine",
-      "g_runHooks.closeNeededLengthFile"}},
+    {"the optimisation dialog (the optimise run starts as if it was confirmed)", {"g_runHooks.optimiseDialog"}},
     {"synchronised instances and the map-file handshake",
      {"g_runHooks.waitAtSyncPoint", "g_runHooks.clearSyncBlock", "g_runHooks.publishMapFileBlock",
       "g_runHooks.endSync", "g_runHooks.endMapFile", "g_runHooks.mapFileCleared",
       "g_runHooks.syncControlByte"}},
     {"radius-mill and scribing-tool kernels", {"g_cutKernelHooks.radiusMill", "g_cutKernelHooks.scribe"}},
-    {"cutting-information report", {"WriteVerifyReportCommand"}},
     {"fast run", {"StartFastRun"}},
-    {"point path output", {"PointPathOutput"}},
 };
 
 // ---- the services installed here that have no installer of their own ----------------------
@@ -259,6 +248,8 @@ void InstallServices() {
     InstallRunControlServices();
     // The NC interpreter's records that the controller file reader resets.
     InstallNcHooks();
+    // The run's outputs: interference logs, optimised NC and cutting data, requirement lists.
+    InstallRunOutputServices();
     // Definitions and cutting engine, into the seams of the work grid and the tool file reader.
     g_serviceHooks.reselectCurrentTool = ReselectToolForPitch;
     g_toolFileHooks.resetContactTool = ResetContactTool;

@@ -30,7 +30,12 @@
 #include "definitions/settings.h"
 #include "definitions/tool_settings.h"
 #include "definitions/tool_tables.h"
+#include "display/colours.h"
 #include "display/display_services.h"
+#include "display/lattice.h"
+#include "display/shaded_render.h"
+#include "display/view_surfaces.h"
+#include "display/view_transform.h"
 #include "model/common.h"
 #include "model/services.h"
 #include "model/stl_import.h"
@@ -173,6 +178,26 @@ class RunTest : public ::testing::Test {
         g_currentToolNo = n;
         g_shownTool = n;
         SelectCurrentTool(n, 0, g_pitch);
+    }
+
+    // The model on a w x h view as a user sees it, turned and fitted, rendered into the back buffer.
+    static void ShowOnScreen(int w, int h) {
+        display::InstallDisplayServices();
+        display::g_viewRect = platform::PixelRect{0, 0, w, h};
+        display::g_viewWidth = w;
+        display::g_viewHeight = h;
+        display::g_screenOrigin[0] = w / 2 + 0.5;
+        display::g_screenOrigin[1] = h / 2 + 0.5;
+        display::CreateCursorsAndPens();
+        ASSERT_TRUE(display::CreateBackBuffer(w, h));
+        g_viewAzimuth = 315.0f;
+        g_viewElevation = 40.0f;
+        display::UpdateViewRotation();
+        // A general grid from the start: a uniform block is drawn by a path of its own.
+        g_modelKind = MODEL_GRID;
+        display::CentreViewOnModel();
+        display::FitViewToModel();
+        display::RenderFullPicture();
     }
 
     void WriteProgram(const std::string& text) { g_ncPath = dir_.write("part.nc", text); }

@@ -19,26 +19,8 @@ using test::RunTest;
 
 class RunPictureTest : public RunTest {
   protected:
-    void SetUp() override {
-        RunTest::SetUp();
-        display::InstallDisplayServices();
-    }
     void MakeView(int w, int h) {
-        display::g_viewRect = PixelRect{0, 0, w, h};
-        display::g_viewWidth = w;
-        display::g_viewHeight = h;
-        display::g_screenOrigin[0] = w / 2 + 0.5;
-        display::g_screenOrigin[1] = h / 2 + 0.5;
-        display::CreateCursorsAndPens();
-        ASSERT_TRUE(display::CreateBackBuffer(w, h));
-        g_viewAzimuth = 315.0f;
-        g_viewElevation = 40.0f;
-        display::UpdateViewRotation();
-        // A general grid from the start: a uniform block is drawn by a path of its own.
-        g_modelKind = MODEL_GRID;
-        display::CentreViewOnModel();
-        display::FitViewToModel();
-        display::RenderFullPicture();
+        ShowOnScreen(w, h);
         window_image_.Resize(w, h, platform::MakeColour(1, 2, 3));
         display::AttachWindowImage(&window_image_);
         // The window shows the picture as a paint would before the run.

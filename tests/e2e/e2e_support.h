@@ -6,6 +6,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,17 +17,18 @@
 
 namespace kx::test {
 
-// Starts KX_PROGRAM in dir with the arguments; script (when not empty) is its standard input,
-// otherwise /dev/null (no script: the program ends once its command line's work is done).
-// environment holds NAME=VALUE entries added to the program's environment. Answers the child's
-// process id, or -1.
-// The same in any folder (with its trailing "/"), standard input from the file input.
-inline pid_t StartKirvexIn(const std::string& folder, const std::vector<std::string>& arguments,
-                           const std::string& input, const std::vector<std::string>& environment = {}) {
+// Starts program in folder (with its trailing "/") with the arguments, standard input from the
+// file input, standard output and error into "out.txt" of the folder. environment holds NAME=VALUE
+// entries added to the program's environment. A fileSizeLimit above 0 caps every file the program
+// writes at that many bytes (a write beyond it fails, as on a full disk, instead of ending the
+// program). Answers the child's process id, or -1.
+inline pid_t StartProgramIn(const std::string& folder, const std::string& program,
+                            const std::vector<std::string>& arguments, const std::string& input,
+                            const std::vector<std::string>& environment = {}, long fileSizeLimit = 0) {
     const std::string output = folder + "out.txt";
     const std::string dirPath = folder;
     std::vector<std::string> args;
-    args.emplace_back(KX_PROGRAM);
+    args.emplace_back(program);
     args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -49,10 +51,23 @@ inline pid_t StartKirvexIn(const std::string& folder, const std::vector<std::str
         dup2(in, 0);
         dup2(out, 1);
         dup2(out, 2);
+        if (fileSizeLimit > 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            struct rlimit limit;
+            limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(fileSizeLimit);
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+        }
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     return pid;
+}
+
+// The built kirvex (KX_PROGRAM) started in folder; script (when not empty) is its standard input,
+// otherwise /dev/null (no script: the program ends once its command line's work is done).
+inline pid_t StartKirvexIn(const std::string& folder, const std::vector<std::string>& arguments,
+                           const std::string& input, const std::vector<std::string>& environment = {}) {
+    return StartProgramIn(folder, KX_PROGRAM, arguments, input, environment);
 }
 
 inline pid_t StartKirvex(const TempDir& dir, const std::vector<std::string>& arguments,
@@ -86,9 +101,18 @@ inline int WaitKirvex(pid_t pid, int limitMs = -1) {
     return WEXITSTATUS(status);
 }
 
+// Runs program in dir and answers its exit status as WaitKirvex does.
+inline int RunProgramIn(const TempDir& dir, const std::string& program, const std::vector<std::string>& arguments,
+                        const std::string& script = "", const std::vector<std::string>& environment = {},
+                        long fileSizeLimit = 0) {
+    const std::string input = script.empty() ? std::string("/dev/null") : dir.write("script.txt", script);
+    return WaitKirvex(StartProgramIn(dir.path(), program, arguments, input, environment, fileSizeLimit));
+}
+
 inline int RunKirvex(const TempDir& dir, const std::vector<std::string>& arguments,
-                     const std::string& script = "", const std::vector<std::string>& environment = {}) {
-    return WaitKirvex(StartKirvex(dir, arguments, script, environment));
+                     const std::string& script = "", const std::vector<std::string>& environment = {},
+                     long fileSizeLimit = 0) {
+    return RunProgramIn(dir, KX_PROGRAM, arguments, script, environment, fileSizeLimit);
 }
 
 // RunKirvex with a limit: kTimedOut when the program had to be killed.

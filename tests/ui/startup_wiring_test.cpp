@@ -51,8 +51,9 @@ TEST(StartupWiring, EveryBuiltServiceIsInstalledAndEveryOtherWaitsForANamedFeatu
     // tool reselection, the contact reset, the subprogram reset, the rapid paths' work test,
     // command line, batch, three file dialogs, the dialog runner, the settings writer and the
     // reload of changed definition files with its refresh of the main window, the Basic Model
-    // differences on the paint.
-    EXPECT_EQ(installed, 27);
+    // differences on the paint, the interference evaluation and its logs, the optimised NC and
+    // cutting data, the tool requirement lists.
+    EXPECT_EQ(installed, 41);
 }
 
 // What the window showed when the user closed it, with the state the picture was made from.
