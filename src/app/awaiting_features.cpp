@@ -23,13 +23,6 @@ void DrawMarkerLinesCommand(WindowId, bool) {}
 void DrawToolOutlineAtControlPoint(WindowId) {}
 void DrawAxisTriad(WindowId) {}
 
-void DrawInfoPanel(WindowId) {}
-void DrawStopModeButtons(WindowId) {}
-void RedrawButtonCell(WindowId, int) {}
-void RedrawPitchCell(WindowId) {}
-void DrawControlPointCells(WindowId, int) {}
-void DrawEditPointCells(WindowId) {}
-
 void PointPathOutput(WindowId) {}
 
 void PlaySoundFromMemory(const char*) {}

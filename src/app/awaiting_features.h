@@ -38,14 +38,6 @@ void DrawMarkerLinesCommand(WindowId window, bool show);
 void DrawToolOutlineAtControlPoint(WindowId window);
 void DrawAxisTriad(WindowId window);
 
-// ---- status panel ----
-void DrawInfoPanel(WindowId window);
-void DrawStopModeButtons(WindowId window);
-void RedrawButtonCell(WindowId window, int cell);  // a button cell, raised
-void RedrawPitchCell(WindowId window);
-void DrawControlPointCells(WindowId window, int step);
-void DrawEditPointCells(WindowId window);  // the picked-point cells
-
 // ---- point path output ----
 void PointPathOutput(WindowId window);  // 32793
 

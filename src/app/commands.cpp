@@ -4,6 +4,7 @@
 
 #include "app/app_services.h"
 #include "app/awaiting_features.h"
+#include "app/status_panel.h"
 #include "app/main_window.h"
 #include "app/menus.h"
 #include "app/model_state.h"

@@ -7,6 +7,7 @@
 #include "app/app_services.h"
 #include "app/run_hooks.h"
 #include "app/startup.h"
+#include "app/status_panel.h"
 #include "cutting/cut_position.h"
 #include "cutting/cut_results.h"
 #include "definitions/controller_file.h"
@@ -67,13 +68,8 @@ const std::vector<AwaitingFeature> kAwaitingSeams = {
       "DrawMarkerLinesCommand", "DrawAxisTriad"}},
     {"keyboard, mouse, printing and dropped files of the main window",
      {"g_appServices.handleDropFiles", "g_appServices.handleKey", "g_appServices.handleMouse",
-      "display.g_showCursorHook", "HandleJogTimer", "HandleTurnTimer", "HandleWheelSettleTimer",
+      "HandleJogTimer", "HandleTurnTimer", "HandleWheelSettleTimer",
       "SetModeCursor", "PrintViewCommand"}},
-    {"status panel",
-     {"g_paintHooks.drawInfoPanel", "g_runHooks.drawInfoPanel", "g_runHooks.drawNcDataCell",
-      "g_runHooks.drawControlPointCells", "g_runHooks.drawStopModeButtons", "g_runHooks.drawGoEscCells",
-      "DrawInfoPanel", "DrawStopModeButtons", "RedrawButtonCell", "RedrawPitchCell", "DrawControlPointCells",
-      "DrawEditPointCells"}},
     {"reference model differences", {"g_paintHooks.drawBasicDifference"}},
     {"interference evaluation and logs",
      {"g_serviceHooks.resetInterferenceLogState", "g_runHooks.evaluateInterference",
@@ -113,6 +109,17 @@ int OpenNcDialogService(platform::WindowId, std::string& folder, std::string& pa
 // A load that changed the pitch keeps the current tool's footprint in step with it.
 void ReselectToolForPitch() {
     SelectCurrentTool(g_currentToolNo, 0, g_pitch);
+}
+
+// The view's cursors are shown by the window host: the program's own by their number, the
+// system's arrow and hourglass by their slots.
+void ShowCursorResource(int resource) {
+    if (resource == display::kSystemHourglass)
+        platform::SetCursor(platform::IDC_WAIT);
+    else if (resource < 0)
+        platform::SetCursor(platform::IDC_ARROW);
+    else
+        platform::SetCursor(resource);
 }
 
 // A new tool file invalidates the contact record's tool.
@@ -253,6 +260,8 @@ void InstallServices() {
     display::InstallDisplayServices();
     // Main window and run control: progress, title, boxes, the log, alarms, the long-job pump.
     InstallRunControlServices();
+    InstallStatusPanel();
+    display::g_showCursorHook = ShowCursorResource;
     // The NC interpreter's records that the controller file reader resets.
     InstallNcHooks();
     // Definitions and cutting engine, into the seams of the work grid and the tool file reader.

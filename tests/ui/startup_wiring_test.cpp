@@ -47,8 +47,9 @@ TEST(StartupWiring, EveryBuiltServiceIsInstalledAndEveryOtherWaitsForANamedFeatu
     // The services that exist today: display (projection, lattice step, redraw, centring, tool-top
     // colour, STL outline), run control (three progress calls, title, alarms, boxes, log), the
     // tool reselection, the contact reset, the subprogram reset, command line, batch, three file
-    // dialogs and the dialog runner.
-    EXPECT_EQ(installed, 22);
+    // dialogs and the dialog runner, the status panel (the paint's and five of the run's), the
+    // view's cursors.
+    EXPECT_EQ(installed, 29);
 }
 
 // What the window showed when the user closed it, with the state the picture was made from.
