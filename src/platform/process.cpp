@@ -8,6 +8,21 @@ extern char** environ;
 
 namespace kx::platform {
 
+namespace {
+SpawnObserver g_spawnObserver;
+}
+
+void SetSpawnObserver(SpawnObserver observer) {
+    g_spawnObserver = std::move(observer);
+}
+
+std::string OwnExecutablePath() {
+    std::vector<char> buf(4096);
+    const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+    if (n <= 0) return {};
+    return std::string(buf.data(), static_cast<std::size_t>(n));
+}
+
 std::vector<std::string> SplitArguments(std::string_view text) {
     std::vector<std::string> out;
     std::string current;
@@ -32,6 +47,7 @@ std::vector<std::string> SplitArguments(std::string_view text) {
 bool SpawnProgram(const std::string& program, const std::vector<std::string>& arguments,
                   const std::string& folder) {
     if (program.empty() || program.front() != '/') return false;
+    if (g_spawnObserver) return g_spawnObserver(program, arguments, folder);
     // Nobody waits for a started program; those that have ended are reaped at the next start, so
     // they do not stay behind as zombies, and other children of the process are left alone.
     static std::vector<pid_t> started;

@@ -2,6 +2,7 @@
 // Starting another program: by its path with an argument vector, never through a shell, so no
 // character of a name or an option is ever interpreted.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,5 +17,13 @@ std::vector<std::string> SplitArguments(std::string_view text);
 // does not wait for it. Answers false when it could not be started.
 bool SpawnProgram(const std::string& program, const std::vector<std::string>& arguments,
                   const std::string& folder);
+
+// The running program's own executable (its /proc/self/exe link resolved); empty when unknown.
+std::string OwnExecutablePath();
+
+// Tests see what would be started instead of starting it (null: start for real).
+using SpawnObserver = std::function<bool(const std::string& program, const std::vector<std::string>& arguments,
+                                         const std::string& folder)>;
+void SetSpawnObserver(SpawnObserver observer);
 
 }  // namespace kx::platform

@@ -6,6 +6,7 @@
 #include "app/alarms.h"
 #include "app/app_services.h"
 #include "app/run_hooks.h"
+#include "app/keyboard.h"
 #include "app/startup.h"
 #include "app/status_panel.h"
 #include "cutting/cut_position.h"
@@ -67,7 +68,7 @@ const std::vector<AwaitingFeature> kAwaitingSeams = {
      {"g_paintHooks.drawAxisTriad", "g_runHooks.drawAxisTriad", "g_runHooks.drawMovePath",
       "DrawMarkerLinesCommand", "DrawAxisTriad"}},
     {"keyboard, mouse, printing and dropped files of the main window",
-     {"g_appServices.handleDropFiles", "g_appServices.handleKey", "g_appServices.handleMouse",
+     {"g_appServices.handleDropFiles", "g_appServices.handleMouse",
       "HandleJogTimer", "HandleTurnTimer", "HandleWheelSettleTimer",
       "SetModeCursor", "PrintViewCommand"}},
     {"reference model differences", {"g_paintHooks.drawBasicDifference"}},
@@ -261,6 +262,7 @@ void InstallServices() {
     // Main window and run control: progress, title, boxes, the log, alarms, the long-job pump.
     InstallRunControlServices();
     InstallStatusPanel();
+    InstallKeyboard();
     display::g_showCursorHook = ShowCursorResource;
     // The NC interpreter's records that the controller file reader resets.
     InstallNcHooks();
