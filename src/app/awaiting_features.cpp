@@ -12,7 +12,6 @@ void OpenNcInEditor(WindowId) {}
 
 void WorkEditCommand(WindowId, unsigned, LParam) {}
 void MarkingCommand(WindowId, unsigned, LParam) {}
-void PrintViewCommand(WindowId) {}
 void RunModifierPlugin(WindowId, int, LParam) {}
 
 void StartFastRun(WindowId, unsigned, LParam) {}

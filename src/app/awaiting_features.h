@@ -22,10 +22,9 @@ void SetModeCursor(WindowId window);  // the cursor of the current mouse mode
 void WriteVerifyReportCommand(WindowId window, LParam lParam);  // 32773
 void OpenNcInEditor(WindowId window);                           // 32813
 
-// ---- workpiece edits, marking and printing ----
+// ---- workpiece edits and marking ----
 void WorkEditCommand(WindowId window, unsigned id, LParam lParam);
 void MarkingCommand(WindowId window, unsigned id, LParam lParam);
-void PrintViewCommand(WindowId window);
 void RunModifierPlugin(WindowId window, int slot, LParam lParam);
 
 // ---- fast and simulator plug-in runs ----

@@ -148,9 +148,9 @@ void RefreshAfterUndoSwap(WindowId window) {
     DrawWorkExtentCells(window);
 }
 
-// The view with what is drawn on the window only, in the back buffer, ready to be copied.
-void PrepareViewPicture(WindowId window) {
-    g_viewChanged = 0;
+}  // namespace
+
+void OfferDetailRedraw(WindowId window) {
     if (display::g_latticeStepPainted > 1 && display::g_meshModePainted == 0 && AskDetailDisplay(window) == 1) {
         SetCursor(IDC_WAIT);
         const int mesh = g_meshMode;
@@ -168,6 +168,14 @@ void PrepareViewPicture(WindowId window) {
         std::copy(std::begin(visible), std::end(visible), g_visibleCells);
         display::UpdateDrawWindow();
     }
+}
+
+namespace {
+
+// The view with what is drawn on the window only, in the back buffer, ready to be copied.
+void PrepareViewPicture(WindowId window) {
+    g_viewChanged = 0;
+    OfferDetailRedraw(window);
     SetCursor(IDC_WAIT);
     if (g_toolDisplayOn && HasModel()) DrawToolOutlineAtControlPoint(window);
     DrawAxisTriad(window);

@@ -19,6 +19,10 @@ extern int g_basicDiffResult;   // the last difference painting's result (1-4 a 
 platform::LResult HandleKeyDown(platform::WindowId window, platform::WParam key, platform::LParam lParam);
 platform::LResult HandleKeyUp(platform::WindowId window, platform::WParam key, platform::LParam lParam);
 
+// Before the view is copied out: when the last full picture was thinned (and not a mesh), the
+// user may have it redrawn at full precision first.
+void OfferDetailRedraw(platform::WindowId window);
+
 // The picture of the view (the back buffer's view rectangle with the tool image and the axis
 // icon) written to a new private temporary file; answers its path, empty when it could not be
 // written.

@@ -7,6 +7,7 @@
 #include "app/app_services.h"
 #include "app/run_hooks.h"
 #include "app/keyboard.h"
+#include "app/print_drop.h"
 #include "app/startup.h"
 #include "app/status_panel.h"
 #include "cutting/cut_position.h"
@@ -67,10 +68,10 @@ const std::vector<AwaitingFeature> kAwaitingSeams = {
     {"paths, markers and axis icon on the view",
      {"g_paintHooks.drawAxisTriad", "g_runHooks.drawAxisTriad", "g_runHooks.drawMovePath",
       "DrawMarkerLinesCommand", "DrawAxisTriad"}},
-    {"keyboard, mouse, printing and dropped files of the main window",
-     {"g_appServices.handleDropFiles", "g_appServices.handleMouse",
+    {"mouse handling of the main window",
+     {"g_appServices.handleMouse",
       "HandleJogTimer", "HandleTurnTimer", "HandleWheelSettleTimer",
-      "SetModeCursor", "PrintViewCommand"}},
+      "SetModeCursor"}},
     {"reference model differences", {"g_paintHooks.drawBasicDifference"}},
     {"interference evaluation and logs",
      {"g_serviceHooks.resetInterferenceLogState", "g_runHooks.evaluateInterference",
@@ -263,6 +264,7 @@ void InstallServices() {
     InstallRunControlServices();
     InstallStatusPanel();
     InstallKeyboard();
+    InstallPrintAndDrop(ResolveShortcut);
     display::g_showCursorHook = ShowCursorResource;
     // The NC interpreter's records that the controller file reader resets.
     InstallNcHooks();

@@ -141,6 +141,7 @@ bool HeadlessBackend::PrintDefaults(PrintSetup& setup) {
     setup = PrintSetup{};
     setup.printer = "headless";
     setup.dpiX = setup.dpiY = printerDpi_;
+    setup.raster = printerRaster_;
     return true;
 }
 

@@ -80,9 +80,10 @@ class HeadlessBackend : public HostBackend {
     const Surface& ClipboardImage() const { return clipboard_; }
     int ClipboardChanges() const { return clipboardChanges_; }
     // The headless printer is there when a test says so, or while a scripted print answer waits.
-    void SetPrinterAvailable(bool available, int dpi = 300) {
+    void SetPrinterAvailable(bool available, int dpi = 300, bool raster = true) {
         printerAvailable_ = available;
         printerDpi_ = dpi;
+        printerRaster_ = raster;
     }
     const std::vector<HeadlessPrint>& Prints() const { return prints_; }
     int PrintDialogsAsked() const { return printDialogs_; }
@@ -146,6 +147,7 @@ class HeadlessBackend : public HostBackend {
     int clipboardChanges_ = 0;
     bool printerAvailable_ = false;
     int printerDpi_ = 300;
+    bool printerRaster_ = true;
     int printDialogs_ = 0;
     std::vector<HeadlessPrint> prints_;
     Rect desktop_{0, 0, 1920, 1080};
