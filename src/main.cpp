@@ -3,9 +3,9 @@
 // The entry picks the window back end, installs the program's services and hands the command line
 // to the program's start-up. With a display (DISPLAY or WAYLAND_DISPLAY set) the window is shown
 // through Qt, unless the command line asks for an unattended job or KIRVEX_BACKEND=headless says
-// otherwise. Headless, windows live in memory, outside events come from standard input as script
-// lines (see platform/headless/headless_backend.h) and SIGINT or SIGTERM close the main window as a
-// user closing it would.
+// otherwise. Headless, windows live in memory and outside events come from standard input as script
+// lines (see platform/headless/headless_backend.h). On both, SIGINT or SIGTERM close the main window
+// as a user closing it would.
 //
 // KIRVEX_WINDOW_IMAGE=FILE.png writes the main window's picture, as the window shows it when it
 // closes, to FILE.png: what a user would have seen, for tests and for looking at a headless run.
@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
     if (UseQt(commandLine)) {
         auto qt = std::make_unique<kx::platform::QtBackend>(argc, argv);
         qt->SetCursorPictures(kx::resources::CursorPictures());
+        qt->EnableCloseOnSignals();
         if (!imagePath.empty())
             qt->SetWindowClosingObserver([imagePath](kx::platform::WindowId w) { WriteWindowImage(imagePath, w); });
         backend = std::move(qt);

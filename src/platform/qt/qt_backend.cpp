@@ -23,10 +23,15 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
 #include <QWidget>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <clocale>
@@ -163,6 +168,16 @@ std::int64_t SteadyMicros() {
     return std::chrono::duration_cast<std::chrono::microseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+int g_signalPipe[2] = {-1, -1};
+
+void OnCloseSignal(int) {
+    const char byte = 1;
+    if (g_signalPipe[1] >= 0) {
+        const ssize_t ignored = write(g_signalPipe[1], &byte, 1);
+        (void)ignored;
+    }
 }
 
 // A frame of the screen: drawing is shown at least this often during a long job.
@@ -365,12 +380,31 @@ QtBackend::QtBackend(int& argc, char** argv) {
 }
 
 QtBackend::~QtBackend() {
+    signalNotifier_.reset();
     for (auto& [id, widget] : widgets_) {
         (void)id;
         delete widget;
     }
     widgets_.clear();
     if (g_qt == this) g_qt = nullptr;
+}
+
+void QtBackend::EnableCloseOnSignals() {
+    if (signalNotifier_ != nullptr) return;
+    if (g_signalPipe[0] < 0 && pipe2(g_signalPipe, O_NONBLOCK | O_CLOEXEC) != 0) return;
+    signalNotifier_ = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(signalNotifier_.get(), &QSocketNotifier::activated, [this] {
+        char buffer[16];
+        while (read(g_signalPipe[0], buffer, sizeof buffer) > 0) {
+        }
+        if (firstTopLevel_ != NO_WINDOW) PostMessage(firstTopLevel_, WM_CLOSE, 0, 0);
+    });
+    struct sigaction action {};
+    action.sa_handler = OnCloseSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
 }
 
 void QtBackend::SetCursorPictures(std::span<const CursorPicture> pictures) {
@@ -402,6 +436,7 @@ QWidget* QtBackend::WidgetOf(WindowId window) const {
 }
 
 void QtBackend::WindowCreated(WindowId window) {
+    if (firstTopLevel_ == NO_WINDOW && GetParent(window) == NO_WINDOW) firstTopLevel_ = window;
     QWidget* owner = WidgetOf(GetParent(window));
     auto* widget = new QtHostWidget(window, owner);
     widgets_[window] = widget;
@@ -417,6 +452,7 @@ void QtBackend::WindowDestroyed(WindowId window) {
     widgets_.erase(it);
     placementPending_.erase(window);
     if (activationPending_ == window) activationPending_ = NO_WINDOW;
+    if (firstTopLevel_ == window) firstTopLevel_ = NO_WINDOW;
     // Owned windows were destroyed first, so nothing below this widget is still in the table.
     widget->hide();
     widget->deleteLater();

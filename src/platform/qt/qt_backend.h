@@ -20,6 +20,7 @@
 class QApplication;
 class QWidget;
 class QAbstractEventDispatcher;
+class QSocketNotifier;
 
 namespace kx::platform {
 
@@ -40,6 +41,9 @@ class QtBackend : public HostBackend {
     void WindowClosing(WindowId window) override {
         if (closingObserver_) closingObserver_(window);
     }
+
+    // SIGINT and SIGTERM close the first top-level window as a user closing it would.
+    void EnableCloseOnSignals();
 
     // The program's own cursor pictures, by cursor number.
     void SetCursorPictures(std::span<const CursorPicture> pictures);
@@ -96,6 +100,8 @@ class QtBackend : public HostBackend {
     std::int64_t lastPollUs_ = 0;
     bool syncing_ = false;
     std::function<void(WindowId)> closingObserver_;
+    WindowId firstTopLevel_ = NO_WINDOW;
+    std::unique_ptr<QSocketNotifier> signalNotifier_;
 };
 
 }  // namespace kx::platform
