@@ -28,6 +28,7 @@
 #include "platform/clock.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/qt/qt_backend.h"
+#include "qt_shared.h"
 #include "platform/surface.h"
 
 namespace kx::platform {
@@ -526,18 +527,6 @@ class HeadlessDriver : public InputDriver {
   private:
     HeadlessBackend backend_;
 };
-
-// Qt lives once per process, to its very end (Qt must not be torn down by the exit handlers).
-QtBackend& SharedQt() {
-    static QtBackend* qt = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "test_platform";
-        static char* argv[] = {name, nullptr};
-        return new QtBackend(argc, argv);
-    }();
-    return *qt;
-}
 
 class QtDriver : public InputDriver {
   public:

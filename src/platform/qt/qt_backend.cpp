@@ -8,6 +8,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFont>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
@@ -387,6 +388,20 @@ QtBackend::~QtBackend() {
     }
     widgets_.clear();
     if (g_qt == this) g_qt = nullptr;
+}
+
+std::u32string QtBackend::MissingCharacters(std::string_view text) const {
+    const QFontMetrics metrics(ProgramFont());
+    std::u32string missing;
+    for (char32_t c : QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toUcs4()) {
+        if (c <= 0x20 || c == 0x7F) continue;
+        if (!metrics.inFontUcs4(c) && missing.find(c) == std::u32string::npos) missing += c;
+    }
+    return missing;
+}
+
+std::string QtBackend::FontFamily() const {
+    return QFontInfo(ProgramFont()).family().toStdString();
 }
 
 void QtBackend::EnableCloseOnSignals() {

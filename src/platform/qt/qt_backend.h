@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "platform/cursor_picture.h"
 #include "platform/host_backend.h"
@@ -41,6 +42,11 @@ class QtBackend : public HostBackend {
     void WindowClosing(WindowId window) override {
         if (closingObserver_) closingObserver_(window);
     }
+
+    // The characters of a text that the program's font cannot draw (blanks and controls aside).
+    std::u32string MissingCharacters(std::string_view text) const;
+    // The family of the program's font as Qt resolved it.
+    std::string FontFamily() const;
 
     // SIGINT and SIGTERM close the first top-level window as a user closing it would.
     void EnableCloseOnSignals();
