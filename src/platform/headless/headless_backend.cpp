@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/dialog.h"
 
 namespace kx::platform {
 namespace {
@@ -134,6 +135,37 @@ bool HeadlessBackend::SetClipboardImage(const Surface& picture) {
     clipboard_ = picture;
     ++clipboardChanges_;
     return true;
+}
+
+void HeadlessBackend::RunModalDialog(WindowId dialog) {
+    const DialogTemplate* t = GetDialogTemplate(dialog);
+    ScriptedDialogAnswer answer;
+    bool answered = t != nullptr && TakeScriptedDialogAnswer(t->id, answer);
+    // Every field is filled as a user would fill it, then the answer's button is pressed; a field
+    // the dialog does not have, or a value that does not fit it, cancels the dialog instead.
+    for (std::size_t i = 0; answered && i < answer.fields.size(); ++i) {
+        if (!DialogFillByName(dialog, answer.fields[i].first, answer.fields[i].second)) {
+            scriptErrors_.push_back("dialog " + std::to_string(t->id) + ": " + answer.fields[i].first + "=" +
+                                    answer.fields[i].second);
+            answered = false;
+        }
+    }
+    if (answered) {
+        if (answer.result == 1)
+            DialogUserEnter(dialog);
+        else if (answer.result == 0)
+            DialogUserEscape(dialog);
+        else
+            DialogUserClick(dialog, answer.result);
+        PumpReadyMessages();
+    }
+    if (!answered && t != nullptr) cancelledDialogs_.push_back(t->id);
+    // Nothing waits for a user: a dialog that is still open is cancelled.
+    if (!DialogEnded(dialog)) {
+        DialogUserEscape(dialog);
+        PumpReadyMessages();
+    }
+    if (!DialogEnded(dialog)) EndDialog(dialog, 0);
 }
 
 bool HeadlessBackend::PrintDefaults(PrintSetup& setup) {

@@ -72,9 +72,15 @@ class HeadlessBackend : public HostBackend {
     int MessageBox(WindowId owner, std::string_view text, std::string_view caption, unsigned flags) override;
     bool KeyDown(int virtualKey) override;
     bool SetClipboardImage(const Surface& picture) override;
+    void RunModalDialog(WindowId dialog) override;
     bool PrintDefaults(PrintSetup& setup) override;
     bool PrintDialog(WindowId owner, PrintSetup& setup) override;
     int PrintPicture(const PrintSetup& setup, const PrintJob& job) override;
+
+    // ---- dialogs ----
+    // The dialogs (template numbers) that found no answer, or an answer that did not fit, and were
+    // cancelled.
+    const std::vector<int>& CancelledDialogs() const { return cancelledDialogs_; }
 
     // ---- clipboard and printer ----
     const Surface& ClipboardImage() const { return clipboard_; }
@@ -143,6 +149,7 @@ class HeadlessBackend : public HostBackend {
     int RunLine(const std::string& line);
     void ReadDescriptor(bool block, int timeoutMs);
 
+    std::vector<int> cancelledDialogs_;
     Surface clipboard_;
     int clipboardChanges_ = 0;
     bool printerAvailable_ = false;

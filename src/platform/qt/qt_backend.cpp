@@ -2,6 +2,18 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTabBar>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
@@ -39,6 +51,7 @@
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/dialog.h"
 #include "platform/surface.h"
 
 namespace kx::platform {
@@ -365,6 +378,190 @@ class QtHostWidget : public QWidget {
     WindowId id_;
 };
 
+// ---- a dialog on its template ----------------------------------------------------------------
+
+namespace {
+
+// A number field whose arrows ask the dialog procedure instead of stepping by themselves.
+class QtNumberField : public QDoubleSpinBox {
+  public:
+    QtNumberField(QWidget* parent, std::function<void(int)> onStep) : QDoubleSpinBox(parent), onStep_(std::move(onStep)) {}
+    void stepBy(int steps) override { onStep_(steps); }
+
+  protected:
+    StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
+
+  private:
+    std::function<void(int)> onStep_;
+};
+
+QString Q(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+class QtDialogWidget : public QDialog {
+  public:
+    QtDialogWidget(WindowId id, QWidget* owner) : QDialog(owner), id_(id) {
+        const DialogTemplate* t = GetDialogTemplate(id);
+        setWindowTitle(Q(GetWindowText(id)));
+        setFixedSize(t->width, t->height);
+        for (const ControlTemplate& c : t->controls) Make(c);
+        for (const ControlTemplate& c : t->controls) Show(c.id);
+    }
+    void Show(int id) {
+        auto it = widgets_.find(id);
+        if (it == widgets_.end()) return;
+        QWidget* w = it->second;
+        const QSignalBlocker block(w);
+        w->setEnabled(IsDlgItemEnabled(id_, id));
+        const QString text = Q(GetDlgItemText(id_, id));
+        if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            if (e->text() != text) e->setText(text);
+        } else if (auto* n = dynamic_cast<QtNumberField*>(w)) {
+            double v = 0.0;
+            if (GetDlgItemNumber(id_, id, v)) n->setValue(v);
+        } else if (auto* b = qobject_cast<QCheckBox*>(w)) {
+            b->setText(text);
+            b->setChecked(IsDlgButtonChecked(id_, id));
+        } else if (auto* r = qobject_cast<QRadioButton*>(w)) {
+            r->setText(text);
+            r->setChecked(IsDlgButtonChecked(id_, id));
+        } else if (auto* l = qobject_cast<QListWidget*>(w)) {
+            l->clear();
+            for (int i = 0; i < GetDlgItemCount(id_, id); ++i) l->addItem(Q(GetDlgItemString(id_, id, i)));
+            l->setCurrentRow(GetDlgItemSelection(id_, id));
+        } else if (auto* cb = qobject_cast<QComboBox*>(w)) {
+            cb->clear();
+            for (int i = 0; i < GetDlgItemCount(id_, id); ++i) cb->addItem(Q(GetDlgItemString(id_, id, i)));
+            cb->setCurrentIndex(GetDlgItemSelection(id_, id));
+        } else if (auto* tb = qobject_cast<QTabBar*>(w)) {
+            while (tb->count() > 0) tb->removeTab(0);
+            for (int i = 0; i < GetDlgItemCount(id_, id); ++i) tb->addTab(Q(GetDlgItemString(id_, id, i)));
+            tb->setCurrentIndex(GetDlgItemSelection(id_, id));
+        } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+            g->setTitle(text);
+        } else if (auto* lab = qobject_cast<QLabel*>(w)) {
+            lab->setText(text);
+        } else if (auto* pb = qobject_cast<QPushButton*>(w)) {
+            if (swatches_.count(id) != 0) {
+                const Colour c = GetDlgItemColour(id_, id);
+                pb->setStyleSheet(QStringLiteral("background-color: rgb(%1,%2,%3)")
+                                      .arg(ColourRed(c))
+                                      .arg(ColourGreen(c))
+                                      .arg(ColourBlue(c)));
+            } else {
+                pb->setText(text);
+            }
+        }
+    }
+    // The user's Escape and the window's close button cancel through the dialog procedure.
+    void reject() override { Later([d = id_] { DialogUserEscape(d); }); }
+
+  protected:
+    void closeEvent(QCloseEvent* e) override {
+        e->ignore();
+        reject();
+    }
+
+  private:
+    void Later(std::function<void()> action) {
+        if (g_qt != nullptr) {
+            g_qt->Defer(std::move(action));
+            g_qt->WakeUp();
+        }
+    }
+    void Make(const ControlTemplate& c) {
+        QWidget* w = nullptr;
+        const int id = c.id;
+        const WindowId d = id_;
+        switch (c.kind) {
+            case ControlKind::label:
+                w = new QLabel(this);
+                break;
+            case ControlKind::edit: {
+                auto* e = new QLineEdit(this);
+                QObject::connect(e, &QLineEdit::textEdited, [this, d, id](const QString& t) {
+                    Later([d, id, text = t.toStdString()] { DialogUserSetText(d, id, text); });
+                });
+                w = e;
+                break;
+            }
+            case ControlKind::number: {
+                auto* n = new QtNumberField(this, [this, d, id](int steps) { Later([d, id, steps] { DialogUserSpin(d, id, steps); }); });
+                n->setDecimals(c.decimals);
+                n->setRange(c.maximum > c.minimum ? c.minimum : -1e12, c.maximum > c.minimum ? c.maximum : 1e12);
+                n->setKeyboardTracking(true);
+                QObject::connect(n->findChild<QLineEdit*>(), &QLineEdit::textEdited, [this, d, id](const QString& t) {
+                    Later([d, id, text = t.toStdString()] { DialogUserSetText(d, id, text); });
+                });
+                w = n;
+                break;
+            }
+            case ControlKind::button:
+            case ControlKind::defaultButton:
+            case ControlKind::swatch: {
+                auto* b = new QPushButton(this);
+                b->setAutoDefault(false);
+                if (c.kind == ControlKind::defaultButton) b->setDefault(true);
+                if (c.kind == ControlKind::swatch) swatches_[id] = true;
+                QObject::connect(b, &QPushButton::clicked, [this, d, id] { Later([d, id] { DialogUserClick(d, id); }); });
+                w = b;
+                break;
+            }
+            case ControlKind::checkBox: {
+                auto* b = new QCheckBox(this);
+                QObject::connect(b, &QCheckBox::clicked, [this, d, id] { Later([d, id] { DialogUserClick(d, id); }); });
+                w = b;
+                break;
+            }
+            case ControlKind::radio: {
+                auto* b = new QRadioButton(this);
+                b->setAutoExclusive(false);  // the host keeps the groups
+                QObject::connect(b, &QRadioButton::clicked, [this, d, id] { Later([d, id] { DialogUserClick(d, id); }); });
+                w = b;
+                break;
+            }
+            case ControlKind::list: {
+                auto* l = new QListWidget(this);
+                QObject::connect(l, &QListWidget::currentRowChanged, [this, d, id](int row) {
+                    Later([d, id, row] { DialogUserSelect(d, id, row); });
+                });
+                w = l;
+                break;
+            }
+            case ControlKind::combo: {
+                auto* cb = new QComboBox(this);
+                QObject::connect(cb, QOverload<int>::of(&QComboBox::activated), [this, d, id](int i) {
+                    Later([d, id, i] { DialogUserSelect(d, id, i); });
+                });
+                w = cb;
+                break;
+            }
+            case ControlKind::group:
+                w = new QGroupBox(this);
+                break;
+            case ControlKind::tabs: {
+                auto* tb = new QTabBar(this);
+                QObject::connect(tb, &QTabBar::tabBarClicked, [this, d, id](int i) {
+                    Later([d, id, i] { DialogUserSelect(d, id, i); });
+                });
+                w = tb;
+                break;
+            }
+        }
+        w->setObjectName(QString::fromUtf8(c.name));
+        w->setGeometry(c.x, c.y, c.width, c.height);
+        if (c.kind == ControlKind::group) w->lower();
+        widgets_[id] = w;
+    }
+
+    WindowId id_;
+    std::map<int, QWidget*> widgets_;
+    std::map<int, bool> swatches_;
+};
+
 // ---- the back end ----------------------------------------------------------------------------
 
 QtBackend::QtBackend(int& argc, char** argv) {
@@ -446,11 +643,13 @@ Rect QtBackend::FrameInsets(unsigned style, bool hasMenu) {
 }
 
 QWidget* QtBackend::WidgetOf(WindowId window) const {
+    if (auto d = dialogs_.find(window); d != dialogs_.end()) return d->second;
     auto it = widgets_.find(window);
     return it == widgets_.end() ? nullptr : it->second;
 }
 
 void QtBackend::WindowCreated(WindowId window) {
+    if (IsDialogClassWindow(window)) return;  // shown as a dialog once its template is known
     if (firstTopLevel_ == NO_WINDOW && GetParent(window) == NO_WINDOW) firstTopLevel_ = window;
     QWidget* owner = WidgetOf(GetParent(window));
     auto* widget = new QtHostWidget(window, owner);
@@ -461,6 +660,12 @@ void QtBackend::WindowCreated(WindowId window) {
 }
 
 void QtBackend::WindowDestroyed(WindowId window) {
+    if (auto d = dialogs_.find(window); d != dialogs_.end()) {
+        d->second->hide();
+        d->second->deleteLater();
+        dialogs_.erase(d);
+        return;
+    }
     auto it = widgets_.find(window);
     if (it == widgets_.end()) return;
     QtHostWidget* widget = it->second;
@@ -497,7 +702,34 @@ void QtBackend::Sync(WindowId window) {
 }
 
 void QtBackend::WindowChanged(WindowId window) {
+    if (auto d = dialogs_.find(window); d != dialogs_.end()) {
+        d->second->setWindowTitle(QString::fromUtf8(GetWindowText(window).c_str()));
+        d->second->setVisible(IsWindowVisible(window) || d->second->isModal());
+        return;
+    }
     Sync(window);
+}
+
+void QtBackend::DialogCreated(WindowId dialog) {
+    auto* widget = new QtDialogWidget(dialog, WidgetOf(GetParent(dialog)));
+    dialogs_[dialog] = widget;
+}
+
+void QtBackend::DialogControlChanged(WindowId dialog, int id) {
+    if (auto d = dialogs_.find(dialog); d != dialogs_.end()) d->second->Show(id);
+}
+
+void QtBackend::RunModalDialog(WindowId dialog) {
+    auto d = dialogs_.find(dialog);
+    if (d == dialogs_.end()) {
+        EndDialog(dialog, 0);
+        return;
+    }
+    d->second->setWindowModality(Qt::ApplicationModal);
+    d->second->show();
+    RunModalLoop([dialog] { return DialogEnded(dialog); });
+    if (!DialogEnded(dialog)) EndDialog(dialog, 0);  // the program is quitting
+    if (auto again = dialogs_.find(dialog); again != dialogs_.end()) again->second->hide();
 }
 
 void QtBackend::WindowInvalidated(WindowId) {}
@@ -570,6 +802,11 @@ void QtBackend::NoteActivation(WindowId window) {
 }
 
 void QtBackend::ApplyPlacements() {
+    while (!deferred_.empty()) {
+        std::function<void()> action = std::move(deferred_.front());
+        deferred_.pop_front();
+        action();
+    }
     // Each change goes to the host as the user made it; the host's answers may change the table.
     while (!placementPending_.empty()) {
         const WindowId window = placementPending_.begin()->first;
