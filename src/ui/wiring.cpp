@@ -21,6 +21,7 @@
 #include "model/services.h"
 #include "model/work_grid.h"
 #include "nc/nc_reset.h"
+#include "platform/process.h"
 #include "ui/batch.h"
 #include "ui/command_line.h"
 #include "ui/file_dialogs.h"
@@ -56,7 +57,7 @@ const std::vector<AwaitingFeature> kAwaitingSeams = {
       "PlaySoundFromMemory", "StopSound"}},
     {"dialogs on templates (the script answers them meanwhile)", {"g_appServices.createCommandMenu"}},
     {"external editors and viewers",
-     {"g_appServices.closeEditor", "g_appServices.shellOpen", "g_serviceHooks.editorFollowLine",
+     {"g_appServices.closeEditor", "g_serviceHooks.editorFollowLine",
       "g_serviceHooks.editorJumpToLine", "g_runHooks.editorJumpToLine", "g_runHooks.editorFollowLine",
       "g_runHooks.openWithProgram", "OpenNcInEditor"}},
     {"settings written back and definition files re-read",
@@ -122,6 +123,11 @@ void ShowCursorResource(int resource) {
         platform::SetCursor(platform::IDC_ARROW);
     else
         platform::SetCursor(resource);
+}
+
+// Help pages and pictures open in the desktop's program for them.
+void ShellOpenService(const std::string& target) {
+    platform::OpenWithAssociatedProgram(target);
 }
 
 // A new tool file invalidates the contact record's tool.
@@ -265,6 +271,7 @@ void InstallServices() {
     InstallStatusPanel();
     InstallKeyboard();
     InstallPrintAndDrop(ResolveShortcut);
+    g_appServices.shellOpen = ShellOpenService;
     display::g_showCursorHook = ShowCursorResource;
     // The NC interpreter's records that the controller file reader resets.
     InstallNcHooks();

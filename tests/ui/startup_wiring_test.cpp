@@ -50,8 +50,8 @@ TEST(StartupWiring, EveryBuiltServiceIsInstalledAndEveryOtherWaitsForANamedFeatu
     // colour, STL outline), run control (three progress calls, title, alarms, boxes, log), the
     // tool reselection, the contact reset, the subprogram reset, command line, batch, three file
     // dialogs and the dialog runner, the status panel (the paint's and five of the run's), the
-    // view's cursors, the keyboard, the dropped files.
-    EXPECT_EQ(installed, 31);
+    // view's cursors, the keyboard, the dropped files, opening with the desktop's program.
+    EXPECT_EQ(installed, 32);
 }
 
 // What the window showed when the user closed it, with the state the picture was made from.
