@@ -14,20 +14,11 @@
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/close_signals.h"
 #include "platform/dialog.h"
 
 namespace kx::platform {
 namespace {
-
-int g_signalPipe[2] = {-1, -1};
-
-void OnCloseSignal(int) {
-    const char byte = 1;
-    if (g_signalPipe[1] >= 0) {
-        const ssize_t ignored = write(g_signalPipe[1], &byte, 1);
-        (void)ignored;
-    }
-}
 
 void Drain(int fd) {
     char buffer[64];
@@ -238,16 +229,8 @@ void HeadlessBackend::SetScriptDescriptor(int fd) {
 
 void HeadlessBackend::EnableCloseOnSignals() {
     if (signalsEnabled_) return;
-    if (g_signalPipe[0] < 0) {
-        if (pipe2(g_signalPipe, O_NONBLOCK | O_CLOEXEC) != 0) return;
-    }
-    struct sigaction action {};
-    action.sa_handler = OnCloseSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    signalsEnabled_ = true;
+    signalFd_ = CloseSignalDescriptor();
+    signalsEnabled_ = signalFd_ >= 0;
 }
 
 void HeadlessBackend::WakeUp() {
@@ -462,9 +445,9 @@ bool HeadlessBackend::WaitForEvents(std::int64_t deadlineMs) {
             scriptSlot = count;
             fds[count++] = {scriptFd_, POLLIN, 0};
         }
-        if (signalsEnabled_ && g_signalPipe[0] >= 0) {
+        if (signalsEnabled_) {
             signalSlot = count;
-            fds[count++] = {g_signalPipe[0], POLLIN, 0};
+            fds[count++] = {signalFd_, POLLIN, 0};
         }
         if (wakeFd_ >= 0) {
             wakeSlot = count;
@@ -482,7 +465,7 @@ bool HeadlessBackend::WaitForEvents(std::int64_t deadlineMs) {
         }
         if (ready == 0) return true;  // the deadline came
         if (signalSlot >= 0 && (fds[signalSlot].revents & POLLIN)) {
-            Drain(g_signalPipe[0]);
+            DrainCloseSignals();
             if (target_ != NO_WINDOW) PostMessage(target_, WM_CLOSE, 0, 0);
             return true;
         }

@@ -172,6 +172,7 @@ class HeadlessBackend : public HostBackend {
     std::vector<std::string> scriptErrors_;
     std::int64_t scriptResumeAt_ = -1;
     int scriptFd_ = -1;
+    int signalFd_ = -1;
     int wakeFd_ = -1;
     bool signalsEnabled_ = false;
     WindowId target_ = NO_WINDOW;

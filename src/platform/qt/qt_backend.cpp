@@ -42,15 +42,13 @@
 #include <QWheelEvent>
 #include <QWidget>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <chrono>
+#include <type_traits>
 #include <clocale>
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/close_signals.h"
 #include "platform/dialog.h"
 #include "platform/surface.h"
 
@@ -184,16 +182,6 @@ std::int64_t SteadyMicros() {
         .count();
 }
 
-int g_signalPipe[2] = {-1, -1};
-
-void OnCloseSignal(int) {
-    const char byte = 1;
-    if (g_signalPipe[1] >= 0) {
-        const ssize_t ignored = write(g_signalPipe[1], &byte, 1);
-        (void)ignored;
-    }
-}
-
 // A frame of the screen: drawing is shown at least this often during a long job.
 constexpr std::int64_t kFrameMicros = 16000;
 
@@ -213,9 +201,11 @@ class QtHostWidget : public QWidget {
     QMenuBar* bar = nullptr;
     int top = 0;  // the image starts below the menu bar
 
-    void FillMenu(QMenu* menu, MenuId model) {
-        for (QMenu* child : menu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) child->deleteLater();
-        menu->clear();
+    // The items of a menu model into a Qt menu or menu bar; a separator on the bar is left out.
+    template <typename Target>
+    void AddMenuItems(Target* target, MenuId model) {
+        for (QMenu* child : target->template findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) child->deleteLater();
+        target->clear();
         const int count = GetMenuItemCount(model);
         for (int i = 0; i < count; ++i) {
             const MenuItem* item = FindMenuItem(model, static_cast<unsigned>(i), MF_BYPOSITION);
@@ -223,14 +213,14 @@ class QtHostWidget : public QWidget {
             const QString text = QString::fromUtf8(item->text.c_str());
             const bool enabled = (item->flags & (MF_GRAYED | MF_DISABLED)) == 0;
             if (item->flags & MF_SEPARATOR) {
-                menu->addSeparator();
+                if constexpr (std::is_same_v<Target, QMenu>) target->addSeparator();
             } else if (item->flags & MF_POPUP) {
-                auto* sub = new QMenu(text, menu);
+                auto* sub = new QMenu(text, target);
                 sub->setEnabled(enabled);
-                menu->addMenu(sub);
+                target->addMenu(sub);
                 AttachPopup(sub, item->submenu);
             } else {
-                QAction* action = menu->addAction(text);
+                QAction* action = target->addAction(text);
                 action->setEnabled(enabled);
                 if (item->flags & MF_CHECKED) {
                     action->setCheckable(true);
@@ -246,11 +236,11 @@ class QtHostWidget : public QWidget {
 
     // A popup takes its items from the model each time it opens, so checks and greying are current.
     void AttachPopup(QMenu* popup, MenuId model) {
-        FillMenu(popup, model);
+        AddMenuItems(popup, model);
         const WindowId window = id_;
         QObject::connect(popup, &QMenu::aboutToShow, popup, [this, popup, model, window] {
             PostMessage(window, WM_MENUSELECT, 0, 0);
-            FillMenu(popup, model);
+            AddMenuItems(popup, model);
         });
     }
 
@@ -263,28 +253,7 @@ class QtHostWidget : public QWidget {
             return;
         }
         if (bar == nullptr) bar = new QMenuBar(this);
-        for (QMenu* child : bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) child->deleteLater();
-        bar->clear();
-        const int count = GetMenuItemCount(model);
-        for (int i = 0; i < count; ++i) {
-            const MenuItem* item = FindMenuItem(model, static_cast<unsigned>(i), MF_BYPOSITION);
-            if (item == nullptr) continue;
-            const QString text = QString::fromUtf8(item->text.c_str());
-            const bool enabled = (item->flags & (MF_GRAYED | MF_DISABLED)) == 0;
-            if (item->flags & MF_POPUP) {
-                auto* sub = new QMenu(text, bar);
-                sub->setEnabled(enabled);
-                bar->addMenu(sub);
-                AttachPopup(sub, item->submenu);
-            } else if (!(item->flags & MF_SEPARATOR)) {
-                QAction* action = bar->addAction(text);
-                action->setEnabled(enabled);
-                const unsigned command = item->id;
-                const WindowId window = id_;
-                QObject::connect(action, &QAction::triggered,
-                                 [window, command] { PostMessage(window, WM_COMMAND, command, 0); });
-            }
-        }
+        AddMenuItems(bar, model);
         top = g_qt != nullptr ? g_qt->FrameInsets(0, true).top : bar->sizeHint().height();
         bar->setGeometry(0, 0, width(), top);
         bar->show();
@@ -603,20 +572,13 @@ std::string QtBackend::FontFamily() const {
 
 void QtBackend::EnableCloseOnSignals() {
     if (signalNotifier_ != nullptr) return;
-    if (g_signalPipe[0] < 0 && pipe2(g_signalPipe, O_NONBLOCK | O_CLOEXEC) != 0) return;
-    signalNotifier_ = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
+    const int fd = CloseSignalDescriptor();
+    if (fd < 0) return;
+    signalNotifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
     QObject::connect(signalNotifier_.get(), &QSocketNotifier::activated, [this] {
-        char buffer[16];
-        while (read(g_signalPipe[0], buffer, sizeof buffer) > 0) {
-        }
+        DrainCloseSignals();
         if (firstTopLevel_ != NO_WINDOW) PostMessage(firstTopLevel_, WM_CLOSE, 0, 0);
     });
-    struct sigaction action {};
-    action.sa_handler = OnCloseSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
 }
 
 void QtBackend::SetCursorPictures(std::span<const CursorPicture> pictures) {
