@@ -9,7 +9,6 @@ void SetModeCursor(WindowId) {}
 
 void OpenNcInEditor(WindowId) {}
 
-void PrintViewCommand(WindowId) {}
 void RunModifierPlugin(WindowId, int, LParam) {}
 
 void StartFastRun(WindowId, unsigned, LParam) {}
@@ -20,12 +19,6 @@ void DrawMarkerLinesCommand(WindowId, bool) {}
 void DrawToolOutlineAtControlPoint(WindowId) {}
 void DrawAxisTriad(WindowId) {}
 
-void DrawInfoPanel(WindowId) {}
-void DrawStopModeButtons(WindowId) {}
-void RedrawButtonCell(WindowId, int) {}
-void RedrawPitchCell(WindowId) {}
-void DrawControlPointCells(WindowId, int) {}
-void DrawEditPointCells(WindowId) {}
 
 void PlaySoundFromMemory(const char*) {}
 void StopSound() {}

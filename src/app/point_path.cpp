@@ -8,6 +8,7 @@
 #include "app/awaiting_features.h"
 #include "app/main_window.h"
 #include "app/output_files.h"
+#include "app/status_panel.h"
 #include "definitions/controller_file.h"
 #include "definitions/settings.h"
 #include "display/lattice.h"

@@ -19,7 +19,8 @@ namespace kx::test {
 
 // Starts program in folder (with its trailing "/") with the arguments, standard input from the
 // file input, standard output and error into "out.txt" of the folder. environment holds NAME=VALUE
-// entries added to the program's environment. A fileSizeLimit above 0 caps every file the program
+// entries added to the program's environment; the program runs on its headless back end unless an
+// entry names another (KIRVEX_BACKEND=qt). A fileSizeLimit above 0 caps every file the program
 // writes at that many bytes (a write beyond it fails, as on a full disk, instead of ending the
 // program). Answers the child's process id, or -1.
 inline pid_t StartProgramIn(const std::string& folder, const std::string& program,
@@ -35,6 +36,9 @@ inline pid_t StartProgramIn(const std::string& folder, const std::string& progra
     argv.push_back(nullptr);
     std::vector<std::string> envStrings;
     for (char** e = environ; *e != nullptr; ++e) envStrings.emplace_back(*e);
+    bool backendGiven = false;
+    for (const std::string& e : environment) backendGiven = backendGiven || e.starts_with("KIRVEX_BACKEND=");
+    if (!backendGiven) envStrings.emplace_back("KIRVEX_BACKEND=headless");
     envStrings.insert(envStrings.end(), environment.begin(), environment.end());
     std::vector<char*> envp;
     for (std::string& e : envStrings) envp.push_back(e.data());
