@@ -1,0 +1,320 @@
+// The set-up of the whole-segment sweep, its straight moves at constant Z and the holder zones of
+// its full cut rule. Ball moves with a change of Z are in sweep_ball_ramp.cpp, arcs in
+// sweep_arcs.cpp.
+//
+// A straight move at constant Z cuts the band of half-width R along the segment (the cells whose
+// projection falls on it) and the half-disc of radius R around the end point, each cell at the
+// profile of its distance from the path: where the underside rises with the distance from the
+// axis, that is the lowest height the underside reaches over the cell during the move. The disc
+// around the start point belongs to the move before.
+
+#include "cutting/segment_sweep.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "cutting/band_kernel.h"
+#include "cutting/cut_position.h"
+#include "cutting/cut_results.h"
+#include "cutting/sweep_cut.h"
+#include "cutting/tool_profile.h"
+#include "definitions/controller_file.h"
+#include "definitions/current_tool.h"
+#include "definitions/define_settings.h"
+#include "definitions/settings.h"
+#include "definitions/tool_settings.h"
+#include "model/services.h"
+#include "model/work_grid.h"
+
+namespace kx {
+
+SweepMove g_sweepMove;
+double g_sweepStart[3] = {0, 0, 0};
+double g_sweepEnd[3] = {0, 0, 0};
+
+namespace sweep {
+
+void ToGridFrame(const double machine[3], double out[3]) {
+    const AxisOrientation& o = g_axisOrientation;
+    const int ix = std::clamp(o.axes[0], 0, 2);
+    const int iy = std::clamp(o.axes[1], 0, 2);
+    const int iz = std::clamp(o.axes[2], 0, 2);
+    out[ix] = machine[ix] + g_workOffset[ix] - g_gridOrigin[0];
+    out[iy] = machine[iy] + g_workOffset[iy] - g_gridOrigin[1];
+    out[iz] = machine[iz] + g_workOffset[iz] - static_cast<double>(g_currentTool.shift);
+}
+
+float Underside(double tipZ, double cornerCentreZ, double r2) {
+    const ToolProfile& p = g_toolProfile;
+    if (r2 <= p.bottomRadiusSq || r2 <= p.cornerOuterRadiusSq || r2 <= p.cuttingRadiusSq)
+        return static_cast<float>(CutterUndersideSq(p, tipZ, cornerCentreZ, r2));
+    return ToolUndersideAtRadiusSq(p, tipZ, cornerCentreZ, r2);
+}
+
+void Cutter::HolderZone(std::int64_t idx, int col, int row, float h, double d2) {
+    if (arborCheck < ARBOR_CHECK_YES) {
+        attr[idx] |= CELL_MARK;
+        return;
+    }
+    MarkInterferenceCells(attr, nx, lastCol, lastRow, idx, col, row);
+    if (d2 <= neckRadiusSq) {
+        hitTaper = 1;
+    } else if (d2 <= holderRadiusSq) {
+        hitArbor = 1;
+    }
+    g_paintState = PAINT_SOME;
+    const double d = std::sqrt(d2);
+    ContactExtent& c = g_contact;
+    c.toolNo = g_currentToolNo;
+    if (d < c.minDistance) {
+        c.minDistance = d;
+        c.minHeight = static_cast<double>(h) - tipZ;
+    }
+    if (d > c.maxDistance) {
+        c.maxDistance = d;
+        c.maxHeight = static_cast<double>(h) - tipZ;
+    }
+    for (int a = 0; a < 3; ++a) c.controlPoint[a] = g_controlPoint[a];
+}
+
+}  // namespace sweep
+
+namespace {
+
+using sweep::CellRange;
+using sweep::Cutter;
+using sweep::Frame;
+using sweep::Underside;
+
+// The footprint radius of a constant-Z move: out to the highest holder stage that reaches below
+// the model top when the holder is checked and cut with, else the neck (checked) or the cutter.
+double SweepFootprintRadius(double tipZ) {
+    const ToolEnvelope& e = g_toolEnvelope;
+    const int mode = g_arborCheckMode;
+    if (e.holderPresent && mode >= ARBOR_CHECK_CUT) {
+        const int count = std::clamp(e.holderCount, 0, kArborStages);
+        for (int i = count; i >= 1; --i) {
+            if (!(tipZ + e.holderStageHeight[static_cast<std::size_t>(i - 1)] < g_modelMax[2])) continue;
+            const bool cone = e.holderForm == ARBOR_FORM_ARBOR3 && i - 1 < kArborStages &&
+                              e.holderStageFlags[static_cast<std::size_t>(i - 1)] != 0;
+            return e.holderStageRadius[static_cast<std::size_t>(cone ? i + 1 : i)];
+        }
+    }
+    return mode >= ARBOR_CHECK_CUT ? e.neckRadius : e.cuttingRadius;
+}
+
+// No X motion: the columns of the band across the move, each at the profile of its distance from
+// the path, with the end disc beyond the end row.
+void SweepAlongY(Cutter& c, const Frame& f, int firstCol, int lastCol) {
+    const double* S = f.S;
+    const double* E = f.E;
+    const bool down = E[1] <= S[1];
+    int firstRow = 0, lastRow = 0;
+    if (!(down ? CellRange(E[1] - f.R, S[1], f.k, f.ny, firstRow, lastRow)
+               : CellRange(S[1], E[1] + f.R, f.k, f.ny, firstRow, lastRow)))
+        return;
+    for (int col = firstCol; col <= lastCol; ++col) {
+        const double a = S[0] - col * f.pitch;
+        const double a2 = a * a;
+        if (a2 > f.R2) continue;
+        const float zCol = Underside(S[2], f.zc, a2);
+        const int step = down ? -1 : 1;
+        const int from = down ? lastRow : firstRow;
+        const int to = down ? firstRow : lastRow;
+        for (int row = from; row != to + step; row += step) {
+            const double y = row * f.pitch;
+            const bool beyond = down ? y < E[1] : y > E[1];
+            if (!beyond) {
+                c.Cell(col, row, zCol, a2);
+                continue;
+            }
+            const double d2 = (E[1] - y) * (E[1] - y) + a2;
+            if (d2 > f.R2) break;  // the disc is convex: the rest of the column lies outside too
+            c.Cell(col, row, Underside(S[2], f.zc, d2), d2);
+        }
+    }
+}
+
+// No Y motion: the same with the axes exchanged.
+void SweepAlongX(Cutter& c, const Frame& f, int firstRow, int lastRow) {
+    const double* S = f.S;
+    const double* E = f.E;
+    const bool left = E[0] <= S[0];
+    int firstCol = 0, lastCol = 0;
+    if (!(left ? CellRange(E[0] - f.R, S[0], f.k, f.nx, firstCol, lastCol)
+               : CellRange(S[0], E[0] + f.R, f.k, f.nx, firstCol, lastCol)))
+        return;
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const double b = S[1] - row * f.pitch;
+        const double b2 = b * b;
+        if (b2 > f.R2) continue;
+        const float zRow = Underside(S[2], f.zc, b2);
+        const int step = left ? -1 : 1;
+        const int from = left ? lastCol : firstCol;
+        const int to = left ? firstCol : lastCol;
+        for (int col = from; col != to + step; col += step) {
+            const double x = col * f.pitch;
+            const bool beyond = left ? x < E[0] : x > E[0];
+            if (!beyond) {
+                c.Cell(col, row, zRow, b2);
+                continue;
+            }
+            const double d2 = (E[0] - x) * (E[0] - x) + b2;
+            if (d2 > f.R2) break;
+            c.Cell(col, row, Underside(S[2], f.zc, d2), d2);
+        }
+    }
+}
+
+// Any other direction: the band along the segment (projection parameter in (0, 1]) and the end
+// half-disc; the start half-disc is not in the box.
+void SweepDiagonal(Cutter& c, const Frame& f) {
+    const double* S = f.S;
+    const double* E = f.E;
+    const double dx = E[0] - S[0];
+    const double dy = E[1] - S[1];
+    const double L2 = dx * dx + dy * dy;
+    const double L = std::sqrt(L2);
+    if (!(L >= 0.0001)) return;
+    const double p1x = S[0] + f.R * dy / L, p1y = S[1] - f.R * dx / L;
+    const double p2x = S[0] - f.R * dy / L, p2y = S[1] + f.R * dx / L;
+    const double x0 = (E[0] <= S[0]) ? E[0] - f.R : std::min(p1x, p2x);
+    const double x1 = (E[0] <= S[0]) ? std::max(p1x, p2x) : E[0] + f.R;
+    const double y0 = (E[1] <= S[1]) ? E[1] - f.R : std::min(p1y, p2y);
+    const double y1 = (E[1] <= S[1]) ? std::max(p1y, p2y) : E[1] + f.R;
+    int firstCol = 0, lastCol = 0, firstRow = 0, lastRow = 0;
+    if (!CellRange(x0, x1, f.k, f.nx, firstCol, lastCol) || !CellRange(y0, y1, f.k, f.ny, firstRow, lastRow)) return;
+    const float tipZ = static_cast<float>(S[2]);
+    const double tMax = (f.R + L) / L;
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const double y = row * f.pitch;
+        const float* zRow = c.z + static_cast<std::int64_t>(row) * c.nx;
+        bool inside = false;
+        for (int col = firstCol; col <= lastCol; ++col) {
+            // Nothing stands lower than the tip: such a cell is never cut.
+            if (zRow[col] <= tipZ) continue;
+            const double x = col * f.pitch;
+            const double t = ((x - S[0]) * dx + (y - S[1]) * dy) / L2;
+            float h;
+            double d2;
+            if (t <= 0.0) {
+                if (inside) break;
+                continue;
+            }
+            if (t <= 1.0) {
+                const double q = std::fabs((S[0] - x) * dy - (S[1] - y) * dx) / L;
+                if (q > f.R) {
+                    if (inside) break;
+                    continue;
+                }
+                d2 = q * q;
+                h = Underside(E[2], f.zc, d2);
+            } else {
+                d2 = (x - E[0]) * (x - E[0]) + (y - E[1]) * (y - E[1]);
+                if (t > tMax || d2 > f.R2) {
+                    if (inside) break;
+                    continue;
+                }
+                h = Underside(E[2], f.zc, d2);
+            }
+            inside = true;
+            c.Cell(col, row, h, d2);
+        }
+    }
+}
+
+// A straight move at constant Z, by its direction.
+void SweepLevel(Cutter& c, const Frame& f) {
+    const double* S = f.S;
+    const double* E = f.E;
+    if (E[0] == S[0]) {
+        int firstCol = 0, lastCol = 0;
+        if (CellRange(S[0] - f.R, S[0] + f.R, f.k, f.nx, firstCol, lastCol)) SweepAlongY(c, f, firstCol, lastCol);
+    } else if (E[1] == S[1]) {
+        int firstRow = 0, lastRow = 0;
+        if (CellRange(S[1] - f.R, S[1] + f.R, f.k, f.ny, firstRow, lastRow)) SweepAlongX(c, f, firstRow, lastRow);
+    } else {
+        SweepDiagonal(c, f);
+    }
+}
+
+}  // namespace
+
+int SweepSegment(float* z, std::uint8_t* attr, std::int32_t* lines, int nx, int ny, int lastCol, int lastRow,
+                 double pitch, int runMode) {
+    SweepMove& m = g_sweepMove;
+    Frame f;
+    sweep::ToGridFrame(m.startM, f.S);
+    sweep::ToGridFrame(m.endM, f.E);
+    for (int a = 0; a < 3; ++a) {
+        g_sweepStart[a] = f.S[a];
+        g_sweepEnd[a] = f.E[a];
+    }
+    g_cutMoment = 0.0;
+    g_cutVolume = 0.0;
+    g_hitChip = g_hitLength = g_hitBeyondHolder = g_hitTaper = g_hitArbor = 0;
+    g_cutHappened = 0;
+    g_cutMemoryOver = 0;
+    if (runMode == RUN_SKIP) g_dirtyRect = DirtyRect{};
+    const bool arc = m.mode == 2 || m.mode == 3;
+    if (z == nullptr || attr == nullptr || nx < 1 || ny < 1 || !(pitch > 0.0)) {
+        return 0;
+    }
+    BuildCurrentToolProfile();
+    const ToolEnvelope& e = g_toolEnvelope;
+    if ((!arc || g_planeAxes[2] == 2) && f.S[2] == f.E[2]) {
+        f.R = SweepFootprintRadius(f.S[2]);
+        f.R2 = f.R * f.R;
+    }
+    f.zc = f.S[2] + e.cornerCentreHeight;
+    f.pitch = pitch;
+    f.k = 1.0 / pitch;
+    f.nx = nx;
+    f.ny = ny;
+    f.top = g_modelMax[2];
+
+    Cutter c;
+    c.z = z;
+    c.attr = attr;
+    c.lines = lines;
+    c.nx = nx;
+    c.lastCol = lastCol;
+    c.lastRow = lastRow;
+    c.pitch = pitch;
+    c.display = g_noDisplay ? 0 : 1;
+    c.reproject = (runMode == RUN_SKIP && !g_noDisplay) ? 1 : 0;
+    c.pen = g_cutPenCode;
+    c.keepLines = (g_keepCellLines && lines != nullptr) ? 1 : 0;
+    const CutMoveInputs& in = g_cutMoveInputs;
+    c.lineValue = CellLineNumber(in.moveLineNo, in.mainLineNo, in.inSubprogram, in.generated);
+    c.radiusMark = (g_radiusCheckMark && in.offsetAlarmPending) ? 1 : 0;
+    c.rapidMark = (!arc && g_interferenceMode > 0 && (m.mode == 0 || m.feed >= g_rapidFeedrate)) ? 1 : 0;
+    c.arborCheck = g_arborCheckMode;
+    c.cuttingRadiusSq = e.cuttingRadiusSq;
+    c.neckRadiusSq = e.neckRadiusSq;
+    c.holderRadiusSq = e.holderRadiusSq;
+    c.tipZ = f.E[2];
+    c.watchedCell = g_watchedCell;
+    c.watchedHeight = g_watchedCellHeight;
+    c.cutPointFirstOnly = g_cutPointFirstOnly;
+
+    int result = 0;
+    if (arc) {
+        result = sweep::SweepArc(c, f, m);
+    } else if (!(f.S[2] > f.top && f.E[2] > f.top)) {
+        if (f.S[2] != f.E[2]) {
+            result = sweep::SweepBallRamp(c, f);
+        } else {
+            c.holderZones = 1;
+            SweepLevel(c, f);
+        }
+    }
+    if (c.watchedCut) g_watchedCellCut = 1;
+    g_hitTaper = c.hitTaper;
+    g_hitArbor = c.hitArbor;
+    g_cutHappened = c.cut;
+    if (g_cutHappened) g_modelKind = MODEL_GRID;
+    return result;
+}
+
+}  // namespace kx
