@@ -86,6 +86,19 @@ using sweep::Cutter;
 using sweep::Frame;
 using sweep::Underside;
 
+// Coordinates beyond any grid's reach, or that are not numbers, would make the distances of the
+// cells overflow or turn into NaN (which the comparisons of the cut would take as heights): such
+// a move cuts nothing.
+bool Measurable(const SweepMove& m, const Frame& f, bool arc) {
+    constexpr double kReach = 1.0e9;
+    auto ok = [](double v) { return std::fabs(v) < kReach; };
+    for (int a = 0; a < 3; ++a) {
+        if (!ok(f.S[a]) || !ok(f.E[a])) return false;
+        if (arc && (!ok(m.centreM[a]) || !(std::fabs(m.u0[a]) <= 1.0))) return false;
+    }
+    return !arc || (ok(m.r0) && ok(m.r1) && m.angle >= 0.0 && m.angle <= 7.0);
+}
+
 // The footprint radius of a constant-Z move: out to the highest holder stage that reaches below
 // the model top when the holder is checked and cut with, else the neck (checked) or the cutter.
 double SweepFootprintRadius(double tipZ) {
@@ -257,9 +270,7 @@ int SweepSegment(float* z, std::uint8_t* attr, std::int32_t* lines, int nx, int 
     g_cutMemoryOver = 0;
     if (runMode == RUN_SKIP) g_dirtyRect = DirtyRect{};
     const bool arc = m.mode == 2 || m.mode == 3;
-    if (z == nullptr || attr == nullptr || nx < 1 || ny < 1 || !(pitch > 0.0)) {
-        return 0;
-    }
+    if (z == nullptr || attr == nullptr || nx < 1 || ny < 1 || !(pitch > 0.0) || !Measurable(m, f, arc)) return 0;
     BuildCurrentToolProfile();
     const ToolEnvelope& e = g_toolEnvelope;
     if ((!arc || g_planeAxes[2] == 2) && f.S[2] == f.E[2]) {
