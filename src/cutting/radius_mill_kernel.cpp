@@ -2,8 +2,8 @@
 // recessed flat centre, so that its lowest points lie on a circle and not on the axis. Its rows
 // are the band kernel's with three differences: the ring profile inside the cutting radius, the
 // distance rules of the half footprints (cells inside the tube circle keep their full distance),
-// and the pre-test against the previous cell, which only holds once the half-row has left the
-// recess (the profile falls from the flat to the ring there). The recess check takes the place of
+// and the pre-test against the previous cell, which only holds once the half-row is past the
+// tube circle (the profile falls from the flat to the bottom of the ring there). The recess check takes the place of
 // the chip-width check.
 
 #include <algorithm>
@@ -50,9 +50,12 @@ void HalfRow(const CutBandContext& s, BandResults& b, RowState& rs, bool left, i
     const bool behind = (half == HALF_PLUS_Y && rs.dy >= 0.0) || (half == HALF_MINUS_Y && rs.dy <= 0.0);
     const double ady = std::fabs(rs.dy);
     float uPrev = static_cast<float>(tz);
-    // In the trailing band the cells were reached by the previous positions: the pre-test holds
-    // from the first cell.
-    bool gate = trailing;
+    // The pre-test holds once the half-row is past the tube circle, where the ring rises outward.
+    // The trailing band is no exception: inside the tube circle its cells take their full
+    // distance, along which the ring falls toward the tube circle, and a cell at the previous
+    // axis can lie deeper under this position than under the last one. (Beyond the tube circle's
+    // width its cells take the distance across the step, at or past the circle: open at once.)
+    bool gate = false;
     double lastR2 = 0.0;
     for (int c = from; c != to + step; c += step) {
         ++b.cellsExamined;
