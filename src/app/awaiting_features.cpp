@@ -15,7 +15,6 @@ void MarkingCommand(WindowId, unsigned, LParam) {}
 void PrintViewCommand(WindowId) {}
 void RunModifierPlugin(WindowId, int, LParam) {}
 
-void StartFastRun(WindowId, unsigned, LParam) {}
 void RunSimPluginCommand(WindowId, int, LParam) {}
 
 void RefreshToolImage(WindowId) {}

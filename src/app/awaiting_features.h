@@ -28,8 +28,7 @@ void MarkingCommand(WindowId window, unsigned id, LParam lParam);
 void PrintViewCommand(WindowId window);
 void RunModifierPlugin(WindowId window, int slot, LParam lParam);
 
-// ---- fast and simulator plug-in runs ----
-void StartFastRun(WindowId window, unsigned id, LParam lParam);
+// ---- simulator plug-in runs ----
 void RunSimPluginCommand(WindowId window, int slot, LParam lParam);
 
 // ---- tool image, paths, markers and axis icon on the view ----

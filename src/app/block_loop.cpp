@@ -6,6 +6,7 @@
 
 #include "app/alarms.h"
 #include "app/app_services.h"
+#include "app/fast_run.h"
 #include "app/main_window.h"
 #include "app/menus.h"
 #include "app/move_stepping.h"
@@ -208,8 +209,8 @@ Pass ExecuteBlock(WindowId window) {
     }
     // 22. The real move.
     for (int a = 0; a < 3; ++a) g_controlPoint[a] = g_move.endM[a];
-    g_moveHappened = 1;
-    if (g_ncError > 0) {
+    if (!g_fastRun) g_moveHappened = 1;
+    if (g_ncError > 0 && !g_fastRun) {
         g_runAborted = 1;
         return PASS_END;
     }
@@ -234,11 +235,15 @@ Pass ExecuteBlock(WindowId window) {
         return PASS_NEXT;
     }
     if (motion == MOVE_RAPID && g_ignoreG00) return PASS_NEXT;
+    // The skip mode of a fast run shows the control point once a move.
+    if (g_fastRun && g_runMode == RUN_SKIP && g_runHooks.drawControlPointCells != nullptr)
+        g_runHooks.drawControlPointCells(window, 1);
     // 23.
     if (MoveAboveWork()) {
         MoveInAir(window);
         return PASS_NEXT;
     }
+    if (g_fastRun) return CutFastMove(window) == MOVE_END_RUN ? PASS_END : PASS_NEXT;
     return RunMoveSteps(window) == MOVE_END_RUN ? PASS_END : PASS_NEXT;
 }
 
@@ -360,13 +365,14 @@ bool ToolDefined(int n) {
 void ChangeToTool(WindowId window, int n, bool wait2) {
     if (g_optimiseRun && (g_cutDataMode == 1 || g_cutDataMode == 2) && g_runHooks.writeCutDataTool != nullptr)
         g_runHooks.writeCutDataTool(n);
-    if (n >= 0 && static_cast<std::size_t>(n) < g_toolLimits.size() &&
+    // A fast run keeps no limit-point log and no requirement lists.
+    if (!g_fastRun && n >= 0 && static_cast<std::size_t>(n) < g_toolLimits.size() &&
         g_toolLimits[static_cast<std::size_t>(n)].kind > 10) {
         if (g_limitFile == nullptr) OpenLimitPointFile(n);
         if (g_limitFile != nullptr) std::fprintf(g_limitFile, "T%02d\n", n);
     }
     g_shownTool = n;
-    if (g_runHooks.writeToolRequirementLine != nullptr) g_runHooks.writeToolRequirementLine(0, 0);
+    if (!g_fastRun && g_runHooks.writeToolRequirementLine != nullptr) g_runHooks.writeToolRequirementLine(0, 0);
     if (Drawing()) {
         if (g_soundsOn) {
             ToolDialogPaint(wait2 ? 1 : 2);

@@ -15,6 +15,7 @@
 #include "app/startup.h"
 #include "cutting/cut_results.h"
 #include "cutting/cut_workers.h"
+#include "definitions/current_tool.h"
 #include "definitions/controller_file.h"
 #include "definitions/define_settings.h"
 #include "definitions/settings.h"
@@ -125,7 +126,8 @@ void FinishRun(WindowId window) {
     g_blockG = 0;
     g_refReturn.phase = REF_PHASE_NONE;
     CloseRunNcSource();
-    if (g_cutBandCount > 0) StopCutWorkers();
+    // A fast run cuts on this thread alone: it started no workers.
+    if (g_cutBandCount > 0 && !g_fastRun) StopCutWorkers();
     FreeNurbsBuffers();
     // 5. The NC-data cell shows the last block.
     g_ncCellState = 2;
@@ -203,7 +205,8 @@ void FinishRun(WindowId window) {
         in.spindle = g_move.spindle;
         in.cutHappened = g_cutHappened;
         in.lastMotion = g_move.motion;
-        in.overload = g_overloadFlag;
+        // A fast run tests no load limits: its alarm has no overload row.
+        in.overload = g_fastRun ? 0 : g_overloadFlag;
         g_alarmCode = ChooseRunAlarm(in);
         const bool rapidKind =
             g_alarmCode == ALARM_G00 || g_alarmCode == ALARM_OVERLOAD || g_alarmCode == ALARM_RAPID_FEED;
@@ -234,10 +237,10 @@ void FinishRun(WindowId window) {
         }
         if (!g_ncMissing) ShowRunAlarm(window, nothingAfterStart);
     }
-    // 13.-15. Requirement lists and the optimised outputs.
-    if (g_runHooks.writeToolRequirementLine != nullptr)
+    // 13.-15. Requirement lists and the optimised outputs (a fast run writes none).
+    if (!g_fastRun && g_runHooks.writeToolRequirementLine != nullptr)
         g_runHooks.writeToolRequirementLine(g_runAborted, g_alarmCode);
-    if (AnyRequirementCheckIsOutput() && g_runMode < RUN_TIP_PATH &&
+    if (!g_fastRun && AnyRequirementCheckIsOutput() && g_runMode < RUN_TIP_PATH &&
         g_runHooks.closeNeededLengthFile != nullptr)
         g_runHooks.closeNeededLengthFile(!g_automaticRun && !g_batchNoOpen);
     if (g_optimiseRun && g_runHooks.closeRunOutputs != nullptr) g_runHooks.closeRunOutputs(window);
@@ -273,6 +276,11 @@ void FinishRun(WindowId window) {
     g_runMode = RUN_IDLE;
     g_runAborted = 0;
     g_ncMissing = 0;
+    if (g_fastRun) {
+        // The normal footprint again, with the tool-clearance margin.
+        g_fastRun = 0;
+        UpdateToolFootprint();
+    }
 }
 
 }  // namespace kx

@@ -38,7 +38,8 @@ void StartProgressTitled(WindowId window, const char* japanese, const char* engl
     if (g_progressBarOn) StartRunProgress(window, g_ncPath.c_str(), japanese, english);
 }
 
-// Step 10: the NC source. Answers 0 when the program cannot be read.
+}  // namespace
+
 int OpenRunNcSource() {
     if (const ReaderPluginEntries* reader = ActiveReaderPlugin()) {
         if (reader->open != nullptr) reader->open(g_ncPath.c_str());
@@ -56,7 +57,6 @@ int OpenRunNcSource() {
     return OpenNcProgram();
 }
 
-// Step 11 onwards: the part of the set-up that a resumed run takes too.
 void ResumeEntry(WindowId window) {
     if (!g_noDisplay && g_syncMode == SYNC_MODE_NO) {
         SetForegroundWindow(window);
@@ -70,8 +70,6 @@ void ResumeEntry(WindowId window) {
     for (double& v : g_stepIncrements) v = 0.0;
     RunBlockLoop(window);
 }
-
-}  // namespace
 
 void HandleRunCommand(WindowId window, unsigned id, LParam) {
     const int mode = RunModeOfCommand(id);

@@ -10,4 +10,11 @@ namespace kx {
 // Commands 32774-32778 and 32831.
 void HandleRunCommand(platform::WindowId window, unsigned id, platform::LParam lParam);
 
+// The NC source of a run: the reader plug-in's program or the NC file. Answers 0 when the
+// program cannot be read.
+int OpenRunNcSource();
+// The part of the set-up that a resumed run takes too: the window to the front, the end of a
+// program already read through, and the block loop.
+void ResumeEntry(platform::WindowId window);
+
 }  // namespace kx

@@ -20,6 +20,7 @@
 #include "app/title.h"
 #include "cutting/cut_workers.h"
 #include "definitions/controller_file.h"
+#include "definitions/current_tool.h"
 #include "definitions/define_settings.h"
 #include "definitions/settings.h"
 #include "definitions/tool_settings.h"
@@ -90,11 +91,17 @@ int PauseRun(WindowId window) {
     EndWindowDraw(window);
     if (g_syncMode != SYNC_MODE_MAPFILE) {
         GreyMenusWhilePaused(window, g_mainMenu);
-        if (!g_noDisplay) {
+        if (g_noDisplay) {
+        } else if (!g_fastRun || g_runMode == RUN_RESULT) {
             display::ProjectLattice();
             display::g_viewChanged = 1;
             InvalidateRect(window, nullptr, false);
             UpdateWindow(window);
+        } else {
+            // The fast skip mode keeps its picture: the tool at the control point over it.
+            if (g_toolDisplayOn && g_runHooks.drawToolOutlineAt != nullptr)
+                g_runHooks.drawToolOutlineAt(g_controlPoint);
+            if (g_runHooks.drawAxisTriad != nullptr) g_runHooks.drawAxisTriad();
         }
         SetDragCursor();
     }
@@ -210,7 +217,7 @@ void AbortPausedRun(WindowId window, bool fromEscCell) {
     g_handshakeWaiting = 0;
     if (g_runHooks.drawGoEscCells != nullptr) g_runHooks.drawGoEscCells(window);
     CloseRunNcSource();
-    if (g_cutBandCount > 0) StopCutWorkers();
+    if (g_cutBandCount > 0 && !g_fastRun) StopCutWorkers();
     if (g_limitFile != nullptr) std::fclose(g_limitFile);
     g_limitFile = nullptr;
     FreeNurbsBuffers();
@@ -233,6 +240,10 @@ void AbortPausedRun(WindowId window, bool fromEscCell) {
     }
     g_runMode = RUN_IDLE;
     g_runAborted = 0;
+    if (g_fastRun) {
+        g_fastRun = 0;
+        UpdateToolFootprint();
+    }
 }
 
 }  // namespace kx

@@ -93,7 +93,6 @@ const std::vector<AwaitingFeature> kAwaitingSeams = {
     {"NURBS moves", {"g_runHooks.currentNurbs"}},
     {"cutting-information report", {"WriteVerifyReportCommand"}},
     {"workpiece edits and marking", {"WorkEditCommand", "MarkingCommand"}},
-    {"fast run", {"StartFastRun"}},
     {"point path output", {"PointPathOutput"}},
 };
 
@@ -239,7 +238,7 @@ static_assert(sizeof(AppServices) == 29 * kFn, "a new entry of AppServices belon
 static_assert(sizeof(ServiceHooks) == 19 * kFn, "a new entry of ServiceHooks belongs in AllSeams");
 static_assert(sizeof(RunHooks) == 38 * kFn, "a new entry of RunHooks belongs in AllSeams");
 static_assert(sizeof(CurrentToolHooks) == 1 * kFn && sizeof(ControllerFileHooks) == 1 * kFn &&
-                  sizeof(ToolFileHooks) == 1 * kFn && sizeof(CutKernelHooks) == 2 * kFn,
+                  sizeof(ToolFileHooks) == 1 * kFn,
               "a new hook entry belongs in AllSeams");
 static_assert(sizeof(display::PaintHooks) == 6 * kFn, "a new entry of PaintHooks belongs in AllSeams");
 
