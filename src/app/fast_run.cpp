@@ -281,6 +281,8 @@ void StartFastRun(WindowId window, unsigned id, LParam) {
     if (g_inFileSubMode) LoadProgramIntoMemory();
     ResetInterpreter();
     ResetFastRunCuts();
+    // The sweep's own workers (the per-position cut of a fast run keeps to this thread).
+    StartSweepWorkers();
     g_ncCellState = 1;
     if (g_shareMode) g_redrawCounter = 0;
     if (g_syncMode == SYNC_MODE_SYNC && g_runHooks.clearSyncBlock != nullptr) g_runHooks.clearSyncBlock();

@@ -15,6 +15,7 @@
 #include "app/startup.h"
 #include "cutting/cut_results.h"
 #include "cutting/cut_workers.h"
+#include "cutting/segment_sweep.h"
 #include "definitions/current_tool.h"
 #include "definitions/controller_file.h"
 #include "definitions/define_settings.h"
@@ -128,6 +129,7 @@ void FinishRun(WindowId window) {
     CloseRunNcSource();
     // A fast run cuts on this thread alone: it started no workers.
     if (g_cutBandCount > 0 && !g_fastRun) StopCutWorkers();
+    if (g_fastRun) StopSweepWorkers();
     FreeNurbsBuffers();
     // 5. The NC-data cell shows the last block.
     g_ncCellState = 2;

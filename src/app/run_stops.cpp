@@ -19,6 +19,7 @@
 #include "app/run_state.h"
 #include "app/title.h"
 #include "cutting/cut_workers.h"
+#include "cutting/segment_sweep.h"
 #include "definitions/controller_file.h"
 #include "definitions/current_tool.h"
 #include "definitions/define_settings.h"
@@ -218,6 +219,7 @@ void AbortPausedRun(WindowId window, bool fromEscCell) {
     if (g_runHooks.drawGoEscCells != nullptr) g_runHooks.drawGoEscCells(window);
     CloseRunNcSource();
     if (g_cutBandCount > 0 && !g_fastRun) StopCutWorkers();
+    if (g_fastRun) StopSweepWorkers();
     if (g_limitFile != nullptr) std::fclose(g_limitFile);
     g_limitFile = nullptr;
     FreeNurbsBuffers();

@@ -8,6 +8,7 @@
 #include "cutting/cut_results.h"
 #include "cutting/cut_workers.h"
 #include "cutting/plain_span.h"
+#include "cutting/segment_sweep.h"
 #include "definitions/controller_file.h"
 #include "definitions/define_settings.h"
 #include "definitions/settings.h"
@@ -220,6 +221,7 @@ int CutFootprint(CutBandContext& k, const double tip[3], double J, int halfCode,
 
 void ResetCuttingEngine() {
     ResetCutWorkers();
+    StopSweepWorkers();
     ResetCutGrid();
     ResetCutResults();
     s_positionContext = CutBandContext{};

@@ -51,30 +51,28 @@ float Underside(double tipZ, double cornerCentreZ, double r2) {
     return ToolUndersideAtRadiusSq(p, tipZ, cornerCentreZ, r2);
 }
 
-void Cutter::HolderZone(std::int64_t idx, int col, int row, float h, double d2) {
-    if (arborCheck < ARBOR_CHECK_YES) {
-        attr[idx] |= CELL_MARK;
+void Cutter::HolderZone(std::int64_t idx, float h, double d2) {
+    if (k.arborCheck < ARBOR_CHECK_YES) {
+        k.attr[idx] |= CELL_MARK;
         return;
     }
-    MarkInterferenceCells(attr, nx, lastCol, lastRow, idx, col, row);
-    if (d2 <= neckRadiusSq) {
-        hitTaper = 1;
-    } else if (d2 <= holderRadiusSq) {
-        hitArbor = 1;
+    f.marks.push_back(static_cast<std::int32_t>(idx));
+    if (d2 <= k.neckRadiusSq) {
+        f.hitTaper = 1;
+    } else if (d2 <= k.holderRadiusSq) {
+        f.hitArbor = 1;
     }
-    g_paintState = PAINT_SOME;
+    f.paintSome = 1;
     const double d = std::sqrt(d2);
-    ContactExtent& c = g_contact;
-    c.toolNo = g_currentToolNo;
-    if (d < c.minDistance) {
-        c.minDistance = d;
-        c.minHeight = static_cast<double>(h) - tipZ;
+    f.contact = 1;
+    if (d < f.minDistance) {
+        f.minDistance = d;
+        f.minHeight = static_cast<double>(h) - k.tipZ;
     }
-    if (d > c.maxDistance) {
-        c.maxDistance = d;
-        c.maxHeight = static_cast<double>(h) - tipZ;
+    if (d > f.maxDistance) {
+        f.maxDistance = d;
+        f.maxHeight = static_cast<double>(h) - k.tipZ;
     }
-    for (int a = 0; a < 3; ++a) c.controlPoint[a] = g_controlPoint[a];
 }
 
 }  // namespace sweep
@@ -83,6 +81,10 @@ namespace {
 
 using sweep::CellRange;
 using sweep::Cutter;
+using sweep::ForLines;
+
+// The sweep's cutter, kept between moves so that its list of marks keeps its room.
+Cutter s_cutter;
 using sweep::Frame;
 using sweep::Underside;
 
@@ -126,10 +128,10 @@ void SweepAlongY(Cutter& c, const Frame& f, int firstCol, int lastCol) {
     if (!(down ? CellRange(E[1] - f.R, S[1], f.k, f.ny, firstRow, lastRow)
                : CellRange(S[1], E[1] + f.R, f.k, f.ny, firstRow, lastRow)))
         return;
-    for (int col = firstCol; col <= lastCol; ++col) {
+    ForLines(c, firstCol, lastCol, lastRow - firstRow + 1, [&](Cutter& b, int col) {
         const double a = S[0] - col * f.pitch;
         const double a2 = a * a;
-        if (a2 > f.R2) continue;
+        if (a2 > f.R2) return;
         const float zCol = Underside(S[2], f.zc, a2);
         const int step = down ? -1 : 1;
         const int from = down ? lastRow : firstRow;
@@ -138,14 +140,14 @@ void SweepAlongY(Cutter& c, const Frame& f, int firstCol, int lastCol) {
             const double y = row * f.pitch;
             const bool beyond = down ? y < E[1] : y > E[1];
             if (!beyond) {
-                c.Cell(col, row, zCol, a2);
+                b.Cell(col, row, zCol, a2);
                 continue;
             }
             const double d2 = (E[1] - y) * (E[1] - y) + a2;
             if (d2 > f.R2) break;  // the disc is convex: the rest of the column lies outside too
-            c.Cell(col, row, Underside(S[2], f.zc, d2), d2);
+            b.Cell(col, row, Underside(S[2], f.zc, d2), d2);
         }
-    }
+    });
 }
 
 // No Y motion: the same with the axes exchanged.
@@ -157,10 +159,10 @@ void SweepAlongX(Cutter& c, const Frame& f, int firstRow, int lastRow) {
     if (!(left ? CellRange(E[0] - f.R, S[0], f.k, f.nx, firstCol, lastCol)
                : CellRange(S[0], E[0] + f.R, f.k, f.nx, firstCol, lastCol)))
         return;
-    for (int row = firstRow; row <= lastRow; ++row) {
-        const double b = S[1] - row * f.pitch;
-        const double b2 = b * b;
-        if (b2 > f.R2) continue;
+    ForLines(c, firstRow, lastRow, lastCol - firstCol + 1, [&](Cutter& b, int row) {
+        const double dy = S[1] - row * f.pitch;
+        const double b2 = dy * dy;
+        if (b2 > f.R2) return;
         const float zRow = Underside(S[2], f.zc, b2);
         const int step = left ? -1 : 1;
         const int from = left ? lastCol : firstCol;
@@ -169,14 +171,14 @@ void SweepAlongX(Cutter& c, const Frame& f, int firstRow, int lastRow) {
             const double x = col * f.pitch;
             const bool beyond = left ? x < E[0] : x > E[0];
             if (!beyond) {
-                c.Cell(col, row, zRow, b2);
+                b.Cell(col, row, zRow, b2);
                 continue;
             }
             const double d2 = (E[0] - x) * (E[0] - x) + b2;
             if (d2 > f.R2) break;
-            c.Cell(col, row, Underside(S[2], f.zc, d2), d2);
+            b.Cell(col, row, Underside(S[2], f.zc, d2), d2);
         }
-    }
+    });
 }
 
 // Any other direction: the band along the segment (projection parameter in (0, 1]) and the end
@@ -199,16 +201,15 @@ void SweepDiagonal(Cutter& c, const Frame& f) {
     if (!CellRange(x0, x1, f.k, f.nx, firstCol, lastCol) || !CellRange(y0, y1, f.k, f.ny, firstRow, lastRow)) return;
     const float tipZ = static_cast<float>(S[2]);
     const double tMax = (f.R + L) / L;
-    for (int row = firstRow; row <= lastRow; ++row) {
+    ForLines(c, firstRow, lastRow, lastCol - firstCol + 1, [&](Cutter& b, int row) {
         const double y = row * f.pitch;
-        const float* zRow = c.z + static_cast<std::int64_t>(row) * c.nx;
+        const float* zRow = b.k.z + static_cast<std::int64_t>(row) * b.k.nx;
         bool inside = false;
         for (int col = firstCol; col <= lastCol; ++col) {
             // Nothing stands lower than the tip: such a cell is never cut.
             if (zRow[col] <= tipZ) continue;
             const double x = col * f.pitch;
             const double t = ((x - S[0]) * dx + (y - S[1]) * dy) / L2;
-            float h;
             double d2;
             if (t <= 0.0) {
                 if (inside) break;
@@ -221,19 +222,47 @@ void SweepDiagonal(Cutter& c, const Frame& f) {
                     continue;
                 }
                 d2 = q * q;
-                h = Underside(E[2], f.zc, d2);
             } else {
                 d2 = (x - E[0]) * (x - E[0]) + (y - E[1]) * (y - E[1]);
                 if (t > tMax || d2 > f.R2) {
                     if (inside) break;
                     continue;
                 }
-                h = Underside(E[2], f.zc, d2);
             }
             inside = true;
-            c.Cell(col, row, h, d2);
+            b.Cell(col, row, Underside(E[2], f.zc, d2), d2);
         }
+    });
+}
+
+// The findings of the sweep into the position results, and the marks once every cell is cut.
+void FinishSweep(const Cutter& c) {
+    const sweep::CutterFound& found = c.f;
+    for (std::int32_t idx : found.marks)
+        MarkInterferenceCells(c.k.attr, c.k.nx, c.k.lastCol, c.k.lastRow, idx, idx % c.k.nx, idx / c.k.nx);
+    if (found.watchedCut) g_watchedCellCut = 1;
+    if (found.paintSome) g_paintState = PAINT_SOME;
+    if (found.contact) {
+        ContactExtent& x = g_contact;
+        x.toolNo = g_currentToolNo;
+        if (found.minDistance < x.minDistance) {
+            x.minDistance = found.minDistance;
+            x.minHeight = found.minHeight;
+        }
+        if (found.maxDistance > x.maxDistance) {
+            x.maxDistance = found.maxDistance;
+            x.maxHeight = found.maxHeight;
+        }
+        for (int a = 0; a < 3; ++a) x.controlPoint[a] = g_controlPoint[a];
     }
+    if (found.dirty.minX <= found.dirty.maxX) {
+        GrowDirtyRect(g_dirtyRect, found.dirty.maxX, found.dirty.maxY);
+        GrowDirtyRect(g_dirtyRect, found.dirty.minX, found.dirty.minY);
+    }
+    g_hitTaper = found.hitTaper;
+    g_hitArbor = found.hitArbor;
+    g_cutHappened = found.cut;
+    if (g_cutHappened) g_modelKind = MODEL_GRID;
 }
 
 // A straight move at constant Z, by its direction.
@@ -284,30 +313,33 @@ int SweepSegment(float* z, std::uint8_t* attr, std::int32_t* lines, int nx, int 
     f.ny = ny;
     f.top = g_modelMax[2];
 
-    Cutter c;
-    c.z = z;
-    c.attr = attr;
-    c.lines = lines;
-    c.nx = nx;
-    c.lastCol = lastCol;
-    c.lastRow = lastRow;
-    c.pitch = pitch;
-    c.display = g_noDisplay ? 0 : 1;
-    c.reproject = (runMode == RUN_SKIP && !g_noDisplay) ? 1 : 0;
-    c.pen = g_cutPenCode;
-    c.keepLines = (g_keepCellLines && lines != nullptr) ? 1 : 0;
+    Cutter& c = s_cutter;
+    sweep::CutterConfig& k = c.k;
+    c.f = sweep::CutterFound{};
+    c.f.marks.clear();
+    k.z = z;
+    k.attr = attr;
+    k.lines = lines;
+    k.nx = nx;
+    k.lastCol = lastCol;
+    k.lastRow = lastRow;
+    k.pitch = pitch;
+    k.display = g_noDisplay ? 0 : 1;
+    k.reproject = (runMode == RUN_SKIP && !g_noDisplay) ? 1 : 0;
+    k.pen = g_cutPenCode;
+    k.keepLines = (g_keepCellLines && lines != nullptr) ? 1 : 0;
     const CutMoveInputs& in = g_cutMoveInputs;
-    c.lineValue = CellLineNumber(in.moveLineNo, in.mainLineNo, in.inSubprogram, in.generated);
-    c.radiusMark = (g_radiusCheckMark && in.offsetAlarmPending) ? 1 : 0;
-    c.rapidMark = (!arc && g_interferenceMode > 0 && (m.mode == 0 || m.feed >= g_rapidFeedrate)) ? 1 : 0;
-    c.arborCheck = g_arborCheckMode;
-    c.cuttingRadiusSq = e.cuttingRadiusSq;
-    c.neckRadiusSq = e.neckRadiusSq;
-    c.holderRadiusSq = e.holderRadiusSq;
-    c.tipZ = f.E[2];
-    c.watchedCell = g_watchedCell;
-    c.watchedHeight = g_watchedCellHeight;
-    c.cutPointFirstOnly = g_cutPointFirstOnly;
+    k.lineValue = CellLineNumber(in.moveLineNo, in.mainLineNo, in.inSubprogram, in.generated);
+    k.radiusMark = (g_radiusCheckMark && in.offsetAlarmPending) ? 1 : 0;
+    k.rapidMark = (!arc && g_interferenceMode > 0 && (m.mode == 0 || m.feed >= g_rapidFeedrate)) ? 1 : 0;
+    k.arborCheck = g_arborCheckMode;
+    k.cuttingRadiusSq = e.cuttingRadiusSq;
+    k.neckRadiusSq = e.neckRadiusSq;
+    k.holderRadiusSq = e.holderRadiusSq;
+    k.tipZ = f.E[2];
+    k.watchedCell = g_watchedCell;
+    k.watchedHeight = g_watchedCellHeight;
+    k.cutPointFirstOnly = g_cutPointFirstOnly;
 
     int result = 0;
     if (arc) {
@@ -316,15 +348,11 @@ int SweepSegment(float* z, std::uint8_t* attr, std::int32_t* lines, int nx, int 
         if (f.S[2] != f.E[2]) {
             result = sweep::SweepBallRamp(c, f);
         } else {
-            c.holderZones = 1;
+            k.holderZones = 1;
             SweepLevel(c, f);
         }
     }
-    if (c.watchedCut) g_watchedCellCut = 1;
-    g_hitTaper = c.hitTaper;
-    g_hitArbor = c.hitArbor;
-    g_cutHappened = c.cut;
-    if (g_cutHappened) g_modelKind = MODEL_GRID;
+    FinishSweep(c);
     return result;
 }
 

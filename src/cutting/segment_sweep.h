@@ -42,4 +42,10 @@ extern double g_sweepEnd[3];
 int SweepSegment(float* z, std::uint8_t* attr, std::int32_t* lines, int nx, int ny, int lastCol, int lastRow,
                  double pitch, int runMode);
 
+// The sweep's worker threads: threadnc - 1 of them, started by the fast run at its set-up and
+// ended at its end. With workers the lines of a large sweep are cut in bands at the same time;
+// the result is the same for every number of bands. Answers the number of workers running.
+int StartSweepWorkers();
+void StopSweepWorkers();
+
 }  // namespace kx

@@ -47,11 +47,11 @@ int SweepArcXY(Cutter& c, const Frame& f, const SweepMove& m) {
     const double ux = m.u0[0], uy = m.u0[1];
     const bool cw = m.mode == 2;
     const float tipZ = static_cast<float>(E[2]);
-    for (int row = firstRow; row <= lastRow; ++row) {
+    ForLines(c, firstRow, lastRow, lastCol - firstCol + 1, [&](Cutter& b, int row) {
         const double y = row * f.pitch;
         const double yc = y - C[1];
-        if (std::fabs(yc) - r0 > R) continue;
-        const float* zRow = c.z + static_cast<std::int64_t>(row) * c.nx;
+        if (std::fabs(yc) - r0 > R) return;
+        const float* zRow = b.k.z + static_cast<std::int64_t>(row) * b.k.nx;
         for (int col = firstCol; col <= lastCol; ++col) {
             if (zRow[col] <= tipZ) continue;
             const double xc = col * f.pitch - C[0];
@@ -68,15 +68,15 @@ int SweepArcXY(Cutter& c, const Frame& f, const SweepMove& m) {
             }
             if (theta <= m.angle) {
                 const double d2 = d * d;
-                c.Cell(col, row, Underside(E[2], f.zc, d2), d2);
+                b.Cell(col, row, Underside(E[2], f.zc, d2), d2);
             } else if (theta - m.angle <= kTwoPi - theta) {
                 const double ex = col * f.pitch - E[0], ey = y - E[1];
                 const double dE2 = ex * ex + ey * ey;
                 if (dE2 > f.R2) continue;
-                c.Cell(col, row, Underside(E[2], f.zc, dE2), dE2);
+                b.Cell(col, row, Underside(E[2], f.zc, dE2), dE2);
             }
         }
-    }
+    });
     return 0;
 }
 
@@ -140,10 +140,15 @@ int SweepArcVertical(Cutter& c, const Frame& f, const SweepMove& m, int u) {
     const int lastLine = (u == 0) ? lastRow : lastCol;
     const int firstU = (u == 0) ? firstCol : firstRow;
     const int lastU = (u == 0) ? lastCol : lastRow;
-    for (int line = firstLine; line <= lastLine; ++line) {
+    // An arc the sweep does not take is declined before any cell changes.
+    if (flag == 0) {
+        for (int line = firstLine; line <= lastLine; ++line)
+            if (std::fabs(line * f.pitch - plane) <= Rc) return -1;
+        return 0;
+    }
+    ForLines(c, firstLine, lastLine, lastU - firstU + 1, [&](Cutter& b, int line) {
         const double a = std::fabs(line * f.pitch - plane);
-        if (a > Rc) continue;
-        if (flag == 0) return -1;
+        if (a > Rc) return;
         const double h = std::sqrt(std::max(0.0, Rc * Rc - a * a));
         const double tL = xL - flag * cosL * h;
         const double tR = xR - flag * cosR * h;
@@ -163,9 +168,9 @@ int SweepArcVertical(Cutter& c, const Frame& f, const SweepMove& m, int u) {
             }
             const int col = (u == 0) ? i : line;
             const int row = (u == 0) ? line : i;
-            c.Cell(col, row, static_cast<float>(height), 0.0);
+            b.Cell(col, row, static_cast<float>(height), 0.0);
         }
-    }
+    });
     return 0;
 }
 
@@ -182,13 +187,13 @@ int SweepArc(Cutter& c, const Frame& f, SweepMove& m) {
     }
     const int normal = g_planeAxes[2];
     if (normal == 2) {
-        c.holderZones = 1;
-        c.rapidMark = 0;
+        c.k.holderZones = 1;
+        c.k.rapidMark = 0;
         return SweepArcXY(c, f, m);
     }
     // The vertical planes take the ball's reduced rule.
-    c.holderZones = 0;
-    c.rapidMark = 0;
+    c.k.holderZones = 0;
+    c.k.rapidMark = 0;
     return SweepArcVertical(c, f, m, normal == 1 ? 0 : 1);
 }
 

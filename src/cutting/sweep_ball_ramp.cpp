@@ -43,25 +43,27 @@ void SweepInPlane(Cutter& c, const Frame& f, const Ball& b, int u) {
     int firstLine = 0, lastLine = 0;
     if (!CellRange(S[v] - b.Rc, S[v] + b.Rc, f.k, nv, firstLine, lastLine)) return;
     // From the start side to the far edge of the end ball: nothing of the grid, nothing cut.
-    int first = 0, last = 0;
+    int reachFirst = 0, reachLast = 0;
     const double near = (sz < 0.0) ? b.Rc : 0.0;
-    const bool reaches = (su < 0.0) ? CellRange(E[u] - b.Rc, S[u] + near, f.k, nu, first, last)
-                                    : CellRange(S[u] - near, E[u] + b.Rc, f.k, nu, first, last);
+    const bool reaches = (su < 0.0) ? CellRange(E[u] - b.Rc, S[u] + near, f.k, nu, reachFirst, reachLast)
+                                    : CellRange(S[u] - near, E[u] + b.Rc, f.k, nu, reachFirst, reachLast);
     if (!reaches) return;
     const double slope = (du != 0.0) ? dz / du : 0.0;
-    for (int line = firstLine; line <= lastLine; ++line) {
+    const double cellsPerLine = (std::fabs(du) + 2.0 * b.Rc) * f.k + 1.0;
+    ForLines(c, firstLine, lastLine, cellsPerLine, [&](Cutter& band, int line) {
         const double a = S[v] - line * f.pitch;
         const double h2 = b.Rc2 - a * a;
-        if (h2 < 0.0) continue;
+        if (h2 < 0.0) return;
         const double h = std::sqrt(h2);
         const double r2 = b.rho2 - a * a;
         const double w = h / std::sqrt(1.0 + s * s);
         const double o = su * sz * w;
         const double startTangent = S[u] + o;
         const double endTangent = E[u] + o;
+        int first = 0, last = 0;
         const bool ok = (su < 0.0) ? CellRange(E[u] - h, startTangent, f.k, nu, first, last)
                                    : CellRange(startTangent, E[u] + su * h, f.k, nu, first, last);
-        if (!ok) continue;
+        if (!ok) return;
         const double lineTop = S[2] + b.Rc - s * w;
         for (int i = first; i <= last; ++i) {
             const double x = i * f.pitch;
@@ -76,9 +78,9 @@ void SweepInPlane(Cutter& c, const Frame& f, const Ball& b, int u) {
             }
             const int col = (u == 0) ? i : line;
             const int row = (u == 0) ? line : i;
-            c.Cell(col, row, static_cast<float>(height), 0.0);
+            band.Cell(col, row, static_cast<float>(height), 0.0);
         }
-    }
+    });
 }
 
 // Any other direction.
@@ -103,9 +105,9 @@ void SweepTilted(Cutter& c, const Frame& f, const Ball& b) {
     const double centreEnd = E[2] + b.zOff;
     // No cell is cut below the lower of the two ball bottoms.
     const float floor = static_cast<float>(std::min(S[2], E[2]));
-    for (int row = firstRow; row <= lastRow; ++row) {
+    ForLines(c, firstRow, lastRow, lastCol - firstCol + 1, [&](Cutter& band, int row) {
         const double y = row * f.pitch;
-        const float* zRow = c.z + static_cast<std::int64_t>(row) * c.nx;
+        const float* zRow = band.k.z + static_cast<std::int64_t>(row) * band.k.nx;
         bool inside = false;
         for (int col = firstCol; col <= lastCol; ++col) {
             if (zRow[col] <= floor) continue;
@@ -132,9 +134,9 @@ void SweepTilted(Cutter& c, const Frame& f, const Ball& b) {
                 height = centreEnd - std::sqrt(std::max(0.0, b.rho2 - dE2));
             }
             inside = true;
-            c.Cell(col, row, static_cast<float>(height), 0.0);
+            band.Cell(col, row, static_cast<float>(height), 0.0);
         }
-    }
+    });
 }
 
 }  // namespace
@@ -148,7 +150,7 @@ int SweepBallRamp(Cutter& c, const Frame& f) {
     b.rho2 = e.cornerRadiusSq;
     if (!(b.Rc > 0.0)) return 0;
     // No holder zones: the reduced rule.
-    c.holderZones = 0;
+    c.k.holderZones = 0;
     if (f.E[1] == f.S[1]) {
         SweepInPlane(c, f, b, 0);
     } else if (f.E[0] == f.S[0]) {

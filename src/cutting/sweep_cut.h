@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "cutting/cell_reprojection.h"
 #include "cutting/cut_results.h"
@@ -24,8 +25,8 @@ inline bool CellRange(double lo, double hi, double k, int n, int& first, int& la
     return true;
 }
 
-// One cut of the sweep: the grid, the values every cut cell takes and what the cuts found.
-struct Cutter {
+// What every cut cell of a sweep takes and where it writes: read-only while the lines are cut.
+struct CutterConfig {
     float* z = nullptr;
     std::uint8_t* attr = nullptr;
     std::int32_t* lines = nullptr;
@@ -49,33 +50,67 @@ struct Cutter {
     std::int64_t watchedCell = -1;
     float watchedHeight = 0.0f;
     int cutPointFirstOnly = 0;
-    // Found.
+};
+
+// What the cuts of one band of lines found. The 3 x 3 marks go on once every line is cut, as the
+// band kernel does: a neighbour may lie in another band, and a later cut of the same cell would
+// otherwise take its mark away again in one order of the lines and not in another.
+struct CutterFound {
     int cut = 0;
     int hitTaper = 0;
     int hitArbor = 0;
     int watchedCut = 0;
+    int paintSome = 0;
+    int contact = 0;
+    double minDistance = 100000.0;
+    double minHeight = 0.0;
+    double maxDistance = 0.0;
+    double maxHeight = 0.0;
+    DirtyRect dirty;
+    std::vector<std::int32_t> marks;
+};
+
+// One band of a sweep's cut: the shared values and its own findings.
+struct Cutter {
+    CutterConfig k;
+    CutterFound f;
 
     // The cell (col, row) gets the surface height h, reached at squared distance d2 from the
     // tool axis; nothing happens unless h lies below the cell.
     void Cell(int col, int row, float h, double d2) {
-        const std::int64_t idx = static_cast<std::int64_t>(row) * nx + col;
-        const float old = z[idx];
+        const std::int64_t idx = static_cast<std::int64_t>(row) * k.nx + col;
+        const float old = k.z[idx];
         if (!(h < old)) return;
-        if (display && idx == watchedCell && (cutPointFirstOnly == 0 || watchedHeight == old)) watchedCut = 1;
-        z[idx] = h;
-        if (reproject) ReprojectCell(col, row, idx, h);
-        attr[idx] = pen;
-        if (keepLines) lines[idx] = lineValue;
-        if (radiusMark) MarkInterferenceCells(attr, nx, lastCol, lastRow, idx, col, row);
-        if (rapidMark) MarkInterferenceCells(attr, nx, lastCol, lastRow, idx, col, row);
-        cut = 1;
-        if (!holderZones || d2 <= cuttingRadiusSq) return;
-        HolderZone(idx, col, row, h, d2);
+        if (k.display && idx == k.watchedCell && (k.cutPointFirstOnly == 0 || k.watchedHeight == old))
+            f.watchedCut = 1;
+        k.z[idx] = h;
+        if (k.reproject) ReprojectCell(col, row, idx, h, f.dirty);
+        k.attr[idx] = k.pen;
+        if (k.keepLines) k.lines[idx] = k.lineValue;
+        if (k.radiusMark || k.rapidMark) f.marks.push_back(static_cast<std::int32_t>(idx));
+        f.cut = 1;
+        if (!k.holderZones || d2 <= k.cuttingRadiusSq) return;
+        HolderZone(idx, h, d2);
     }
 
     // The neck or the holder reached the cell.
-    void HolderZone(std::int64_t idx, int col, int row, float h, double d2);
+    void HolderZone(std::int64_t idx, float h, double d2);
+    // The findings of a band, in band order.
+    void Merge(const CutterFound& band);
 };
+
+// Cuts the lines first .. last of a branch, each by body(cutter, line), where a line writes its
+// own cells only. With sweep workers running and enough cells (cellsPerLine per line) the lines
+// are split into bands cut at the same time and the bands' findings merged in line order, so the
+// result is the same for every band count.
+void RunLineBands(Cutter& c, int first, int last, double cellsPerLine, void* body,
+                  void (*call)(void* body, Cutter& band, int line));
+
+template <class Body>
+void ForLines(Cutter& c, int first, int last, double cellsPerLine, const Body& body) {
+    RunLineBands(c, first, last, cellsPerLine, const_cast<void*>(static_cast<const void*>(&body)),
+                 [](void* b, Cutter& band, int line) { (*static_cast<const Body*>(b))(band, line); });
+}
 
 }  // namespace kx::sweep
 
