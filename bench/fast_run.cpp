@@ -352,7 +352,8 @@ void BM_FinishingProgram(benchmark::State& state) {
     state.counters["cells"] = static_cast<double>(dev.size());
     state.counters["max-exact-core"] = maxCore;
     char label[96];
-    std::snprintf(label, sizeof label, "%s %dx%d hash %016llx alarm %d", kMethodNames[method], g_gridNx, g_gridNy,
+    std::snprintf(label, sizeof label, "%s threadnc %d %dx%d hash %016llx alarm %d", kMethodNames[method],
+                  static_cast<int>(state.range(2)), g_gridNx, g_gridNy,
                   static_cast<unsigned long long>(HeightHash()), g_alarmCode);
     state.SetLabel(label);
 }
@@ -360,8 +361,12 @@ void BM_FinishingProgram(benchmark::State& state) {
 void Arguments(benchmark::internal::Benchmark* b) {
     // The D2 program: all three; the large footprint: the fast run and the reference (its
     // stepped run at pitch 0.02 takes minutes).
+    // The fast run also with threadnc 8: the sweep's lines on bands (a D2 move is too small for
+    // them and stays on one thread).
     for (int m : {FAST, STEPPED, EXACT}) b->Args({0, m, 0});
+    b->Args({0, FAST, 8});
     for (int m : {FAST, EXACT}) b->Args({1, m, 0});
+    b->Args({1, FAST, 8});
 }
 BENCHMARK(BM_FinishingProgram)->Apply(Arguments)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
