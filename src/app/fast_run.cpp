@@ -244,35 +244,12 @@ void StartFastRun(WindowId window, unsigned id, LParam) {
     UpdateToolFootprint();
     SetCursor(IDC_WAIT);
     if (g_runPaused) {
-        if (g_editorWindowOpen && g_runHooks.editorJumpToLine != nullptr)
-            g_runHooks.editorJumpToLine(g_shownLineNo);
-        if (g_runTimer != 0) KillTimer(window, TIMER_RUN);
-        g_runTimer = 0;
-        // The command chosen sets the mode of the resumed part.
-        g_runMode = mode;
-        ResumeEntry(window);
+        ResumePausedRun(window, mode);
         return;
     }
-    g_shiftAtStart = IsKeyDown(VK_SHIFT) ? 1 : 0;
-    EndMouseDrag(window, g_animationTimer);
-    if (g_commandLineRun > 4) {
-        OpenLog();
-        WriteLog(g_ncPath);
-        g_automaticRun = 1;
-    } else {
-        g_automaticRun = 0;
-    }
+    // An overload an earlier run left stands: the fast run tests no load limits and ignores it.
+    BeginFreshRun(window);
     g_stepState = STEP_CUTTING;
-    g_commandLineRun = 0;
-    g_optimiseRun = 0;
-    g_optimiseRequested = 0;
-    // What the end of a run reads of this one starts afresh.
-    g_runAborted = 0;
-    g_ncMissing = 0;
-    g_undefinedTool = g_undefinedToolLine = 0;
-    g_programReach = ProgramReach{};
-    g_runFailedUnmachined = 0;
-    g_contact.toolNo = -1;
     if (g_progressBarOn) StartRunProgress(window, g_ncPath.c_str(), "加工状況", "Cutting");
     SaveWorkUndo();
     g_runMode = mode;

@@ -32,6 +32,21 @@ struct RowState {
     double moment;
 };
 
+// The exhaustive scan's contact of a cell with the tool grown by the clearance (underside G):
+// a cell above it is a cut, one within 0.1 below it a touch in optimise runs. Only cells that
+// touch the grown tool make the extent, so it does not depend on the order of the cells.
+inline void NoteGrownContact(const CutBandContext& s, BandResults& b, float z, float G, double r2, double tz) {
+    bool contact = false;
+    if (z > G) {
+        b.contactCut = 1;
+        contact = true;
+    } else if (s.optimiseRun && static_cast<double>(z) > static_cast<double>(G) - 0.1) {
+        b.contactTouch = 1;
+        contact = true;
+    }
+    if (contact) RecordContactExtent(b, r2, G, tz);
+}
+
 // The OUTPUT measurements of a neck cell (the cell is never cut). Updates U_prev.
 inline void MeasureNeck(const CutBandContext& s, BandResults& b, double r2, float z, double tz, double U, float& uPrev) {
     const ToolProfile& p = s.profile;

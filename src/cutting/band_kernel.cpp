@@ -121,18 +121,7 @@ void HalfRowExhaustive(const CutBandContext& s, BandResults& b, RowState& rs, in
         const bool skipByPrev =
             (z <= uPrev) && !(s.neckException && r2 > p.cuttingRadiusSq && r2 <= p.neckRadiusSq);
         if (e2 <= p.cuttingRadiusSq) {
-            const float G = static_cast<float>(CutterUndersideSq(p, tz, ccz, e2));
-            bool contact = false;
-            if (z > G) {
-                b.contactCut = 1;
-                contact = true;
-            } else if (s.optimiseRun && static_cast<double>(z) > static_cast<double>(G) - 0.1) {
-                b.contactTouch = 1;
-                contact = true;
-            }
-            // Only cells that touch the grown tool make the extent, so it does not depend on
-            // the order in which the cells were visited.
-            if (contact) RecordContactExtent(b, r2, G, tz);
+            NoteGrownContact(s, b, z, static_cast<float>(CutterUndersideSq(p, tz, ccz, e2)), r2, tz);
             if (skipByPrev) continue;
             if (!(r2 <= s.breakRadiusSq)) continue;
         } else {

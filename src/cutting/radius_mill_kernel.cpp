@@ -73,16 +73,7 @@ void HalfRow(const CutBandContext& s, BandResults& b, RowState& rs, bool left, i
             double e = std::sqrt(r2) - s.clearance;
             const double e2 = (e > 0.0) ? e * e : 0.0;
             if (e2 <= p.cuttingRadiusSq) {
-                const float G = GrownRingUnderside(s, tz, zc, std::sqrt(dx * dx + rs.dy2));
-                bool contact = false;
-                if (z > G) {
-                    b.contactCut = 1;
-                    contact = true;
-                } else if (s.optimiseRun && static_cast<double>(z) > static_cast<double>(G) - 0.1) {
-                    b.contactTouch = 1;
-                    contact = true;
-                }
-                if (contact) RecordContactExtent(b, r2, G, tz);
+                NoteGrownContact(s, b, z, GrownRingUnderside(s, tz, zc, std::sqrt(dx * dx + rs.dy2)), r2, tz);
             }
         }
         if (skipByPrev) continue;

@@ -63,16 +63,8 @@ void Cutter::HolderZone(std::int64_t idx, float h, double d2) {
         f.hitArbor = 1;
     }
     f.paintSome = 1;
-    const double d = std::sqrt(d2);
     f.contact = 1;
-    if (d < f.minDistance) {
-        f.minDistance = d;
-        f.minHeight = static_cast<double>(h) - k.tipZ;
-    }
-    if (d > f.maxDistance) {
-        f.maxDistance = d;
-        f.maxHeight = static_cast<double>(h) - k.tipZ;
-    }
+    f.extent.Keep(std::sqrt(d2), static_cast<double>(h) - k.tipZ);
 }
 
 }  // namespace sweep
@@ -118,64 +110,38 @@ double SweepFootprintRadius(double tipZ) {
     return mode >= ARBOR_CHECK_CUT ? e.neckRadius : e.cuttingRadius;
 }
 
-// No X motion: the columns of the band across the move, each at the profile of its distance from
-// the path, with the end disc beyond the end row.
-void SweepAlongY(Cutter& c, const Frame& f, int firstCol, int lastCol) {
+// A move along one axis u (0 X, 1 Y): the lines across it (columns for a move along Y, rows for
+// one along X), each at the profile of its distance from the path, with the end disc beyond the
+// end point.
+void SweepAlongAxis(Cutter& c, const Frame& f, int u, int firstLine, int lastLine) {
+    const int v = 1 - u;
     const double* S = f.S;
     const double* E = f.E;
-    const bool down = E[1] <= S[1];
-    int firstRow = 0, lastRow = 0;
-    if (!(down ? CellRange(E[1] - f.R, S[1], f.k, f.ny, firstRow, lastRow)
-               : CellRange(S[1], E[1] + f.R, f.k, f.ny, firstRow, lastRow)))
+    const bool back = E[u] <= S[u];
+    const int nu = (u == 0) ? f.nx : f.ny;
+    int first = 0, last = 0;
+    if (!(back ? CellRange(E[u] - f.R, S[u], f.k, nu, first, last)
+               : CellRange(S[u], E[u] + f.R, f.k, nu, first, last)))
         return;
-    ForLines(c, firstCol, lastCol, lastRow - firstRow + 1, [&](Cutter& b, int col) {
-        const double a = S[0] - col * f.pitch;
+    ForLines(c, firstLine, lastLine, last - first + 1, [&](Cutter& b, int line) {
+        const double a = S[v] - line * f.pitch;
         const double a2 = a * a;
         if (a2 > f.R2) return;
-        const float zCol = Underside(S[2], f.zc, a2);
-        const int step = down ? -1 : 1;
-        const int from = down ? lastRow : firstRow;
-        const int to = down ? firstRow : lastRow;
-        for (int row = from; row != to + step; row += step) {
-            const double y = row * f.pitch;
-            const bool beyond = down ? y < E[1] : y > E[1];
+        const float zLine = Underside(S[2], f.zc, a2);
+        const int step = back ? -1 : 1;
+        const int from = back ? last : first;
+        const int to = back ? first : last;
+        for (int i = from; i != to + step; i += step) {
+            const double x = i * f.pitch;
+            const int col = (u == 0) ? i : line;
+            const int row = (u == 0) ? line : i;
+            const bool beyond = back ? x < E[u] : x > E[u];
             if (!beyond) {
-                b.Cell(col, row, zCol, a2);
+                b.Cell(col, row, zLine, a2);
                 continue;
             }
-            const double d2 = (E[1] - y) * (E[1] - y) + a2;
-            if (d2 > f.R2) break;  // the disc is convex: the rest of the column lies outside too
-            b.Cell(col, row, Underside(S[2], f.zc, d2), d2);
-        }
-    });
-}
-
-// No Y motion: the same with the axes exchanged.
-void SweepAlongX(Cutter& c, const Frame& f, int firstRow, int lastRow) {
-    const double* S = f.S;
-    const double* E = f.E;
-    const bool left = E[0] <= S[0];
-    int firstCol = 0, lastCol = 0;
-    if (!(left ? CellRange(E[0] - f.R, S[0], f.k, f.nx, firstCol, lastCol)
-               : CellRange(S[0], E[0] + f.R, f.k, f.nx, firstCol, lastCol)))
-        return;
-    ForLines(c, firstRow, lastRow, lastCol - firstCol + 1, [&](Cutter& b, int row) {
-        const double dy = S[1] - row * f.pitch;
-        const double b2 = dy * dy;
-        if (b2 > f.R2) return;
-        const float zRow = Underside(S[2], f.zc, b2);
-        const int step = left ? -1 : 1;
-        const int from = left ? lastCol : firstCol;
-        const int to = left ? firstCol : lastCol;
-        for (int col = from; col != to + step; col += step) {
-            const double x = col * f.pitch;
-            const bool beyond = left ? x < E[0] : x > E[0];
-            if (!beyond) {
-                b.Cell(col, row, zRow, b2);
-                continue;
-            }
-            const double d2 = (E[0] - x) * (E[0] - x) + b2;
-            if (d2 > f.R2) break;
+            const double d2 = (E[u] - x) * (E[u] - x) + a2;
+            if (d2 > f.R2) break;  // the disc is convex: the rest of the line lies outside too
             b.Cell(col, row, Underside(S[2], f.zc, d2), d2);
         }
     });
@@ -245,14 +211,12 @@ void FinishSweep(const Cutter& c) {
     if (found.contact) {
         ContactExtent& x = g_contact;
         x.toolNo = g_currentToolNo;
-        if (found.minDistance < x.minDistance) {
-            x.minDistance = found.minDistance;
-            x.minHeight = found.minHeight;
-        }
-        if (found.maxDistance > x.maxDistance) {
-            x.maxDistance = found.maxDistance;
-            x.maxHeight = found.maxHeight;
-        }
+        sweep::ContactExtremes e{x.minDistance, x.minHeight, x.maxDistance, x.maxHeight};
+        e.Merge(found.extent);
+        x.minDistance = e.minDistance;
+        x.minHeight = e.minHeight;
+        x.maxDistance = e.maxDistance;
+        x.maxHeight = e.maxHeight;
         for (int a = 0; a < 3; ++a) x.controlPoint[a] = g_controlPoint[a];
     }
     if (found.dirty.minX <= found.dirty.maxX) {
@@ -271,10 +235,10 @@ void SweepLevel(Cutter& c, const Frame& f) {
     const double* E = f.E;
     if (E[0] == S[0]) {
         int firstCol = 0, lastCol = 0;
-        if (CellRange(S[0] - f.R, S[0] + f.R, f.k, f.nx, firstCol, lastCol)) SweepAlongY(c, f, firstCol, lastCol);
+        if (CellRange(S[0] - f.R, S[0] + f.R, f.k, f.nx, firstCol, lastCol)) SweepAlongAxis(c, f, 1, firstCol, lastCol);
     } else if (E[1] == S[1]) {
         int firstRow = 0, lastRow = 0;
-        if (CellRange(S[1] - f.R, S[1] + f.R, f.k, f.ny, firstRow, lastRow)) SweepAlongX(c, f, firstRow, lastRow);
+        if (CellRange(S[1] - f.R, S[1] + f.R, f.k, f.ny, firstRow, lastRow)) SweepAlongAxis(c, f, 0, firstRow, lastRow);
     } else {
         SweepDiagonal(c, f);
     }

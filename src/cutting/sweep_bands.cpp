@@ -69,9 +69,7 @@ void RunLineBands(Cutter& c, int first, int last, double cellsPerLine, void* bod
         Cutter& b = r.bands[static_cast<std::size_t>(i)];
         b.k = c.k;
         b.f.cut = b.f.hitTaper = b.f.hitArbor = b.f.watchedCut = b.f.paintSome = b.f.contact = 0;
-        b.f.minDistance = 100000.0;
-        b.f.maxDistance = 0.0;
-        b.f.minHeight = b.f.maxHeight = 0.0;
+        b.f.extent = ContactExtremes{};
         b.f.dirty = DirtyRect{};
         b.f.marks.clear();
         SplitBandRows(first, last, bands, i, r.first[static_cast<std::size_t>(i)], r.last[static_cast<std::size_t>(i)]);
@@ -89,16 +87,9 @@ void Cutter::Merge(const CutterFound& band) {
     f.watchedCut |= band.watchedCut;
     f.paintSome |= band.paintSome;
     if (band.contact) {
+        // In band order the first extreme in line order is kept, as one band would.
         f.contact = 1;
-        // Strict comparisons keep the first extreme in line order, as one band would.
-        if (band.minDistance < f.minDistance) {
-            f.minDistance = band.minDistance;
-            f.minHeight = band.minHeight;
-        }
-        if (band.maxDistance > f.maxDistance) {
-            f.maxDistance = band.maxDistance;
-            f.maxHeight = band.maxHeight;
-        }
+        f.extent.Merge(band.extent);
     }
     if (band.dirty.minX <= band.dirty.maxX) {
         GrowDirtyRect(f.dirty, band.dirty.maxX, band.dirty.maxY);

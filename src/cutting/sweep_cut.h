@@ -52,6 +52,26 @@ struct CutterConfig {
     int cutPointFirstOnly = 0;
 };
 
+// The nearest and the farthest contact and the underside's height above the tip there; the first
+// extreme is kept on ties.
+struct ContactExtremes {
+    double minDistance = 100000.0;
+    double minHeight = 0.0;
+    double maxDistance = 0.0;
+    double maxHeight = 0.0;
+    void Keep(double d, double height) { Merge({d, height, d, height}); }
+    void Merge(const ContactExtremes& o) {
+        if (o.minDistance < minDistance) {
+            minDistance = o.minDistance;
+            minHeight = o.minHeight;
+        }
+        if (o.maxDistance > maxDistance) {
+            maxDistance = o.maxDistance;
+            maxHeight = o.maxHeight;
+        }
+    }
+};
+
 // What the cuts of one band of lines found. The 3 x 3 marks go on once every line is cut, as the
 // band kernel does: a neighbour may lie in another band, and a later cut of the same cell would
 // otherwise take its mark away again in one order of the lines and not in another.
@@ -62,10 +82,7 @@ struct CutterFound {
     int watchedCut = 0;
     int paintSome = 0;
     int contact = 0;
-    double minDistance = 100000.0;
-    double minHeight = 0.0;
-    double maxDistance = 0.0;
-    double maxHeight = 0.0;
+    ContactExtremes extent;
     DirtyRect dirty;
     std::vector<std::int32_t> marks;
 };

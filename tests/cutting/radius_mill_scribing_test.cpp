@@ -65,35 +65,34 @@ TEST_F(KernelTest, RadiusMillPlungeLeavesAnIslandAndAGroove) {
 // distance rule would cut the trailing band to the bottom of the tube. Beyond that width the
 // trailing band takes the distance across the step (the ring swept between the positions).
 TEST_F(KernelTest, RadiusMillFeedStepKeepsTheFullDistanceInsideTheTube) {
-    Block(30.0, 0.5);
-    Tool(6);
-    Plunge(15.0, 15.0, -3.0);
-    Plunge(17.5, 15.0, -3.0);
-    const std::vector<float> whole(g_workZ, g_workZ + g_gridCells);
-    Block(30.0, 0.5);
-    Plunge(15.0, 15.0, -3.0);
-    const double p[3] = {17.5, 15.0, -3.0}, prev[3] = {15.0, 15.0, -3.0};
-    CutAt(p, prev);
-    auto sameFrom = [](const std::vector<float>& want, bool alongX) {
+    struct Case {
+        double to[2];   // the step from (15, 15)
+        bool alongX;
+    };
+    const Case cases[] = {{{17.5, 15.0}, true}, {{15.0, 12.5}, false}};
+    for (const Case& c : cases) {
+        Block(30.0, 0.5);
+        Tool(6);
+        Plunge(15.0, 15.0, -3.0);
+        Plunge(c.to[0], c.to[1], -3.0);
+        const std::vector<float> whole(g_workZ, g_workZ + g_gridCells);
+        Block(30.0, 0.5);
+        Plunge(15.0, 15.0, -3.0);
+        const double p[3] = {c.to[0], c.to[1], -3.0}, prev[3] = {15.0, 15.0, -3.0};
+        CutAt(p, prev);
+        // From the previous axis position onward, within the tube circle's width.
         int differ = 0;
         for (int row = 0; row < g_gridNy; ++row)
-            for (int col = 0; col < g_gridNx; ++col)
-                if ((alongX ? col >= 30 && std::abs(row - 30) < 12 : row <= 30 && std::abs(col - 30) < 12) && Z(col, row) != want[static_cast<std::size_t>(col + row * g_gridNx)])
-                    ++differ;
-        return differ;
-    };
-    EXPECT_EQ(sameFrom(whole, true), 0);
-    EXPECT_FLOAT_EQ(Z(32, 11), static_cast<float>(RingHeight(-3.0, 9.5)));  // 9.5 across the step
-    // The same along -Y.
-    Block(30.0, 0.5);
-    Plunge(15.0, 15.0, -3.0);
-    Plunge(15.0, 12.5, -3.0);
-    const std::vector<float> wholeY(g_workZ, g_workZ + g_gridCells);
-    Block(30.0, 0.5);
-    Plunge(15.0, 15.0, -3.0);
-    const double py[3] = {15.0, 12.5, -3.0}, prevY[3] = {15.0, 15.0, -3.0};
-    CutAt(py, prevY);
-    EXPECT_EQ(sameFrom(wholeY, false), 0);
+            for (int col = 0; col < g_gridNx; ++col) {
+                const bool scanned =
+                    c.alongX ? col >= 30 && std::abs(row - 30) < 12 : row <= 30 && std::abs(col - 30) < 12;
+                if (scanned && Z(col, row) != whole[static_cast<std::size_t>(col + row * g_gridNx)]) ++differ;
+            }
+        EXPECT_EQ(differ, 0) << (c.alongX ? "along X" : "along Y");
+        if (c.alongX) {
+            EXPECT_FLOAT_EQ(Z(32, 11), static_cast<float>(RingHeight(-3.0, 9.5)));  // 9.5 across the step
+        }
+    }
 }
 
 // Material that reaches into the recess: CHIP-W CHECK OUTPUT measures its height above the flat
