@@ -64,7 +64,8 @@ double Dome(const Case& c, double x, double y) {
     const double cx = c.sizeX * 0.5, cy = c.sizeY * 0.5;
     const double s = 0.35 * std::min(c.sizeX, c.sizeY);
     const double d2 = ((x - cx) * (x - cx) + (y - cy) * (y - cy)) / (s * s);
-    return -0.3 * std::min(c.sizeX, c.sizeY) * 0.1 * (1.5 - std::exp(-d2)) - 0.5 * std::sin(0.2 * x) * std::cos(0.15 * y);
+    return -0.3 * std::min(c.sizeX, c.sizeY) * 0.1 * (1.5 - std::exp(-d2)) -
+           0.5 * std::sin(0.2 * x) * std::cos(0.15 * y);
 }
 
 // The program's moves and its text.
@@ -128,7 +129,8 @@ platform::HeadlessBackend g_backend;
 platform::WindowId g_window = platform::NO_WINDOW;
 std::string g_folder;
 
-platform::LResult Proc(platform::WindowId w, unsigned message, platform::WParam wParam, platform::LParam lParam) {
+platform::LResult Proc(platform::WindowId w, unsigned message, platform::WParam wParam,
+                       platform::LParam lParam) {
     if (message == platform::WM_COMMAND) return HandleCommand(w, wParam, lParam);
     return platform::DefWindowProc(w, message, wParam, lParam);
 }
@@ -228,9 +230,11 @@ void ExactRun(const Program& p, double R) {
     for (const Move& m : p.moves) {
         const Point c0{m.a.x, m.a.y, m.a.z + R}, c1{m.b.x, m.b.y, m.b.z + R};
         const int i0 = std::max(0, static_cast<int>(std::ceil((std::min(c0.x, c1.x) - R) / pitch)));
-        const int i1 = std::min(g_gridLastCol, static_cast<int>(std::floor((std::max(c0.x, c1.x) + R) / pitch)));
+        const int i1 =
+            std::min(g_gridLastCol, static_cast<int>(std::floor((std::max(c0.x, c1.x) + R) / pitch)));
         const int j0 = std::max(0, static_cast<int>(std::ceil((std::min(c0.y, c1.y) - R) / pitch)));
-        const int j1 = std::min(g_gridLastRow, static_cast<int>(std::floor((std::max(c0.y, c1.y) + R) / pitch)));
+        const int j1 =
+            std::min(g_gridLastRow, static_cast<int>(std::floor((std::max(c0.y, c1.y) + R) / pitch)));
         for (int j = j0; j <= j1; ++j) {
             float* row = g_workZ + static_cast<std::ptrdiff_t>(j) * g_gridNx;
             for (int i = i0; i <= i1; ++i) {
@@ -271,13 +275,16 @@ void MakeExact(int which, const Program& p) {
         if (m.a.z > 0.0 && m.b.z > 0.0) continue;
         const double dx = m.b.x - m.a.x, dy = m.b.y - m.a.y, L2 = dx * dx + dy * dy;
         const int i0 = std::max(0, static_cast<int>(std::ceil((std::min(m.a.x, m.b.x) - R) / pitch)));
-        const int i1 = std::min(g_gridLastCol, static_cast<int>(std::floor((std::max(m.a.x, m.b.x) + R) / pitch)));
+        const int i1 =
+            std::min(g_gridLastCol, static_cast<int>(std::floor((std::max(m.a.x, m.b.x) + R) / pitch)));
         const int j0 = std::max(0, static_cast<int>(std::ceil((std::min(m.a.y, m.b.y) - R) / pitch)));
-        const int j1 = std::min(g_gridLastRow, static_cast<int>(std::floor((std::max(m.a.y, m.b.y) + R) / pitch)));
+        const int j1 =
+            std::min(g_gridLastRow, static_cast<int>(std::floor((std::max(m.a.y, m.b.y) + R) / pitch)));
         for (int j = j0; j <= j1; ++j)
             for (int i = i0; i <= i1; ++i) {
                 const double x = i * pitch, y = j * pitch;
-                const double t = L2 > 0 ? std::clamp(((x - m.a.x) * dx + (y - m.a.y) * dy) / L2, 0.0, 1.0) : 0.0;
+                const double t =
+                    L2 > 0 ? std::clamp(((x - m.a.x) * dx + (y - m.a.y) * dy) / L2, 0.0, 1.0) : 0.0;
                 const double d = std::hypot(x - m.a.x - t * dx, y - m.a.y - t * dy);
                 unsigned char& in = inside[static_cast<std::size_t>(j) * g_gridNx + i];
                 if (d < 0.5 * R) {
@@ -322,7 +329,8 @@ void BM_FinishingProgram(benchmark::State& state) {
         if (method == EXACT) {
             ExactRun(p, c.diameter * 0.5);
         } else {
-            platform::SendMessage(g_window, platform::WM_COMMAND, method == FAST ? IDM_FAST_RESULT : IDM_RUN_RESULT, 0);
+            platform::SendMessage(g_window, platform::WM_COMMAND,
+                                  method == FAST ? IDM_FAST_RESULT : IDM_RUN_RESULT, 0);
         }
     }
     // Deviations from the exact result over the cells it cut.
@@ -368,7 +376,11 @@ void Arguments(benchmark::internal::Benchmark* b) {
     for (int m : {FAST, EXACT}) b->Args({1, m, 0});
     b->Args({1, FAST, 8});
 }
-BENCHMARK(BM_FinishingProgram)->Apply(Arguments)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_FinishingProgram)
+    ->Apply(Arguments)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
 
 }  // namespace
 

@@ -120,8 +120,8 @@ void TakeBackNormalisedArc() {
 }
 
 void CutCurrentPosition(int step) {
-    CutAtToolPosition(g_workZ, g_cellAttr, g_cellLine, g_gridNx, g_gridNy, g_gridLastCol, g_gridLastRow, g_pitch,
-                      g_cellArea, g_runMode, g_runMode == RUN_RESULT ? 0 : step, 0.0, 0.0, 0.0);
+    CutAtToolPosition(g_workZ, g_cellAttr, g_cellLine, g_gridNx, g_gridNy, g_gridLastCol, g_gridLastRow,
+                      g_pitch, g_cellArea, g_runMode, g_runMode == RUN_RESULT ? 0 : step, 0.0, 0.0, 0.0);
 }
 
 // What the cut at the start found, kept over the sweep (which resets its results).
@@ -135,8 +135,8 @@ StartCut CutStartDiscWhenNeeded() {
     StartCut found;
     const NcMove& m = g_move;
     const LastCut& last = s_lastCut;
-    if (last.valid && last.tool == g_currentToolNo && last.point[0] == m.startM[0] && last.point[1] == m.startM[1] &&
-        last.point[2] == m.startM[2])
+    if (last.valid && last.tool == g_currentToolNo && last.point[0] == m.startM[0] &&
+        last.point[1] == m.startM[1] && last.point[2] == m.startM[2])
         return found;
     PlaceControlPoint(m.startM, m.startM);
     for (double& v : g_stepIncrements) v = 0.0;
@@ -147,7 +147,6 @@ StartCut CutStartDiscWhenNeeded() {
     found.hits[2] = g_hitLength;
     found.hits[3] = g_hitChip;
     found.hits[4] = g_hitBeyondHolder;
-    found.dirty = g_dirtyRect;
     if (g_cutHappened && g_runMode == RUN_SKIP) GrowDirtyRectAroundTool();
     found.dirty = g_dirtyRect;
     return found;

@@ -23,8 +23,8 @@ struct RowState {
     std::int64_t rowBase;
     int row;
     int latticeRow;
-    double y;       // Y of the row
-    double dy;      // tip Y - Y of the row
+    double y;   // Y of the row
+    double dy;  // tip Y - Y of the row
     double dy2;
     double f;       // area factor of the row
     double qRow;    // moveX * dy, the row's part of the direction test
@@ -35,7 +35,8 @@ struct RowState {
 // The exhaustive scan's contact of a cell with the tool grown by the clearance (underside G):
 // a cell above it is a cut, one within 0.1 below it a touch in optimise runs. Only cells that
 // touch the grown tool make the extent, so it does not depend on the order of the cells.
-inline void NoteGrownContact(const CutBandContext& s, BandResults& b, float z, float G, double r2, double tz) {
+inline void NoteGrownContact(const CutBandContext& s, BandResults& b, float z, float G, double r2,
+                             double tz) {
     bool contact = false;
     if (z > G) {
         b.contactCut = 1;
@@ -48,7 +49,8 @@ inline void NoteGrownContact(const CutBandContext& s, BandResults& b, float z, f
 }
 
 // The OUTPUT measurements of a neck cell (the cell is never cut). Updates U_prev.
-inline void MeasureNeck(const CutBandContext& s, BandResults& b, double r2, float z, double tz, double U, float& uPrev) {
+inline void MeasureNeck(const CutBandContext& s, BandResults& b, double r2, float z, double tz, double U,
+                        float& uPrev) {
     const ToolProfile& p = s.profile;
     const float uShifted = static_cast<float>(U + (s.underNeck0 - p.underNeck));
     uPrev = uShifted;
@@ -95,8 +97,8 @@ inline void MeasureNeck(const CutBandContext& s, BandResults& b, double r2, floa
 
 // A cell beyond the cutter zone: the neck, the holder or the attachment. Gives the underside in
 // U and what to do with the cell; U_prev is updated for every cell that is not skipped.
-inline OuterAction OuterZone(const CutBandContext& s, BandResults& b, double r2, double dx, double dy, float z, double tz,
-                      float& U, float& uPrev) {
+inline OuterAction OuterZone(const CutBandContext& s, BandResults& b, double r2, double dx, double dy,
+                             float z, double tz, float& U, float& uPrev) {
     const ToolProfile& p = s.profile;
     if (r2 <= p.neckRadiusSq) {
         const double u = NeckUnderside(p, tz, r2);
@@ -125,7 +127,8 @@ inline OuterAction OuterZone(const CutBandContext& s, BandResults& b, double r2,
     if (s.arborCheck == ARBOR_CHECK_NO) return OUTER_KEEP;
     if (s.arborCheck == ARBOR_CHECK_OUTPUT) {
         if (p.holderPresent) {
-            const float uShifted = static_cast<float>(static_cast<double>(U) + (s.stickOut0 - p.stageHeight[0]));
+            const float uShifted =
+                static_cast<float>(static_cast<double>(U) + (s.stickOut0 - p.stageHeight[0]));
             uPrev = uShifted;
             if (uShifted < z) b.stickOut = std::max(b.stickOut, s.stickOut0 + (z - uShifted));
         }
@@ -135,8 +138,9 @@ inline OuterAction OuterZone(const CutBandContext& s, BandResults& b, double r2,
 }
 
 // The checks of a cut cell that flag cells and raise needs (rare: only with checks on).
-[[gnu::noinline]] inline void CheckCutCell(const CutBandContext& s, BandResults& b, std::uint8_t& attr, std::int64_t idx,
-                                    double r2, float z, float U, double tz, bool inside) {
+[[gnu::noinline]] inline void CheckCutCell(const CutBandContext& s, BandResults& b, std::uint8_t& attr,
+                                           std::int64_t idx, double r2, float z, float U, double tz,
+                                           bool inside) {
     const ToolProfile& p = s.profile;
     if (s.radiusMark) b.marks.push_back(static_cast<std::int32_t>(idx));
     if (inside) {
@@ -188,7 +192,8 @@ inline OuterAction OuterZone(const CutBandContext& s, BandResults& b, double r2,
 // The first steps of every cut cell: the attribute byte (the pen code alone in a fast run,
 // else the direction bits and the pen code), the line word and the cut flag. Answers the cell's
 // index.
-inline std::int64_t RewriteCutCell(const CutBandContext& s, BandResults& b, RowState& rs, int col, double dx) {
+inline std::int64_t RewriteCutCell(const CutBandContext& s, BandResults& b, RowState& rs, int col,
+                                   double dx) {
     b.cutHappened = 1;
     std::uint8_t& attr = rs.attr[col];
     if (s.fastRun) {
@@ -203,8 +208,8 @@ inline std::int64_t RewriteCutCell(const CutBandContext& s, BandResults& b, RowS
 }
 
 // The load, the new height and the screen point of a cut cell.
-inline void LowerCutCell(const CutBandContext& s, BandResults& b, RowState& rs, int col, std::int64_t idx, double r2,
-                         float z, float U) {
+inline void LowerCutCell(const CutBandContext& s, BandResults& b, RowState& rs, int col, std::int64_t idx,
+                         double r2, float z, float U) {
     if (s.loadOn) {
         const double depth = static_cast<double>(z) - static_cast<double>(U);
         double v = depth * rs.f;
@@ -225,12 +230,13 @@ inline void LowerCutCell(const CutBandContext& s, BandResults& b, RowState& rs, 
     rs.z[col] = U;
     if (s.pos.displayMode == RUN_RESULT || s.grid.screenPoints == nullptr) return;
     ReprojectCellInto(s.projection, s.grid.screenPoints, s.screenPlane, s.latticeStep, s.grid.lastCol,
-                      s.grid.lastRow, col, rs.row, idx, col * s.pos.pitch, rs.y, static_cast<double>(U), b.dirty);
+                      s.grid.lastRow, col, rs.row, idx, col * s.pos.pitch, rs.y, static_cast<double>(U),
+                      b.dirty);
 }
 
 // Lowers a cell to U with its bookkeeping.
-inline void CutCell(const CutBandContext& s, BandResults& b, RowState& rs, int col, double dx, double r2, float z,
-                    float U, double tz, bool inside) {
+inline void CutCell(const CutBandContext& s, BandResults& b, RowState& rs, int col, double dx, double r2,
+                    float z, float U, double tz, bool inside) {
     const std::int64_t idx = RewriteCutCell(s, b, rs, col, dx);
     if (s.needChecks || !inside) CheckCutCell(s, b, rs.attr[col], idx, r2, z, U, tz, inside);
     LowerCutCell(s, b, rs, col, idx, r2, z, U);

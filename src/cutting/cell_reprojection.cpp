@@ -8,8 +8,8 @@ namespace kx {
 void ReprojectCell(int col, int row, std::int64_t cell, float z, DirtyRect& dirty) {
     const CutGridContext& g = g_cutGrid;
     if (g_noDisplay || g.screenPoints == nullptr) return;
-    ReprojectCellInto(g_viewProjection, g.screenPoints, g.cells, g_latticeStep, g.lastCol, g.lastRow, col, row, cell,
-                      col * g_pitch, row * g_pitch, static_cast<double>(z), dirty);
+    ReprojectCellInto(g_viewProjection, g.screenPoints, g.cells, g_latticeStep, g.lastCol, g.lastRow, col,
+                      row, cell, col * g_pitch, row * g_pitch, static_cast<double>(z), dirty);
 }
 
 void ReprojectCell(int col, int row, std::int64_t cell, float z) {

@@ -27,9 +27,9 @@ inline void GrowDirtyRect(DirtyRect& d, int x, int y) {
 // Projects the cell (x, y, z) into its screen point (points[idx] for X, points[idx + plane] for
 // Y) and grows d over the new point, and over the old one for a lattice node (the quads drawn
 // from a node reach its old position).
-inline void ReprojectCellInto(const ViewProjection& p, std::int16_t* points, std::int64_t plane, int step, int lastCol,
-                              int lastRow, int col, int row, std::int64_t idx, double x, double y, double z,
-                              DirtyRect& d) {
+inline void ReprojectCellInto(const ViewProjection& p, std::int16_t* points, std::int64_t plane, int step,
+                              int lastCol, int lastRow, int col, int row, std::int64_t idx, double x,
+                              double y, double z, DirtyRect& d) {
     std::int16_t* px = points + idx;
     std::int16_t* py = px + plane;
     if (IsLatticeNode(col, row, std::max(1, step), lastCol, lastRow)) GrowDirtyRect(d, *px, *py);

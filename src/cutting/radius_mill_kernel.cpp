@@ -3,8 +3,8 @@
 // are the band kernel's with three differences: the ring profile inside the cutting radius, the
 // distance rules of the half footprints (cells inside the tube circle keep their full distance),
 // and the pre-test against the previous cell, which only holds once the half-row is past the
-// tube circle (the profile falls from the flat to the bottom of the ring there). The recess check takes the place of
-// the chip-width check.
+// tube circle (the profile falls from the flat to the bottom of the ring there). The recess check takes the
+// place of the chip-width check.
 
 #include <algorithm>
 #include <cmath>
@@ -66,7 +66,8 @@ void HalfRow(const CutBandContext& s, BandResults& b, RowState& rs, bool left, i
         if (behind && adx >= p.cornerCentreRadius && ady < s.stepY) r2 = dx * dx;
         if (trailing && ady >= p.cornerCentreRadius && adx < s.stepX) r2 = rs.dy2;
         const bool neckCell = r2 > p.cuttingRadiusSq && r2 <= p.neckRadiusSq;
-        const bool skipByPrev = gate && z <= uPrev && !(s.neckException && lastR2 <= p.neckRadiusSq && neckCell);
+        const bool skipByPrev =
+            gate && z <= uPrev && !(s.neckException && lastR2 <= p.neckRadiusSq && neckCell);
         lastR2 = r2;
         if (r2 >= p.bottomRadiusSq) gate = true;
         if (s.pos.exhaustive) {

@@ -34,8 +34,9 @@ const float* ReferenceOf(const float* z) {
 void ReportMissingReference() {
     if (s_missingReferenceReported) return;
     s_missingReferenceReported = 1;
-    const char* text = Tr("The scribing tool needs the undo copy of the work (DATA LEVEL 1 or 2): nothing is scribed.",
-                          "ケガキ工具には元に戻すデータが必要です(DATA LEVEL 1 または 2)。ケガキしません。");
+    const char* text =
+        Tr("The scribing tool needs the undo copy of the work (DATA LEVEL 1 or 2): nothing is scribed.",
+           "ケガキ工具には元に戻すデータが必要です(DATA LEVEL 1 または 2)。ケガキしません。");
     if (g_noDisplay) {
         WriteLogLine(text);
     } else {

@@ -164,7 +164,8 @@ void SweepDiagonal(Cutter& c, const Frame& f) {
     const double y0 = (E[1] <= S[1]) ? E[1] - f.R : std::min(p1y, p2y);
     const double y1 = (E[1] <= S[1]) ? std::max(p1y, p2y) : E[1] + f.R;
     int firstCol = 0, lastCol = 0, firstRow = 0, lastRow = 0;
-    if (!CellRange(x0, x1, f.k, f.nx, firstCol, lastCol) || !CellRange(y0, y1, f.k, f.ny, firstRow, lastRow)) return;
+    if (!CellRange(x0, x1, f.k, f.nx, firstCol, lastCol) || !CellRange(y0, y1, f.k, f.ny, firstRow, lastRow))
+        return;
     const float tipZ = static_cast<float>(S[2]);
     const double tMax = (f.R + L) / L;
     ForLines(c, firstRow, lastRow, lastCol - firstCol + 1, [&](Cutter& b, int row) {
@@ -235,10 +236,12 @@ void SweepLevel(Cutter& c, const Frame& f) {
     const double* E = f.E;
     if (E[0] == S[0]) {
         int firstCol = 0, lastCol = 0;
-        if (CellRange(S[0] - f.R, S[0] + f.R, f.k, f.nx, firstCol, lastCol)) SweepAlongAxis(c, f, 1, firstCol, lastCol);
+        if (CellRange(S[0] - f.R, S[0] + f.R, f.k, f.nx, firstCol, lastCol))
+            SweepAlongAxis(c, f, 1, firstCol, lastCol);
     } else if (E[1] == S[1]) {
         int firstRow = 0, lastRow = 0;
-        if (CellRange(S[1] - f.R, S[1] + f.R, f.k, f.ny, firstRow, lastRow)) SweepAlongAxis(c, f, 0, firstRow, lastRow);
+        if (CellRange(S[1] - f.R, S[1] + f.R, f.k, f.ny, firstRow, lastRow))
+            SweepAlongAxis(c, f, 0, firstRow, lastRow);
     } else {
         SweepDiagonal(c, f);
     }
@@ -263,7 +266,8 @@ int SweepSegment(float* z, std::uint8_t* attr, std::int32_t* lines, int nx, int 
     g_cutMemoryOver = 0;
     if (runMode == RUN_SKIP) g_dirtyRect = DirtyRect{};
     const bool arc = m.mode == 2 || m.mode == 3;
-    if (z == nullptr || attr == nullptr || nx < 1 || ny < 1 || !(pitch > 0.0) || !Measurable(m, f, arc)) return 0;
+    if (z == nullptr || attr == nullptr || nx < 1 || ny < 1 || !(pitch > 0.0) || !Measurable(m, f, arc))
+        return 0;
     BuildCurrentToolProfile();
     const ToolEnvelope& e = g_toolEnvelope;
     if ((!arc || g_planeAxes[2] == 2) && f.S[2] == f.E[2]) {

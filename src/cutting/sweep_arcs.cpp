@@ -43,7 +43,8 @@ int SweepArcXY(Cutter& c, const Frame& f, const SweepMove& m) {
     const double x0 = std::min(lo.x + shiftX, E[0] - R), x1 = std::max(hi.x + shiftX, E[0] + R);
     const double y0 = std::min(lo.y + shiftY, E[1] - R), y1 = std::max(hi.y + shiftY, E[1] + R);
     int firstCol = 0, lastCol = 0, firstRow = 0, lastRow = 0;
-    if (!CellRange(x0, x1, f.k, f.nx, firstCol, lastCol) || !CellRange(y0, y1, f.k, f.ny, firstRow, lastRow)) return 0;
+    if (!CellRange(x0, x1, f.k, f.nx, firstCol, lastCol) || !CellRange(y0, y1, f.k, f.ny, firstRow, lastRow))
+        return 0;
     const double ux = m.u0[0], uy = m.u0[1];
     const bool cw = m.mode == 2;
     const float tipZ = static_cast<float>(E[2]);
@@ -89,7 +90,8 @@ int SweepArcVertical(Cutter& c, const Frame& f, const SweepMove& m, int u) {
     const Vec3 ps{m.startM[0], m.startM[1], m.startM[2]};
     const Vec3 pe{m.endM[0], m.endM[1], m.endM[2]};
     const Vec3 pc{m.centreM[0], m.centreM[1], m.centreM[2]};
-    ArcBoundingBox(g_planeAxes[0], g_planeAxes[1], g_planeAxes[2], m.mode, ps, pe, pc, m.r0, m.angle, bmin, bmax);
+    ArcBoundingBox(g_planeAxes[0], g_planeAxes[1], g_planeAxes[2], m.mode, ps, pe, pc, m.r0, m.angle, bmin,
+                   bmax);
     double gmin[3], gmax[3];
     const double lo[3] = {bmin.x, bmin.y, bmin.z};
     const double hi[3] = {bmax.x, bmax.y, bmax.z};

@@ -33,11 +33,14 @@ Round s_round;
 
 void CutBand(Round& r, int band) {
     Cutter& c = r.bands[static_cast<std::size_t>(band)];
-    for (int line = r.first[static_cast<std::size_t>(band)]; line <= r.last[static_cast<std::size_t>(band)]; ++line)
+    for (int line = r.first[static_cast<std::size_t>(band)]; line <= r.last[static_cast<std::size_t>(band)];
+         ++line)
         r.call(r.body, c, line);
 }
 
-void WorkerTask(void* context, int worker) { CutBand(*static_cast<Round*>(context), worker); }
+void WorkerTask(void* context, int worker) {
+    CutBand(*static_cast<Round*>(context), worker);
+}
 
 }  // namespace
 
@@ -72,7 +75,8 @@ void RunLineBands(Cutter& c, int first, int last, double cellsPerLine, void* bod
         b.f.extent = ContactExtremes{};
         b.f.dirty = DirtyRect{};
         b.f.marks.clear();
-        SplitBandRows(first, last, bands, i, r.first[static_cast<std::size_t>(i)], r.last[static_cast<std::size_t>(i)]);
+        SplitBandRows(first, last, bands, i, r.first[static_cast<std::size_t>(i)],
+                      r.last[static_cast<std::size_t>(i)]);
     }
     for (int i = 0; i < bands - 1; ++i) s_pool.Release(i);
     CutBand(r, bands - 1);

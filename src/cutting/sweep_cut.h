@@ -39,9 +39,9 @@ struct CutterConfig {
     std::uint8_t pen = 0;
     int keepLines = 0;
     std::int32_t lineValue = 0;
-    int radiusMark = 0;  // CHECK RADIUS OFFSET PENKI with a compensation alarm pending
-    int rapidMark = 0;   // INTERFERENCE on and a rapid or too-fast move (not for arcs)
-    int holderZones = 0; // the full rule: cells reached beyond the cutting radius are flagged
+    int radiusMark = 0;   // CHECK RADIUS OFFSET PENKI with a compensation alarm pending
+    int rapidMark = 0;    // INTERFERENCE on and a rapid or too-fast move (not for arcs)
+    int holderZones = 0;  // the full rule: cells reached beyond the cutting radius are flagged
     int arborCheck = 0;
     double cuttingRadiusSq = 0.0;
     double neckRadiusSq = 0.0;
@@ -142,7 +142,7 @@ namespace kx::sweep {
 struct Frame {
     double S[3] = {0, 0, 0};
     double E[3] = {0, 0, 0};
-    double R = 0.0;   // footprint radius of a constant-Z move (0 otherwise)
+    double R = 0.0;  // footprint radius of a constant-Z move (0 otherwise)
     double R2 = 0.0;
     double zc = 0.0;  // corner-centre Z: S.z + the corner centre height
     double k = 1.0;   // 1 / pitch

@@ -37,14 +37,19 @@ class SegmentSweep : public test::SweepGridTest {
 TEST_F(SegmentSweep, LevelLinesEqualTheProfileAtTheDistanceFromThePath) {
     const auto& toolProfile = [](int tool) -> std::function<double(double)> {
         switch (tool) {
-            case 1: return [](double d) { return test::BallAt(1.0, d); };
-            case 2: return [](double d) { return test::FlatAt(2.0, d); };
-            case 3: return [](double d) { return test::BullAt(2.0, 1.0, d); };
-            default: return [](double d) {
-                // The oval through the engine's own profile: the sweep is judged on the distance.
-                if (d > g_toolEnvelope.cuttingRadius) return kNone;
-                return static_cast<double>(ToolUndersideAtRadius(0.0, g_toolEnvelope.cornerCentreHeight, d, d * d));
-            };
+            case 1:
+                return [](double d) { return test::BallAt(1.0, d); };
+            case 2:
+                return [](double d) { return test::FlatAt(2.0, d); };
+            case 3:
+                return [](double d) { return test::BullAt(2.0, 1.0, d); };
+            default:
+                return [](double d) {
+                    // The oval through the engine's own profile: the sweep is judged on the distance.
+                    if (d > g_toolEnvelope.cuttingRadius) return kNone;
+                    return static_cast<double>(
+                        ToolUndersideAtRadius(0.0, g_toolEnvelope.cornerCentreHeight, d, d * d));
+                };
         }
     };
     struct Case {
@@ -52,18 +57,15 @@ TEST_F(SegmentSweep, LevelLinesEqualTheProfileAtTheDistanceFromThePath) {
         double s[3], e[3];
     };
     const Case cases[] = {
-        {1, {3.03, 5.02, -0.6}, {12.03, 5.02, -0.6}},   // +X
-        {1, {12.03, 5.02, -0.6}, {3.03, 5.02, -0.6}},   // -X
-        {1, {6.01, 2.03, -0.6}, {6.01, 11.03, -0.6}},   // +Y
-        {1, {6.01, 11.03, -0.6}, {6.01, 2.03, -0.6}},   // -Y
-        {1, {3.03, 2.02, -0.6}, {11.01, 9.37, -0.6}},   // diagonal
-        {1, {11.01, 9.37, -0.6}, {4.23, 3.97, -0.6}},   // diagonal toward -X, -Y
-        {2, {3.03, 5.02, -1.0}, {12.03, 5.02, -1.0}},
-        {2, {6.01, 2.03, -1.0}, {6.01, 11.03, -1.0}},
-        {2, {3.03, 11.02, -1.0}, {11.01, 3.37, -1.0}},
-        {3, {3.03, 5.02, -1.5}, {12.03, 5.02, -1.5}},
-        {3, {3.03, 2.02, -1.5}, {11.01, 9.37, -1.5}},
-        {4, {4.03, 7.02, -2.0}, {10.51, 4.37, -2.0}},
+        {1, {3.03, 5.02, -0.6}, {12.03, 5.02, -0.6}},  // +X
+        {1, {12.03, 5.02, -0.6}, {3.03, 5.02, -0.6}},  // -X
+        {1, {6.01, 2.03, -0.6}, {6.01, 11.03, -0.6}},  // +Y
+        {1, {6.01, 11.03, -0.6}, {6.01, 2.03, -0.6}},  // -Y
+        {1, {3.03, 2.02, -0.6}, {11.01, 9.37, -0.6}},  // diagonal
+        {1, {11.01, 9.37, -0.6}, {4.23, 3.97, -0.6}},  // diagonal toward -X, -Y
+        {2, {3.03, 5.02, -1.0}, {12.03, 5.02, -1.0}},  {2, {6.01, 2.03, -1.0}, {6.01, 11.03, -1.0}},
+        {2, {3.03, 11.02, -1.0}, {11.01, 3.37, -1.0}}, {3, {3.03, 5.02, -1.5}, {12.03, 5.02, -1.5}},
+        {3, {3.03, 2.02, -1.5}, {11.01, 9.37, -1.5}},  {4, {4.03, 7.02, -2.0}, {10.51, 4.37, -2.0}},
     };
     for (const Case& c : cases) {
         Block(15.0, 0.1);
@@ -73,8 +75,10 @@ TEST_F(SegmentSweep, LevelLinesEqualTheProfileAtTheDistanceFromThePath) {
         EXPECT_EQ(Line(c.s, c.e), 0);
         int worst = -1;
         const double dev = MaxDeviation(
-            [&](double x, double y) { return c.s[2] + above(test::SegmentDistance(x, y, c.s, c.e)); }, 0.0f, &worst);
-        EXPECT_LE(dev, kTol) << "tool " << c.tool << " to " << c.e[0] << "," << c.e[1] << " worst cell " << worst;
+            [&](double x, double y) { return c.s[2] + above(test::SegmentDistance(x, y, c.s, c.e)); }, 0.0f,
+            &worst);
+        EXPECT_LE(dev, kTol) << "tool " << c.tool << " to " << c.e[0] << "," << c.e[1] << " worst cell "
+                             << worst;
         EXPECT_EQ(g_cutHappened, 1);
         EXPECT_EQ(g_cutVolume, 0.0);
     }
@@ -105,7 +109,8 @@ TEST_F(SegmentSweep, BallRampsEqualTheCapsuleBottom) {
         const double c1[3] = {c.e[0], c.e[1], c.e[2] + 1.0};
         LowerTo([&](double x, double y) { return test::CapsuleBottom(x, y, c0, c0, 1.0); });
         EXPECT_EQ(Line(c.s, c.e), 0) << c.name;
-        const double dev = MaxDeviation([&](double x, double y) { return test::CapsuleBottom(x, y, c0, c1, 1.0); }, 0.0f);
+        const double dev =
+            MaxDeviation([&](double x, double y) { return test::CapsuleBottom(x, y, c0, c1, 1.0); }, 0.0f);
         EXPECT_LE(dev, kTol) << c.name;
         EXPECT_EQ(g_hitArbor + g_hitTaper, 0) << c.name;
     }
@@ -131,13 +136,14 @@ TEST_F(SegmentSweep, NeverAboveSteppingAndBallWithinItsScallop) {
         const double size = c.tool == 9 ? 28.0 : 14.0;
         Block(size, 0.1);
         Tool(c.tool);
-        const double L = std::sqrt((c.e[0] - c.s[0]) * (c.e[0] - c.s[0]) + (c.e[1] - c.s[1]) * (c.e[1] - c.s[1]) +
-                                   (c.e[2] - c.s[2]) * (c.e[2] - c.s[2]));
+        const double L =
+            std::sqrt((c.e[0] - c.s[0]) * (c.e[0] - c.s[0]) + (c.e[1] - c.s[1]) * (c.e[1] - c.s[1]) +
+                      (c.e[2] - c.s[2]) * (c.e[2] - c.s[2]));
         const int n = static_cast<int>(std::ceil(L / s));
         auto cutAt = [](const double p[3]) {
             for (int a = 0; a < 3; ++a) g_controlPoint[a] = g_prevControlPoint[a] = g_stepPoint[a] = p[a];
-            CutAtToolPosition(g_workZ, g_cellAttr, g_cellLine, g_gridNx, g_gridNy, g_gridLastCol, g_gridLastRow,
-                              g_pitch, g_cellArea, RUN_RESULT, 0, 0.0, 0.0, 1.0);
+            CutAtToolPosition(g_workZ, g_cellAttr, g_cellLine, g_gridNx, g_gridNy, g_gridLastCol,
+                              g_gridLastRow, g_pitch, g_cellArea, RUN_RESULT, 0, 0.0, 0.0, 1.0);
         };
         for (int i = 0; i <= n; ++i) {
             double p[3];
@@ -175,12 +181,12 @@ TEST_F(SegmentSweep, XyArcsEqualTheProfileAtTheDistanceFromTheArc) {
         bool negative;  // given with a negative start radius
     };
     const Case cases[] = {
-        {1, 4.03, 0.3, 2 * kPi, -0.6, false},       // full circle
-        {1, 4.03, 0.3, 0.5 * kPi, -0.6, false},     // quarter, counter-clockwise
-        {2, 3.51, 2.0, -0.5 * kPi, -1.0, false},    // quarter, clockwise
+        {1, 4.03, 0.3, 2 * kPi, -0.6, false},     // full circle
+        {1, 4.03, 0.3, 0.5 * kPi, -0.6, false},   // quarter, counter-clockwise
+        {2, 3.51, 2.0, -0.5 * kPi, -1.0, false},  // quarter, clockwise
         {3, 4.03, -1.0, 1.3 * kPi, -1.5, false},
-        {2, 3.51, 2.0, -0.5 * kPi, -1.0, true},     // the same clockwise quarter, r0 given negative
-        {2, 1.23, 0.5, 1.5 * kPi, -1.0, false},     // a circle smaller than the tool: the centre is cut
+        {2, 3.51, 2.0, -0.5 * kPi, -1.0, true},  // the same clockwise quarter, r0 given negative
+        {2, 1.23, 0.5, 1.5 * kPi, -1.0, false},  // a circle smaller than the tool: the centre is cut
     };
     const double centre[3] = {7.02, 6.97, 0.0};
     for (const Case& c : cases) {
@@ -213,11 +219,13 @@ TEST_F(SegmentSweep, XyArcsEqualTheProfileAtTheDistanceFromTheArc) {
             double phi = std::atan2(vy, vx) - c.a0;
             if (c.sweep < 0) phi = -phi;
             phi = std::fmod(std::fmod(phi, 2 * kPi) + 2 * kPi, 2 * kPi);
-            if (phi <= std::fabs(c.sweep) || std::hypot(vx, vy) == 0.0) return std::fabs(std::hypot(vx, vy) - c.r);
+            if (phi <= std::fabs(c.sweep) || std::hypot(vx, vy) == 0.0)
+                return std::fabs(std::hypot(vx, vy) - c.r);
             return std::min(std::hypot(x - S[0], y - S[1]), std::hypot(x - E[0], y - E[1]));
         };
         int worst = -1;
-        const double dev = MaxDeviation([&](double x, double y) { return c.z + above(distance(x, y)); }, 0.0f, &worst);
+        const double dev =
+            MaxDeviation([&](double x, double y) { return c.z + above(distance(x, y)); }, 0.0f, &worst);
         EXPECT_LE(dev, kTol) << "r " << c.r << " sweep " << c.sweep << " worst " << worst;
         EXPECT_EQ(g_sweepMove.r0, arc.r0);
         EXPECT_EQ(g_sweepMove.r1, arc.r1);
@@ -228,7 +236,8 @@ TEST_F(SegmentSweep, XyArcsEqualTheProfileAtTheDistanceFromTheArc) {
 // The exact envelope of a ball along an arc in a vertical plane: per line across the plane the
 // ball's section (radius h) runs along the arc; the lowest point over a cell is the minimum over
 // the arc's points, found by sampling and refinement.
-double VerticalArcBottom(double u, double a, double cu, double cv, double r, double a0, double sweep, double R) {
+double VerticalArcBottom(double u, double a, double cu, double cv, double r, double a0, double sweep,
+                         double R) {
     if (std::fabs(a) > R) return kNone;
     const double h = std::sqrt(R * R - a * a);
     auto bottom = [&](double phi) {
@@ -252,7 +261,10 @@ double VerticalArcBottom(double u, double a, double cu, double cv, double r, dou
     double hi = std::min(std::max(a0, a0 + sweep), bestPhi + std::fabs(sweep) / n);
     for (int i = 0; i < 100 && std::isfinite(best); ++i) {
         const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
-        if (bottom(m1) < bottom(m2)) hi = m2; else lo = m1;
+        if (bottom(m1) < bottom(m2))
+            hi = m2;
+        else
+            lo = m1;
         best = std::min(best, bottom(0.5 * (lo + hi)));
     }
     return best;
@@ -264,9 +276,9 @@ double VerticalArcBottom(double u, double a, double cu, double cv, double r, dou
 TEST_F(SegmentSweep, VerticalBallArcsInsideAHalfAreExactAndAcrossAnExtremeAreDeclined) {
     struct Case {
         const char* name;
-        int plane;    // 18 or 19
-        double a0;    // start angle from the horizontal axis, in the vertical plane (X or Y, Z)
-        double sweep; // signed, counter-clockwise in the (horizontal, Z) view
+        int plane;     // 18 or 19
+        double a0;     // start angle from the horizontal axis, in the vertical plane (X or Y, Z)
+        double sweep;  // signed, counter-clockwise in the (horizontal, Z) view
         int result;
     };
     const Case cases[] = {
@@ -321,7 +333,7 @@ TEST_F(SegmentSweep, VerticalBallArcsInsideAHalfAreExactAndAcrossAnExtremeAreDec
 TEST_F(SegmentSweep, HolderZonesOfALevelLine) {
     struct Case {
         int arborCheck;
-        float zHolderCell;   // a cell 2 mm beside the path
+        float zHolderCell;  // a cell 2 mm beside the path
         int hitArbor;
         bool neighbourMarked;
     };
@@ -345,7 +357,8 @@ TEST_F(SegmentSweep, HolderZonesOfALevelLine) {
         const std::uint8_t pen = g_cutPenCode;
         if (c.zHolderCell < 0.0f) {
             EXPECT_EQ(A(12, row), pen | CELL_MARK);
-            EXPECT_EQ(A(12, row + 3) & CELL_MARK, c.neighbourMarked ? CELL_MARK : 0) << c.arborCheck;  // y = 10.5
+            EXPECT_EQ(A(12, row + 3) & CELL_MARK, c.neighbourMarked ? CELL_MARK : 0)
+                << c.arborCheck;  // y = 10.5
         }
         EXPECT_EQ(A(12, 14), pen);  // the cutter's own cells carry the pen code alone
         if (c.hitArbor) {
@@ -421,7 +434,8 @@ TEST_F(SegmentSweep, BadInputHasADefinedResult) {
         Arc(centre, c.r, 0.0, c.sweep, 0, 1, 2);
         g_sweepMove.mode = 3;
         EXPECT_EQ(Sweep(), 0) << c.name;
-        for (int i = 0; i < g_gridCells; ++i) ASSERT_TRUE(g_workZ[i] == 0.0f || g_workZ[i] == -1.0f) << c.name;
+        for (int i = 0; i < g_gridCells; ++i)
+            ASSERT_TRUE(g_workZ[i] == 0.0f || g_workZ[i] == -1.0f) << c.name;
     }
     // Radius 0: the cell at the centre is cut to the tip.
     Block(10.0, 0.5);

@@ -157,11 +157,13 @@ class SweepGridTest : public ::testing::Test {
         for (int row = 0; row < g_gridNy; ++row)
             for (int col = 0; col < g_gridNx; ++col) {
                 const double h = f(X(col), X(row));
-                if (std::isfinite(h) && static_cast<float>(h) < Z(col, row)) Z(col, row) = static_cast<float>(h);
+                if (std::isfinite(h) && static_cast<float>(h) < Z(col, row))
+                    Z(col, row) = static_cast<float>(h);
             }
     }
     // The largest |grid - min(top, f)| over the cells; the cell where it is in worst.
-    static double MaxDeviation(const std::function<double(double, double)>& f, float top, int* worst = nullptr) {
+    static double MaxDeviation(const std::function<double(double, double)>& f, float top,
+                               int* worst = nullptr) {
         double most = 0.0;
         for (int row = 0; row < g_gridNy; ++row)
             for (int col = 0; col < g_gridNx; ++col) {
@@ -217,14 +219,21 @@ inline double CapsuleBottom(double x, double y, const double c0[3], const double
     };
     for (int i = 0; i < 200; ++i) {
         const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
-        if (g(m1) < g(m2)) hi = m2; else lo = m1;
+        if (g(m1) < g(m2))
+            hi = m2;
+        else
+            lo = m1;
     }
     return std::min({g(lo), g(0.5 * (lo + hi)), g(hi)});
 }
 
 // Hand profiles (height above the tip at distance d; kNone beyond the cutter).
-inline double FlatAt(double R, double d) { return d <= R ? 0.0 : kNone; }
-inline double BallAt(double R, double d) { return d <= R ? R - std::sqrt(R * R - d * d) : kNone; }
+inline double FlatAt(double R, double d) {
+    return d <= R ? 0.0 : kNone;
+}
+inline double BallAt(double R, double d) {
+    return d <= R ? R - std::sqrt(R * R - d * d) : kNone;
+}
 inline double BullAt(double R, double rc, double d) {
     if (d > R) return kNone;
     if (d <= R - rc) return 0.0;

@@ -74,8 +74,8 @@ TEST(FastRunE2eTest, UnattendedFastRunSweepsToTheEnvelopeAndSaves) {
     dir.write("part.nc", kProgram);
     dir.write("kirvex.ini", kSettings);
     auto job = [](const char* run, const char* out) {
-        return std::vector<std::string>{"-T", "tools.ttl", "-C", "vmc.ctl", "-D(40,30,20,0,0,0)", "-P(0.5,0.5)",
-                                        "part.nc", run, "-O", out};
+        return std::vector<std::string>{"-T",          "tools.ttl", "-C", "vmc.ctl", "-D(40,30,20,0,0,0)",
+                                        "-P(0.5,0.5)", "part.nc",   run,  "-O",      out};
     };
     ASSERT_EQ(test::RunKirvex(dir, job("-X6f", "fast.dmf")), 0) << test::ReadFileBytes(dir.file("out.txt"));
     ASSERT_EQ(test::RunKirvex(dir, job("-X6", "stepped.dmf")), 0) << test::ReadFileBytes(dir.file("out.txt"));
