@@ -11,7 +11,6 @@ void OpenNcInEditor(WindowId) {}
 
 void RunModifierPlugin(WindowId, int, LParam) {}
 
-void StartFastRun(WindowId, unsigned, LParam) {}
 void RunSimPluginCommand(WindowId, int, LParam) {}
 
 void RefreshToolImage(WindowId) {}

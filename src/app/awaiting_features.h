@@ -24,8 +24,7 @@ void OpenNcInEditor(WindowId window);  // 32813
 // ---- the modifier plug-ins ----
 void RunModifierPlugin(WindowId window, int slot, LParam lParam);
 
-// ---- fast and simulator plug-in runs ----
-void StartFastRun(WindowId window, unsigned id, LParam lParam);
+// ---- simulator plug-in runs ----
 void RunSimPluginCommand(WindowId window, int slot, LParam lParam);
 
 // ---- tool image, paths, markers and axis icon on the view ----

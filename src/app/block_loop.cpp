@@ -6,6 +6,7 @@
 
 #include "app/alarms.h"
 #include "app/app_services.h"
+#include "app/fast_run.h"
 #include "app/main_window.h"
 #include "app/menus.h"
 #include "app/move_stepping.h"
@@ -205,8 +206,8 @@ Pass ExecuteBlock(WindowId window) {
     }
     // The real move.
     for (int a = 0; a < 3; ++a) g_controlPoint[a] = g_move.endM[a];
-    g_moveHappened = 1;
-    if (g_ncError > 0) {
+    if (!g_fastRun) g_moveHappened = 1;
+    if (g_ncError > 0 && !g_fastRun) {
         g_runAborted = 1;
         return PASS_END;
     }
@@ -229,11 +230,14 @@ Pass ExecuteBlock(WindowId window) {
         return PASS_NEXT;
     }
     if (motion == MOVE_RAPID && g_ignoreG00) return PASS_NEXT;
-    // 23.
+    // The skip mode of a fast run shows the control point once a move.
+    if (g_fastRun && g_runMode == RUN_SKIP)
+        run::DrawControlPointCells(window, 1);
     if (MoveAboveWork()) {
         MoveInAir(window);
         return PASS_NEXT;
     }
+    if (g_fastRun) return CutFastMove(window) == MOVE_END_RUN ? PASS_END : PASS_NEXT;
     return RunMoveSteps(window) == MOVE_END_RUN ? PASS_END : PASS_NEXT;
 }
 
@@ -331,7 +335,6 @@ Pass RunPass(WindowId window) {
         }
     }
     if (!interpreted) {
-        // 10.
         NextMove();
         if (Drawing()) ShowBlockInNcCell(window);
     }
@@ -341,14 +344,12 @@ Pass RunPass(WindowId window) {
         g_offsetAlarmNew = 0;
         if (g_radiusCheckStop != 0) g_radiusOffsetAlarm = 1;
     }
-    // 11.
     if (g_ncError > 0) {
         g_runAborted = 1;
         return PASS_END;
     }
     const Pass p = ExecuteBlock(window);
     if (p != PASS_NEXT) return p;
-    // 24.
     return g_ncEndState < NC_END ? PASS_NEXT : PASS_END;
 }
 
@@ -361,13 +362,14 @@ bool ToolDefined(int n) {
 
 void ChangeToTool(WindowId window, int n, bool wait2) {
     if (g_optimiseRun && (g_cutDataMode == 1 || g_cutDataMode == 2)) run::WriteCutDataTool(n);
-    if (n >= 0 && static_cast<std::size_t>(n) < g_toolLimits.size() &&
+    // A fast run keeps no limit-point log and no requirement lists.
+    if (!g_fastRun && n >= 0 && static_cast<std::size_t>(n) < g_toolLimits.size() &&
         g_toolLimits[static_cast<std::size_t>(n)].kind > 10) {
         if (g_limitFile == nullptr) OpenLimitPointFile(n);
         if (g_limitFile != nullptr) std::fprintf(g_limitFile, "T%02d\n", n);
     }
     g_shownTool = n;
-    run::WriteToolRequirementLine(0, 0);
+    if (!g_fastRun) run::WriteToolRequirementLine(0, 0);
     if (Drawing()) {
         if (g_soundsOn) {
             ToolDialogPaint(wait2 ? 1 : 2);

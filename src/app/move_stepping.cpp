@@ -53,6 +53,8 @@ bool AnyHit() {
     return g_hitArbor || g_hitTaper || g_hitBeyondHolder || g_hitLength || g_hitChip;
 }
 
+}  // namespace
+
 // The step state after a sub-step's cut.
 void ClassifyStep(bool rapid, double feed, int spindle) {
     if (!g_cutHappened && g_contactState == 0) {
@@ -68,7 +70,8 @@ void ClassifyStep(bool rapid, double feed, int spindle) {
     const bool fastMove = g_interferenceMode != 0 && (rapid || feed >= g_rapidFeedrate) &&
                           (!g_optimiseRun || g_contactState == 0);
     const bool spindleStands = g_spindleCheckMode != 0 && spindle == 0 && g_cutHappened;
-    if (fastMove || spindleStands || AnyHit() || g_overloadFlag) {
+    // A fast run tests no load limits: an overload left by an earlier run does not count.
+    if (fastMove || spindleStands || AnyHit() || (g_overloadFlag && !g_fastRun)) {
         g_stepState = STEP_INTERFERENCE;
     } else if (g_stepState != STEP_CUTTING) {
         PlayLoop(1);
@@ -102,6 +105,8 @@ void GrowDirtyRectAroundTool() {
     }
 }
 
+namespace {
+
 void Redraw() {
     RedrawDirtyRegion(g_toolDisplayOn);
     if (g_toolDisplayOn) run::MoveToolImage(g_controlPoint);
@@ -111,9 +116,13 @@ void WriteInterference2(int i, int n) {
     if (run::OpenInterference2Log()) run::WriteInterference2Entry(i, n, g_controlPoint);
 }
 
+}  // namespace
+
 int Evaluate() {
     return run::EvaluateInterference();
 }
+
+namespace {
 
 void CutHere(int step) {
     const int mode = g_runMode;
@@ -208,15 +217,14 @@ void RecordOptimised(int step) {
     run::RecordOptimisedStep(g_contactState != 0 ? 1 : 0, step);
 }
 
-// The end of a move: the abort, a last evaluation, the pending interference entry.
+}  // namespace
+
 int EndOfMove() {
     if (g_runAborted) return MOVE_END_RUN;
     if (g_stepState == STEP_INTERFERENCE && Evaluate() == INTERFERENCE_END_RUN) return MOVE_END_RUN;
     if (g_interferenceState != 0) run::WriteInterferenceEntry();
     return MOVE_DONE;
 }
-
-}  // namespace
 
 bool RunKeyDown(WindowId window, int virtualKey) {
     return GetForegroundWindow() == window && window != NO_WINDOW && IsKeyDown(virtualKey);
@@ -305,9 +313,10 @@ int RunMoveSteps(WindowId window) {
     const int a0 = g_planeAxes[0], a1 = g_planeAxes[1], a2 = g_planeAxes[2];
     const bool scribe = g_currentTool.record.kind == TOOL_KEGAKI;
 
+    const bool fast = g_fastRun != 0;
     g_moveLength = MoveLengthOfCurrentMove(rotation);
-    const int n =
-        SubStepCount(g_moveLength, g_movePitch, g_minMoveLength, scribe, g_currentTool.record.diameter);
+    const int n = fast ? FastSubStepCount(g_moveLength, g_movePitch, g_minMoveLength, g_axialMove != 0)
+                       : SubStepCount(g_moveLength, g_movePitch, g_minMoveLength, scribe, g_currentTool.record.diameter);
     if (n == 0) return MOVE_DONE;
     g_stepLength = g_moveLength / n;
     double delta[3];
@@ -325,7 +334,7 @@ int RunMoveSteps(WindowId window) {
     }
     // A single short step would overstate the load of the cells it touches: the kernels spread it.
     g_shortStepLoad = ShortStepLoad{};
-    if (n == 1 && !g_axialMove && g_peakFilter && g_currentTool.record.kind != TOOL_TAPERBALL &&
+    if (n == 1 && !fast && !g_axialMove && g_peakFilter && g_currentTool.record.kind != TOOL_TAPERBALL &&
         g_stepLength < 0.2 * g_pitch) {
         g_shortStepLoad.armed = 1;
         g_shortStepLoad.depthThreshold = 5.0 * g_stepLength;
@@ -400,7 +409,7 @@ int RunMoveSteps(WindowId window) {
         if (g_cutMemoryOver) return EndRunOutOfMemory(window);
         if (g_cutHappened && (g_runMode == RUN_REAL || g_runMode == RUN_SKIP)) GrowDirtyRectAroundTool();
 
-        CheckLoadLimits(m.feed, m.motion, g_lineNo);
+        if (!fast) CheckLoadLimits(m.feed, m.motion, g_lineNo);
         if (g_optimiseRun) {
             g_volumePerLength = g_cutVolume / g_stepLength;
             g_momentPerLength = g_cutMoment / g_stepLength;
@@ -419,10 +428,11 @@ int RunMoveSteps(WindowId window) {
             }
         }
         if (g_stepState == STEP_INTERFERENCE) {
-            WriteInterference2(step, n);
+            if (!fast) WriteInterference2(step, n);
             if (Evaluate() == INTERFERENCE_END_RUN) return MOVE_END_RUN;
         }
-        if (CheckAbortKey(window)) break;
+        // A fast run in the result mode reads the abort key once a block.
+        if ((!fast || g_runMode == RUN_SKIP) && CheckAbortKey(window)) break;
         g_runAborted = 0;
     }
     return EndOfMove();
@@ -477,7 +487,7 @@ int RunNurbsSteps(WindowId window) {
             CutHere(piece);
             if (g_cutMemoryOver) return EndRunOutOfMemory(window);
             if (g_cutHappened && (g_runMode == RUN_REAL || g_runMode == RUN_SKIP)) GrowDirtyRectAroundTool();
-            CheckLoadLimits(feed, MOVE_NURBS, g_lineNo);
+            if (!g_fastRun) CheckLoadLimits(feed, MOVE_NURBS, g_lineNo);
             if (g_optimiseRun && g_stepLength > 0.0) {
                 g_volumePerLength = g_cutVolume / g_stepLength;
                 g_momentPerLength = g_cutMoment / g_stepLength;
@@ -495,7 +505,7 @@ int RunNurbsSteps(WindowId window) {
                 }
             }
             if (g_stepState == STEP_INTERFERENCE && Evaluate() == INTERFERENCE_END_RUN) return MOVE_END_RUN;
-            if (CheckAbortKey(window)) {
+            if ((!g_fastRun || g_runMode == RUN_SKIP) && CheckAbortKey(window)) {
                 aborted = true;
                 break;
             }

@@ -38,4 +38,14 @@ void CheckLoadLimits(double feed, int motion, int lineNo);
 // Copies the current move into the values the cutting engine reads of it.
 void PrepareCutMoveInputs();
 
+// The step state after a cut (STEP_INTERFERENCE, STEP_CUTTING, or air), with the loop sounds of
+// its changes.
+void ClassifyStep(bool rapid, double feed, int spindle);
+// Grows the changed screen area over everything the tool can reach at g_stepPoint.
+void GrowDirtyRectAroundTool();
+// The interference evaluation of a step: INTERFERENCE_END_RUN when the run must end.
+int Evaluate();
+// The end of a move: the abort, a last evaluation, the pending interference entry.
+int EndOfMove();
+
 }  // namespace kx

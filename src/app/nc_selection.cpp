@@ -268,7 +268,6 @@ int SelectNcProgramCommand(WindowId window, unsigned id) {
         }
     }
 
-    // 15.
     if (!g_noDisplay && g_editorSelectOpen) SendMessage(window, WM_COMMAND, 32813, 0);
     return 0;
 }

@@ -16,6 +16,8 @@
 #include "app/startup.h"
 #include "cutting/cut_results.h"
 #include "cutting/cut_workers.h"
+#include "cutting/segment_sweep.h"
+#include "definitions/current_tool.h"
 #include "definitions/controller_file.h"
 #include "definitions/define_settings.h"
 #include "definitions/settings.h"
@@ -120,12 +122,14 @@ void FinishRun(WindowId window) {
     const bool display = !g_noDisplay;
     // Partners end at their next sync point.
     if (g_syncMode == SYNC_MODE_SYNC) run::EndSync();
-    // 2.-4. The run's resources.
+    // The run's resources.
     g_runPaused = 0;
     g_blockG = 0;
     g_refReturn.phase = REF_PHASE_NONE;
     CloseRunNcSource();
-    if (g_cutBandCount > 0) StopCutWorkers();
+    // A fast run cuts on this thread alone: it started no workers.
+    if (g_cutBandCount > 0 && !g_fastRun) StopCutWorkers();
+    if (g_fastRun) StopSweepWorkers();
     FreeNurbsBuffers();
     // The NC-data cell shows the last block.
     g_ncCellState = 2;
@@ -203,7 +207,8 @@ void FinishRun(WindowId window) {
         in.spindle = g_move.spindle;
         in.cutHappened = g_cutHappened;
         in.lastMotion = g_move.motion;
-        in.overload = g_overloadFlag;
+        // A fast run tests no load limits: its alarm has no overload row.
+        in.overload = g_fastRun ? 0 : g_overloadFlag;
         g_alarmCode = ChooseRunAlarm(in);
         const bool rapidKind =
             g_alarmCode == ALARM_G00 || g_alarmCode == ALARM_OVERLOAD || g_alarmCode == ALARM_RAPID_FEED;
@@ -233,9 +238,9 @@ void FinishRun(WindowId window) {
         }
         if (!g_ncMissing) ShowRunAlarm(window, nothingAfterStart);
     }
-    // 13.-15. Requirement lists and the optimised outputs.
-    run::WriteToolRequirementLine(g_runAborted, g_alarmCode);
-    if (AnyRequirementCheckIsOutput() && g_runMode < RUN_TIP_PATH)
+    // Requirement lists and the optimised outputs (a fast run writes none).
+    if (!g_fastRun) run::WriteToolRequirementLine(g_runAborted, g_alarmCode);
+    if (!g_fastRun && AnyRequirementCheckIsOutput() && g_runMode < RUN_TIP_PATH)
         run::CloseNeededLengthFile(!g_automaticRun && !g_batchNoOpen);
     if (g_optimiseRun) run::CloseRunOutputs(window);
     // The limit-point log.
@@ -268,6 +273,11 @@ void FinishRun(WindowId window) {
     g_runMode = RUN_IDLE;
     g_runAborted = 0;
     g_ncMissing = 0;
+    if (g_fastRun) {
+        // The normal footprint again, with the tool-clearance margin.
+        g_fastRun = 0;
+        UpdateToolFootprint();
+    }
     RunDeferredDefinitionCheck(window);
 }
 

@@ -38,7 +38,8 @@ void StartProgressTitled(WindowId window, const char* japanese, const char* engl
     if (g_progressBarOn) StartRunProgress(window, g_ncPath.c_str(), japanese, english);
 }
 
-// The NC source. Answers 0 when the program cannot be read.
+}  // namespace
+
 int OpenRunNcSource() {
     if (const ReaderPluginEntries* reader = ActiveReaderPlugin()) {
         if (reader->open != nullptr) reader->open(g_ncPath.c_str());
@@ -56,7 +57,37 @@ int OpenRunNcSource() {
     return OpenNcProgram();
 }
 
-// The part of the set-up that a resumed run takes too.
+void ResumePausedRun(WindowId window, int mode) {
+    if (g_editorWindowOpen) run::EditorJumpToLine(g_shownLineNo);
+    if (g_runTimer != 0) KillTimer(window, TIMER_RUN);
+    g_runTimer = 0;
+    // The command chosen sets the mode of the resumed part.
+    g_runMode = mode;
+    ResumeEntry(window);
+}
+
+void BeginFreshRun(WindowId window) {
+    g_shiftAtStart = IsKeyDown(VK_SHIFT) ? 1 : 0;
+    EndMouseDrag(window, g_animationTimer);
+    if (g_commandLineRun > 4) {
+        OpenLog();
+        WriteLog(g_ncPath);
+        g_automaticRun = 1;
+    } else {
+        g_automaticRun = 0;
+    }
+    g_commandLineRun = 0;
+    g_optimiseRun = 0;
+    g_optimiseRequested = 0;
+    // What the end of a run reads of this one starts afresh.
+    g_runAborted = 0;
+    g_ncMissing = 0;
+    g_undefinedTool = g_undefinedToolLine = 0;
+    g_programReach = ProgramReach{};
+    g_runFailedUnmachined = 0;
+    g_contact.toolNo = -1;
+}
+
 void ResumeEntry(WindowId window) {
     if (!g_noDisplay && g_syncMode == SYNC_MODE_NO) {
         SetForegroundWindow(window);
@@ -71,8 +102,6 @@ void ResumeEntry(WindowId window) {
     RunBlockLoop(window);
 }
 
-}  // namespace
-
 void HandleRunCommand(WindowId window, unsigned id, LParam) {
     const int mode = RunModeOfCommand(id);
     if (mode == RUN_IDLE || !ModelExists()) return;
@@ -83,34 +112,13 @@ void HandleRunCommand(WindowId window, unsigned id, LParam) {
     SetCutGridContext(g_workZ, g_cellAttr, g_cellLine, g_gridNx, g_gridNy, g_gridLastCol, g_gridLastRow,
                       g_cellArea);
     if (g_runPaused) {
-        if (g_editorWindowOpen) run::EditorJumpToLine(g_shownLineNo);
-        if (g_runTimer != 0) KillTimer(window, TIMER_RUN);
-        g_runTimer = 0;
-        // The command chosen sets the mode of the resumed part; an optimise run stays one.
-        g_runMode = mode;
-        ResumeEntry(window);
+        // An optimise run stays one.
+        ResumePausedRun(window, mode);
         return;
     }
     // 4.-5.
-    g_shiftAtStart = IsKeyDown(VK_SHIFT) ? 1 : 0;
-    EndMouseDrag(window, g_animationTimer);
-    if (g_commandLineRun > 4) {
-        OpenLog();
-        WriteLog(g_ncPath);
-        g_automaticRun = 1;
-    } else {
-        g_automaticRun = 0;
-    }
-    g_commandLineRun = 0;
-    g_optimiseRun = 0;
-    g_optimiseRequested = 0;
+    BeginFreshRun(window);
     g_overloadFlag = 0;
-    g_runAborted = 0;
-    g_ncMissing = 0;
-    g_undefinedTool = g_undefinedToolLine = 0;
-    g_programReach = ProgramReach{};
-    g_runFailedUnmachined = 0;
-    g_contact.toolNo = -1;
     UpdateToolFootprint();
     g_stepState = STEP_CUTTING;
     // 6.-7.

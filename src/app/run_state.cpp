@@ -44,6 +44,15 @@ unsigned ResumeCommandOfMode(int mode, bool fastRun) {
     return (fastRun ? IDM_FAST_RUN_BASE : IDM_RUN_BASE) + static_cast<unsigned>(mode);
 }
 
+int FastSubStepCount(double length, double movePitch, double minMoveLength, bool axial) {
+    if (!(length >= minMoveLength)) return 0;  // also a length that is not a number
+    if (axial) return 1;
+    const double v = (movePitch > 0.0) ? length / movePitch + 0.99 : 1.0;
+    if (!(v >= 1.0)) return 1;
+    // As for the normal run: the largest count an int holds, which no real run reaches.
+    return v > 2147483647.0 ? 2147483647 : static_cast<int>(v);
+}
+
 int SubStepCount(double length, double movePitch, double minMoveLength, bool scribingTool,
                  double toolDiameter) {
     if (!(length >= minMoveLength)) return 0;  // also a length that is not a number

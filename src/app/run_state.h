@@ -72,6 +72,10 @@ unsigned ResumeCommandOfMode(int mode, bool fastRun);
 int SubStepCount(double length, double movePitch, double minMoveLength, bool scribingTool,
                  double toolDiameter);
 
+// The sub-steps of a move that a fast run steps: the integer part of length / pitch + 0.99, at
+// least 1, and 1 for a move along the tool axis; 0 below the controller's minimum move length.
+int FastSubStepCount(double length, double movePitch, double minMoveLength, bool axial);
+
 // What the end of a run found, for the choice of its alarm.
 struct AlarmInputs {
     int stepState = STEP_RAPID;

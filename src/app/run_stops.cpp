@@ -20,7 +20,9 @@
 #include "app/run_state.h"
 #include "app/title.h"
 #include "cutting/cut_workers.h"
+#include "cutting/segment_sweep.h"
 #include "definitions/controller_file.h"
+#include "definitions/current_tool.h"
 #include "definitions/define_settings.h"
 #include "definitions/settings.h"
 #include "definitions/tool_settings.h"
@@ -80,11 +82,17 @@ int PauseRun(WindowId window) {
     EndWindowDraw(window);
     if (g_syncMode != SYNC_MODE_MAPFILE) {
         GreyMenusWhilePaused(window, g_mainMenu);
-        if (!g_noDisplay) {
+        if (g_noDisplay) {
+        } else if (!g_fastRun || g_runMode == RUN_RESULT) {
             display::ProjectLattice();
             display::g_viewChanged = 1;
             InvalidateRect(window, nullptr, false);
             UpdateWindow(window);
+        } else {
+            // The fast skip mode keeps its picture: the tool at the control point over it.
+            if (g_toolDisplayOn)
+                run::DrawToolOutlineAt(g_controlPoint);
+            run::DrawAxisTriad();
         }
         SetDragCursor();
     }
@@ -200,7 +208,8 @@ void AbortPausedRun(WindowId window, bool fromEscCell) {
     g_handshakeWaiting = 0;
     run::DrawGoEscCells(window);
     CloseRunNcSource();
-    if (g_cutBandCount > 0) StopCutWorkers();
+    if (g_cutBandCount > 0 && !g_fastRun) StopCutWorkers();
+    if (g_fastRun) StopSweepWorkers();
     if (g_limitFile != nullptr) std::fclose(g_limitFile);
     g_limitFile = nullptr;
     FreeNurbsBuffers();
@@ -222,6 +231,10 @@ void AbortPausedRun(WindowId window, bool fromEscCell) {
     }
     g_runMode = RUN_IDLE;
     g_runAborted = 0;
+    if (g_fastRun) {
+        g_fastRun = 0;
+        UpdateToolFootprint();
+    }
     RunDeferredDefinitionCheck(window);
 }
 

@@ -76,6 +76,13 @@ struct CutBandContext {
     // row order after the join (the sum is then the same for every band count).
     double* rowVolume = nullptr;
     double* rowMoment = nullptr;
+    // The radius mill (tool kind 9): its ring profile replaces the cutter zones, cut on the
+    // calling thread by its own half-rows.
+    int radiusMill = 0;
+    double recessRadiusSq = 0.0;  // E squared: inside it the recessed flat
+    double recessHeight = 0.0;    // F: height of the flat above the tip
+    double stepX = 0.0;           // |dx|, |dy| of the sub-step (the distance rules of its half footprints)
+    double stepY = 0.0;
     // Tests only (g_cutAllocFailureForTest.band, read by the position cut): the band of this index
     // fails at its start as a failed allocation inside it would; -1 none.
     int failBandForTest = -1;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "cutting/cut_position.h"
 #include "model/work_grid.h"
 
 namespace kx {
@@ -20,6 +21,8 @@ void SetCutGridContext(float* zArray, std::uint8_t* attrArray, std::int32_t* lin
     g_cutGrid.lastRow = lastRow;
     g_cutGrid.cellArea = cellArea;
     g_cutGrid.cells = static_cast<std::int64_t>(nx) * static_cast<std::int64_t>(ny);
+    // A new run says again that the scribing tool has no reference surface.
+    ResetScribingKernel();
     // The screen points belong to the same grid; they exist exactly when its heights do.
     g_cutGrid.screenPoints = (zArray != nullptr && zArray == g_workZ) ? g_latticePoints : nullptr;
 }

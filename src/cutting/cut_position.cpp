@@ -1,12 +1,14 @@
 #include "cutting/cut_position.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "cutting/band_kernel.h"
 #include "cutting/cut_grid.h"
 #include "cutting/cut_results.h"
 #include "cutting/cut_workers.h"
 #include "cutting/plain_span.h"
+#include "cutting/segment_sweep.h"
 #include "definitions/controller_file.h"
 #include "definitions/define_settings.h"
 #include "definitions/settings.h"
@@ -19,7 +21,6 @@
 namespace kx {
 
 CutMoveInputs g_cutMoveInputs;
-CutKernelHooks g_cutKernelHooks;
 
 namespace {
 
@@ -122,28 +123,10 @@ void PrepareBandContext(CutBandContext& s, int lineWordsKept) {
     FinishBandContext(s);
 }
 
-}  // namespace
-
-void CutAtToolPosition(float* zArray, std::uint8_t* attrArray, std::int32_t* lineArray, int nx, int ny, int lastCol,
-                       int lastRow, double pitch, double cellArea, int runMode, int step, double dx, double dy,
-                       double dz) {
-    // Cleared for every kind of tool: the radius-mill and scribing kernels reset only their own.
-    g_cutMemoryOver = 0;
-    const int halfCode = HalfCodeOfStep(dx, dy, dz);
-    const int kind = g_currentTool.record.kind;
-    if (kind == TOOL_KEGAKI) {
-        if (g_cutMoveInputs.motionMode != 0 && g_cutKernelHooks.scribe != nullptr) {
-            g_cutKernelHooks.scribe(zArray, attrArray, lineArray, runMode, step);
-        }
-        return;
-    }
-    if (kind == TOOL_RADIUS) {
-        if (g_cutKernelHooks.radiusMill != nullptr) {
-            g_cutKernelHooks.radiusMill(zArray, attrArray, lineArray, nx, ny, lastCol, lastRow, pitch, cellArea,
-                                        runMode, step, dx, dy, halfCode);
-        }
-        return;
-    }
+// Everything of a position after the kernel's choice: the reset of the results, the tip, the
+// early out above the model, the footprint and the rows (on the bands, or on the calling thread
+// for the radius mill).
+void CutPreparedPosition(int runMode, int step, double pitch, double dx, double dy, int halfCode, int radiusMill) {
     ResetPositionResults();
     if (runMode == RUN_REAL || (runMode == RUN_SKIP && step == 1)) g_dirtyRect = DirtyRect{};
     if (g_cutGrid.zArray == nullptr || !(pitch > 0.0)) return;
@@ -164,13 +147,43 @@ void CutAtToolPosition(float* zArray, std::uint8_t* attrArray, std::int32_t* lin
     const double J = FootprintRadius(tip[2], exhaustive);
     CutBandContext& k = s_positionContext;
     PrepareBandContext(k, (g_keepCellLines && g_cutGrid.lineArray != nullptr) ? 1 : 0);
-    (void)nx;
-    (void)ny;
-    (void)lastCol;
-    (void)lastRow;
-    (void)cellArea;
-    CutFootprint(k, tip, J, halfCode, dx, dy, pitch, runMode, exhaustive, heightLimit, g_cutBandCount);
+    k.radiusMill = radiusMill;
+    if (radiusMill) {
+        k.recessRadiusSq = g_toolEnvelope.radiusMillESq;
+        k.recessHeight = g_currentTool.record.valueF;
+        k.stepX = std::fabs(dx);
+        k.stepY = std::fabs(dy);
+    }
+    CutFootprint(k, tip, J, halfCode, dx, dy, pitch, runMode, exhaustive, heightLimit,
+                 radiusMill ? 0 : g_cutBandCount);
     if (g_cutHappened) g_modelKind = MODEL_GRID;
+}
+
+}  // namespace
+
+void CutAtToolPosition(float* zArray, std::uint8_t* attrArray, std::int32_t* lineArray, int nx, int ny, int lastCol,
+                       int lastRow, double pitch, double cellArea, int runMode, int step, double dx, double dy,
+                       double dz) {
+    // Cleared for every kind of tool: the scribing kernel resets only its own results.
+    g_cutMemoryOver = 0;
+    const int halfCode = HalfCodeOfStep(dx, dy, dz);
+    const int kind = g_currentTool.record.kind;
+    if (kind == TOOL_KEGAKI) {
+        if (g_cutMoveInputs.motionMode != 0) CutScribingPosition(zArray, attrArray, lineArray, runMode, step);
+        return;
+    }
+    if (kind == TOOL_RADIUS) {
+        CutRadiusMillPosition(zArray, attrArray, lineArray, nx, ny, lastCol, lastRow, pitch, cellArea, runMode, step,
+                              halfCode, dx, dy);
+        return;
+    }
+    CutPreparedPosition(runMode, step, pitch, dx, dy, halfCode, 0);
+}
+
+void CutRadiusMillPosition(float*, std::uint8_t*, std::int32_t*, int, int, int, int, double pitch, double, int runMode,
+                           int step, int halfCode, double dx, double dy) {
+    // The grid is the live one the run set up (g_cutGrid), as for every kernel.
+    CutPreparedPosition(runMode, step, pitch, dx, dy, halfCode, 1);
 }
 
 int CutFootprint(CutBandContext& k, const double tip[3], double J, int halfCode, double dx, double dy, double pitch,
@@ -208,11 +221,12 @@ int CutFootprint(CutBandContext& k, const double tip[3], double J, int halfCode,
 
 void ResetCuttingEngine() {
     ResetCutWorkers();
+    StopSweepWorkers();
     ResetCutGrid();
     ResetCutResults();
     s_positionContext = CutBandContext{};
     g_cutMoveInputs = CutMoveInputs{};
-    g_cutKernelHooks = CutKernelHooks{};
+    ResetScribingKernel();
     g_toolProfile = ToolProfile{};
 }
 

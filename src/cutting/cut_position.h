@@ -24,15 +24,21 @@ struct CutMoveInputs {
 };
 extern CutMoveInputs g_cutMoveInputs;
 
-// The kernels of the radius mill and the scribing tool, installed by their files; a position of
-// such a tool is cut by them alone (nothing is cut while they are not installed).
-struct CutKernelHooks {
-    void (*radiusMill)(float* zArray, std::uint8_t* attrArray, std::int32_t* lineArray, int nx, int ny, int lastCol,
-                       int lastRow, double pitch, double cellArea, int runMode, int step, double dx, double dy,
-                       int halfCode) = nullptr;
-    void (*scribe)(float* zArray, std::uint8_t* attrArray, std::int32_t* lineArray, int runMode, int step) = nullptr;
-};
-extern CutKernelHooks g_cutKernelHooks;
+// The radius-mill kernel (tool kind 9): one position with the ring profile, on the calling
+// thread; the arguments are CutAtToolPosition's without dz, the half-footprint code before the
+// step's displacement.
+void CutRadiusMillPosition(float* zArray, std::uint8_t* attrArray, std::int32_t* lineArray, int nx, int ny,
+                           int lastCol, int lastRow, double pitch, double cellArea, int runMode, int step,
+                           int halfCode, double dx, double dy);
+
+// The scribing-tool kernel (tool kind 99): every cell of the tool's disc is lowered to a fixed
+// depth below the undo copy of the surface, so that repeated passes do not deepen the line. Does
+// nothing for a rapid or a feed at or above RAPID FEEDRATE. Without the undo copy (a DATA LEVEL
+// that keeps none) nothing is scribed and the user is told once per run.
+void CutScribingPosition(float* z, std::uint8_t* attr, std::int32_t* lines, int runMode, int step);
+// Forgets that the missing undo copy was reported (the run set-up calls it through
+// SetCutGridContext).
+void ResetScribingKernel();
 
 // Cuts at the tool position of the current sub-step (g_stepPoint, g_controlPoint and
 // g_prevControlPoint placed by the caller). The grid arguments are the live work grid; pitch and

@@ -52,6 +52,7 @@ void BeginBandResults(BandResults& b) {
     b.underNeckLength = g_needs.underNeckLength;
     b.requiredSlope = g_needs.requiredSlope;
     b.taperLength = g_needs.taperLength;
+    b.centreHeight = g_needs.centreHeight;
     b.slopeRaised = 0;
     b.taperNg = 0;
     b.dirty = DirtyRect{};
@@ -115,6 +116,7 @@ void MergeBandResults(BandResults* const* bands, int count, int lengthForm, doub
         g_needs.tipWidth = std::max(g_needs.tipWidth, b.tipWidth);
         g_needs.underNeckLength = std::max(g_needs.underNeckLength, b.underNeckLength);
         g_needs.requiredSlope = std::max(g_needs.requiredSlope, b.requiredSlope);
+        g_needs.centreHeight = std::max(g_needs.centreHeight, b.centreHeight);
         slopeRaised |= b.slopeRaised;
         taperNg |= b.taperNg;
         taperMax = std::max(taperMax, b.taperLength);

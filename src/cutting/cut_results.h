@@ -115,6 +115,7 @@ struct alignas(64) BandResults {
     double underNeckLength = 0.0;
     double requiredSlope = 0.0;
     double taperLength = 0.0;
+    double centreHeight = 0.0;
     int slopeRaised = 0;
     int taperNg = 0;
     DirtyRect dirty;

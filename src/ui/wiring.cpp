@@ -81,8 +81,6 @@ const std::vector<AwaitingFeature> kAwaitingSeams = {
      {"g_runHooks.waitAtSyncPoint", "g_runHooks.clearSyncBlock", "g_runHooks.publishMapFileBlock",
       "g_runHooks.endSync", "g_runHooks.endMapFile", "g_runHooks.mapFileCleared",
       "g_runHooks.syncControlByte"}},
-    {"radius-mill and scribing-tool kernels", {"g_cutKernelHooks.radiusMill", "g_cutKernelHooks.scribe"}},
-    {"fast run", {"StartFastRun"}},
 };
 
 // ---- the services installed here that have no installer of their own ----------------------
@@ -197,8 +195,6 @@ std::vector<SeamEntry> AllSeams() {
         Seam("g_paintHooks", "drawToolImage", &display::g_paintHooks.drawToolImage),
         Seam("g_paintHooks", "drawAxisTriad", &display::g_paintHooks.drawAxisTriad),
         Seam("g_paintHooks", "firstPaintSound", &display::g_paintHooks.firstPaintSound),
-        Seam("g_cutKernelHooks", "radiusMill", &g_cutKernelHooks.radiusMill),
-        Seam("g_cutKernelHooks", "scribe", &g_cutKernelHooks.scribe),
         Seam("g_runHooks", "evaluateInterference", &g_runHooks.evaluateInterference),
         Seam("g_runHooks", "writeInterferenceEntry", &g_runHooks.writeInterferenceEntry),
         Seam("g_runHooks", "openInterference2Log", &g_runHooks.openInterference2Log),
@@ -246,8 +242,7 @@ static_assert(sizeof(AppServices) == 29 * kFn, "a new entry of AppServices belon
 static_assert(sizeof(ServiceHooks) == 19 * kFn, "a new entry of ServiceHooks belongs in AllSeams");
 static_assert(sizeof(RunHooks) == 37 * kFn, "a new entry of RunHooks belongs in AllSeams");
 static_assert(sizeof(CurrentToolHooks) == 1 * kFn && sizeof(ControllerFileHooks) == 1 * kFn &&
-                  sizeof(DefinitionReloadHooks) == 1 * kFn &&
-                  sizeof(ToolFileHooks) == 1 * kFn && sizeof(CutKernelHooks) == 2 * kFn &&
+                  sizeof(DefinitionReloadHooks) == 1 * kFn && sizeof(ToolFileHooks) == 1 * kFn &&
                   sizeof(RapidPathHooks) == 1 * kFn,
               "a new hook entry belongs in AllSeams");
 static_assert(sizeof(display::PaintHooks) == 6 * kFn, "a new entry of PaintHooks belongs in AllSeams");

@@ -1,0 +1,272 @@
+#include "app/fast_run.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/app_services.h"
+#include "app/block_loop.h"
+#include "app/main_window.h"
+#include "app/model_state.h"
+#include "app/move_stepping.h"
+#include "app/output_files.h"
+#include "app/progress.h"
+#include "app/run_end.h"
+#include "app/run_hooks.h"
+#include "app/run_setup.h"
+#include "app/run_state.h"
+#include "app/title.h"
+#include "cutting/cut_grid.h"
+#include "cutting/cut_position.h"
+#include "cutting/cut_results.h"
+#include "cutting/segment_sweep.h"
+#include "definitions/controller_file.h"
+#include "definitions/current_tool.h"
+#include "definitions/define_settings.h"
+#include "definitions/settings.h"
+#include "definitions/tool_settings.h"
+#include "definitions/tool_tables.h"
+#include "model/common.h"
+#include "model/services.h"
+#include "model/undo.h"
+#include "model/work_grid.h"
+#include "nc/line_source.h"
+#include "nc/modal_state.h"
+#include "nc/nc_move.h"
+#include "platform/messages.h"
+
+namespace kx {
+
+using namespace platform;
+
+namespace {
+
+// Where the last cut of the run left the tool, and with which tool: a sweep leaves the disc at
+// its start to the move before, which holds only when that move ended there with this tool.
+struct LastCut {
+    int valid = 0;
+    int tool = -1;
+    double point[3] = {0, 0, 0};
+};
+LastCut s_lastCut;
+
+void NoteCutEnd() {
+    s_lastCut.valid = 1;
+    s_lastCut.tool = g_currentToolNo;
+    for (int a = 0; a < 3; ++a) s_lastCut.point[a] = g_move.endM[a];
+}
+
+void PlaceControlPoint(const double p[3], const double prev[3]) {
+    for (int a = 0; a < 3; ++a) {
+        g_controlPoint[a] = p[a];
+        g_prevControlPoint[a] = prev[a];
+    }
+    g_stepPoint[0] = g_controlPoint[0] - g_gridOrigin[0];
+    g_stepPoint[1] = g_controlPoint[1] - g_gridOrigin[1];
+    g_stepPoint[2] = g_controlPoint[2];
+}
+
+bool IsArc(int motion) {
+    return motion == MOVE_ARC_CW || motion == MOVE_ARC_CCW;
+}
+
+// Whether the current move is swept (else it is stepped).
+bool SweepsMove() {
+    const NcMove& m = g_move;
+    const int kind = g_currentTool.record.kind;
+    // The radius mill's ring and the scribing disc have kernels of their own, which a sweep with
+    // the generic profile would not follow.
+    if (kind == TOOL_RADIUS || kind == TOOL_KEGAKI) return false;
+    const bool ball = kind == TOOL_BALL;
+    if (m.motion == MOVE_RAPID || m.motion == MOVE_LINE) {
+        if (g_axialMove) return false;
+        return m.startM[2] == m.endM[2] || ball;
+    }
+    if (!IsArc(m.motion)) return false;
+    // An arc in a plane tilted by a coordinate rotation has no sweep.
+    if (g_rotation.state != ROTATION_OFF) return false;
+    const int normal = g_planeAxes[2];
+    if (normal != 2 && !ball) return false;
+    // A helix is stepped.
+    return m.startM[normal] == m.endM[normal];
+}
+
+void FillSweepMove() {
+    const NcMove& m = g_move;
+    SweepMove& s = g_sweepMove;
+    s.mode = m.motion;
+    s.feed = m.feed;
+    s.r0 = m.r0;
+    s.r1 = m.r1;
+    s.angle = m.arcAngle;
+    for (int a = 0; a < 3; ++a) {
+        s.startM[a] = m.startM[a];
+        s.endM[a] = m.endM[a];
+        s.centreM[a] = m.centreM[a];
+        s.u0[a] = m.u0[a];
+        s.u1[a] = m.u1[a];
+    }
+}
+
+// The sweep may have normalised an arc given with a negative start radius.
+void TakeBackNormalisedArc() {
+    NcMove& m = g_move;
+    const SweepMove& s = g_sweepMove;
+    m.r0 = s.r0;
+    m.r1 = s.r1;
+    for (int a = 0; a < 3; ++a) {
+        m.u0[a] = s.u0[a];
+        m.u1[a] = s.u1[a];
+    }
+}
+
+void CutCurrentPosition(int step) {
+    CutAtToolPosition(g_workZ, g_cellAttr, g_cellLine, g_gridNx, g_gridNy, g_gridLastCol, g_gridLastRow,
+                      g_pitch, g_cellArea, g_runMode, g_runMode == RUN_RESULT ? 0 : step, 0.0, 0.0, 0.0);
+}
+
+// What the cut at the start found, kept over the sweep (which resets its results).
+struct StartCut {
+    int cut = 0;
+    int hits[5] = {0, 0, 0, 0, 0};
+    DirtyRect dirty;
+};
+
+StartCut CutStartDiscWhenNeeded() {
+    StartCut found;
+    const NcMove& m = g_move;
+    const LastCut& last = s_lastCut;
+    if (last.valid && last.tool == g_currentToolNo && last.point[0] == m.startM[0] &&
+        last.point[1] == m.startM[1] && last.point[2] == m.startM[2])
+        return found;
+    PlaceControlPoint(m.startM, m.startM);
+    for (double& v : g_stepIncrements) v = 0.0;
+    CutCurrentPosition(1);
+    found.cut = g_cutHappened;
+    found.hits[0] = g_hitArbor;
+    found.hits[1] = g_hitTaper;
+    found.hits[2] = g_hitLength;
+    found.hits[3] = g_hitChip;
+    found.hits[4] = g_hitBeyondHolder;
+    if (g_cutHappened && g_runMode == RUN_SKIP) GrowDirtyRectAroundTool();
+    found.dirty = g_dirtyRect;
+    return found;
+}
+
+void MergeStartCut(const StartCut& s) {
+    g_cutHappened |= s.cut;
+    g_hitArbor |= s.hits[0];
+    g_hitTaper |= s.hits[1];
+    g_hitLength |= s.hits[2];
+    g_hitChip |= s.hits[3];
+    g_hitBeyondHolder |= s.hits[4];
+    DirtyRect& d = g_dirtyRect;
+    d.maxX = std::max(d.maxX, s.dirty.maxX);
+    d.maxY = std::max(d.maxY, s.dirty.maxY);
+    d.minX = std::min(d.minX, s.dirty.minX);
+    d.minY = std::min(d.minY, s.dirty.minY);
+}
+
+// The changed screen area of a swept move in the skip mode covers the quads around everything
+// the tool reached: the box of the move, by its corners.
+void GrowDirtyRectOverMove() {
+    const NcMove& m = g_move;
+    double lo[2] = {std::min(m.startM[0], m.endM[0]), std::min(m.startM[1], m.endM[1])};
+    double hi[2] = {std::max(m.startM[0], m.endM[0]), std::max(m.startM[1], m.endM[1])};
+    if (IsArc(m.motion)) {
+        const double r = std::fabs(m.r0);
+        lo[0] = std::min(lo[0], m.centreM[0] - r);
+        lo[1] = std::min(lo[1], m.centreM[1] - r);
+        hi[0] = std::max(hi[0], m.centreM[0] + r);
+        hi[1] = std::max(hi[1], m.centreM[1] + r);
+    }
+    const double saved[3] = {g_stepPoint[0], g_stepPoint[1], g_stepPoint[2]};
+    for (int corner = 0; corner < 4; ++corner) {
+        g_stepPoint[0] = ((corner & 1) ? hi[0] : lo[0]) - g_gridOrigin[0];
+        g_stepPoint[1] = ((corner & 2) ? hi[1] : lo[1]) - g_gridOrigin[1];
+        GrowDirtyRectAroundTool();
+    }
+    for (int a = 0; a < 3; ++a) g_stepPoint[a] = saved[a];
+}
+
+}  // namespace
+
+void ResetFastRunCuts() {
+    s_lastCut = LastCut{};
+}
+
+int CutFastMove(WindowId window) {
+    NcMove& m = g_move;
+    g_moveLength = MoveLengthOfCurrentMove(g_rotation.state != ROTATION_OFF);
+    if (!(g_moveLength >= g_minMoveLength)) return MOVE_DONE;
+    if (!SweepsMove()) {
+        const int result = RunMoveSteps(window);
+        NoteCutEnd();
+        return result;
+    }
+    PrepareCutMoveInputs();
+    const StartCut start = CutStartDiscWhenNeeded();
+    PlaceControlPoint(m.endM, m.startM);
+    if (g_pumpDuringRun) PumpMessagesThrottled();
+    FillSweepMove();
+    const int answer = SweepSegment(g_workZ, g_cellAttr, g_cellLine, g_gridNx, g_gridNy, g_gridLastCol,
+                                    g_gridLastRow, g_pitch, g_runMode);
+    if (IsArc(m.motion)) TakeBackNormalisedArc();
+    if (answer == -1) {
+        // The arc passes an extreme point of its circle: stepped instead.
+        const int result = RunMoveSteps(window);
+        NoteCutEnd();
+        return result;
+    }
+    MergeStartCut(start);
+    NoteCutEnd();
+    if (g_cutHappened) g_modelKind = MODEL_GRID;
+    ClassifyStep(m.motion == MOVE_RAPID, m.feed, m.spindle);
+    if (g_runMode == RUN_SKIP) {
+        if (g_cutHappened && !g_noDisplay) GrowDirtyRectOverMove();
+        RedrawDirtyRegion(g_toolDisplayOn);
+        if (g_toolDisplayOn) run::MoveToolImage(m.endM);
+        if (g_stepState == STEP_INTERFERENCE && Evaluate() == INTERFERENCE_END_RUN) return MOVE_END_RUN;
+        CheckAbortKey(window);
+    }
+    return EndOfMove();
+}
+
+void StartFastRun(WindowId window, unsigned id, LParam) {
+    const int mode = (id == IDM_FAST_SKIP) ? RUN_SKIP : (id == IDM_FAST_RESULT) ? RUN_RESULT : RUN_IDLE;
+    if (mode == RUN_IDLE || !ModelExists()) return;
+    // A command handed over by the throttled pump while a run goes on would start a run inside it.
+    if (g_runMode != RUN_IDLE && !g_runPaused) return;
+    g_fastRun = 1;
+    SetCutGridContext(g_workZ, g_cellAttr, g_cellLine, g_gridNx, g_gridNy, g_gridLastCol, g_gridLastRow,
+                      g_cellArea);
+    // With the flag set the footprint has no tool-clearance margin.
+    UpdateToolFootprint();
+    SetCursor(IDC_WAIT);
+    if (g_runPaused) {
+        ResumePausedRun(window, mode);
+        return;
+    }
+    // An overload an earlier run left stands: the fast run tests no load limits and ignores it.
+    BeginFreshRun(window);
+    g_stepState = STEP_CUTTING;
+    if (g_progressBarOn) StartRunProgress(window, g_ncPath.c_str(), "加工状況", "Cutting");
+    SaveWorkUndo();
+    g_runMode = mode;
+    // Subprograms stored in the program's own file are found only in its loaded copy: without it
+    // an M98 P call of the fast run would do nothing.
+    if (g_inFileSubMode) LoadProgramIntoMemory();
+    ResetInterpreter();
+    ResetFastRunCuts();
+    // The sweep's own workers (the per-position cut of a fast run keeps to this thread).
+    StartSweepWorkers();
+    g_ncCellState = 1;
+    if (g_shareMode) g_redrawCounter = 0;
+    if (g_syncMode == SYNC_MODE_SYNC) run::ClearSyncBlock();
+    if (OpenRunNcSource() == 0) {
+        g_ncMissing = 1;
+        g_runAborted = 1;
+    }
+    ResumeEntry(window);
+}
+
+}  // namespace kx

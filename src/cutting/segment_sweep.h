@@ -1,0 +1,51 @@
+#pragma once
+// The whole-segment sweep of the fast run: a straight or circular move is cut in one call to the
+// lower envelope of the tool along it, instead of one cut per interpolation step. Straight moves
+// at constant Z take any tool with its whole zoned profile; straight moves with a change of Z
+// and arcs in the ZX and YZ planes take a ball tool; arcs in the XY plane take any tool.
+//
+// The sweep keeps a reduced bookkeeping: heights, the attribute byte set to the pen code, line
+// words, interference marks, the holder-zone flags and the contact extent; no removed volume, no
+// direction codes, no flute-length or chip-width checks, no tool clearance, no attachment.
+
+#include <cstdint>
+
+namespace kx {
+
+// The move the sweep cuts, copied by the fast run from the interpreter's current move (machine
+// side points, the arc's radii, unit vectors from the centre and swept angle).
+struct SweepMove {
+    int mode = 1;  // 0 rapid, 1 straight feed, 2 clockwise arc, 3 counter-clockwise arc
+    double startM[3] = {0, 0, 0};
+    double endM[3] = {0, 0, 0};
+    double centreM[3] = {0, 0, 0};
+    double r0 = 0.0;  // radius at the start (a negative one is normalised by the sweep)
+    double r1 = 0.0;
+    double u0[3] = {0, 0, 0};
+    double u1[3] = {0, 0, 0};
+    double angle = 0.0;  // swept angle of an arc, radians, (0, 2 pi]
+    double feed = 0.0;
+};
+extern SweepMove g_sweepMove;
+
+// The tips at the start and the end of the last swept move in the grid frame (X, Y from the
+// grid origin, Z with the work offset and without the tool's SHIFT).
+extern double g_sweepStart[3];
+extern double g_sweepEnd[3];
+
+// Cuts g_sweepMove with the current tool on the grid given (the live work grid), in the run
+// mode given (RUN_SKIP re-projects every cut cell). The arc's plane is the controller's
+// g_planeAxes. Answers 0 when the move was handled, whether or not anything was cut, and -1 for
+// an arc in the ZX or YZ plane that passes the leftmost or rightmost point of its circle: then
+// no cell was changed and the caller steps the arc. Leaves the position results (cut flag, hit
+// flags, contact extent) as one position of CutAtToolPosition does; the removed volume is 0.
+int SweepSegment(float* z, std::uint8_t* attr, std::int32_t* lines, int nx, int ny, int lastCol, int lastRow,
+                 double pitch, int runMode);
+
+// The sweep's worker threads: threadnc - 1 of them, started by the fast run at its set-up and
+// ended at its end. With workers the lines of a large sweep are cut in bands at the same time;
+// the result is the same for every number of bands. Answers the number of workers running.
+int StartSweepWorkers();
+void StopSweepWorkers();
+
+}  // namespace kx

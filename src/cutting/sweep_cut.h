@@ -1,0 +1,167 @@
+#pragma once
+// What the branches of the segment sweep share: the cell range of an interval, and the cut of one
+// cell with the sweep's bookkeeping. Internal to the cutting engine.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "cutting/cell_reprojection.h"
+#include "cutting/cut_results.h"
+#include "model/services.h"
+
+namespace kx::sweep {
+
+// The cells of the interval [lo, hi] of grid coordinates along an axis of n cells at 1/k pitch:
+// first = ceil(lo k), last = trunc(hi k), clamped to the grid. False when the interval misses the
+// grid (or an end is not a number), true with first <= last or an empty range otherwise.
+inline bool CellRange(double lo, double hi, double k, int n, int& first, int& last) {
+    const double f = std::ceil(lo * k);
+    const double l = std::trunc(hi * k);
+    if (!(f < n) || !(l >= 0.0)) return false;
+    first = static_cast<int>(std::max(f, 0.0));
+    last = static_cast<int>(std::min(l, static_cast<double>(n - 1)));
+    return true;
+}
+
+// What every cut cell of a sweep takes and where it writes: read-only while the lines are cut.
+struct CutterConfig {
+    float* z = nullptr;
+    std::uint8_t* attr = nullptr;
+    std::int32_t* lines = nullptr;
+    int nx = 0;
+    int lastCol = 0;
+    int lastRow = 0;
+    double pitch = 1.0;
+    int reproject = 0;  // RUN_SKIP with a display: every cut cell is re-projected
+    int display = 0;    // not no-display: the watched cell counts
+    std::uint8_t pen = 0;
+    int keepLines = 0;
+    std::int32_t lineValue = 0;
+    int radiusMark = 0;   // CHECK RADIUS OFFSET PENKI with a compensation alarm pending
+    int rapidMark = 0;    // INTERFERENCE on and a rapid or too-fast move (not for arcs)
+    int holderZones = 0;  // the full rule: cells reached beyond the cutting radius are flagged
+    int arborCheck = 0;
+    double cuttingRadiusSq = 0.0;
+    double neckRadiusSq = 0.0;
+    double holderRadiusSq = 0.0;
+    double tipZ = 0.0;  // the end tip's Z, for the contact extent
+    std::int64_t watchedCell = -1;
+    float watchedHeight = 0.0f;
+    int cutPointFirstOnly = 0;
+};
+
+// The nearest and the farthest contact and the underside's height above the tip there; the first
+// extreme is kept on ties.
+struct ContactExtremes {
+    double minDistance = 100000.0;
+    double minHeight = 0.0;
+    double maxDistance = 0.0;
+    double maxHeight = 0.0;
+    void Keep(double d, double height) { Merge({d, height, d, height}); }
+    void Merge(const ContactExtremes& o) {
+        if (o.minDistance < minDistance) {
+            minDistance = o.minDistance;
+            minHeight = o.minHeight;
+        }
+        if (o.maxDistance > maxDistance) {
+            maxDistance = o.maxDistance;
+            maxHeight = o.maxHeight;
+        }
+    }
+};
+
+// What the cuts of one band of lines found. The 3 x 3 marks go on once every line is cut, as the
+// band kernel does: a neighbour may lie in another band, and a later cut of the same cell would
+// otherwise take its mark away again in one order of the lines and not in another.
+struct CutterFound {
+    int cut = 0;
+    int hitTaper = 0;
+    int hitArbor = 0;
+    int watchedCut = 0;
+    int paintSome = 0;
+    int contact = 0;
+    ContactExtremes extent;
+    DirtyRect dirty;
+    std::vector<std::int32_t> marks;
+};
+
+// One band of a sweep's cut: the shared values and its own findings.
+struct Cutter {
+    CutterConfig k;
+    CutterFound f;
+
+    // The cell (col, row) gets the surface height h, reached at squared distance d2 from the
+    // tool axis; nothing happens unless h lies below the cell.
+    void Cell(int col, int row, float h, double d2) {
+        const std::int64_t idx = static_cast<std::int64_t>(row) * k.nx + col;
+        const float old = k.z[idx];
+        if (!(h < old)) return;
+        if (k.display && idx == k.watchedCell && (k.cutPointFirstOnly == 0 || k.watchedHeight == old))
+            f.watchedCut = 1;
+        k.z[idx] = h;
+        if (k.reproject) ReprojectCell(col, row, idx, h, f.dirty);
+        k.attr[idx] = k.pen;
+        if (k.keepLines) k.lines[idx] = k.lineValue;
+        if (k.radiusMark || k.rapidMark) f.marks.push_back(static_cast<std::int32_t>(idx));
+        f.cut = 1;
+        if (!k.holderZones || d2 <= k.cuttingRadiusSq) return;
+        HolderZone(idx, h, d2);
+    }
+
+    // The neck or the holder reached the cell.
+    void HolderZone(std::int64_t idx, float h, double d2);
+    // The findings of a band, in band order.
+    void Merge(const CutterFound& band);
+};
+
+// Cuts the lines first .. last of a branch, each by body(cutter, line), where a line writes its
+// own cells only. With sweep workers running and enough cells (cellsPerLine per line) the lines
+// are split into bands cut at the same time and the bands' findings merged in line order, so the
+// result is the same for every band count.
+void RunLineBands(Cutter& c, int first, int last, double cellsPerLine, void* body,
+                  void (*call)(void* body, Cutter& band, int line));
+
+template <class Body>
+void ForLines(Cutter& c, int first, int last, double cellsPerLine, const Body& body) {
+    RunLineBands(c, first, last, cellsPerLine, const_cast<void*>(static_cast<const void*>(&body)),
+                 [](void* b, Cutter& band, int line) { (*static_cast<const Body*>(b))(band, line); });
+}
+
+}  // namespace kx::sweep
+
+namespace kx {
+struct SweepMove;
+}
+
+namespace kx::sweep {
+
+// The frame of one sweep: start and end tips in the grid frame, the footprint radius, the grid
+// and the model top.
+struct Frame {
+    double S[3] = {0, 0, 0};
+    double E[3] = {0, 0, 0};
+    double R = 0.0;  // footprint radius of a constant-Z move (0 otherwise)
+    double R2 = 0.0;
+    double zc = 0.0;  // corner-centre Z: S.z + the corner centre height
+    double k = 1.0;   // 1 / pitch
+    double pitch = 1.0;
+    int nx = 0;
+    int ny = 0;
+    double top = 0.0;  // the model top Z
+};
+
+// A point of the machine frame in the grid frame (the axes of the controller's mapping, the work
+// offset added, the grid origin and, on the tool axis, the SHIFT taken off).
+void ToGridFrame(const double machine[3], double out[3]);
+
+// The underside of the current tool at r squared (all zones, single precision).
+float Underside(double tipZ, double cornerCentreZ, double r2);
+
+// A straight move with a change of Z, ball tool.
+int SweepBallRamp(Cutter& c, const Frame& f);
+// An arc; the move's negative start radius is normalised first.
+int SweepArc(Cutter& c, const Frame& f, SweepMove& m);
+
+}  // namespace kx::sweep
