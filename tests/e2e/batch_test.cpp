@@ -22,25 +22,6 @@
 namespace kx {
 namespace {
 
-struct DmfHeights {
-    int nx = 0, ny = 0;
-    double origin[3] = {0, 0, 0};
-    double pitch = 0.0;
-    std::vector<float> z;
-    float at(int ix, int iy) const { return z[static_cast<std::size_t>(iy) * nx + ix]; }
-};
-
-bool ReadDmfHeights(const std::string& path, DmfHeights& out) {
-    if (OpenDmfFile(path) == nullptr) return false;
-    bool ok = ReadDmfHeader(out.origin, out.nx, out.ny) == 1 && out.nx > 0 && out.ny > 0;
-    if (ok) {
-        out.z.assign(static_cast<std::size_t>(out.nx) * out.ny, 0.0f);
-        ok = ReadDmfGridInto(out.nx, out.ny, out.pitch, out.z.data()) == 1;
-    }
-    CloseDmfFile();
-    return ok;
-}
-
 struct StlBounds : StlVisitor {
     double lo[3] = {1e300, 1e300, 1e300};
     double hi[3] = {-1e300, -1e300, -1e300};
@@ -64,8 +45,8 @@ struct StlBounds : StlVisitor {
 TEST(BatchE2eTest, WorkBoxMachinedInResultModeIsSavedAsDmfThenAsStl) {
     JobFolder f;
     ASSERT_EQ(test::RunKirvex(f.dir, BoxJob("slot.nc", "work.dmf")), 0) << f.out() << f.log();
-    DmfHeights h;
-    ASSERT_TRUE(ReadDmfHeights(f.dir.file("work.dmf"), h));
+    test::DmfHeights h;
+    ASSERT_TRUE(test::ReadDmfHeights(f.dir.file("work.dmf"), h));
     // 40 / 1 + 1.5 and 30 / 1 + 1.5 cells, from the box minimum.
     EXPECT_EQ(h.nx, 41);
     EXPECT_EQ(h.ny, 31);
@@ -129,8 +110,8 @@ TEST(BatchE2eTest, CompensatedPassCutsBesideTheProgrammedPathAndListsTheInterfer
             "-T",        "tools.ttl", "-C",  "comp.ctl", "-D(40,30,20,0,0,0)",
             "-P(1,0.5)", "comp.nc",   "-X6", "-O",       "work.dmf"};
         ASSERT_EQ(test::RunKirvex(f.dir, job), 0) << f.out() << f.log();
-        DmfHeights h;
-        ASSERT_TRUE(ReadDmfHeights(f.dir.file("work.dmf"), h));
+        test::DmfHeights h;
+        ASSERT_TRUE(test::ReadDmfHeights(f.dir.file("work.dmf"), h));
         // Cut one radius left of Y 10 (the tool centre on Y 15) and of Y 12 (on Y 17); the sides
         // of the programmed lines away from the tool stay.
         EXPECT_FLOAT_EQ(h.at(5, 18), 15.0f) << preRead;
@@ -183,8 +164,8 @@ TEST(BatchE2eTest, AbortedUnattendedRunExitsWith255AndStillSavesWhatWasCut) {
     EXPECT_TRUE(std::regex_match(
         f.log(), std::regex(kStamp + ".*broken\\.nc\\(10\\) - G02/G03 IJK Error - Invalid IJK Value\\.\n")))
         << f.log();
-    DmfHeights h;
-    ASSERT_TRUE(ReadDmfHeights(f.dir.file("work.dmf"), h));
+    test::DmfHeights h;
+    ASSERT_TRUE(test::ReadDmfHeights(f.dir.file("work.dmf"), h));
     // Cut along the slot up to the arc; the last straight move to X 50 never ran.
     EXPECT_FLOAT_EQ(h.at(5, 15), 15.0f);
     EXPECT_FLOAT_EQ(h.at(38, 15), 20.0f);
@@ -304,8 +285,8 @@ TEST(ExampleRunE2eTest, NcErrorFailsEveryUnattendedRunKind) {
             << run << f.log();
         // What was cut is saved: the first pass of the face mill (D50 along Y 15 at Z -0.5),
         // not the second (along Y 55).
-        DmfHeights h;
-        ASSERT_TRUE(ReadDmfHeights(f.dir.file("work.dmf"), h)) << run;
+        test::DmfHeights h;
+        ASSERT_TRUE(test::ReadDmfHeights(f.dir.file("work.dmf"), h)) << run;
         EXPECT_FLOAT_EQ(h.at(60, 15), -0.5f) << run;
         EXPECT_FLOAT_EQ(h.at(60, 70), 0.0f) << run;
 
@@ -338,8 +319,8 @@ TEST(ExampleRunE2eTest, UndefinedToolsAreOneLogLineAndNoFailure) {
             std::regex(kStamp + ".*tools\\.nc\\(17\\) - Tool 8 is not defined in the tool file\\.\n")))
             << c.run << f.log();
         // The run went on: the pocket floor of the end mill (Z -5.5 about (38, 40)) is in the result.
-        DmfHeights h;
-        ASSERT_TRUE(ReadDmfHeights(f.dir.file("work.dmf"), h)) << c.run;
+        test::DmfHeights h;
+        ASSERT_TRUE(test::ReadDmfHeights(f.dir.file("work.dmf"), h)) << c.run;
         EXPECT_FLOAT_EQ(h.at(38, 40), -5.5f) << c.run;
     }
 }
@@ -368,11 +349,11 @@ TEST(ExampleRunE2eTest, PeckCycleCutsTheHolesOfTheWrittenOutPecks) {
     }
     ASSERT_GT(written.size(), f.bracket.size());
     const std::string pecks = f.program("pecks.nc", written);
-    DmfHeights cycle, byHand;
+    test::DmfHeights cycle, byHand;
     ASSERT_EQ(test::RunKirvex(f.dir, ExampleJob(f.program("bracket.nc", f.bracket), "-X6")), 0) << f.out();
-    ASSERT_TRUE(ReadDmfHeights(f.dir.file("work.dmf"), cycle));
+    ASSERT_TRUE(test::ReadDmfHeights(f.dir.file("work.dmf"), cycle));
     ASSERT_EQ(test::RunKirvex(f.dir, ExampleJob(pecks, "-X6")), 0) << f.out();
-    ASSERT_TRUE(ReadDmfHeights(f.dir.file("work.dmf"), byHand));
+    ASSERT_TRUE(test::ReadDmfHeights(f.dir.file("work.dmf"), byHand));
     ASSERT_EQ(cycle.z.size(), byHand.z.size());
     EXPECT_TRUE(cycle.z == byHand.z);
     // The holes are there: 15 deep at their centres (pitch 1 from the origin corner).

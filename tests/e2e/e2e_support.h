@@ -10,9 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "model/dmf_file.h"
 #include "support/test_support.h"
 
 namespace kx::test {
@@ -123,6 +125,30 @@ inline int RunKirvex(const TempDir& dir, const std::vector<std::string>& argumen
 inline int RunKirvexWithin(int limitMs, const TempDir& dir, const std::vector<std::string>& arguments,
                            const std::string& script = "") {
     return WaitKirvex(StartKirvex(dir, arguments, script), limitMs);
+}
+
+// The heights of a DMF file the program wrote, read back through the model's own reader.
+struct DmfHeights {
+    int nx = 0, ny = 0;
+    double origin[3] = {0, 0, 0};
+    double pitch = 0.0;
+    std::vector<float> z;
+    float at(int ix, int iy) const { return z[static_cast<std::size_t>(iy) * nx + ix]; }
+    // The cell nearest to the point (x, y) measured from the grid origin.
+    float atPoint(double x, double y) const {
+        return at(static_cast<int>(std::lround(x / pitch)), static_cast<int>(std::lround(y / pitch)));
+    }
+};
+
+inline bool ReadDmfHeights(const std::string& path, DmfHeights& out) {
+    if (OpenDmfFile(path) == nullptr) return false;
+    bool ok = ReadDmfHeader(out.origin, out.nx, out.ny) == 1 && out.nx > 0 && out.ny > 0;
+    if (ok) {
+        out.z.assign(static_cast<std::size_t>(out.nx) * out.ny, 0.0f);
+        ok = ReadDmfGridInto(out.nx, out.ny, out.pitch, out.z.data()) == 1;
+    }
+    CloseDmfFile();
+    return ok;
 }
 
 }  // namespace kx::test

@@ -46,27 +46,6 @@ constexpr const char* kProgram =
     "%\n";
 constexpr const char* kSettings = "[Define]\nSOUND=OFF\nPROGRESS BAR=OFF\n";
 
-struct Heights {
-    int nx = 0, ny = 0;
-    double origin[3] = {0, 0, 0};
-    double pitch = 0.0;
-    std::vector<float> z;
-    float at(double x, double y) const {
-        return z[static_cast<std::size_t>(std::lround(y / pitch)) * nx + std::lround(x / pitch)];
-    }
-};
-
-bool ReadHeights(const std::string& path, Heights& out) {
-    if (OpenDmfFile(path) == nullptr) return false;
-    bool ok = ReadDmfHeader(out.origin, out.nx, out.ny) == 1 && out.nx > 0 && out.ny > 0;
-    if (ok) {
-        out.z.assign(static_cast<std::size_t>(out.nx) * out.ny, 0.0f);
-        ok = ReadDmfGridInto(out.nx, out.ny, out.pitch, out.z.data()) == 1;
-    }
-    CloseDmfFile();
-    return ok;
-}
-
 TEST(FastRunE2eTest, UnattendedFastRunSweepsToTheEnvelopeAndSaves) {
     test::TempDir dir;
     dir.write("tools.ttl", kTools);
@@ -79,20 +58,20 @@ TEST(FastRunE2eTest, UnattendedFastRunSweepsToTheEnvelopeAndSaves) {
     };
     ASSERT_EQ(test::RunKirvex(dir, job("-X6f", "fast.dmf")), 0) << test::ReadFileBytes(dir.file("out.txt"));
     ASSERT_EQ(test::RunKirvex(dir, job("-X6", "stepped.dmf")), 0) << test::ReadFileBytes(dir.file("out.txt"));
-    Heights fast, stepped;
-    ASSERT_TRUE(ReadHeights(dir.file("fast.dmf"), fast));
-    ASSERT_TRUE(ReadHeights(dir.file("stepped.dmf"), stepped));
+    test::DmfHeights fast, stepped;
+    ASSERT_TRUE(test::ReadDmfHeights(dir.file("fast.dmf"), fast));
+    ASSERT_TRUE(test::ReadDmfHeights(dir.file("stepped.dmf"), stepped));
     ASSERT_EQ(fast.z.size(), stepped.z.size());
     // On the level line the ball's bottom; 1 beside it 2 - sqrt(3) higher.
-    EXPECT_NEAR(fast.at(20, 10), 17.0, 1e-4);
-    EXPECT_NEAR(fast.at(20, 11), 19.0 - std::sqrt(3.0), 1e-4);
+    EXPECT_NEAR(fast.atPoint(20, 10), 17.0, 1e-4);
+    EXPECT_NEAR(fast.atPoint(20, 11), 19.0 - std::sqrt(3.0), 1e-4);
     // On the ramp (slope -4/30) the ball's centre line less R sqrt(1 + slope^2): at X20 the centre
     // is at 18.
-    EXPECT_NEAR(fast.at(20, 25), 18.0 - 2.0 * std::sqrt(1.0 + 16.0 / 900.0), 1e-4);
+    EXPECT_NEAR(fast.atPoint(20, 25), 18.0 - 2.0 * std::sqrt(1.0 + 16.0 / 900.0), 1e-4);
     // On the arc at its lowest point, and 1 inside the circle.
-    EXPECT_NEAR(fast.at(20, 5), 16.0, 1e-4);
-    EXPECT_NEAR(fast.at(20, 6), 18.0 - std::sqrt(3.0), 1e-4);
-    EXPECT_NEAR(fast.at(2, 2), 20.0, 1e-6);  // untouched
+    EXPECT_NEAR(fast.atPoint(20, 5), 16.0, 1e-4);
+    EXPECT_NEAR(fast.atPoint(20, 6), 18.0 - std::sqrt(3.0), 1e-4);
+    EXPECT_NEAR(fast.atPoint(2, 2), 20.0, 1e-6);  // untouched
     // The envelope is never above what the steps of the normal run cut.
     int above = 0;
     for (std::size_t i = 0; i < fast.z.size(); ++i)
