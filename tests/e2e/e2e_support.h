@@ -108,9 +108,9 @@ inline int WaitKirvex(pid_t pid, int limitMs = -1) {
 }
 
 // Runs program in dir and answers its exit status as WaitKirvex does.
-inline int RunProgramIn(const TempDir& dir, const std::string& program, const std::vector<std::string>& arguments,
-                        const std::string& script = "", const std::vector<std::string>& environment = {},
-                        long fileSizeLimit = 0) {
+inline int RunProgramIn(const TempDir& dir, const std::string& program,
+                        const std::vector<std::string>& arguments, const std::string& script = "",
+                        const std::vector<std::string>& environment = {}, long fileSizeLimit = 0) {
     const std::string input = script.empty() ? std::string("/dev/null") : dir.write("script.txt", script);
     return WaitKirvex(StartProgramIn(dir.path(), program, arguments, input, environment, fileSizeLimit));
 }
