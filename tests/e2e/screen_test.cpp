@@ -15,30 +15,38 @@
 namespace kx {
 namespace {
 
-std::string Example(const std::string& name) {
-    return test::FixturePath("../../examples/" + name);
+// The example job copied into the test's folder: closing the window writes its settings back,
+// and that must not touch the example the repository keeps.
+std::string Example(const test::TempDir& dir, const std::string& name) {
+    return dir.write(name, test::ReadFileBytes(test::FixturePath("../../examples/" + name)));
 }
 
-std::vector<std::string> RunArguments(int width, int height) {
-    return {"-I",         Example("kirvex.ini"),
-            "-T",         Example("example.ttl"),
-            "-C",         Example("fanuc.ctl"),
-            "-M",         Example("vmc.mtl"),
+std::vector<std::string> RunArguments(const test::TempDir& dir, int width, int height) {
+    return {"-I",
+            Example(dir, "kirvex.ini"),
+            "-T",
+            Example(dir, "example.ttl"),
+            "-C",
+            Example(dir, "fanuc.ctl"),
+            "-M",
+            Example(dir, "vmc.mtl"),
             "-D(120,80,0,0,0,-30)",
-            Example("bracket.nc"),
+            Example(dir, "bracket.nc"),
             "-X4",
             "-(40,30," + std::to_string(width) + "," + std::to_string(height) + ")"};
 }
 
 // The id of the viewable window whose title holds text; empty while there is none.
 std::string ViewableWindow(const std::string& display, const std::string& text, const test::TempDir& dir) {
-    const std::string tree = test::RunCapture({"xwininfo", "-root", "-tree"}, {"DISPLAY=" + display}, dir.file("tree.txt"));
+    const std::string tree =
+        test::RunCapture({"xwininfo", "-root", "-tree"}, {"DISPLAY=" + display}, dir.file("tree.txt"));
     std::size_t at = 0;
     while ((at = tree.find(text, at)) != std::string::npos) {
         const std::size_t lineStart = tree.rfind('\n', at) + 1;
         const std::size_t idStart = tree.find("0x", lineStart);
         const std::string id = tree.substr(idStart, tree.find(' ', idStart) - idStart);
-        const std::string info = test::RunCapture({"xwininfo", "-id", id}, {"DISPLAY=" + display}, dir.file("info.txt"));
+        const std::string info =
+            test::RunCapture({"xwininfo", "-id", id}, {"DISPLAY=" + display}, dir.file("info.txt"));
         if (info.find("IsViewable") != std::string::npos) return id;
         at += text.size();
     }
@@ -54,14 +62,14 @@ TEST(ScreenE2eTest, ARunWithTheWindowShowsOnScreenWhatTheHeadlessRenderShows) {
     ASSERT_FALSE(screen.display().empty());
 
     constexpr int kWidth = 900, kHeight = 700;
-    std::vector<std::string> args = RunArguments(kWidth, kHeight);
+    std::vector<std::string> args = RunArguments(dir, kWidth, kHeight);
     args.insert(args.begin(), KX_PROGRAM);
     // The test's screen has no desktop session: no session bus for Qt to look for.
-    const pid_t kirvex = test::StartProgram(args,
-                                            {"DISPLAY=" + screen.display(), "KIRVEX_BACKEND=qt",
-                                             "KIRVEX_WINDOW_IMAGE=" + dir.file("qt.png"),
-                                             "DBUS_SESSION_BUS_ADDRESS=disabled:"},
-                                            dir.path(), dir.file("out.txt"));
+    const pid_t kirvex = test::StartProgram(
+        args,
+        {"DISPLAY=" + screen.display(), "KIRVEX_BACKEND=qt", "KIRVEX_WINDOW_IMAGE=" + dir.file("qt.png"),
+         "DBUS_SESSION_BUS_ADDRESS=disabled:"},
+        dir.path(), dir.file("out.txt"));
     ASSERT_GT(kirvex, 0);
 
     // The run's end: the main window is shown, the progress box ("加工中") is gone, and two
@@ -83,7 +91,8 @@ TEST(ScreenE2eTest, ARunWithTheWindowShowsOnScreenWhatTheHeadlessRenderShows) {
     ASSERT_TRUE(settled) << "the run did not end on screen";
     // A user closing the window (SIGTERM closes it the same way): the image is written.
     kill(kirvex, SIGTERM);
-    EXPECT_EQ(test::WaitProgram(kirvex), 0) << test::RunCapture({"cat", dir.file("out.txt")}, {}, dir.file("cat.txt"));
+    EXPECT_EQ(test::WaitProgram(kirvex), 0)
+        << test::RunCapture({"cat", dir.file("out.txt")}, {}, dir.file("cat.txt"));
     const test::PngPixels qt = test::ReadPngPixels(dir.file("qt.png"));
     ASSERT_TRUE(qt.ok);
     ASSERT_EQ(qt.width, kWidth);
@@ -103,8 +112,12 @@ TEST(ScreenE2eTest, ARunWithTheWindowShowsOnScreenWhatTheHeadlessRenderShows) {
     EXPECT_EQ(differing, 0);
 
     // The headless back end at the same client size renders the same view.
-    const std::vector<std::string> headless = RunArguments(kWidth, qt.height);
-    ASSERT_EQ(test::RunKirvex(dir, headless, "wait 4000\nclose\n", {"KIRVEX_WINDOW_IMAGE=" + dir.file("headless.png")}),
+    // The same settings as the Qt run left them, as a user starting again would find them.
+    const std::string settings = test::ReadFileBytes(dir.file("kirvex.ini"));
+    std::vector<std::string> headless = RunArguments(dir, kWidth, qt.height);
+    dir.write("kirvex.ini", settings);
+    ASSERT_EQ(test::RunKirvex(dir, headless, "wait 4000\nclose\n",
+                              {"KIRVEX_WINDOW_IMAGE=" + dir.file("headless.png")}),
               0);
     const test::PngPixels hl = test::ReadPngPixels(dir.file("headless.png"));
     ASSERT_TRUE(hl.ok);
