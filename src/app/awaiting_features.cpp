@@ -12,7 +12,6 @@ void OpenNcInEditor(WindowId) {}
 
 void WorkEditCommand(WindowId, unsigned, LParam) {}
 void MarkingCommand(WindowId, unsigned, LParam) {}
-void PrintViewCommand(WindowId) {}
 void RunModifierPlugin(WindowId, int, LParam) {}
 
 void StartFastRun(WindowId, unsigned, LParam) {}
@@ -22,13 +21,6 @@ void RefreshToolImage(WindowId) {}
 void DrawMarkerLinesCommand(WindowId, bool) {}
 void DrawToolOutlineAtControlPoint(WindowId) {}
 void DrawAxisTriad(WindowId) {}
-
-void DrawInfoPanel(WindowId) {}
-void DrawStopModeButtons(WindowId) {}
-void RedrawButtonCell(WindowId, int) {}
-void RedrawPitchCell(WindowId) {}
-void DrawControlPointCells(WindowId, int) {}
-void DrawEditPointCells(WindowId) {}
 
 void PointPathOutput(WindowId) {}
 

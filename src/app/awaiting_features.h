@@ -22,10 +22,9 @@ void SetModeCursor(WindowId window);  // the cursor of the current mouse mode
 void WriteVerifyReportCommand(WindowId window, LParam lParam);  // 32773
 void OpenNcInEditor(WindowId window);                           // 32813
 
-// ---- workpiece edits, marking and printing ----
+// ---- workpiece edits and marking ----
 void WorkEditCommand(WindowId window, unsigned id, LParam lParam);
 void MarkingCommand(WindowId window, unsigned id, LParam lParam);
-void PrintViewCommand(WindowId window);
 void RunModifierPlugin(WindowId window, int slot, LParam lParam);
 
 // ---- fast and simulator plug-in runs ----
@@ -37,14 +36,6 @@ void RefreshToolImage(WindowId window);  // the commands' "tool image refresh" s
 void DrawMarkerLinesCommand(WindowId window, bool show);
 void DrawToolOutlineAtControlPoint(WindowId window);
 void DrawAxisTriad(WindowId window);
-
-// ---- status panel ----
-void DrawInfoPanel(WindowId window);
-void DrawStopModeButtons(WindowId window);
-void RedrawButtonCell(WindowId window, int cell);  // a button cell, raised
-void RedrawPitchCell(WindowId window);
-void DrawControlPointCells(WindowId window, int step);
-void DrawEditPointCells(WindowId window);  // the picked-point cells
 
 // ---- point path output ----
 void PointPathOutput(WindowId window);  // 32793

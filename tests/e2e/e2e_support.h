@@ -17,7 +17,8 @@ namespace kx::test {
 
 // Runs KX_PROGRAM in dir with the arguments; script (when not empty) is its standard input,
 // otherwise /dev/null. Answers the exit status (0-255), or -1000 when it did not exit normally.
-// environment holds NAME=VALUE entries added to the program's environment.
+// environment holds NAME=VALUE entries added to the program's environment; the program runs on its
+// headless back end unless an entry names another (KIRVEX_BACKEND=qt).
 inline int RunKirvex(const TempDir& dir, const std::vector<std::string>& arguments,
                      const std::string& script = "", const std::vector<std::string>& environment = {}) {
     const std::string input = script.empty() ? std::string("/dev/null") : dir.write("script.txt", script);
@@ -30,6 +31,9 @@ inline int RunKirvex(const TempDir& dir, const std::vector<std::string>& argumen
     argv.push_back(nullptr);
     std::vector<std::string> envStrings;
     for (char** e = environ; *e != nullptr; ++e) envStrings.emplace_back(*e);
+    bool backendGiven = false;
+    for (const std::string& e : environment) backendGiven = backendGiven || e.starts_with("KIRVEX_BACKEND=");
+    if (!backendGiven) envStrings.emplace_back("KIRVEX_BACKEND=headless");
     envStrings.insert(envStrings.end(), environment.begin(), environment.end());
     std::vector<char*> envp;
     for (std::string& e : envStrings) envp.push_back(e.data());

@@ -130,6 +130,42 @@ bool HeadlessBackend::KeyDown(int virtualKey) {
     return keys_[static_cast<std::size_t>(virtualKey)];
 }
 
+bool HeadlessBackend::SetClipboardImage(const Surface& picture) {
+    clipboard_ = picture;
+    ++clipboardChanges_;
+    return true;
+}
+
+bool HeadlessBackend::PrintDefaults(PrintSetup& setup) {
+    if (!printerAvailable_ && !ScriptedPrintAnswerPending()) return false;
+    setup = PrintSetup{};
+    setup.printer = "headless";
+    setup.dpiX = setup.dpiY = printerDpi_;
+    setup.raster = printerRaster_;
+    return true;
+}
+
+bool HeadlessBackend::PrintDialog(WindowId, PrintSetup& setup) {
+    ++printDialogs_;
+    ScriptedPrintAnswer answer;
+    if (!TakeScriptedPrintAnswer(answer) || !answer.ok) return false;
+    setup.copies = answer.copies;
+    setup.outputFile = answer.outputFile;
+    return true;
+}
+
+int HeadlessBackend::PrintPicture(const PrintSetup& setup, const PrintJob& job) {
+    HeadlessPrint print;
+    print.setup = setup;
+    print.documentName = job.documentName;
+    print.pages = setup.copies;
+    print.width = job.width;
+    print.height = job.height;
+    print.picture = *job.picture;
+    prints_.push_back(std::move(print));
+    return setup.copies;
+}
+
 void HeadlessBackend::SetKeyDown(int virtualKey, bool down) {
     if (virtualKey < 0 || virtualKey >= KEY_COUNT) return;
     keys_[static_cast<std::size_t>(virtualKey)] = down;
@@ -275,6 +311,51 @@ int HeadlessBackend::RunLine(const std::string& line) {
             fields = end == std::string_view::npos ? std::string_view() : Trim(fields.substr(end));
         }
         ScriptDialogAnswer(std::move(answer));
+        return LINE_NOTHING;
+    }
+    if (word == "drop") {
+        // Names split at blanks; a name in double quotes keeps its blanks.
+        std::vector<std::string> files;
+        std::string_view names = rest;
+        while (!names.empty()) {
+            std::size_t end = 0;
+            if (names.front() == '"') {
+                end = names.find('"', 1);
+                if (end == std::string_view::npos) return fail();
+                files.emplace_back(names.substr(1, end - 1));
+                ++end;
+            } else {
+                end = names.find_first_of(" \t");
+                files.emplace_back(names.substr(0, end));
+            }
+            names = end >= names.size() ? std::string_view() : Trim(names.substr(end));
+        }
+        if (files.empty()) return fail();
+        PostDroppedFiles(target, std::move(files));
+        return LINE_EVENT;
+    }
+    if (word == "print") {
+        const std::size_t gap = rest.find_first_of(" \t");
+        const std::string_view verdict = rest.substr(0, gap);
+        ScriptedPrintAnswer answer;
+        if (verdict == "cancel")
+            answer.ok = false;
+        else if (verdict != "ok")
+            return fail();
+        std::string_view fields = gap == std::string_view::npos ? std::string_view() : Trim(rest.substr(gap));
+        while (!fields.empty()) {
+            const std::size_t end = fields.find_first_of(" \t");
+            const std::string_view field = fields.substr(0, end);
+            long long copies = 0;
+            if (field.starts_with("copies=") && ParseLong(field.substr(7), copies) && copies >= 1 && copies <= 999)
+                answer.copies = static_cast<int>(copies);
+            else if (field.starts_with("file=") && field.size() > 5)
+                answer.outputFile = std::string(field.substr(5));
+            else
+                return fail();
+            fields = end == std::string_view::npos ? std::string_view() : Trim(fields.substr(end));
+        }
+        ScriptPrintAnswer(std::move(answer));
         return LINE_NOTHING;
     }
     if (word == "wait") {
