@@ -2,11 +2,6 @@
 
 namespace kx {
 
-void HandleJogTimer(WindowId) {}
-void HandleTurnTimer(WindowId, bool) {}
-void HandleWheelSettleTimer(WindowId) {}
-void SetModeCursor(WindowId) {}
-
 void WriteVerifyReportCommand(WindowId, LParam) {}
 void OpenNcInEditor(WindowId) {}
 
@@ -16,11 +11,6 @@ void RunModifierPlugin(WindowId, int, LParam) {}
 
 void StartFastRun(WindowId, unsigned, LParam) {}
 void RunSimPluginCommand(WindowId, int, LParam) {}
-
-void RefreshToolImage(WindowId) {}
-void DrawMarkerLinesCommand(WindowId, bool) {}
-void DrawToolOutlineAtControlPoint(WindowId) {}
-void DrawAxisTriad(WindowId) {}
 
 void PointPathOutput(WindowId) {}
 

@@ -12,12 +12,6 @@ namespace kx {
 using platform::LParam;
 using platform::WindowId;
 
-// ---- mouse view operations: the timers of jog, turning and the wheel ----
-void HandleJogTimer(WindowId window);
-void HandleTurnTimer(WindowId window, bool light);
-void HandleWheelSettleTimer(WindowId window);
-void SetModeCursor(WindowId window);  // the cursor of the current mouse mode
-
 // ---- cutting-information report and external editors ----
 void WriteVerifyReportCommand(WindowId window, LParam lParam);  // 32773
 void OpenNcInEditor(WindowId window);                           // 32813
@@ -30,12 +24,6 @@ void RunModifierPlugin(WindowId window, int slot, LParam lParam);
 // ---- fast and simulator plug-in runs ----
 void StartFastRun(WindowId window, unsigned id, LParam lParam);
 void RunSimPluginCommand(WindowId window, int slot, LParam lParam);
-
-// ---- tool image, paths, markers and axis icon on the view ----
-void RefreshToolImage(WindowId window);  // the commands' "tool image refresh" step
-void DrawMarkerLinesCommand(WindowId window, bool show);
-void DrawToolOutlineAtControlPoint(WindowId window);
-void DrawAxisTriad(WindowId window);
 
 // ---- point path output ----
 void PointPathOutput(WindowId window);  // 32793

@@ -3,9 +3,13 @@
 #include "display/colours.h"
 #include "display/cursors.h"
 #include "display/lattice.h"
+#include "display/measure.h"
+#include "display/path_overlays.h"
 #include "display/redraw.h"
 #include "display/shaded_render.h"
+#include "display/tool_outline.h"
 #include "display/view_surfaces.h"
+#include "display/view_mouse.h"
 #include "display/view_transform.h"
 #include "model/services.h"
 
@@ -61,6 +65,10 @@ void ResetDisplay() {
     ResetShadedRender();
     ResetRedraw();
     ResetViewSurfaces();
+    ResetToolOutline();
+    ResetPathOverlays();
+    ResetViewMouse();
+    ResetMeasure();
 }
 
 }  // namespace kx::display

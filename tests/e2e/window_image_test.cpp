@@ -19,9 +19,12 @@ std::string Example(const std::string& name) {
     return test::FixturePath("../../examples/" + name);
 }
 
-// The settings are a copy in the run's folder: a window the user closes writes them back.
+// The settings are a copy in the run's folder: a window the user closes writes them back. The
+// tool image and the markers are off: they stand wherever each run left its control point, and
+// the comparison is of the machined part.
 std::vector<std::string> Definitions(const test::TempDir& dir) {
-    const std::string ini = dir.write("kirvex.ini", test::ReadFileBytes(Example("kirvex.ini")));
+    const std::string ini =
+        dir.write("kirvex.ini", test::ReadFileBytes(Example("kirvex.ini")) + "TOOL DISPLAY=OFF\nBASIC AXIS=OFF\n");
     return {"-I", ini, "-T", Example("example.ttl"),
             "-C", Example("fanuc.ctl"),  "-M", Example("vmc.mtl")};
 }
