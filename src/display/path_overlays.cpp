@@ -1,5 +1,6 @@
 #include "display/path_overlays.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -49,9 +50,7 @@ void ArcPath(platform::Canvas& dc, bool commandPoint) {
     if (p < 0 || p > 2 || q < 0 || q > 2 || nrm < 0 || nrm > 2) return;
     const bool rotated = g_rotation.state != ROTATION_OFF;
     const double h = rotated ? m.helixRise : m.delta[nrm];
-    const double length = std::sqrt(m.arcLength * m.arcLength + h * h);
-    const double steps = g_movePitch > 0.0 ? std::ceil(length / g_movePitch) : 3.0;
-    const int n = steps > 3.0 ? (steps < 1.0e6 ? static_cast<int>(steps) : 1000000) : 3;
+    const int n = ArcSegments(g_movePitch);
     const double angle = m.motion == MOVE_ARC_CW ? -m.arcAngle : m.arcAngle;
     platform::Point last = MovePoint(m.startM, commandPoint);
     for (int i = 1; i <= n; ++i) {
@@ -82,6 +81,17 @@ void ConstructionMark(platform::Canvas& dc, platform::Point s) {
 }
 
 }  // namespace
+
+int ArcSegments(double pitch) {
+    const NcMove& m = g_move;
+    const int nrm = std::clamp(g_planeAxes[2], 0, 2);
+    const double h = g_rotation.state != ROTATION_OFF ? m.helixRise : m.delta[nrm];
+    const double length = std::sqrt(m.arcLength * m.arcLength + h * h);
+    // A pitch of 0 (no run set it up) or a huge arc still gives a drawable count.
+    const double steps = pitch > 0.0 ? std::ceil(length / pitch) : 3.0;
+    if (!(steps > 3.0)) return 3;
+    return steps < 1.0e6 ? static_cast<int>(steps) : 1000000;
+}
 
 void CirclePoint(const double centre[3], const double u[3], const double t[3], const double normal[3],
                  double radius, double cos, double sin, double rise, double out[3]) {

@@ -19,6 +19,10 @@ struct MovePathStyle {
     bool commandPoint = false;
 };
 
+// Segments an arc of the current move is drawn with: its length with the rise over the move
+// pitch, at least 3.
+int ArcSegments(double pitch);
+
 // The current move (g_move) as lines on the canvas, with its construction mark when those are on.
 void DrawMovePath(platform::Canvas& dc, const MovePathStyle& style);
 
