@@ -56,6 +56,7 @@ int g_bandAnchored = 0;
 Point g_bandStart;
 Point g_bandEnd;
 MouseSeams g_mouseSeams;
+Point g_dragLast;
 
 namespace {
 
@@ -317,6 +318,7 @@ void LeftDown(WindowId window, WParam keys, Point p) {
     g_jogSpeed = 1.0;
     g_jogButton = 0;
     g_lastMouse = p;
+    g_dragLast = p;
     if (!g_noDisplay && HandlePanelClick(window, PanelCellAt(p.x, p.y))) return;
     if (const int button = JogButtonAt(p); button != 0) {
         StartJog(window, button);
@@ -364,7 +366,7 @@ void MoveViewDrag(WindowId window, WParam keys, Point p) {
     } else if (SwitchOnPress() || g_mouseMode == MOUSE_ZOOM) {
         SetMode(MOUSE_ROTATE);
     }
-    display::DragView(g_mouseMode, StepAt(p), g_lastMouse);
+    display::DragView(g_mouseMode, StepAt(p), g_dragLast);
     if (!g_boundaryBoxOn) {
         display::ProjectLattice();
         const Rect view{g_viewRect.left, g_viewRect.top, g_viewRect.right, g_viewRect.bottom};
@@ -384,7 +386,7 @@ void MouseMove(WindowId window, WParam keys, Point p) {
     } else if (g_viewDragActive) {
         MoveViewDrag(window, keys, p);
     } else if (g_lightDragActive) {
-        display::DragLight(StepAt(p), g_lastMouse);
+        display::DragLight(StepAt(p), g_dragLast);
         RefreshView();
         GuideLine(true);
     } else if (g_measureDragActive) {
@@ -425,6 +427,7 @@ void ReleaseBand(WindowId window, Point p) {
     if (dx < 5 || dy < 5) return;
     const Point m{(g_bandStart.x + g_bandEnd.x) / 2, (g_bandStart.y + g_bandEnd.y) / 2};
     g_lastMouse = m;
+    g_dragLast = m;
     int col = -1, row = 0;
     display::PickCellUnderCursor(m.x, m.y, col, row);
     const double factor = g_viewWidth / dx < g_viewHeight / dy ? static_cast<double>(g_viewWidth) / dx
@@ -879,6 +882,7 @@ void ResetMouse() {
     g_jogSpeed = 1.0;
     g_bandAnchored = 0;
     g_bandStart = g_bandEnd = Point{};
+    g_dragLast = Point{};
     g_mouseSeams = MouseSeams{};
 }
 

@@ -34,6 +34,9 @@ extern std::int64_t g_timerTick;
 // Jog: 0 none yet, 1 X-, 2 X+, 3 Y-, 4 Y+, 5 Z-, 6 Z+, -1 the pointer left the pressed button.
 extern int g_jogButton;
 extern double g_jogSpeed;
+// The last point of a view or light drag: small moves add up against it until a step acts. (The
+// main window's g_lastMouse is where the pointer is now, as the keys and the jog repeat read it.)
+extern platform::Point g_dragLast;
 // Rubber band (armed by the Z key, g_bandMode).
 extern int g_bandAnchored;
 extern platform::Point g_bandStart;
