@@ -78,9 +78,6 @@ constexpr int kNoCellLine = -99999999;
 constexpr unsigned kTurnTimerMs = 10;
 constexpr unsigned kWheelTimerMs = 100;
 
-// Indexes into g_repairToolSizes.
-enum RepairSize { WELD_HEIGHT, WELD_WIDTH, GRIND_DEPTH, GRIND_WIDTH, PAPER_DEPTH, PAPER_WIDTH, BRUSH_WIDTH, HERA_WIDTH };
-
 bool HasModel() {
     return g_modelKind != MODEL_NONE;
 }
@@ -263,13 +260,13 @@ void StartViewDrag(WindowId window, WParam keys) {
             break;
         case MOUSE_WELDING:
             ShowCursor(249);
-            mouse::ApplyRepairTool(1, sizes[WELD_HEIGHT], sizes[WELD_WIDTH]);
+            mouse::ApplyRepairTool(1, sizes[REPAIR_WELDING_HEIGHT], sizes[REPAIR_WELDING_WIDTH]);
             g_weldingActive = 1;
             break;
         case MOUSE_GRINDER:
             ShowCursor(241);
             if (g_soundsOn) mouse::PlaySound("grinder1.wav", 1);
-            mouse::ApplyRepairTool(2, -sizes[GRIND_DEPTH], sizes[GRIND_WIDTH]);
+            mouse::ApplyRepairTool(2, -sizes[REPAIR_GRINDER_DEPTH], sizes[REPAIR_GRINDER_WIDTH]);
             if (g_soundsOn) mouse::PlaySound("grinder1.wav", 1);
             g_grinderActive = 1;
             break;
@@ -280,11 +277,11 @@ void StartViewDrag(WindowId window, WParam keys) {
         case MOUSE_BRUSH:
             ShowCursor(255);
             g_brushActive = 1;
-            mouse::AddPickedPathPoint(sizes[BRUSH_WIDTH]);
+            mouse::AddPickedPathPoint(sizes[REPAIR_BRUSH_WIDTH]);
             break;
         case MOUSE_HERA:
             ShowCursor(244);
-            mouse::AddPickedPathPoint(sizes[HERA_WIDTH]);
+            mouse::AddPickedPathPoint(sizes[REPAIR_HERA_WIDTH]);
             g_heraActive = 1;
             break;
         case MOUSE_INSPECT:
@@ -394,17 +391,17 @@ void MouseMove(WindowId window, WParam keys, Point p) {
         PickMeasurePoint(window, p);
     } else if (g_weldingActive) {
         ShowCursor(249);
-        mouse::ApplyRepairTool(1, sizes[WELD_HEIGHT], sizes[WELD_WIDTH]);
+        mouse::ApplyRepairTool(1, sizes[REPAIR_WELDING_HEIGHT], sizes[REPAIR_WELDING_WIDTH]);
     } else if (g_grinderActive) {
-        mouse::ApplyRepairTool(2, -sizes[GRIND_DEPTH], sizes[GRIND_WIDTH]);
+        mouse::ApplyRepairTool(2, -sizes[REPAIR_GRINDER_DEPTH], sizes[REPAIR_GRINDER_WIDTH]);
         if (g_soundsOn) mouse::PlaySound("grinder1.wav", 1);
         ShowCursor(241);
     } else if (g_paperActive) {
         ShowCursor(246);
-        mouse::ApplyRepairTool(3, -sizes[PAPER_DEPTH], sizes[PAPER_WIDTH]);
+        mouse::ApplyRepairTool(3, -sizes[REPAIR_PAPER_DEPTH], sizes[REPAIR_PAPER_WIDTH]);
     } else if (g_brushActive || g_heraActive) {
         ShowCursor(g_brushActive ? 255 : 244);
-        mouse::AddPickedPathPoint(g_brushActive ? sizes[BRUSH_WIDTH] : sizes[HERA_WIDTH]);
+        mouse::AddPickedPathPoint(g_brushActive ? sizes[REPAIR_BRUSH_WIDTH] : sizes[REPAIR_HERA_WIDTH]);
         if (g_soundsOn) mouse::StopSound();
     } else if (!g_wheelSettling && !g_viewDragActive) {
         // The window under the pointer takes the keyboard, so that the wheel reaches it.

@@ -11,6 +11,9 @@
 
 #include "app/keyboard.h"
 #include "app/main_window.h"
+#include "app/mouse.h"
+#include "display/path_overlays.h"
+#include "display/shaded_render.h"
 #include "app/startup.h"
 #include "app/status_panel.h"
 #include "app/view_overlays.h"
@@ -32,6 +35,36 @@ using namespace platform;
 
 const std::string kExamples = std::string(KX_FIXTURES_DIR) + "/../../examples/";
 
+// What the mouse handed to the seams of features built elsewhere.
+std::vector<std::string> g_seamCalls;
+HeadlessBackend* g_scriptBackend = nullptr;
+void (*g_realAxisTriad)() = nullptr;
+bool g_originClickAdded = false;
+
+void RecordRepair(int kind, float height, float width) {
+    g_seamCalls.push_back("repair " + std::to_string(kind) + " " + std::to_string(height) + " " + std::to_string(width));
+}
+void RecordEndStroke() {
+    g_seamCalls.push_back("end stroke");
+}
+void RecordPathPoint(float width) {
+    g_seamCalls.push_back("path point " + std::to_string(width));
+}
+WindowId RecordOriginPopup(WindowId, Point) {
+    g_seamCalls.push_back("origin popup");
+    return NO_WINDOW;
+}
+// After the first picture with the markers, a right press on the work origin's marker.
+void AxisTriadThenClickOrigin() {
+    g_realAxisTriad();
+    if (g_originClickAdded || g_modelKind == MODEL_NONE) return;
+    g_originClickAdded = true;
+    const Point o = display::g_markerPoints.work[0];
+    g_scriptBackend->AddScript("mouse rdown " + std::to_string(o.x + 3) + " " + std::to_string(o.y + 3) +
+                               "\nmouse rup " + std::to_string(o.x + 3) + " " + std::to_string(o.y + 3) +
+                               "\nclose\n");
+}
+
 // The view as the user left it.
 struct Left {
     bool seen = false;
@@ -43,6 +76,8 @@ struct Left {
     double controlX = 0;
     int stale = -1;
     MenuId modePopup = NO_MENU;
+    int pointCount = 0;
+    std::string radiusX, count;
 };
 
 class MouseScriptTest : public ::testing::Test {
@@ -52,6 +87,9 @@ class MouseScriptTest : public ::testing::Test {
         UseVirtualClock(1000);
         backend_ = std::make_unique<HeadlessBackend>();
         left_ = Left{};
+        g_seamCalls.clear();
+        g_scriptBackend = backend_.get();
+        g_originClickAdded = false;
         SetHostBackend(backend_.get());
         ResetServices();
         ResetStartup();
@@ -72,6 +110,9 @@ class MouseScriptTest : public ::testing::Test {
             left_.bandMode = g_bandMode;
             left_.controlX = g_controlPoint[0];
             left_.modePopup = g_modePopup;
+            left_.pointCount = g_pathPointCount;
+            left_.radiusX = PanelCellShown(53).text;
+            left_.count = PanelCellShown(45).text;
             // The window against a fresh render with the overlays at their last place.
             const Surface shown = *GetWindowImage(w);
             display::RenderFullPicture();
@@ -94,9 +135,11 @@ class MouseScriptTest : public ::testing::Test {
         ResetStartup();
     }
     // Starts the program on a 120 x 80 x 30 block and runs the script, then closes the window.
-    void Run(const std::string& script, const std::string& extraSettings = "") {
-        backend_->AddScript("wait 200\n" + script + "\nclose\n");
+    void Run(const std::string& script, const std::string& extraSettings = "", void (*fakes)() = nullptr,
+             bool close = true) {
+        backend_->AddScript("wait 200\n" + script + (close ? "\nclose\n" : "\n"));
         InstallServices();
+        if (fakes != nullptr) fakes();
         const std::string ini =
             dir_.write("kirvex.ini", test::ReadFileBytes(kExamples + "kirvex.ini") + extraSettings);
         const std::string args = "-I " + ini + " -C " + kExamples + "fanuc.ctl -M " + kExamples +
@@ -213,6 +256,72 @@ TEST_F(MouseScriptTest, AJogPressRepeatsAfterHalfASecond) {
     SetUp();
     Run("mouse ldown 27 44\nmouse lup 27 44");
     EXPECT_NEAR(left_.controlX, -0.001, 1e-12);
+}
+
+void InstallRecordingSeams() {
+    g_mouseSeams.applyRepairTool = RecordRepair;
+    g_mouseSeams.endRepairStroke = RecordEndStroke;
+    g_mouseSeams.addPickedPathPoint = RecordPathPoint;
+    g_mouseSeams.openOriginPopup = RecordOriginPopup;
+}
+
+TEST_F(MouseScriptTest, RepairToolsAndBrushStrokesGoToTheirFeatures) {
+    // 251 welding: a press and a move apply the tool with WELDING(HEIGHT) and (WIDTH); the release
+    // ends the stroke. 255 brush: a press adds a path point of BRUSH(WIDTH).
+    Run("popup 251\nmouse rdown 600 300\nmouse rup 600 300\nmouse ldown 600 300\nmouse move 620 300\n"
+        "mouse lup 620 300\npopup 255\nmouse rdown 600 300\nmouse rup 600 300\nmouse ldown 600 300\n"
+        "mouse lup 600 300",
+        "WELDING(HEIGHT)=0.75\nWELDING(WIDTH)=4\nBRUSH(WIDTH)=2.5\n", InstallRecordingSeams);
+    EXPECT_EQ(g_seamCalls, (std::vector<std::string>{"repair 1 0.750000 4.000000", "repair 1 0.750000 4.000000",
+                                                     "end stroke", "path point 2.500000", "end stroke"}));
+}
+
+TEST_F(MouseScriptTest, ARightPressOnTheWorkOriginOpensTheOriginPopup) {
+    Run(
+        "wait 10", "",
+        [] {
+            InstallRecordingSeams();
+            g_realAxisTriad = display::g_paintHooks.drawAxisTriad;
+            display::g_paintHooks.drawAxisTriad = AxisTriadThenClickOrigin;
+        },
+        false);
+    EXPECT_TRUE(g_originClickAdded);
+    EXPECT_EQ(g_seamCalls, (std::vector<std::string>{"origin popup"}));
+    EXPECT_TRUE(backend_->Popups().empty());
+}
+
+TEST_F(MouseScriptTest, AMeasuringDragOnTheFlatTopReadsPlane) {
+    // 250 measuring: the press picks a point, a move to the same pixel picks the same cell again
+    // and adds nothing, a move elsewhere on the top adds the second point.
+    Run("popup 250\nmouse rdown 600 300\nmouse rup 600 300\nmouse ldown 600 300\nmouse move 600 300\n"
+        "mouse move 640 310\nmouse lup 640 310");
+    EXPECT_EQ(left_.pointCount, 2);
+    EXPECT_EQ(left_.radiusX, "\t*PLANE*");
+}
+
+TEST_F(MouseScriptTest, WithRightPressMovingLastsAsLongAsTheButtonIsHeld) {
+    // RBUTTONDOWN: held, the drag moves the view; released, it turns again (5 steps).
+    Run("mouse ldown 600 300\nmouse rdown 600 300\nmouse move 640 300\nmouse rup 640 300\nmouse move 680 300\n"
+        "wait 100\nmouse lup 680 300",
+        "[Mouse]\nMOVE SWITCH=RBUTTONDOWN\n");
+    EXPECT_EQ(left_.azimuth, 327.5f);
+    EXPECT_NE(left_.centre[0], 0.0);
+}
+
+TEST(PickedLineTest, TheStripShowsTheLineWithoutItsLineEnd) {
+    test::TempDir dir;
+    const std::string path = dir.write("p.nc", std::string("G0X1\r\nG1Y2\nM30"));
+    struct Case {
+        int line;
+        bool found;
+        const char* text;
+    };
+    const Case cases[] = {{1, true, "G0X1"}, {2, true, "G1Y2"}, {3, true, "M30"}, {4, false, ""}, {0, false, ""}};
+    for (const Case& c : cases) {
+        std::string text;
+        EXPECT_EQ(ReadProgramLine(path, c.line, text), c.found) << c.line;
+        if (c.found) EXPECT_EQ(text, c.text) << c.line;
+    }
 }
 
 }  // namespace
