@@ -91,11 +91,18 @@ bool SetAngles(float azimuth, float elevation, bool ctrl) {
     return true;
 }
 
-void CellUnderCursor(int& col, int& row) {
-    col = -1;
-    row = 0;
-    display::PickCellUnderCursor(g_lastMouse.x, g_lastMouse.y, col, row);
-}
+// The view centred on the cell under the mouse; without one on the last picked point when asked.
+// Answers whether a cell was under the mouse. The cell is found before the view changes.
+struct CursorCell {
+    int col = -1, row = 0;
+    CursorCell() { display::PickCellUnderCursor(g_lastMouse.x, g_lastMouse.y, col, row); }
+    void Centre(bool orPicked) const {
+        if (col != -1)
+            display::CentreViewOnCell(col, row);
+        else if (orPicked)
+            display::CentreViewOnPickedPoint();
+    }
+};
 
 void ShowDifferenceResultBox(WindowId window) {
     static const char* const kTexts[4][2] = {
@@ -445,14 +452,10 @@ LResult HandleKeyDown(WindowId window, WParam key, LParam) {
                 acted = false;
                 break;
             }
-            int col = 0, row = 0;
-            CellUnderCursor(col, row);
+            const CursorCell cell;
             display::g_viewScale *= g_expandRate;
             display::SetLatticeStep(1);
-            if (col != -1)
-                display::CentreViewOnCell(col, row);
-            else
-                display::CentreViewOnPickedPoint();
+            cell.Centre(true);
             const double marginX = g_viewWidth / 2.0 / g_expandRate;
             const double marginY = g_viewHeight / 2.0 / g_expandRate;
             const int x = g_lastMouse.x, y = g_lastMouse.y;
@@ -466,11 +469,10 @@ LResult HandleKeyDown(WindowId window, WParam key, LParam) {
                 acted = false;
                 break;
             }
-            int col = 0, row = 0;
-            CellUnderCursor(col, row);
+            const CursorCell cell;
             display::g_viewScale /= g_expandRate;
             display::SetLatticeStep(1);
-            if (col != -1) display::CentreViewOnCell(col, row);
+            cell.Centre(false);
             break;
         }
         case 'M': {
@@ -478,12 +480,7 @@ LResult HandleKeyDown(WindowId window, WParam key, LParam) {
                 acted = false;
                 break;
             }
-            int col = 0, row = 0;
-            CellUnderCursor(col, row);
-            if (col != -1)
-                display::CentreViewOnCell(col, row);
-            else
-                display::CentreViewOnPickedPoint();
+            CursorCell().Centre(true);
             break;
         }
         case '@':

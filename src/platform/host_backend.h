@@ -67,6 +67,12 @@ class HostBackend {
     // Places a picture on the clipboard (the clipboard keeps its own copy).
     virtual bool SetClipboardImage(const Surface& picture) = 0;
 
+    // Dialogs (dialog.h): a dialog was made (its template and values are in the host), a value
+    // changed by the program, and a modal dialog to run until it ends (or to end it, headless).
+    virtual void DialogCreated(WindowId) {}
+    virtual void DialogControlChanged(WindowId, int) {}
+    virtual void RunModalDialog(WindowId dialog) = 0;
+
     // Printing: the default printer's set-up (false: there is none), the print dialog (false:
     // cancelled) and the pages of one document.
     virtual bool PrintDefaults(PrintSetup& setup) = 0;

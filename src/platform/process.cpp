@@ -16,6 +16,13 @@ void SetSpawnObserver(SpawnObserver observer) {
     g_spawnObserver = std::move(observer);
 }
 
+bool OpenWithAssociatedProgram(const std::string& target) {
+    static const char* const kOpeners[] = {"/usr/bin/xdg-open", "/usr/local/bin/xdg-open"};
+    for (const char* opener : kOpeners)
+        if (::access(opener, X_OK) == 0) return SpawnProgram(opener, {target}, "");
+    return false;
+}
+
 std::string OwnExecutablePath() {
     std::vector<char> buf(4096);
     const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);

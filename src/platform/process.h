@@ -18,6 +18,10 @@ std::vector<std::string> SplitArguments(std::string_view text);
 bool SpawnProgram(const std::string& program, const std::vector<std::string>& arguments,
                   const std::string& folder);
 
+// Opens a file or an address with the program the desktop associates with it (xdg-open); false
+// when there is no such opener or it could not be started.
+bool OpenWithAssociatedProgram(const std::string& target);
+
 // The running program's own executable (its /proc/self/exe link resolved); empty when unknown.
 std::string OwnExecutablePath();
 

@@ -28,6 +28,7 @@
 #include "model/work_grid.h"
 #include "nc/nc_reset.h"
 #include "nc/rapid_path.h"
+#include "platform/process.h"
 #include "ui/batch.h"
 #include "ui/command_line.h"
 #include "ui/file_dialogs.h"
@@ -64,7 +65,7 @@ const std::vector<AwaitingFeature> kAwaitingSeams = {
     {"dialogs on templates (the script answers them meanwhile)",
      {"g_appServices.createCommandMenu", "g_mouseSeams.openOriginPopup"}},
     {"external editors and viewers",
-     {"g_appServices.closeEditor", "g_appServices.shellOpen", "g_serviceHooks.editorFollowLine",
+     {"g_appServices.closeEditor", "g_serviceHooks.editorFollowLine",
       "g_serviceHooks.editorJumpToLine", "g_runHooks.editorJumpToLine", "g_runHooks.editorFollowLine",
       "g_runHooks.openWithProgram", "OpenNcInEditor"}},
     {"tool display window", {"g_appServices.createToolDisplay"}},
@@ -119,6 +120,11 @@ void ShowCursorResource(int resource) {
         platform::SetCursor(platform::IDC_ARROW);
     else
         platform::SetCursor(resource);
+}
+
+// Help pages and pictures open in the desktop's program for them.
+void ShellOpenService(const std::string& target) {
+    platform::OpenWithAssociatedProgram(target);
 }
 
 // A new tool file invalidates the contact record's tool.
@@ -277,6 +283,7 @@ void InstallServices() {
     // The tool image, the axis icon, the markers and the run's paths, drawn by the display.
     InstallViewOverlays();
     InstallPrintAndDrop(ResolveShortcut);
+    g_appServices.shellOpen = ShellOpenService;
     display::g_showCursorHook = ShowCursorResource;
     // The NC interpreter's records that the controller file reader resets.
     InstallNcHooks();

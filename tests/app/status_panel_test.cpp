@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "../display/png_read.h"
 #include "app/run_state.h"
+#include "display/view_png.h"
+#include "support/test_support.h"
 #include "app_test_support.h"
 #include "definitions/controller_file.h"
 #include "model/work_grid.h"
@@ -341,6 +345,43 @@ TEST_F(StatusPanelTest, ClicksSetStopModesAndPostTheirCommands) {
     EXPECT_EQ(PanelCellAt(300, 5), 1);
     EXPECT_EQ(PanelCellAt(2, 2), -1);
     EXPECT_EQ(PanelCellAt(400, 300), -1);
+}
+
+// The panel's column as a user sees it headless, compared pixel for pixel with the PNG in
+// tests/fixtures (KX_UPDATE_GOLDEN=1 rewrites it): a paused run in the blink's on phase, stop mode
+// Single, no workpiece, two picked points.
+TEST_F(StatusPanelTest, ThePanelColumnMatchesItsGoldenPicture) {
+    g_pitch = 0.25;
+    g_stopMode = 3;
+    g_runPaused = 1;
+    g_pauseBlink = 1;
+    g_pathPointCount = 2;
+    g_lastEditPoint[0] = 12.5;
+    g_measure.delta[0] = 3;
+    g_measure.distance = 5;
+    g_measure.radius3 = 20000;
+    g_axisLetters[0] = 'X';
+    g_axisLetters[1] = 'Y';
+    g_axisLetters[2] = 'Z';
+    g_ctlName = "FANUC";
+    DrawInfoPanel(window);
+    g_runPaused = 0;
+    g_pathPointCount = 0;
+    const platform::Surface& image = *platform::GetWindowImage(window);
+    test::TempDir dir;
+    const std::string name = "panel_paused.png";
+    const std::string golden = test::FixturePath(name);
+    if (std::getenv("KX_UPDATE_GOLDEN") != nullptr) {
+        ASSERT_EQ(SaveViewAsPng(golden, image, 0, 0, 140, 440), 1);
+    }
+    ASSERT_EQ(SaveViewAsPng(dir.file(name), image, 0, 0, 140, 440), 1);
+    const test::PngPixels want = test::ReadPngPixels(golden);
+    const test::PngPixels got = test::ReadPngPixels(dir.file(name));
+    ASSERT_TRUE(want.ok) << golden;
+    ASSERT_TRUE(got.ok);
+    ASSERT_EQ(got.width, want.width);
+    ASSERT_EQ(got.height, want.height);
+    EXPECT_TRUE(got.rgb == want.rgb);
 }
 
 TEST_F(StatusPanelTest, NothingIsDrawnWithoutADisplay) {

@@ -56,9 +56,12 @@ TEST(ScreenE2eTest, ARunWithTheWindowShowsOnScreenWhatTheHeadlessRenderShows) {
     constexpr int kWidth = 900, kHeight = 700;
     std::vector<std::string> args = RunArguments(kWidth, kHeight);
     args.insert(args.begin(), KX_PROGRAM);
-    const pid_t kirvex = test::StartProgram(
-        args, {"DISPLAY=" + screen.display(), "KIRVEX_BACKEND=qt", "KIRVEX_WINDOW_IMAGE=" + dir.file("qt.png")},
-        dir.path(), dir.file("out.txt"));
+    // The test's screen has no desktop session: no session bus for Qt to look for.
+    const pid_t kirvex = test::StartProgram(args,
+                                            {"DISPLAY=" + screen.display(), "KIRVEX_BACKEND=qt",
+                                             "KIRVEX_WINDOW_IMAGE=" + dir.file("qt.png"),
+                                             "DBUS_SESSION_BUS_ADDRESS=disabled:"},
+                                            dir.path(), dir.file("out.txt"));
     ASSERT_GT(kirvex, 0);
 
     // The run's end: the main window is shown, the progress box ("加工中") is gone, and two
@@ -80,7 +83,7 @@ TEST(ScreenE2eTest, ARunWithTheWindowShowsOnScreenWhatTheHeadlessRenderShows) {
     ASSERT_TRUE(settled) << "the run did not end on screen";
     // A user closing the window (SIGTERM closes it the same way): the image is written.
     kill(kirvex, SIGTERM);
-    EXPECT_EQ(test::WaitProgram(kirvex), 0);
+    EXPECT_EQ(test::WaitProgram(kirvex), 0) << test::RunCapture({"cat", dir.file("out.txt")}, {}, dir.file("cat.txt"));
     const test::PngPixels qt = test::ReadPngPixels(dir.file("qt.png"));
     ASSERT_TRUE(qt.ok);
     ASSERT_EQ(qt.width, kWidth);

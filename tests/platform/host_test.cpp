@@ -7,6 +7,8 @@
 #include <vector>
 
 #include <QApplication>
+#include <QCursor>
+#include <QPixmap>
 #include <QClipboard>
 #include <QDropEvent>
 #include <QFontMetrics>
@@ -784,6 +786,35 @@ TEST_P(HostBackEnds, TheClipboardTakesACopyOfAPicture) {
         const Surface& kept = static_cast<HeadlessBackend&>(driver->backend()).ClipboardImage();
         EXPECT_EQ(kept.GetPixel(2, 1), MakeColour(250, 128, 7));
     }
+}
+
+TEST(QtCursors, TheProgramsCursorsAreItsOwnPicturesAndTheSystemOnesQtShapes) {
+    QtBackend& qt = SharedQt();
+    static const char* const kRows[] = {"#+ ", "+#+", " +#"};
+    const CursorPicture pictures[] = {{238, 1, 1, kRows, 3}};
+    qt.SetCursorPictures(pictures);
+    ResetHost();
+    SetHostBackend(&qt);
+    ASSERT_TRUE(RegisterWindowClass({"CURSOR", DefWindowProc}));
+    CreateParams p;
+    p.className = "CURSOR";
+    const WindowId w = CreateWindow(p);
+    QWidget* widget = qt.WidgetOf(w);
+    ASSERT_NE(widget, nullptr);
+    SetCursor(238);
+    EXPECT_EQ(widget->cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(widget->cursor().hotSpot(), QPoint(1, 1));
+    const QImage image = widget->cursor().pixmap().toImage();
+    ASSERT_EQ(image.width(), 3);
+    EXPECT_EQ(image.pixel(0, 0), 0xFF000000u);
+    EXPECT_EQ(image.pixel(1, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(qAlpha(image.pixel(2, 0)), 0);
+    SetCursor(IDC_WAIT);
+    EXPECT_EQ(widget->cursor().shape(), Qt::WaitCursor);
+    SetCursor(IDC_ARROW);
+    EXPECT_EQ(widget->cursor().shape(), Qt::ArrowCursor);
+    ResetHost();
+    SetHostBackend(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBackEnds, HostBackEnds, ::testing::Values("headless", "qt"),

@@ -140,8 +140,13 @@ class MouseScriptTest : public ::testing::Test {
         backend_->AddScript("wait 200\n" + script + (close ? "\nclose\n" : "\n"));
         InstallServices();
         if (fakes != nullptr) fakes();
-        const std::string ini =
-            dir_.write("kirvex.ini", test::ReadFileBytes(kExamples + "kirvex.ini") + extraSettings);
+        // The example's settings, written here in full: [Define] comes last so that the extra
+        // lines of a test join it.
+        const std::string ini = dir_.write("kirvex.ini",
+                                           "[DMFdata]\nINITIAL SIZE=(0,0,-30,120,80,0)\nDATA_LEVEL=1\n"
+                                           "[Define]\nPITCH(WORK)=0.25\nPITCH(MOVE)=0.5\nMAX MAGAZINE=20\n"
+                                           "SOUND=OFF\n" +
+                                               extraSettings);
         const std::string args = "-I " + ini + " -C " + kExamples + "fanuc.ctl -M " + kExamples +
                                  "vmc.mtl -T " + kExamples + "example.ttl -D(120,80,0,0,0,-30)";
         ASSERT_EQ(WinMain(args, SW_SHOWDEFAULT), 0);

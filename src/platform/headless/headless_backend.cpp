@@ -14,19 +14,11 @@
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/close_signals.h"
+#include "platform/dialog.h"
 
 namespace kx::platform {
 namespace {
-
-int g_signalPipe[2] = {-1, -1};
-
-void OnCloseSignal(int) {
-    const char byte = 1;
-    if (g_signalPipe[1] >= 0) {
-        const ssize_t ignored = write(g_signalPipe[1], &byte, 1);
-        (void)ignored;
-    }
-}
 
 void Drain(int fd) {
     char buffer[64];
@@ -136,6 +128,37 @@ bool HeadlessBackend::SetClipboardImage(const Surface& picture) {
     return true;
 }
 
+void HeadlessBackend::RunModalDialog(WindowId dialog) {
+    const DialogTemplate* t = GetDialogTemplate(dialog);
+    ScriptedDialogAnswer answer;
+    bool answered = t != nullptr && TakeScriptedDialogAnswer(t->id, answer);
+    // Every field is filled as a user would fill it, then the answer's button is pressed; a field
+    // the dialog does not have, or a value that does not fit it, cancels the dialog instead.
+    for (std::size_t i = 0; answered && i < answer.fields.size(); ++i) {
+        if (!DialogFillByName(dialog, answer.fields[i].first, answer.fields[i].second)) {
+            scriptErrors_.push_back("dialog " + std::to_string(t->id) + ": " + answer.fields[i].first + "=" +
+                                    answer.fields[i].second);
+            answered = false;
+        }
+    }
+    if (answered) {
+        if (answer.result == 1)
+            DialogUserEnter(dialog);
+        else if (answer.result == 0)
+            DialogUserEscape(dialog);
+        else
+            DialogUserClick(dialog, answer.result);
+        PumpReadyMessages();
+    }
+    if (!answered && t != nullptr) cancelledDialogs_.push_back(t->id);
+    // Nothing waits for a user: a dialog that is still open is cancelled.
+    if (!DialogEnded(dialog)) {
+        DialogUserEscape(dialog);
+        PumpReadyMessages();
+    }
+    if (!DialogEnded(dialog)) EndDialog(dialog, 0);
+}
+
 bool HeadlessBackend::PrintDefaults(PrintSetup& setup) {
     if (!printerAvailable_ && !ScriptedPrintAnswerPending()) return false;
     setup = PrintSetup{};
@@ -214,16 +237,8 @@ void HeadlessBackend::SetScriptDescriptor(int fd) {
 
 void HeadlessBackend::EnableCloseOnSignals() {
     if (signalsEnabled_) return;
-    if (g_signalPipe[0] < 0) {
-        if (pipe2(g_signalPipe, O_NONBLOCK | O_CLOEXEC) != 0) return;
-    }
-    struct sigaction action {};
-    action.sa_handler = OnCloseSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    signalsEnabled_ = true;
+    signalFd_ = CloseSignalDescriptor();
+    signalsEnabled_ = signalFd_ >= 0;
 }
 
 void HeadlessBackend::WakeUp() {
@@ -505,9 +520,9 @@ bool HeadlessBackend::WaitForEvents(std::int64_t deadlineMs) {
             scriptSlot = count;
             fds[count++] = {scriptFd_, POLLIN, 0};
         }
-        if (signalsEnabled_ && g_signalPipe[0] >= 0) {
+        if (signalsEnabled_) {
             signalSlot = count;
-            fds[count++] = {g_signalPipe[0], POLLIN, 0};
+            fds[count++] = {signalFd_, POLLIN, 0};
         }
         if (wakeFd_ >= 0) {
             wakeSlot = count;
@@ -525,7 +540,7 @@ bool HeadlessBackend::WaitForEvents(std::int64_t deadlineMs) {
         }
         if (ready == 0) return true;  // the deadline came
         if (signalSlot >= 0 && (fds[signalSlot].revents & POLLIN)) {
-            Drain(g_signalPipe[0]);
+            DrainCloseSignals();
             if (target_ != NO_WINDOW) PostMessage(target_, WM_CLOSE, 0, 0);
             return true;
         }

@@ -84,9 +84,15 @@ class HeadlessBackend : public HostBackend {
     unsigned TrackPopupMenu(MenuId menu, WindowId owner, Point screen) override;
     bool KeyDown(int virtualKey) override;
     bool SetClipboardImage(const Surface& picture) override;
+    void RunModalDialog(WindowId dialog) override;
     bool PrintDefaults(PrintSetup& setup) override;
     bool PrintDialog(WindowId owner, PrintSetup& setup) override;
     int PrintPicture(const PrintSetup& setup, const PrintJob& job) override;
+
+    // ---- dialogs ----
+    // The dialogs (template numbers) that found no answer, or an answer that did not fit, and were
+    // cancelled.
+    const std::vector<int>& CancelledDialogs() const { return cancelledDialogs_; }
 
     // ---- clipboard and printer ----
     const Surface& ClipboardImage() const { return clipboard_; }
@@ -158,6 +164,7 @@ class HeadlessBackend : public HostBackend {
     int RunLine(const std::string& line);
     void ReadDescriptor(bool block, int timeoutMs);
 
+    std::vector<int> cancelledDialogs_;
     Surface clipboard_;
     int clipboardChanges_ = 0;
     bool printerAvailable_ = false;
@@ -183,6 +190,7 @@ class HeadlessBackend : public HostBackend {
     std::vector<std::string> scriptErrors_;
     std::int64_t scriptResumeAt_ = -1;
     int scriptFd_ = -1;
+    int signalFd_ = -1;
     int wakeFd_ = -1;
     bool signalsEnabled_ = false;
     WindowId target_ = NO_WINDOW;

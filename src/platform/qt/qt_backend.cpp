@@ -2,6 +2,18 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTabBar>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
@@ -30,15 +42,14 @@
 #include <QWheelEvent>
 #include <QWidget>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <chrono>
+#include <type_traits>
 #include <clocale>
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/close_signals.h"
+#include "platform/dialog.h"
 #include "platform/surface.h"
 
 namespace kx::platform {
@@ -171,16 +182,6 @@ std::int64_t SteadyMicros() {
         .count();
 }
 
-int g_signalPipe[2] = {-1, -1};
-
-void OnCloseSignal(int) {
-    const char byte = 1;
-    if (g_signalPipe[1] >= 0) {
-        const ssize_t ignored = write(g_signalPipe[1], &byte, 1);
-        (void)ignored;
-    }
-}
-
 // A frame of the screen: drawing is shown at least this often during a long job.
 constexpr std::int64_t kFrameMicros = 16000;
 
@@ -200,9 +201,11 @@ class QtHostWidget : public QWidget {
     QMenuBar* bar = nullptr;
     int top = 0;  // the image starts below the menu bar
 
-    void FillMenu(QMenu* menu, MenuId model) {
-        for (QMenu* child : menu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) child->deleteLater();
-        menu->clear();
+    // The items of a menu model into a Qt menu or menu bar; a separator on the bar is left out.
+    template <typename Target>
+    void AddMenuItems(Target* target, MenuId model) {
+        for (QMenu* child : target->template findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) child->deleteLater();
+        target->clear();
         const int count = GetMenuItemCount(model);
         for (int i = 0; i < count; ++i) {
             const MenuItem* item = FindMenuItem(model, static_cast<unsigned>(i), MF_BYPOSITION);
@@ -210,14 +213,14 @@ class QtHostWidget : public QWidget {
             const QString text = QString::fromUtf8(item->text.c_str());
             const bool enabled = (item->flags & (MF_GRAYED | MF_DISABLED)) == 0;
             if (item->flags & MF_SEPARATOR) {
-                menu->addSeparator();
+                if constexpr (std::is_same_v<Target, QMenu>) target->addSeparator();
             } else if (item->flags & MF_POPUP) {
-                auto* sub = new QMenu(text, menu);
+                auto* sub = new QMenu(text, target);
                 sub->setEnabled(enabled);
-                menu->addMenu(sub);
+                target->addMenu(sub);
                 AttachPopup(sub, item->submenu);
             } else {
-                QAction* action = menu->addAction(text);
+                QAction* action = target->addAction(text);
                 action->setEnabled(enabled);
                 if (item->flags & MF_CHECKED) {
                     action->setCheckable(true);
@@ -233,11 +236,11 @@ class QtHostWidget : public QWidget {
 
     // A popup takes its items from the model each time it opens, so checks and greying are current.
     void AttachPopup(QMenu* popup, MenuId model) {
-        FillMenu(popup, model);
+        AddMenuItems(popup, model);
         const WindowId window = id_;
         QObject::connect(popup, &QMenu::aboutToShow, popup, [this, popup, model, window] {
             PostMessage(window, WM_MENUSELECT, 0, 0);
-            FillMenu(popup, model);
+            AddMenuItems(popup, model);
         });
     }
 
@@ -250,28 +253,7 @@ class QtHostWidget : public QWidget {
             return;
         }
         if (bar == nullptr) bar = new QMenuBar(this);
-        for (QMenu* child : bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) child->deleteLater();
-        bar->clear();
-        const int count = GetMenuItemCount(model);
-        for (int i = 0; i < count; ++i) {
-            const MenuItem* item = FindMenuItem(model, static_cast<unsigned>(i), MF_BYPOSITION);
-            if (item == nullptr) continue;
-            const QString text = QString::fromUtf8(item->text.c_str());
-            const bool enabled = (item->flags & (MF_GRAYED | MF_DISABLED)) == 0;
-            if (item->flags & MF_POPUP) {
-                auto* sub = new QMenu(text, bar);
-                sub->setEnabled(enabled);
-                bar->addMenu(sub);
-                AttachPopup(sub, item->submenu);
-            } else if (!(item->flags & MF_SEPARATOR)) {
-                QAction* action = bar->addAction(text);
-                action->setEnabled(enabled);
-                const unsigned command = item->id;
-                const WindowId window = id_;
-                QObject::connect(action, &QAction::triggered,
-                                 [window, command] { PostMessage(window, WM_COMMAND, command, 0); });
-            }
-        }
+        AddMenuItems(bar, model);
         top = g_qt != nullptr ? g_qt->FrameInsets(0, true).top : bar->sizeHint().height();
         bar->setGeometry(0, 0, width(), top);
         bar->show();
@@ -365,6 +347,190 @@ class QtHostWidget : public QWidget {
     WindowId id_;
 };
 
+// ---- a dialog on its template ----------------------------------------------------------------
+
+namespace {
+
+// A number field whose arrows ask the dialog procedure instead of stepping by themselves.
+class QtNumberField : public QDoubleSpinBox {
+  public:
+    QtNumberField(QWidget* parent, std::function<void(int)> onStep) : QDoubleSpinBox(parent), onStep_(std::move(onStep)) {}
+    void stepBy(int steps) override { onStep_(steps); }
+
+  protected:
+    StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
+
+  private:
+    std::function<void(int)> onStep_;
+};
+
+QString Q(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+class QtDialogWidget : public QDialog {
+  public:
+    QtDialogWidget(WindowId id, QWidget* owner) : QDialog(owner), id_(id) {
+        const DialogTemplate* t = GetDialogTemplate(id);
+        setWindowTitle(Q(GetWindowText(id)));
+        setFixedSize(t->width, t->height);
+        for (const ControlTemplate& c : t->controls) Make(c);
+        for (const ControlTemplate& c : t->controls) Show(c.id);
+    }
+    void Show(int id) {
+        auto it = widgets_.find(id);
+        if (it == widgets_.end()) return;
+        QWidget* w = it->second;
+        const QSignalBlocker block(w);
+        w->setEnabled(IsDlgItemEnabled(id_, id));
+        const QString text = Q(GetDlgItemText(id_, id));
+        if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            if (e->text() != text) e->setText(text);
+        } else if (auto* n = dynamic_cast<QtNumberField*>(w)) {
+            double v = 0.0;
+            if (GetDlgItemNumber(id_, id, v)) n->setValue(v);
+        } else if (auto* b = qobject_cast<QCheckBox*>(w)) {
+            b->setText(text);
+            b->setChecked(IsDlgButtonChecked(id_, id));
+        } else if (auto* r = qobject_cast<QRadioButton*>(w)) {
+            r->setText(text);
+            r->setChecked(IsDlgButtonChecked(id_, id));
+        } else if (auto* l = qobject_cast<QListWidget*>(w)) {
+            l->clear();
+            for (int i = 0; i < GetDlgItemCount(id_, id); ++i) l->addItem(Q(GetDlgItemString(id_, id, i)));
+            l->setCurrentRow(GetDlgItemSelection(id_, id));
+        } else if (auto* cb = qobject_cast<QComboBox*>(w)) {
+            cb->clear();
+            for (int i = 0; i < GetDlgItemCount(id_, id); ++i) cb->addItem(Q(GetDlgItemString(id_, id, i)));
+            cb->setCurrentIndex(GetDlgItemSelection(id_, id));
+        } else if (auto* tb = qobject_cast<QTabBar*>(w)) {
+            while (tb->count() > 0) tb->removeTab(0);
+            for (int i = 0; i < GetDlgItemCount(id_, id); ++i) tb->addTab(Q(GetDlgItemString(id_, id, i)));
+            tb->setCurrentIndex(GetDlgItemSelection(id_, id));
+        } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+            g->setTitle(text);
+        } else if (auto* lab = qobject_cast<QLabel*>(w)) {
+            lab->setText(text);
+        } else if (auto* pb = qobject_cast<QPushButton*>(w)) {
+            if (swatches_.count(id) != 0) {
+                const Colour c = GetDlgItemColour(id_, id);
+                pb->setStyleSheet(QStringLiteral("background-color: rgb(%1,%2,%3)")
+                                      .arg(ColourRed(c))
+                                      .arg(ColourGreen(c))
+                                      .arg(ColourBlue(c)));
+            } else {
+                pb->setText(text);
+            }
+        }
+    }
+    // The user's Escape and the window's close button cancel through the dialog procedure.
+    void reject() override { Later([d = id_] { DialogUserEscape(d); }); }
+
+  protected:
+    void closeEvent(QCloseEvent* e) override {
+        e->ignore();
+        reject();
+    }
+
+  private:
+    void Later(std::function<void()> action) {
+        if (g_qt != nullptr) {
+            g_qt->Defer(std::move(action));
+            g_qt->WakeUp();
+        }
+    }
+    void Make(const ControlTemplate& c) {
+        QWidget* w = nullptr;
+        const int id = c.id;
+        const WindowId d = id_;
+        switch (c.kind) {
+            case ControlKind::label:
+                w = new QLabel(this);
+                break;
+            case ControlKind::edit: {
+                auto* e = new QLineEdit(this);
+                QObject::connect(e, &QLineEdit::textEdited, [this, d, id](const QString& t) {
+                    Later([d, id, text = t.toStdString()] { DialogUserSetText(d, id, text); });
+                });
+                w = e;
+                break;
+            }
+            case ControlKind::number: {
+                auto* n = new QtNumberField(this, [this, d, id](int steps) { Later([d, id, steps] { DialogUserSpin(d, id, steps); }); });
+                n->setDecimals(c.decimals);
+                n->setRange(c.maximum > c.minimum ? c.minimum : -1e12, c.maximum > c.minimum ? c.maximum : 1e12);
+                n->setKeyboardTracking(true);
+                QObject::connect(n->findChild<QLineEdit*>(), &QLineEdit::textEdited, [this, d, id](const QString& t) {
+                    Later([d, id, text = t.toStdString()] { DialogUserSetText(d, id, text); });
+                });
+                w = n;
+                break;
+            }
+            case ControlKind::button:
+            case ControlKind::defaultButton:
+            case ControlKind::swatch: {
+                auto* b = new QPushButton(this);
+                b->setAutoDefault(false);
+                if (c.kind == ControlKind::defaultButton) b->setDefault(true);
+                if (c.kind == ControlKind::swatch) swatches_[id] = true;
+                QObject::connect(b, &QPushButton::clicked, [this, d, id] { Later([d, id] { DialogUserClick(d, id); }); });
+                w = b;
+                break;
+            }
+            case ControlKind::checkBox: {
+                auto* b = new QCheckBox(this);
+                QObject::connect(b, &QCheckBox::clicked, [this, d, id] { Later([d, id] { DialogUserClick(d, id); }); });
+                w = b;
+                break;
+            }
+            case ControlKind::radio: {
+                auto* b = new QRadioButton(this);
+                b->setAutoExclusive(false);  // the host keeps the groups
+                QObject::connect(b, &QRadioButton::clicked, [this, d, id] { Later([d, id] { DialogUserClick(d, id); }); });
+                w = b;
+                break;
+            }
+            case ControlKind::list: {
+                auto* l = new QListWidget(this);
+                QObject::connect(l, &QListWidget::currentRowChanged, [this, d, id](int row) {
+                    Later([d, id, row] { DialogUserSelect(d, id, row); });
+                });
+                w = l;
+                break;
+            }
+            case ControlKind::combo: {
+                auto* cb = new QComboBox(this);
+                QObject::connect(cb, QOverload<int>::of(&QComboBox::activated), [this, d, id](int i) {
+                    Later([d, id, i] { DialogUserSelect(d, id, i); });
+                });
+                w = cb;
+                break;
+            }
+            case ControlKind::group:
+                w = new QGroupBox(this);
+                break;
+            case ControlKind::tabs: {
+                auto* tb = new QTabBar(this);
+                QObject::connect(tb, &QTabBar::tabBarClicked, [this, d, id](int i) {
+                    Later([d, id, i] { DialogUserSelect(d, id, i); });
+                });
+                w = tb;
+                break;
+            }
+        }
+        w->setObjectName(QString::fromUtf8(c.name));
+        w->setGeometry(c.x, c.y, c.width, c.height);
+        if (c.kind == ControlKind::group) w->lower();
+        widgets_[id] = w;
+    }
+
+    WindowId id_;
+    std::map<int, QWidget*> widgets_;
+    std::map<int, bool> swatches_;
+};
+
 // ---- the back end ----------------------------------------------------------------------------
 
 QtBackend::QtBackend(int& argc, char** argv) {
@@ -406,20 +572,13 @@ std::string QtBackend::FontFamily() const {
 
 void QtBackend::EnableCloseOnSignals() {
     if (signalNotifier_ != nullptr) return;
-    if (g_signalPipe[0] < 0 && pipe2(g_signalPipe, O_NONBLOCK | O_CLOEXEC) != 0) return;
-    signalNotifier_ = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
+    const int fd = CloseSignalDescriptor();
+    if (fd < 0) return;
+    signalNotifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
     QObject::connect(signalNotifier_.get(), &QSocketNotifier::activated, [this] {
-        char buffer[16];
-        while (read(g_signalPipe[0], buffer, sizeof buffer) > 0) {
-        }
+        DrainCloseSignals();
         if (firstTopLevel_ != NO_WINDOW) PostMessage(firstTopLevel_, WM_CLOSE, 0, 0);
     });
-    struct sigaction action {};
-    action.sa_handler = OnCloseSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
 }
 
 void QtBackend::SetCursorPictures(std::span<const CursorPicture> pictures) {
@@ -446,11 +605,13 @@ Rect QtBackend::FrameInsets(unsigned style, bool hasMenu) {
 }
 
 QWidget* QtBackend::WidgetOf(WindowId window) const {
+    if (auto d = dialogs_.find(window); d != dialogs_.end()) return d->second;
     auto it = widgets_.find(window);
     return it == widgets_.end() ? nullptr : it->second;
 }
 
 void QtBackend::WindowCreated(WindowId window) {
+    if (IsDialogClassWindow(window)) return;  // shown as a dialog once its template is known
     if (firstTopLevel_ == NO_WINDOW && GetParent(window) == NO_WINDOW) firstTopLevel_ = window;
     QWidget* owner = WidgetOf(GetParent(window));
     auto* widget = new QtHostWidget(window, owner);
@@ -461,6 +622,12 @@ void QtBackend::WindowCreated(WindowId window) {
 }
 
 void QtBackend::WindowDestroyed(WindowId window) {
+    if (auto d = dialogs_.find(window); d != dialogs_.end()) {
+        d->second->hide();
+        d->second->deleteLater();
+        dialogs_.erase(d);
+        return;
+    }
     auto it = widgets_.find(window);
     if (it == widgets_.end()) return;
     QtHostWidget* widget = it->second;
@@ -497,7 +664,34 @@ void QtBackend::Sync(WindowId window) {
 }
 
 void QtBackend::WindowChanged(WindowId window) {
+    if (auto d = dialogs_.find(window); d != dialogs_.end()) {
+        d->second->setWindowTitle(QString::fromUtf8(GetWindowText(window).c_str()));
+        d->second->setVisible(IsWindowVisible(window) || d->second->isModal());
+        return;
+    }
     Sync(window);
+}
+
+void QtBackend::DialogCreated(WindowId dialog) {
+    auto* widget = new QtDialogWidget(dialog, WidgetOf(GetParent(dialog)));
+    dialogs_[dialog] = widget;
+}
+
+void QtBackend::DialogControlChanged(WindowId dialog, int id) {
+    if (auto d = dialogs_.find(dialog); d != dialogs_.end()) d->second->Show(id);
+}
+
+void QtBackend::RunModalDialog(WindowId dialog) {
+    auto d = dialogs_.find(dialog);
+    if (d == dialogs_.end()) {
+        EndDialog(dialog, 0);
+        return;
+    }
+    d->second->setWindowModality(Qt::ApplicationModal);
+    d->second->show();
+    RunModalLoop([dialog] { return DialogEnded(dialog); });
+    if (!DialogEnded(dialog)) EndDialog(dialog, 0);  // the program is quitting
+    if (auto again = dialogs_.find(dialog); again != dialogs_.end()) again->second->hide();
 }
 
 void QtBackend::WindowInvalidated(WindowId) {}
@@ -570,6 +764,11 @@ void QtBackend::NoteActivation(WindowId window) {
 }
 
 void QtBackend::ApplyPlacements() {
+    while (!deferred_.empty()) {
+        std::function<void()> action = std::move(deferred_.front());
+        deferred_.pop_front();
+        action();
+    }
     // Each change goes to the host as the user made it; the host's answers may change the table.
     while (!placementPending_.empty()) {
         const WindowId window = placementPending_.begin()->first;

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,6 +27,7 @@ class QSocketNotifier;
 namespace kx::platform {
 
 class QtHostWidget;
+class QtDialogWidget;
 
 class QtBackend : public HostBackend {
   public:
@@ -74,6 +76,12 @@ class QtBackend : public HostBackend {
     bool PrintDefaults(PrintSetup& setup) override;
     bool PrintDialog(WindowId owner, PrintSetup& setup) override;
     int PrintPicture(const PrintSetup& setup, const PrintJob& job) override;
+    void DialogCreated(WindowId dialog) override;
+    void DialogControlChanged(WindowId dialog, int id) override;
+    void RunModalDialog(WindowId dialog) override;
+
+    // What a dialog's widgets report is done the next time the host waits, outside Qt's events.
+    void Defer(std::function<void()> action) { deferred_.push_back(std::move(action)); }
 
     // ---- what the widgets tell the back end ----
     void NoteKey(int virtualKey, bool down, unsigned character);
@@ -95,6 +103,8 @@ class QtBackend : public HostBackend {
     std::unique_ptr<QApplication> app_;
     QAbstractEventDispatcher* dispatcher_ = nullptr;
     std::map<WindowId, QtHostWidget*> widgets_;
+    std::map<WindowId, QtDialogWidget*> dialogs_;
+    std::deque<std::function<void()>> deferred_;
     std::map<WindowId, bool> placementPending_;
     WindowId activationPending_ = NO_WINDOW;
     std::array<bool, KEY_COUNT> keys_{};

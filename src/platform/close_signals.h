@@ -1,0 +1,13 @@
+#pragma once
+// SIGINT and SIGTERM as an event: the handlers only write a byte into a pipe whose reading end a
+// back end watches; it then closes its target window as a user closing it would.
+
+namespace kx::platform {
+
+// Installs the handlers once and answers the pipe's reading end (non-blocking), -1 when it could
+// not be made.
+int CloseSignalDescriptor();
+// Empties the pipe after a signal.
+void DrainCloseSignals();
+
+}  // namespace kx::platform
