@@ -7,6 +7,7 @@
 #include "display/path_overlays.h"
 #include "display/redraw.h"
 #include "display/shaded_render.h"
+#include "display/tool_magazine.h"
 #include "display/tool_outline.h"
 #include "display/view_surfaces.h"
 #include "display/view_mouse.h"
@@ -66,6 +67,7 @@ void ResetDisplay() {
     ResetRedraw();
     ResetViewSurfaces();
     ResetToolOutline();
+    ResetToolMagazine();
     ResetPathOverlays();
     ResetViewMouse();
     ResetMeasure();

@@ -24,16 +24,16 @@ constexpr double kDegToRad = 0.0174532925199433;
 // The profile under construction: points beyond the buffers are dropped, so a tool whose file
 // values would need more points than any real tool still draws what fits.
 struct ProfileBuilder {
-    ToolOutline& o;
-    int n = 0;
+    ToolProfile& o;
+    int& n = o.count;
     void Add(double radius, double height) {
         if (n >= kOutlineProfileMax) return;
-        o.profileRadius[static_cast<std::size_t>(n)] = radius;
-        o.profileHeight[static_cast<std::size_t>(n)] = height;
+        o.radius[static_cast<std::size_t>(n)] = radius;
+        o.height[static_cast<std::size_t>(n)] = height;
         ++n;
     }
-    double LastRadius() const { return o.profileRadius[static_cast<std::size_t>(n - 1)]; }
-    double LastHeight() const { return o.profileHeight[static_cast<std::size_t>(n - 1)]; }
+    double LastRadius() const { return o.radius[static_cast<std::size_t>(n - 1)]; }
+    double LastHeight() const { return o.height[static_cast<std::size_t>(n - 1)]; }
 };
 
 // trunc(span / pitch) held between lo and hi; a pitch of 0 takes the upper count.
@@ -116,10 +116,8 @@ void FreeToolOutline() {
     g_toolOutline = ToolOutline{};
 }
 
-void BuildToolOutline(ArborRecord holder) {
-    if (g_noDisplay) return;
-    ToolOutline& o = g_toolOutline;
-    if (o.profileRadius.empty()) return;
+void BuildToolProfile(const ArborRecord& holder, ToolProfile& o) {
+    o = ToolProfile{};
     const ToolRecord& t = g_currentTool.record;
     const ToolLengthRecord& len = g_currentTool.lengthRecord;
     const ToolEnvelope& env = g_toolEnvelope;
@@ -134,7 +132,7 @@ void BuildToolOutline(ArborRecord holder) {
     p.Add(0.0, 0.0);
     if (kind == TOOL_RADIUS) {
         // A radius mill: a flat face at f, then the quarter of its rounded edge.
-        o.profileHeight[0] = f;
+        o.height[0] = f;
         p.Add(e, f);
         if (f > r) p.Add(e, r);
         const double step = static_cast<double>(0.2f);
@@ -248,10 +246,22 @@ void BuildToolOutline(ArborRecord holder) {
         }
     }
 
-    o.profileCount = p.n;
+}
+
+void BuildToolOutline(ArborRecord holder) {
+    if (g_noDisplay) return;
+    ToolOutline& o = g_toolOutline;
+    if (o.profileRadius.empty()) return;
+    ToolProfile profile;
+    BuildToolProfile(holder, profile);
+    std::copy(profile.radius.begin(), profile.radius.end(), o.profileRadius.begin());
+    std::copy(profile.height.begin(), profile.height.end(), o.profileHeight.begin());
+    o.cuttingPartEnd = profile.cuttingPartEnd;
+    o.toolPartEnd = profile.toolPartEnd;
+    o.profileCount = profile.count;
     o.angularSteps = kOutlineSteps;
-    o.pointCount = kOutlineSteps * p.n;
-    for (int k = 0; k < p.n; ++k) {
+    o.pointCount = kOutlineSteps * profile.count;
+    for (int k = 0; k < profile.count; ++k) {
         for (int j = 0; j < kOutlineSteps; ++j) {
             const double a = j * 10.0 * kDegToRad;
             const std::size_t i = static_cast<std::size_t>(k * kOutlineSteps + j);

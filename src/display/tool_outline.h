@@ -40,6 +40,16 @@ struct AttachmentImage {
 };
 extern AttachmentImage g_attachmentImage;
 
+// The (radius, height) profile of the current tool with a holder, from the tip upwards.
+struct ToolProfile {
+    std::array<double, kOutlineProfileMax> radius{};
+    std::array<double, kOutlineProfileMax> height{};
+    int count = 0;
+    int cuttingPartEnd = 0;
+    int toolPartEnd = 0;
+};
+void BuildToolProfile(const ArborRecord& holder, ToolProfile& profile);
+
 // Allocates the buffers (once; a second call keeps them). The tool file reader calls it.
 void AllocToolOutline();
 void FreeToolOutline();

@@ -33,6 +33,7 @@
 #include "ui/command_line.h"
 #include "ui/file_dialogs.h"
 #include "ui/scripted_dialogs.h"
+#include "ui/tool_display.h"
 
 namespace kx {
 
@@ -68,7 +69,6 @@ const std::vector<AwaitingFeature> kAwaitingSeams = {
      {"g_appServices.closeEditor", "g_serviceHooks.editorFollowLine",
       "g_serviceHooks.editorJumpToLine", "g_runHooks.editorJumpToLine", "g_runHooks.editorFollowLine",
       "g_runHooks.openWithProgram", "OpenNcInEditor"}},
-    {"tool display window", {"g_appServices.createToolDisplay"}},
     {"reference model differences",
      {"g_paintHooks.drawBasicDifference", "g_mouseSeams.loadBasicModel", "g_mouseSeams.measureBasicModelAtCell"}},
     {"interference evaluation and logs",
@@ -304,6 +304,7 @@ void InstallServices() {
     g_appServices.showSaveDialog = SaveDialogService;
     g_appServices.showOpenNcDialog = OpenNcDialogService;
     g_appServices.runDialog = RunScriptedDialog;
+    InstallToolDisplay();
 }
 
 std::vector<SeamInfo> DescribeSeams() {

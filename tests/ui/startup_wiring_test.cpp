@@ -53,9 +53,9 @@ TEST(StartupWiring, EveryBuiltServiceIsInstalledAndEveryOtherWaitsForANamedFeatu
     // command line, batch, three file dialogs, the dialog runner, the settings writer and the
     // reload of changed definition files with its refresh of the main window, the status panel
     // (the paint's and five of the run's), the view's cursors, the keyboard, the dropped files,
-    // opening with the desktop's program, the mouse, and the tool image with the axis icon and the
-    // paths (ten seams).
-    EXPECT_EQ(installed, 46);
+    // opening with the desktop's program, the mouse, the tool image with the axis icon and the
+    // paths (ten seams), the tool display window.
+    EXPECT_EQ(installed, 47);
 }
 
 // What the window showed when the user closed it, with the state the picture was made from.
