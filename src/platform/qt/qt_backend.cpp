@@ -24,7 +24,10 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
+#include <QGridLayout>
 #include <QMenu>
+#include <QToolButton>
+#include <QWidgetAction>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
@@ -948,6 +951,53 @@ int QtBackend::MessageBox(WindowId owner, std::string_view text, std::string_vie
     for (const Button& b : buttons)
         if (b.id == IDCANCEL) return IDCANCEL;
     return DefaultBoxAnswer(flags);
+}
+
+unsigned QtBackend::TrackPopupMenu(MenuId menu, WindowId owner, Point screen) {
+    QMenu popup(WidgetOf(owner));
+    unsigned chosen = 0;
+    // Items after a column break go into the next column: a grid of picture buttons.
+    auto* grid = new QWidget(&popup);
+    auto* layout = new QGridLayout(grid);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    int column = 0, row = 0;
+    const int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+        const MenuItem* item = FindMenuItem(menu, static_cast<unsigned>(i), MF_BYPOSITION);
+        if (item == nullptr || (item->flags & MF_SEPARATOR)) continue;
+        if (item->flags & (MF_MENUBARBREAK | MF_MENUBREAK)) {
+            ++column;
+            row = 0;
+        }
+        auto* button = new QToolButton(grid);
+        button->setAutoRaise(true);
+        Surface picture;
+        if ((item->flags & MF_BITMAP) && menuPictures_ != nullptr && menuPictures_(item->bitmap, picture)) {
+            button->setIcon(QIcon(QPixmap::fromImage(ImageOf(picture).copy())));
+            button->setIconSize(QSize(picture.width(), picture.height()));
+        } else {
+            button->setText(QString::fromUtf8(item->text.c_str()));
+        }
+        button->setEnabled((item->flags & (MF_GRAYED | MF_DISABLED)) == 0);
+        const unsigned command = item->id;
+        QObject::connect(button, &QToolButton::clicked, &popup, [&popup, &chosen, command] {
+            chosen = command;
+            popup.close();
+        });
+        layout->addWidget(button, row++, column);
+    }
+    auto* action = new QWidgetAction(&popup);
+    action->setDefaultWidget(grid);
+    popup.addAction(action);
+    bool done = false;
+    QObject::connect(&popup, &QMenu::aboutToHide, [this, &done] {
+        done = true;
+        WakeUp();
+    });
+    popup.popup(QPoint(screen.x, screen.y));
+    RunModalLoop([&done] { return done; });
+    return chosen;
 }
 
 bool QtBackend::PrintDefaults(PrintSetup& setup) {
