@@ -21,7 +21,7 @@ inline constexpr std::array<platform::ControlTemplate, 3> kToolDisplayControls =
     {platform::ControlKind::button, IDC_TOOL_CHANGE, "change", "変更", 225, 152, 45, 22},
 }};
 
-inline constexpr platform::DialogTemplate kToolDisplayTemplate{IDD_TOOL_DISPLAY, "工具表示", kToolDisplayWidth,
-                                                               kToolDisplayHeight, kToolDisplayControls};
+inline constexpr platform::DialogTemplate kToolDisplayTemplate{
+    IDD_TOOL_DISPLAY, "工具表示", kToolDisplayWidth, kToolDisplayHeight, kToolDisplayControls, true};
 
 }  // namespace kx::resources

@@ -31,6 +31,12 @@
 #include "support/test_support.h"
 #include "ui/tool_display.h"
 #include "../display/png_read.h"
+#include "../platform/qt_shared.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QWidget>
 
 namespace kx {
 namespace {
@@ -77,6 +83,10 @@ class ToolDisplayTest : public ::testing::Test {
         SetHostBackend(&backend_);
         ResetServices();
         display::ResetDisplay();
+        Prepare();
+    }
+    // The tool tables of twenty slots, tool 3 current, tool 5 ready, and the window made.
+    void Prepare() {
         ResetDefinitionFiles();
         ResetToolSettings();
         ResetToolTables();
@@ -313,6 +323,42 @@ TEST_F(ToolDisplayTest, TheWindowPictureWithUsedReadyAndTemporaryCells) {
     Click(Centre(display::g_toolDialogLayout.cells[2]));
     EXPECT_EQ(g_shownTool, 5);
     g_pluginToolActive = 0;
+}
+
+// The same window on Qt (offscreen): it shows its own picture and a click on ">>" reaches it.
+class ToolDisplayQtTest : public ToolDisplayTest {
+  protected:
+    void SetUp() override {
+        ResetHost();
+        UseVirtualClock(1000);
+        SetHostBackend(&SharedQt());
+        ResetServices();
+        display::ResetDisplay();
+        Prepare();
+    }
+};
+
+TEST_F(ToolDisplayQtTest, TheQtWindowShowsItsPictureAndTakesClicks) {
+    ShowWindow(dialog_, SW_SHOW);
+    PumpReadyMessages();
+    QWidget* widget = SharedQt().WidgetOf(dialog_);
+    ASSERT_NE(widget, nullptr);
+    const QImage shown = widget->grab().toImage();
+    const Surface& image = *GetWindowImage(dialog_);
+    // The picture panel's black corner, not the dialog's face.
+    EXPECT_EQ(image.GetPixel(6, 6), platform::MakeColour(0, 0, 0));
+    EXPECT_EQ(shown.pixel(6, 6) & 0xFFFFFFu, 0u);
+    g_shownTool = 5;
+    const Point forward = Centre(display::g_toolDialogLayout.forward);
+    const QPointF local(forward.x, forward.y);
+    QMouseEvent press(QEvent::MouseButtonPress, local, widget->mapToGlobal(local), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, widget->mapToGlobal(local), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &release);
+    PumpReadyMessages();
+    EXPECT_EQ(g_shownTool, 6);
 }
 
 }  // namespace

@@ -430,11 +430,37 @@ class QtDialogWidget : public QDialog {
     }
     // The user's Escape and the window's close button cancel through the dialog procedure.
     void reject() override { Later([d = id_] { DialogUserEscape(d); }); }
+    bool OwnPicture() const {
+        const DialogTemplate* t = GetDialogTemplate(id_);
+        return t != nullptr && t->ownPicture;
+    }
 
   protected:
     void closeEvent(QCloseEvent* e) override {
         e->ignore();
         reject();
+    }
+    // A dialog that paints itself shows its image under the controls and takes the mouse.
+    void paintEvent(QPaintEvent* e) override {
+        const Surface* image = GetWindowImage(id_);
+        if (!OwnPicture() || image == nullptr || image->width() <= 0) return QDialog::paintEvent(e);
+        QPainter painter(this);
+        painter.drawImage(0, 0, ImageOf(*image));
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        Mouse(*e, e->button() == Qt::LeftButton ? WM_LBUTTONDOWN : e->button() == Qt::RightButton ? WM_RBUTTONDOWN : WM_NULL);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        Mouse(*e, e->button() == Qt::LeftButton ? WM_LBUTTONUP : e->button() == Qt::RightButton ? WM_RBUTTONUP : WM_NULL);
+    }
+    void mouseMoveEvent(QMouseEvent* e) override { Mouse(*e, WM_MOUSEMOVE); }
+    void wheelEvent(QWheelEvent* e) override {
+        const int delta = e->angleDelta().y();
+        if (!OwnPicture() || delta == 0) return QDialog::wheelEvent(e);
+        const QPoint screen = e->globalPosition().toPoint();
+        PostInput(id_, WM_MOUSEWHEEL,
+                  (static_cast<WParam>(static_cast<std::uint16_t>(delta)) << 16) | KeyFlags(e->buttons(), e->modifiers()),
+                  MakeLParam(screen.x(), screen.y()));
     }
 
   private:
@@ -443,6 +469,11 @@ class QtDialogWidget : public QDialog {
             g_qt->Defer(std::move(action));
             g_qt->WakeUp();
         }
+    }
+    void Mouse(const QMouseEvent& e, unsigned message) {
+        if (message == WM_NULL || !OwnPicture()) return;
+        const QPoint p = e.position().toPoint();
+        PostInput(id_, message, KeyFlags(e.buttons(), e.modifiers()), MakeLParam(p.x(), p.y()));
     }
     void Make(const ControlTemplate& c) {
         QWidget* w = nullptr;
@@ -801,6 +832,10 @@ void QtBackend::ShowDrawing() {
     for (auto& [id, widget] : widgets_) {
         (void)id;
         if (widget->isVisible()) widget->update();
+    }
+    for (auto& [id, dialog] : dialogs_) {
+        (void)id;
+        if (dialog->isVisible() && dialog->OwnPicture()) dialog->update();
     }
 }
 
