@@ -20,7 +20,7 @@
 #include "display/view_png.h"
 #include "display_fixture.h"
 #include "nc/nc_move.h"
-#include "png_read.h"
+#include "golden_compare.h"
 #include "support/test_support.h"
 
 namespace kx::display {
@@ -79,22 +79,7 @@ class OverlayTest : public DisplayTest {
         return h;
     }
 
-    void CheckGolden(const std::string& name) {
-        const std::string out = dir_.file(name);
-        ASSERT_EQ(SaveViewAsPng(out, window_, 0, 0, g_viewWidth, g_viewHeight), 1);
-        const std::string golden = test::FixturePath(name);
-        if (std::getenv("KX_UPDATE_GOLDEN") != nullptr)
-            ASSERT_EQ(SaveViewAsPng(golden, window_, 0, 0, g_viewWidth, g_viewHeight), 1);
-        const test::PngPixels want = test::ReadPngPixels(golden);
-        const test::PngPixels got = test::ReadPngPixels(out);
-        ASSERT_TRUE(want.ok) << golden;
-        ASSERT_TRUE(got.ok);
-        ASSERT_EQ(got.width, want.width);
-        ASSERT_EQ(got.height, want.height);
-        int differ = 0;
-        for (std::size_t i = 0; i < want.rgb.size(); ++i) differ += want.rgb[i] != got.rgb[i];
-        EXPECT_EQ(differ, 0) << name;
-    }
+    void CheckGolden(const std::string& name) { test::ExpectGoldenPicture(window_, g_viewWidth, g_viewHeight, name); }
 
     // Pixels of the window that are not the background.
     int Drawn() const {

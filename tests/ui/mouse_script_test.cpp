@@ -78,6 +78,7 @@ struct Left {
     MenuId modePopup = NO_MENU;
     int pointCount = 0;
     std::string radiusX, count;
+    double light[3] = {0, 0, 0};
 };
 
 class MouseScriptTest : public ::testing::Test {
@@ -111,6 +112,7 @@ class MouseScriptTest : public ::testing::Test {
             left_.controlX = g_controlPoint[0];
             left_.modePopup = g_modePopup;
             left_.pointCount = g_pathPointCount;
+            for (int k = 0; k < 3; ++k) left_.light[k] = g_lightVector[k];
             left_.radiusX = PanelCellShown(53).text;
             left_.count = PanelCellShown(45).text;
             // The window against a fresh render with the overlays at their last place.
@@ -311,6 +313,18 @@ TEST_F(MouseScriptTest, WithRightPressMovingLastsAsLongAsTheButtonIsHeld) {
         "[Mouse]\nMOVE SWITCH=RBUTTONDOWN\n");
     EXPECT_EQ(left_.azimuth, 327.5f);
     EXPECT_NE(left_.centre[0], 0.0);
+}
+
+TEST_F(MouseScriptTest, TheLightTurnsAcrossTheLineOfSight) {
+    // 261 light; from the start-up light (0, 0, 1) seen from azimuth 315 the tilt axis lies at
+    // azimuth 45; up by 100: 36 * 100 / 391 + 0.5 = 9.7, nine steps, 22.5 degrees.
+    Run("popup 261\nmouse rdown 600 300\nmouse rup 600 300\nmouse ldown 600 300\nmouse move 600 200\nwait 100\n"
+        "mouse lup 600 200");
+    const double t = 22.5 * M_PI / 180, half = std::sqrt(0.5);
+    EXPECT_NEAR(left_.light[0], -std::sin(t) * half, 1e-6);
+    EXPECT_NEAR(left_.light[1], std::sin(t) * half, 1e-6);
+    EXPECT_NEAR(left_.light[2], std::cos(t), 1e-6);
+    EXPECT_EQ(left_.mouseMode, 14);
 }
 
 TEST(PickedLineTest, TheStripShowsTheLineWithoutItsLineEnd) {

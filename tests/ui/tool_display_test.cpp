@@ -30,7 +30,7 @@
 #include "resources/tool_display_template.h"
 #include "support/test_support.h"
 #include "ui/tool_display.h"
-#include "../display/png_read.h"
+#include "../display/golden_compare.h"
 #include "../platform/qt_shared.h"
 
 #include <QCoreApplication>
@@ -296,16 +296,7 @@ TEST_F(ToolDisplayTest, TheWindowPictureWithUsedReadyAndTemporaryCells) {
     InvalidateRect(dialog_, nullptr, false);
     UpdateWindow(dialog_);
     const Surface& shown = *GetWindowImage(dialog_);
-    const std::string name = "tool_display_window.png";
-    const std::string out = dir_.file(name);
-    ASSERT_EQ(SaveViewAsPng(out, shown, 0, 0, shown.width(), shown.height()), 1);
-    if (std::getenv("KX_UPDATE_GOLDEN") != nullptr)
-        ASSERT_EQ(SaveViewAsPng(test::FixturePath(name), shown, 0, 0, shown.width(), shown.height()), 1);
-    const test::PngPixels want = test::ReadPngPixels(test::FixturePath(name));
-    const test::PngPixels got = test::ReadPngPixels(out);
-    ASSERT_TRUE(want.ok);
-    ASSERT_EQ(want.rgb.size(), got.rgb.size());
-    EXPECT_TRUE(want.rgb == got.rgb);
+    test::ExpectGoldenPicture(shown, shown.width(), shown.height(), "tool_display_window.png");
     EXPECT_NE(GetWindowText(dialog_).find(" in " + g_defFiles.ttlPath), std::string::npos);
 
     // A temporary tool: every cell grey, "TMP" in the ready cell; clicks change nothing.
