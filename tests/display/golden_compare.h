@@ -19,7 +19,9 @@ inline void ExpectGoldenPicture(const platform::Surface& picture, int width, int
     const std::string out = dir.file(name);
     ASSERT_EQ(SaveViewAsPng(out, picture, 0, 0, width, height), 1);
     const std::string golden = FixturePath(name);
-    if (std::getenv("KX_UPDATE_GOLDEN") != nullptr) ASSERT_EQ(SaveViewAsPng(golden, picture, 0, 0, width, height), 1);
+    if (std::getenv("KX_UPDATE_GOLDEN") != nullptr) {
+        ASSERT_EQ(SaveViewAsPng(golden, picture, 0, 0, width, height), 1);
+    }
     const PngPixels want = ReadPngPixels(golden);
     const PngPixels got = ReadPngPixels(out);
     ASSERT_TRUE(want.ok) << golden;

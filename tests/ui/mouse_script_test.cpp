@@ -339,7 +339,9 @@ TEST(PickedLineTest, TheStripShowsTheLineWithoutItsLineEnd) {
     for (const Case& c : cases) {
         std::string text;
         EXPECT_EQ(ReadProgramLine(path, c.line, text), c.found) << c.line;
-        if (c.found) EXPECT_EQ(text, c.text) << c.line;
+        if (c.found) {
+            EXPECT_EQ(text, c.text) << c.line;
+        }
     }
 }
 
