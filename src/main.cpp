@@ -26,6 +26,7 @@
 #include "platform/qt/qt_backend.h"
 #include "platform/surface.h"
 #include "resources/cursors.h"
+#include "resources/menu_pictures.h"
 #include "ui/batch.h"
 #include "ui/command_line.h"
 #include "ui/wiring.h"
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
     if (UseQt(commandLine)) {
         auto qt = std::make_unique<kx::platform::QtBackend>(argc, argv);
         qt->SetCursorPictures(kx::resources::CursorPictures());
+        qt->SetMenuPictures(kx::resources::DrawMenuPicture);
         qt->EnableCloseOnSignals();
         if (!imagePath.empty())
             qt->SetWindowClosingObserver([imagePath](kx::platform::WindowId w) { WriteWindowImage(imagePath, w); });

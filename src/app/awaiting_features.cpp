@@ -2,21 +2,11 @@
 
 namespace kx {
 
-void HandleJogTimer(WindowId) {}
-void HandleTurnTimer(WindowId, bool) {}
-void HandleWheelSettleTimer(WindowId) {}
-void SetModeCursor(WindowId) {}
-
 void OpenNcInEditor(WindowId) {}
 
 void RunModifierPlugin(WindowId, int, LParam) {}
 
 void RunSimPluginCommand(WindowId, int, LParam) {}
-
-void RefreshToolImage(WindowId) {}
-void DrawMarkerLinesCommand(WindowId, bool) {}
-void DrawToolOutlineAtControlPoint(WindowId) {}
-void DrawAxisTriad(WindowId) {}
 
 
 void PlaySoundFromMemory(const char*) {}

@@ -12,12 +12,6 @@ namespace kx {
 using platform::LParam;
 using platform::WindowId;
 
-// ---- mouse view operations: the timers of jog, turning and the wheel ----
-void HandleJogTimer(WindowId window);
-void HandleTurnTimer(WindowId window, bool light);
-void HandleWheelSettleTimer(WindowId window);
-void SetModeCursor(WindowId window);  // the cursor of the current mouse mode
-
 // ---- external editors ----
 void OpenNcInEditor(WindowId window);  // 32813
 
@@ -26,12 +20,6 @@ void RunModifierPlugin(WindowId window, int slot, LParam lParam);
 
 // ---- simulator plug-in runs ----
 void RunSimPluginCommand(WindowId window, int slot, LParam lParam);
-
-// ---- tool image, paths, markers and axis icon on the view ----
-void RefreshToolImage(WindowId window);  // the commands' "tool image refresh" step
-void DrawMarkerLinesCommand(WindowId window, bool show);
-void DrawToolOutlineAtControlPoint(WindowId window);
-void DrawAxisTriad(WindowId window);
 
 
 // ---- sounds from memory (asynchronous when sound is on) ----

@@ -5,6 +5,8 @@
 #include "app/app_services.h"
 #include "app/awaiting_features.h"
 #include "app/fast_run.h"
+#include "app/mouse.h"
+#include "app/view_overlays.h"
 #include "app/print_drop.h"
 #include "app/status_panel.h"
 #include "app/main_window.h"

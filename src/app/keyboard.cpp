@@ -7,6 +7,7 @@
 
 #include "app/app_services.h"
 #include "app/awaiting_features.h"
+#include "app/view_overlays.h"
 #include "app/main_window.h"
 #include "app/menus.h"
 #include "app/output_files.h"
@@ -184,8 +185,7 @@ void PrepareViewPicture(WindowId window) {
     g_viewChanged = 0;
     OfferDetailRedraw(window);
     SetCursor(IDC_WAIT);
-    if (g_toolDisplayOn && HasModel()) DrawToolOutlineAtControlPoint(window);
-    DrawAxisTriad(window);
+    DrawOverlaysIntoBackBuffer(window);
 }
 
 void CopyViewToClipboard() {

@@ -6,6 +6,7 @@
 #include "app/model_state.h"
 #include "app/output_files.h"
 #include "app/awaiting_features.h"
+#include "app/mouse.h"
 #include "app/run_stops.h"
 #include "app/status_panel.h"
 #include "app/progress.h"
@@ -352,11 +353,6 @@ LResult MainWndProc(WindowId window, unsigned message, WParam wParam, LParam lPa
             services::HandleKey(window, message, wParam, lParam);
             return 0;
         case WM_LBUTTONDOWN:
-            // A press on a cell of the status panel is the cell's action.
-            g_lastMouse = {LoSigned(lParam), HiSigned(lParam)};
-            if (!g_noDisplay && HandlePanelClick(window, PanelCellAt(g_lastMouse.x, g_lastMouse.y))) return 0;
-            services::HandleMouse(window, message, wParam, lParam);
-            return 0;
         case WM_MOUSEWHEEL:
         case WM_MOUSEMOVE:
         case WM_LBUTTONUP:
@@ -411,6 +407,7 @@ void ResetMainWindow() {
     g_pauseBlink = g_handshakeWaiting = g_handshakeMCode = g_radiusOffsetAlarm = 0;
     g_wheelSupport = 0;
     g_wheelMessage = static_cast<unsigned>(-1);
+    ResetMouse();
 }
 
 }  // namespace kx

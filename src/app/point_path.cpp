@@ -7,6 +7,7 @@
 #include "app/app_services.h"
 #include "app/awaiting_features.h"
 #include "app/main_window.h"
+#include "app/mouse.h"
 #include "app/output_files.h"
 #include "app/status_panel.h"
 #include "definitions/controller_file.h"
@@ -23,8 +24,6 @@ namespace kx {
 using namespace platform;
 
 int g_lastPickCell[2] = {-1, -1};
-int g_brushActive = 0;
-int g_heraActive = 0;
 
 namespace {
 
@@ -171,7 +170,6 @@ void PointPathOutput(WindowId window) {
 
 void ResetPointPath() {
     g_lastPickCell[0] = g_lastPickCell[1] = -1;
-    g_brushActive = g_heraActive = 0;
 }
 
 }  // namespace kx

@@ -13,9 +13,8 @@ namespace kx {
 // The last picked or edited point, g_lastEditPoint, belongs to the repair tools (model/repair_tools.h).
 // Column and row of the last cell of the last stroke step; (-1, -1) when the list restarts.
 extern int g_lastPickCell[2];
-// Set by the mouse handling while a brush (mode 6) or spatula (mode 7) drag goes on.
-extern int g_brushActive;
-extern int g_heraActive;
+// g_brushActive and g_heraActive, set while a brush or spatula drag goes on, belong to the mouse
+// handling (app/mouse.h).
 
 // One step of a brush or spatula stroke at the client point (x, y) with the tool width in mm:
 // the point is stored with pen flag 1 and the cells along the way from the last point are

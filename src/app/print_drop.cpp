@@ -7,6 +7,7 @@
 
 #include "app/app_services.h"
 #include "app/awaiting_features.h"
+#include "app/view_overlays.h"
 #include "app/commands.h"
 #include "app/keyboard.h"
 #include "app/main_window.h"
@@ -85,8 +86,7 @@ void PrintView(WindowId window) {
         return;
     }
     // The tool image and the axis icon go into the back buffer and stay there.
-    if (g_toolDisplayOn && g_modelKind > 0) DrawToolOutlineAtControlPoint(window);
-    DrawAxisTriad(window);
+    DrawOverlaysIntoBackBuffer(window);
     const double sx = static_cast<double>(g_printSetup.dpiX) / kScreenDpi;
     const double sy = static_cast<double>(g_printSetup.dpiY) / kScreenDpi;
     Surface picture;

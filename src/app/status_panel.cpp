@@ -429,6 +429,14 @@ void RedrawButtonCell(WindowId window, int cell) {
     DrawButton(cell, PaneLook::raised);
 }
 
+void DrawJogButtons(WindowId window, int pressedCell) {
+    if (!Ready(window)) return;
+    for (int cell : {16, 17, 18})
+        Pane(cell, "\t+", cell == pressedCell ? PaneLook::sunken : PaneLook::raised);
+    for (int cell : {20, 21, 22})
+        Pane(cell, "\t-", cell == pressedCell ? PaneLook::sunken : PaneLook::raised);
+}
+
 void RedrawPitchCell(WindowId window) {
     RedrawButtonCell(window, 64);
 }

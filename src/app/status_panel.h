@@ -66,6 +66,8 @@ void DrawNcDataCell(platform::WindowId window);
 // A button cell (4, 11-15, 56, 64) raised again after its action.
 void RedrawButtonCell(platform::WindowId window, int cell);
 void RedrawPitchCell(platform::WindowId window);
+// The six jog buttons (+ in cells 16-18, - in 20-22), the pressed one sunken (-1: none).
+void DrawJogButtons(platform::WindowId window, int pressedCell);
 
 // The cell under a client point of the panel, -1 when none is there (cells that are not drawn
 // never answer).

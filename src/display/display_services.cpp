@@ -3,9 +3,14 @@
 #include "display/colours.h"
 #include "display/cursors.h"
 #include "display/lattice.h"
+#include "display/measure.h"
+#include "display/path_overlays.h"
 #include "display/redraw.h"
 #include "display/shaded_render.h"
+#include "display/tool_magazine.h"
+#include "display/tool_outline.h"
 #include "display/view_surfaces.h"
+#include "display/view_mouse.h"
 #include "display/view_transform.h"
 #include "model/services.h"
 
@@ -61,6 +66,11 @@ void ResetDisplay() {
     ResetShadedRender();
     ResetRedraw();
     ResetViewSurfaces();
+    ResetToolOutline();
+    ResetToolMagazine();
+    ResetPathOverlays();
+    ResetViewMouse();
+    ResetMeasure();
 }
 
 }  // namespace kx::display

@@ -39,6 +39,9 @@ struct DialogTemplate {
     const char* caption = "";
     int width = 0, height = 0;
     std::span<const ControlTemplate> controls;
+    // The procedure paints the dialog's window image itself and takes its mouse messages; back
+    // ends show the image under the controls and pass the mouse on.
+    bool ownPicture = false;
 };
 
 using DialogProc = LResult (*)(WindowId dialog, unsigned message, WParam wParam, LParam lParam);

@@ -893,6 +893,13 @@ bool SetClipboardImage(const Surface& picture) {
     return Backend().SetClipboardImage(picture);
 }
 
+unsigned TrackPopupMenu(MenuId menu, WindowId owner, Point screen) {
+    if (!IsMenu(menu) || !IsWindow(owner)) return 0;
+    const unsigned command = Backend().TrackPopupMenu(menu, owner, screen);
+    if (command != 0) PostMessage(owner, WM_COMMAND, command, 0);
+    return command;
+}
+
 WParam CreateDrop(std::vector<std::string> files) {
     const WParam drop = g_host.nextDrop++;
     g_host.drops[drop] = std::move(files);

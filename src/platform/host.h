@@ -237,6 +237,12 @@ int GetCursor();
 // The cursor a window shows while the mouse is over it.
 void SetClassCursor(WindowId window, int slot);
 
+// ---- context menus -----------------------------------------------------------------------------
+
+// Shows a popup menu at a screen point until the user chooses an item or dismisses it; a chosen
+// item is posted to the owner as WM_COMMAND. Answers the command chosen, 0 when dismissed.
+unsigned TrackPopupMenu(MenuId menu, WindowId owner, Point screen);
+
 // ---- clipboard and dropped files -------------------------------------------------------------
 
 // Places a copy of the picture on the clipboard.

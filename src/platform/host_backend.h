@@ -55,6 +55,13 @@ class HostBackend {
     // 0 for a key without one.
     virtual unsigned KeyCharacter(int virtualKey) { return UsKeyCharacter(virtualKey); }
 
+    // Runs a popup menu at a screen point; answers the command chosen, 0 when dismissed.
+    virtual unsigned TrackPopupMenu(MenuId menu, WindowId owner, Point screen) {
+        (void)menu;
+        (void)owner;
+        (void)screen;
+        return 0;
+    }
     // How text is drawn into surfaces (the headless one: a fixed bitmap font).
     virtual const TextBackend& Text() { return BitmapFontText(); }
     // Places a picture on the clipboard (the clipboard keeps its own copy).

@@ -8,6 +8,8 @@
 #include "app/definition_refresh.h"
 #include "app/run_hooks.h"
 #include "app/keyboard.h"
+#include "app/mouse.h"
+#include "app/view_overlays.h"
 #include "app/print_drop.h"
 #include "app/run_outputs.h"
 #include "app/startup.h"
@@ -33,6 +35,7 @@
 #include "ui/command_line.h"
 #include "ui/file_dialogs.h"
 #include "ui/scripted_dialogs.h"
+#include "ui/tool_display.h"
 
 namespace kx {
 
@@ -61,26 +64,21 @@ const std::vector<AwaitingFeature> kAwaitingSeams = {
     {"sounds",
      {"g_appServices.loadSounds", "g_appServices.freeSounds", "g_paintHooks.firstPaintSound",
       "g_runHooks.playLoop", "g_runHooks.stopSounds", "g_runHooks.playToEnd", "g_runHooks.playOnce",
-      "PlaySoundFromMemory", "StopSound"}},
-    {"dialogs on templates (the script answers them meanwhile)", {"g_appServices.createCommandMenu"}},
+      "g_mouseSeams.playSound", "g_mouseSeams.stopSound", "PlaySoundFromMemory", "StopSound"}},
+    {"dialogs on templates (the script answers them meanwhile)",
+     {"g_appServices.createCommandMenu", "g_mouseSeams.openOriginPopup"}},
     {"external editors and viewers",
      {"g_appServices.closeEditor", "g_serviceHooks.editorFollowLine",
       "g_serviceHooks.editorJumpToLine", "g_runHooks.editorJumpToLine", "g_runHooks.editorFollowLine",
       "g_runHooks.openWithProgram", "OpenNcInEditor"}},
-    {"tool display window and tool image",
-     {"g_appServices.createToolDisplay", "g_appServices.freeToolOutline", "g_serviceHooks.allocToolOutline",
-      "g_currentToolHooks.buildToolOutline", "g_paintHooks.drawToolImage", "g_runHooks.moveToolImage",
-      "g_runHooks.drawToolOutlineAt", "RefreshToolImage", "DrawToolOutlineAtControlPoint"}},
-    {"paths, markers and axis icon on the view",
-     {"g_paintHooks.drawAxisTriad", "g_runHooks.drawAxisTriad", "g_runHooks.drawMovePath",
-      "DrawMarkerLinesCommand", "DrawAxisTriad"}},
-    {"mouse handling of the main window",
-     {"g_appServices.handleMouse", "HandleJogTimer", "HandleTurnTimer", "HandleWheelSettleTimer", "SetModeCursor"}},
+    {"reference model differences", {"g_mouseSeams.loadBasicModel", "g_mouseSeams.measureBasicModelAtCell"}},
     {"the optimisation dialog (the optimise run starts as if it was confirmed)", {"g_runHooks.optimiseDialog"}},
     {"synchronised instances and the map-file handshake",
      {"g_runHooks.waitAtSyncPoint", "g_runHooks.clearSyncBlock", "g_runHooks.publishMapFileBlock",
       "g_runHooks.endSync", "g_runHooks.endMapFile", "g_runHooks.mapFileCleared",
       "g_runHooks.syncControlByte"}},
+    {"repair tools driven by the mouse", {"g_mouseSeams.applyRepairTool", "g_mouseSeams.endRepairStroke"}},
+    {"point path picked by the mouse", {"g_mouseSeams.addPickedPathPoint"}},
 };
 
 // ---- the services installed here that have no installer of their own ----------------------
@@ -233,6 +231,14 @@ std::vector<SeamEntry> AllSeams() {
         Seam("g_runHooks", "editorFollowLine", &g_runHooks.editorFollowLine),
         Seam("g_runHooks", "openWithProgram", &g_runHooks.openWithProgram),
         Seam("display", "g_showCursorHook", &display::g_showCursorHook),
+        Seam("g_mouseSeams", "applyRepairTool", &g_mouseSeams.applyRepairTool),
+        Seam("g_mouseSeams", "endRepairStroke", &g_mouseSeams.endRepairStroke),
+        Seam("g_mouseSeams", "addPickedPathPoint", &g_mouseSeams.addPickedPathPoint),
+        Seam("g_mouseSeams", "openOriginPopup", &g_mouseSeams.openOriginPopup),
+        Seam("g_mouseSeams", "loadBasicModel", &g_mouseSeams.loadBasicModel),
+        Seam("g_mouseSeams", "measureBasicModelAtCell", &g_mouseSeams.measureBasicModelAtCell),
+        Seam("g_mouseSeams", "playSound", &g_mouseSeams.playSound),
+        Seam("g_mouseSeams", "stopSound", &g_mouseSeams.stopSound),
     };
 }
 
@@ -246,6 +252,7 @@ static_assert(sizeof(CurrentToolHooks) == 1 * kFn && sizeof(ControllerFileHooks)
                   sizeof(RapidPathHooks) == 1 * kFn,
               "a new hook entry belongs in AllSeams");
 static_assert(sizeof(display::PaintHooks) == 6 * kFn, "a new entry of PaintHooks belongs in AllSeams");
+static_assert(sizeof(MouseSeams) == 8 * kFn, "a new entry of MouseSeams belongs in AllSeams");
 
 }  // namespace
 
@@ -256,6 +263,9 @@ void InstallServices() {
     InstallRunControlServices();
     InstallStatusPanel();
     InstallKeyboard();
+    InstallMouse();
+    // The tool image, the axis icon, the markers and the run's paths, drawn by the display.
+    InstallViewOverlays();
     InstallPrintAndDrop(ResolveShortcut);
     g_appServices.shellOpen = ShellOpenService;
     display::g_showCursorHook = ShowCursorResource;
@@ -282,6 +292,7 @@ void InstallServices() {
     g_appServices.runDialog = RunScriptedDialog;
     // The workpiece edits, into the view's paint.
     display::g_paintHooks.drawBasicDifference = DrawBasicDifferenceOnPaint;
+    InstallToolDisplay();
 }
 
 std::vector<SeamInfo> DescribeSeams() {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/mouse.h"
 #include "app/point_path.h"
 #include "app/run_outputs.h"
 #include "run_fixture.h"

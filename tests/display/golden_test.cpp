@@ -9,6 +9,7 @@
 
 #include "display/view_png.h"
 #include "display_fixture.h"
+#include "golden_compare.h"
 #include "png_read.h"
 #include "support/test_support.h"
 
@@ -42,24 +43,7 @@ class GoldenTest : public DisplayTest {
     }
 
     void CheckGolden(const std::string& name) {
-        test::TempDir dir;
-        const std::string out = dir.file(name);
-        ASSERT_EQ(SaveViewAsPng(out, g_backBuffer, 0, 0, g_viewWidth, g_viewHeight), 1);
-        const std::string golden = test::FixturePath(name);
-        if (std::getenv("KX_UPDATE_GOLDEN") != nullptr) {
-            ASSERT_EQ(SaveViewAsPng(golden, g_backBuffer, 0, 0, g_viewWidth, g_viewHeight), 1);
-        }
-        const test::PngPixels want = test::ReadPngPixels(golden);
-        const test::PngPixels got = test::ReadPngPixels(out);
-        ASSERT_TRUE(want.ok) << golden;
-        ASSERT_TRUE(got.ok);
-        ASSERT_EQ(got.width, want.width);
-        ASSERT_EQ(got.height, want.height);
-        int differ = 0;
-        for (std::size_t i = 0; i < want.rgb.size(); i += 3)
-            differ += want.rgb[i] != got.rgb[i] || want.rgb[i + 1] != got.rgb[i + 1] ||
-                      want.rgb[i + 2] != got.rgb[i + 2];
-        EXPECT_EQ(differ, 0) << name;
+        test::ExpectGoldenPicture(g_backBuffer, g_viewWidth, g_viewHeight, name);
     }
 };
 

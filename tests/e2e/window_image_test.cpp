@@ -19,9 +19,15 @@ std::string Example(const std::string& name) {
     return test::FixturePath("../../examples/" + name);
 }
 
-// The settings are a copy in the run's folder: a window the user closes writes them back.
+// The settings are a copy in the run's folder: a window the user closes writes them back. The
+// tool image and the markers are off: they stand wherever each run left its control point, and
+// the comparison is of the machined part.
 std::vector<std::string> Definitions(const test::TempDir& dir) {
-    const std::string ini = dir.write("kirvex.ini", test::ReadFileBytes(Example("kirvex.ini")));
+    std::string settings = test::ReadFileBytes(Example("kirvex.ini"));
+    const std::size_t define = settings.find("[Define]\n");
+    if (define == std::string::npos) return {};
+    settings.insert(define + 9, "TOOL DISPLAY=OFF\nBASIC AXIS=OFF\n");
+    const std::string ini = dir.write("kirvex.ini", settings);
     return {"-I", ini, "-T", Example("example.ttl"),
             "-C", Example("fanuc.ctl"),  "-M", Example("vmc.mtl")};
 }
@@ -29,6 +35,7 @@ std::vector<std::string> Definitions(const test::TempDir& dir) {
 TEST(WindowImageE2eTest, ARunWithTheWindowShowsWhatAFreshRenderOfItsResultShows) {
     test::TempDir dir;
     std::vector<std::string> run = Definitions(dir);
+    ASSERT_FALSE(run.empty()) << "the example settings have no [Define] section";
     for (const char* a : {"-D(120,80,0,0,0,-30)"}) run.emplace_back(a);
     run.push_back(Example("bracket.nc"));
     for (const char* a : {"-X5", "-O", "result.dmf"}) run.emplace_back(a);

@@ -11,6 +11,7 @@
 #include "app/nc_selection.h"
 #include "app/startup.h"
 #include "app/title.h"
+#include "app/view_overlays.h"
 #include "definitions/def_syntax.h"
 #include "definitions/define_settings.h"
 #include "definitions/tool_tables.h"
@@ -56,8 +57,9 @@ TEST(StartupWiring, EveryBuiltServiceIsInstalledAndEveryOtherWaitsForANamedFeatu
     // differences on the paint, the interference evaluation and its logs, the optimised NC and
     // cutting data, the tool requirement lists, the status panel (the paint's and five of the
     // run's), the view's cursors, the keyboard, the dropped files, opening with the desktop's
-    // program.
-    EXPECT_EQ(installed, 51);
+    // program, the mouse, the tool image with the axis icon and the paths (ten seams), the tool
+    // display window.
+    EXPECT_EQ(installed, 62);
 }
 
 // What the window showed when the user closed it, with the state the picture was made from.
@@ -109,8 +111,10 @@ class StartupWiringRun : public ::testing::Test {
             closing_.azimuth = g_viewAzimuth;
             closing_.elevation = g_viewElevation;
             closing_.ncCell = PanelCellShown(1).text;
-            // A fresh render of the same state into the back buffer: the window must show it.
+            // A fresh render of the same state into the back buffer, with the tool image and the
+            // axis icon at their last place: the window must show it, without stale pixels.
             display::RenderFullPicture();
+            DrawOverlaysIntoBackBuffer(w);
             for (int y = g_viewRect.top; y < g_viewRect.bottom; ++y)
                 for (int x = g_viewRect.left; x < g_viewRect.right; ++x)
                     (closing_.picture.GetPixel(x, y) == display::g_backBuffer.GetPixel(x, y)

@@ -206,6 +206,14 @@ void HeadlessBackend::InjectChar(WindowId window, unsigned character) {
     PostInput(window, WM_CHAR, character, 1);
 }
 
+unsigned HeadlessBackend::TrackPopupMenu(MenuId menu, WindowId owner, Point screen) {
+    popups_.push_back(HeadlessPopup{menu, owner, screen});
+    if (popupAnswers_.empty()) return 0;
+    const unsigned answer = popupAnswers_.front();
+    popupAnswers_.pop_front();
+    return answer;
+}
+
 void HeadlessBackend::InjectMouse(WindowId window, unsigned message, int x, int y, unsigned keyFlags) {
     PostInput(window, message, keyFlags, MakeLParam(x, y));
 }
@@ -282,6 +290,73 @@ int HeadlessBackend::RunLine(const std::string& line) {
         InjectKey(target, static_cast<int>(vk), true);
         InjectKey(target, static_cast<int>(vk), false);
         return LINE_EVENT;
+    }
+    if (word == "keydown" || word == "keyup") {
+        long long vk = 0;
+        if (!ParseLong(rest, vk) || vk <= 0 || vk >= KEY_COUNT) return fail();
+        InjectKey(target, static_cast<int>(vk), word == "keydown");
+        return LINE_EVENT;
+    }
+    if (word == "mouse" || word == "wheel") {
+        // "mouse ldown|lup|rdown|rup|move X Y [ctrl] [shift]", "wheel DELTA [X Y] [ctrl] [shift]".
+        std::vector<std::string_view> parts;
+        for (std::string_view r = rest; !r.empty();) {
+            const std::size_t end = r.find_first_of(" \t");
+            parts.push_back(r.substr(0, end));
+            r = end == std::string_view::npos ? std::string_view() : Trim(r.substr(end));
+        }
+        unsigned message = WM_MOUSEWHEEL;
+        std::size_t at = 0;
+        long long delta = 0;
+        if (word == "mouse") {
+            if (parts.empty()) return fail();
+            const std::string_view what = parts[at++];
+            if (what == "ldown") message = WM_LBUTTONDOWN;
+            else if (what == "lup") message = WM_LBUTTONUP;
+            else if (what == "rdown") message = WM_RBUTTONDOWN;
+            else if (what == "rup") message = WM_RBUTTONUP;
+            else if (what == "move") message = WM_MOUSEMOVE;
+            else return fail();
+        } else if (parts.empty() || !ParseLong(parts[at++], delta) || delta < -32768 || delta > 32767) {
+            return fail();
+        }
+        long long x = 0, y = 0;
+        const bool pointGiven = at < parts.size() && parts[at] != "ctrl" && parts[at] != "shift";
+        if (pointGiven) {
+            if (at + 1 >= parts.size() || !ParseLong(parts[at], x) || !ParseLong(parts[at + 1], y)) return fail();
+            at += 2;
+        } else if (word == "mouse") {
+            return fail();
+        }
+        unsigned flags = 0;
+        for (; at < parts.size(); ++at) {
+            if (parts[at] == "ctrl") flags |= MK_CONTROL;
+            else if (parts[at] == "shift") flags |= MK_SHIFT;
+            else return fail();
+        }
+        if (message == WM_LBUTTONDOWN) mouseButtons_ |= MK_LBUTTON;
+        if (message == WM_LBUTTONUP) mouseButtons_ &= ~MK_LBUTTON;
+        if (message == WM_RBUTTONDOWN) mouseButtons_ |= MK_RBUTTON;
+        if (message == WM_RBUTTONUP) mouseButtons_ &= ~MK_RBUTTON;
+        flags |= mouseButtons_;
+        if (keys_[VK_CONTROL]) flags |= MK_CONTROL;
+        if (keys_[VK_SHIFT]) flags |= MK_SHIFT;
+        if (message == WM_MOUSEWHEEL)
+            PostInput(target, message, (static_cast<WParam>(static_cast<std::uint16_t>(delta)) << 16) | flags,
+                      MakeLParam(static_cast<int>(x), static_cast<int>(y)));
+        else
+            InjectMouse(target, message, static_cast<int>(x), static_cast<int>(y), flags);
+        return LINE_EVENT;
+    }
+    if (word == "popup") {
+        // The next popup menu: "popup ID" chooses the command, "popup cancel" dismisses it.
+        long long id = 0;
+        if (rest == "cancel")
+            id = 0;
+        else if (!ParseLong(rest, id) || id <= 0 || id > 0xFFFF)
+            return fail();
+        popupAnswers_.push_back(static_cast<unsigned>(id));
+        return LINE_NOTHING;
     }
     if (word == "char") {
         if (rest.empty()) return fail();

@@ -16,6 +16,11 @@
 //   dialog RESULT [N=V]   answer the next dialog: ok, cancel or a number, with field values
 //   drop PATH [PATH ...]  drop files on the target window (a path in double quotes may hold blanks)
 //   print ok|cancel [copies=N] [file=PATH]   answer the next print dialog
+//   keydown VK / keyup VK press or release a key alone (held keys set the mouse's key flags)
+//   mouse ldown|lup|rdown|rup|move X Y [ctrl] [shift]   a mouse event at a client point; the
+//                         buttons pressed and not yet released are in its key flags
+//   wheel DELTA [X Y] [ctrl] [shift]   turn the wheel (120 a notch; X Y the screen point)
+//   popup ID|cancel       answer the next popup menu: choose the command, or dismiss it
 //   wait MS               let MS milliseconds pass before the next line
 // Every event line waits until the queue has run dry, so a script reads like a user's actions.
 //
@@ -40,6 +45,12 @@ struct HeadlessPrint {
     int pages = 0;
     int width = 0, height = 0;  // printer pixels of the picture on each page
     Surface picture;            // the picture as handed over
+};
+
+struct HeadlessPopup {
+    MenuId menu = NO_MENU;
+    WindowId owner = NO_WINDOW;
+    Point screen;
 };
 
 struct HeadlessBox {
@@ -70,6 +81,7 @@ class HeadlessBackend : public HostBackend {
     void WindowDestroyed(WindowId window) override;
     void CursorChanged(int slot) override { cursorChanges_.push_back(slot); }
     int MessageBox(WindowId owner, std::string_view text, std::string_view caption, unsigned flags) override;
+    unsigned TrackPopupMenu(MenuId menu, WindowId owner, Point screen) override;
     bool KeyDown(int virtualKey) override;
     bool SetClipboardImage(const Surface& picture) override;
     void RunModalDialog(WindowId dialog) override;
@@ -128,6 +140,9 @@ class HeadlessBackend : public HostBackend {
     void InjectChar(WindowId window, unsigned character);
     void InjectMouse(WindowId window, unsigned message, int x, int y, unsigned keyFlags);
     const std::vector<int>& CursorChanges() const { return cursorChanges_; }
+    // Popup menus: answers used in order (0 dismisses); every popup shown is recorded.
+    void QueuePopupAnswer(unsigned command) { popupAnswers_.push_back(command); }
+    const std::vector<HeadlessPopup>& Popups() const { return popups_; }
 
     // ---- script ----
     // Appends script lines (see the top of this file).
@@ -171,6 +186,9 @@ class HeadlessBackend : public HostBackend {
     std::vector<HeadlessBox> boxes_;
     std::array<bool, KEY_COUNT> keys_{};
     std::vector<int> cursorChanges_;
+    unsigned mouseButtons_ = 0;
+    std::deque<unsigned> popupAnswers_;
+    std::vector<HeadlessPopup> popups_;
     std::deque<std::string> script_;
     std::string partialLine_;
     std::vector<std::string> scriptErrors_;

@@ -24,7 +24,10 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
+#include <QGridLayout>
 #include <QMenu>
+#include <QToolButton>
+#include <QWidgetAction>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
@@ -427,11 +430,37 @@ class QtDialogWidget : public QDialog {
     }
     // The user's Escape and the window's close button cancel through the dialog procedure.
     void reject() override { Later([d = id_] { DialogUserEscape(d); }); }
+    bool OwnPicture() const {
+        const DialogTemplate* t = GetDialogTemplate(id_);
+        return t != nullptr && t->ownPicture;
+    }
 
   protected:
     void closeEvent(QCloseEvent* e) override {
         e->ignore();
         reject();
+    }
+    // A dialog that paints itself shows its image under the controls and takes the mouse.
+    void paintEvent(QPaintEvent* e) override {
+        const Surface* image = GetWindowImage(id_);
+        if (!OwnPicture() || image == nullptr || image->width() <= 0) return QDialog::paintEvent(e);
+        QPainter painter(this);
+        painter.drawImage(0, 0, ImageOf(*image));
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        Mouse(*e, e->button() == Qt::LeftButton ? WM_LBUTTONDOWN : e->button() == Qt::RightButton ? WM_RBUTTONDOWN : WM_NULL);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        Mouse(*e, e->button() == Qt::LeftButton ? WM_LBUTTONUP : e->button() == Qt::RightButton ? WM_RBUTTONUP : WM_NULL);
+    }
+    void mouseMoveEvent(QMouseEvent* e) override { Mouse(*e, WM_MOUSEMOVE); }
+    void wheelEvent(QWheelEvent* e) override {
+        const int delta = e->angleDelta().y();
+        if (!OwnPicture() || delta == 0) return QDialog::wheelEvent(e);
+        const QPoint screen = e->globalPosition().toPoint();
+        PostInput(id_, WM_MOUSEWHEEL,
+                  (static_cast<WParam>(static_cast<std::uint16_t>(delta)) << 16) | KeyFlags(e->buttons(), e->modifiers()),
+                  MakeLParam(screen.x(), screen.y()));
     }
 
   private:
@@ -440,6 +469,11 @@ class QtDialogWidget : public QDialog {
             g_qt->Defer(std::move(action));
             g_qt->WakeUp();
         }
+    }
+    void Mouse(const QMouseEvent& e, unsigned message) {
+        if (message == WM_NULL || !OwnPicture()) return;
+        const QPoint p = e.position().toPoint();
+        PostInput(id_, message, KeyFlags(e.buttons(), e.modifiers()), MakeLParam(p.x(), p.y()));
     }
     void Make(const ControlTemplate& c) {
         QWidget* w = nullptr;
@@ -799,6 +833,10 @@ void QtBackend::ShowDrawing() {
         (void)id;
         if (widget->isVisible()) widget->update();
     }
+    for (auto& [id, dialog] : dialogs_) {
+        (void)id;
+        if (dialog->isVisible() && dialog->OwnPicture()) dialog->update();
+    }
 }
 
 void QtBackend::PollToolkit() {
@@ -948,6 +986,53 @@ int QtBackend::MessageBox(WindowId owner, std::string_view text, std::string_vie
     for (const Button& b : buttons)
         if (b.id == IDCANCEL) return IDCANCEL;
     return DefaultBoxAnswer(flags);
+}
+
+unsigned QtBackend::TrackPopupMenu(MenuId menu, WindowId owner, Point screen) {
+    QMenu popup(WidgetOf(owner));
+    unsigned chosen = 0;
+    // Items after a column break go into the next column: a grid of picture buttons.
+    auto* grid = new QWidget(&popup);
+    auto* layout = new QGridLayout(grid);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    int column = 0, row = 0;
+    const int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+        const MenuItem* item = FindMenuItem(menu, static_cast<unsigned>(i), MF_BYPOSITION);
+        if (item == nullptr || (item->flags & MF_SEPARATOR)) continue;
+        if (item->flags & (MF_MENUBARBREAK | MF_MENUBREAK)) {
+            ++column;
+            row = 0;
+        }
+        auto* button = new QToolButton(grid);
+        button->setAutoRaise(true);
+        Surface picture;
+        if ((item->flags & MF_BITMAP) && menuPictures_ != nullptr && menuPictures_(item->bitmap, picture)) {
+            button->setIcon(QIcon(QPixmap::fromImage(ImageOf(picture).copy())));
+            button->setIconSize(QSize(picture.width(), picture.height()));
+        } else {
+            button->setText(QString::fromUtf8(item->text.c_str()));
+        }
+        button->setEnabled((item->flags & (MF_GRAYED | MF_DISABLED)) == 0);
+        const unsigned command = item->id;
+        QObject::connect(button, &QToolButton::clicked, &popup, [&popup, &chosen, command] {
+            chosen = command;
+            popup.close();
+        });
+        layout->addWidget(button, row++, column);
+    }
+    auto* action = new QWidgetAction(&popup);
+    action->setDefaultWidget(grid);
+    popup.addAction(action);
+    bool done = false;
+    QObject::connect(&popup, &QMenu::aboutToHide, [this, &done] {
+        done = true;
+        WakeUp();
+    });
+    popup.popup(QPoint(screen.x, screen.y));
+    RunModalLoop([&done] { return done; });
+    return chosen;
 }
 
 bool QtBackend::PrintDefaults(PrintSetup& setup) {

@@ -55,6 +55,8 @@ class QtBackend : public HostBackend {
 
     // The program's own cursor pictures, by cursor number.
     void SetCursorPictures(std::span<const CursorPicture> pictures);
+    // Draws the picture of a bitmap menu item (false: none); popup menus show them.
+    void SetMenuPictures(bool (*draw)(int bitmap, Surface& picture)) { menuPictures_ = draw; }
 
     // ---- HostBackend ----
     bool WaitForEvents(std::int64_t deadlineMs) override;
@@ -69,6 +71,7 @@ class QtBackend : public HostBackend {
     void MenuBarChanged(WindowId window) override;
     void CursorChanged(int slot) override;
     int MessageBox(WindowId owner, std::string_view text, std::string_view caption, unsigned flags) override;
+    unsigned TrackPopupMenu(MenuId menu, WindowId owner, Point screen) override;
     bool KeyDown(int virtualKey) override;
     unsigned KeyCharacter(int virtualKey) override;
     const TextBackend& Text() override;
@@ -110,6 +113,7 @@ class QtBackend : public HostBackend {
     std::array<bool, KEY_COUNT> keys_{};
     std::array<unsigned, KEY_COUNT> layoutChars_{};
     std::map<int, CursorPicture> cursorPictures_;
+    bool (*menuPictures_)(int bitmap, Surface& picture) = nullptr;
     int cursor_ = IDC_ARROW;
     int menuHeight_ = 0;
     std::uint64_t shownDispatchCount_ = ~std::uint64_t{0};

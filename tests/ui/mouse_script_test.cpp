@@ -1,0 +1,349 @@
+// The mouse as a user drives it: the real start-up on the headless back end, a workpiece defined
+// from the command line, then scripted presses, moves, releases and wheel turns on the virtual
+// clock. The view the window was left with is checked against values worked out by hand; the
+// view rectangle is (140, 15)-(1024, 768), so its centre pixel is (582, 391).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "app/keyboard.h"
+#include "app/main_window.h"
+#include "app/mouse.h"
+#include "display/path_overlays.h"
+#include "display/shaded_render.h"
+#include "app/startup.h"
+#include "app/status_panel.h"
+#include "app/view_overlays.h"
+#include "display/view_surfaces.h"
+#include "display/view_transform.h"
+#include "model/services.h"
+#include "model/work_grid.h"
+#include "platform/clock.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/headless/headless_dialogs.h"
+#include "platform/headless/headless_file_dialog.h"
+#include "support/test_support.h"
+#include "ui/wiring.h"
+
+namespace kx {
+namespace {
+
+using namespace platform;
+
+const std::string kExamples = std::string(KX_FIXTURES_DIR) + "/../../examples/";
+
+// What the mouse handed to the seams of features built elsewhere.
+std::vector<std::string> g_seamCalls;
+HeadlessBackend* g_scriptBackend = nullptr;
+void (*g_realAxisTriad)() = nullptr;
+bool g_originClickAdded = false;
+
+void RecordRepair(int kind, float height, float width) {
+    g_seamCalls.push_back("repair " + std::to_string(kind) + " " + std::to_string(height) + " " + std::to_string(width));
+}
+void RecordEndStroke() {
+    g_seamCalls.push_back("end stroke");
+}
+void RecordPathPoint(float width) {
+    g_seamCalls.push_back("path point " + std::to_string(width));
+}
+WindowId RecordOriginPopup(WindowId, Point) {
+    g_seamCalls.push_back("origin popup");
+    return NO_WINDOW;
+}
+// After the first picture with the markers, a right press on the work origin's marker.
+void AxisTriadThenClickOrigin() {
+    g_realAxisTriad();
+    if (g_originClickAdded || g_modelKind == MODEL_NONE) return;
+    g_originClickAdded = true;
+    const Point o = display::g_markerPoints.work[0];
+    g_scriptBackend->AddScript("mouse rdown " + std::to_string(o.x + 3) + " " + std::to_string(o.y + 3) +
+                               "\nmouse rup " + std::to_string(o.x + 3) + " " + std::to_string(o.y + 3) +
+                               "\nclose\n");
+}
+
+// The view as the user left it.
+struct Left {
+    bool seen = false;
+    float azimuth = 0, elevation = 0;
+    double scale = 0, fitScale = 0;
+    double centre[3] = {0, 0, 0};
+    int mouseMode = 0;
+    int bandMode = 0;
+    double controlX = 0;
+    int stale = -1;
+    MenuId modePopup = NO_MENU;
+    int pointCount = 0;
+    std::string radiusX, count;
+    double light[3] = {0, 0, 0};
+};
+
+class MouseScriptTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ResetHost();
+        UseVirtualClock(1000);
+        backend_ = std::make_unique<HeadlessBackend>();
+        left_ = Left{};
+        g_seamCalls.clear();
+        g_scriptBackend = backend_.get();
+        g_originClickAdded = false;
+        SetHostBackend(backend_.get());
+        ResetServices();
+        ResetStartup();
+        ResetMainWindow();
+        ResetStatusPanel();
+        ResetScriptedFileDialogs();
+        ResetScriptedDialogs();
+        cwd_.reset();
+        cwd_ = std::make_unique<test::ScopedCurrentDir>(dir_.path());
+        backend_->SetWindowClosingObserver([this](WindowId w) {
+            if (w != g_mainWindow) return;
+            left_.seen = true;
+            left_.azimuth = g_viewAzimuth;
+            left_.elevation = g_viewElevation;
+            left_.scale = display::g_viewScale;
+            for (int k = 0; k < 3; ++k) left_.centre[k] = g_viewCentre[k];
+            left_.mouseMode = g_mouseMode;
+            left_.bandMode = g_bandMode;
+            left_.controlX = g_controlPoint[0];
+            left_.modePopup = g_modePopup;
+            left_.pointCount = g_pathPointCount;
+            for (int k = 0; k < 3; ++k) left_.light[k] = g_lightVector[k];
+            left_.radiusX = PanelCellShown(53).text;
+            left_.count = PanelCellShown(45).text;
+            // The window against a fresh render with the overlays at their last place.
+            const Surface shown = *GetWindowImage(w);
+            display::RenderFullPicture();
+            DrawOverlaysIntoBackBuffer(w);
+            left_.stale = 0;
+            for (int y = g_viewRect.top; y < g_viewRect.bottom; ++y)
+                for (int x = g_viewRect.left; x < g_viewRect.right; ++x)
+                    left_.stale += shown.GetPixel(x, y) != display::g_backBuffer.GetPixel(x, y);
+            display::CentreViewOnModel();
+            display::FitViewToModel();
+            left_.fitScale = display::g_viewScale;
+        });
+    }
+    void TearDown() override {
+        cwd_.reset();
+        ResetHost();
+        SetHostBackend(nullptr);
+        UseRealClock();
+        ResetServices();
+        ResetStartup();
+    }
+    // Starts the program on a 120 x 80 x 30 block and runs the script, then closes the window.
+    void Run(const std::string& script, const std::string& extraSettings = "", void (*fakes)() = nullptr,
+             bool close = true) {
+        backend_->AddScript("wait 200\n" + script + (close ? "\nclose\n" : "\n"));
+        InstallServices();
+        if (fakes != nullptr) fakes();
+        // The example's settings, written here in full: [Define] comes last so that the extra
+        // lines of a test join it.
+        const std::string ini = dir_.write("kirvex.ini",
+                                           "[DMFdata]\nINITIAL SIZE=(0,0,-30,120,80,0)\nDATA_LEVEL=1\n"
+                                           "[Define]\nPITCH(WORK)=0.25\nPITCH(MOVE)=0.5\nMAX MAGAZINE=20\n"
+                                           "SOUND=OFF\n" +
+                                               extraSettings);
+        const std::string args = "-I " + ini + " -C " + kExamples + "fanuc.ctl -M " + kExamples +
+                                 "vmc.mtl -T " + kExamples + "example.ttl -D(120,80,0,0,0,-30)";
+        ASSERT_EQ(WinMain(args, SW_SHOWDEFAULT), 0);
+        ASSERT_TRUE(left_.seen);
+        EXPECT_TRUE(backend_->ScriptErrors().empty()) << backend_->ScriptErrors().front();
+    }
+
+    test::TempDir dir_;
+    std::unique_ptr<test::ScopedCurrentDir> cwd_;
+    std::unique_ptr<HeadlessBackend> backend_;
+    Left left_;
+};
+
+TEST_F(MouseScriptTest, TurningDragsStepByTwoAndAHalfDegreesAndStopAtTheLimits) {
+    struct Case {
+        const char* script;
+        float azimuth, elevation;
+    };
+    // 72 * 40 / 582 + 0.5 = 5.45: 5 steps; 36 * 200 / 391 + 0.5 = 18.9: 18 steps up to the limit;
+    // dragging down 300: 36 * 300 / 391 + 0.5 = 28.1, 28 steps, stopped at 0. A slow release
+    // (100 ms after the last step) leaves the view where it is.
+    const Case cases[] = {
+        {"mouse ldown 600 300\nmouse move 640 300\nwait 100\nmouse lup 640 300", 327.5f, 45.0f},
+        {"mouse ldown 600 300\nmouse move 600 100\nmouse move 600 50\nwait 100\nmouse lup 600 50", 315.0f, 90.0f},
+        {"mouse ldown 600 300\nmouse move 600 600\nwait 100\nmouse lup 600 600", 315.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Run(c.script);
+        EXPECT_EQ(left_.azimuth, c.azimuth) << c.script;
+        EXPECT_EQ(left_.elevation, c.elevation) << c.script;
+        EXPECT_EQ(left_.mouseMode, 11);
+        EXPECT_EQ(left_.stale, 0) << c.script;
+        TearDown();
+    }
+}
+
+TEST_F(MouseScriptTest, AQuickReleaseKeepsTheViewTurningUntilTheNextPress) {
+    // Released at once after a step of 5: timer 2 turns 12.5 degrees every 10 ms; 50 ms give
+    // five turns (327.5 + 62.5 = 390 -> 30); the next press ends it.
+    Run("mouse ldown 600 300\nmouse move 640 300\nmouse lup 640 300\nwait 50\nmouse ldown 700 700\nwait 50\n"
+        "mouse lup 700 700");
+    EXPECT_EQ(left_.azimuth, 30.0f);
+}
+
+TEST_F(MouseScriptTest, WheelNotchesZoomByOnePointOneEach) {
+    struct Case {
+        const char* script;
+        double ratio;
+    };
+    const Case cases[] = {{"wheel 240\nwait 600", 1.21}, {"wheel 60\nwait 600", 1.1}, {"wheel -360\nwait 600", 1 / 1.331}};
+    for (const Case& c : cases) {
+        SetUp();
+        Run(c.script);
+        EXPECT_NEAR(left_.scale / left_.fitScale, c.ratio, 1e-9) << c.script;
+        EXPECT_EQ(left_.stale, 0) << c.script;
+        TearDown();
+    }
+}
+
+TEST_F(MouseScriptTest, CtrlDragZoomsAndTheRightButtonSwitchesToMoving) {
+    // Ctrl held: 20 * 291 / 582 = 10 twentieths, 1.1^10.
+    Run("keydown 17\nmouse ldown 600 300\nmouse move 891 300\nwait 100\nmouse lup 891 300\nkeyup 17");
+    EXPECT_NEAR(left_.scale / left_.fitScale, 2.5937424601, 1e-9);
+    EXPECT_EQ(left_.azimuth, 315.0f);
+}
+
+TEST_F(MouseScriptTest, WithRightClickAPressDuringADragTogglesMoving) {
+    // RBUTTONCLICK: the right press turns the drag into moving; the next one back into turning.
+    Run("mouse ldown 600 300\nmouse rdown 600 300\nmouse rup 600 300\nmouse move 640 300\n"
+        "mouse rdown 640 300\nmouse rup 640 300\nmouse move 680 300\nwait 100\nmouse lup 680 300");
+    EXPECT_EQ(left_.azimuth, 327.5f);  // only the second move turned
+    EXPECT_NE(left_.centre[0], 0.0);
+}
+
+TEST_F(MouseScriptTest, TheBandZoomsOnlyWhenLargeEnough) {
+    // Under 5 pixels in one direction: nothing, the band stays armed.
+    Run("key Z\nmouse ldown 300 200\nmouse move 303 400\nmouse lup 303 400");
+    EXPECT_EQ(left_.bandMode, 1);
+    EXPECT_NEAR(left_.scale / left_.fitScale, 1.0, 1e-12);
+    TearDown();
+    // 221 x 100 in a view of 884 x 753: 884 div 221 = 4 < 753 div 100 = 7, so the scale grows by 4.
+    SetUp();
+    Run("key Z\nmouse ldown 300 200\nmouse move 521 300\nmouse lup 521 300");
+    EXPECT_EQ(left_.bandMode, 0);
+    EXPECT_NEAR(left_.scale / left_.fitScale, 4.0, 1e-12);
+}
+
+TEST_F(MouseScriptTest, TheModePopupChoosesAModeAndADismissedOneEatsTheNextPress) {
+    Run("popup 250\nmouse rdown 600 300\nmouse rup 600 300");
+    EXPECT_EQ(left_.mouseMode, 1);
+    ASSERT_EQ(backend_->Popups().size(), 1u);
+    EXPECT_EQ(backend_->Popups()[0].menu, left_.modePopup);
+    TearDown();
+    SetUp();
+    Run("popup cancel\nmouse rdown 600 300\nmouse rup 600 300\nmouse ldown 600 300\nmouse move 640 300\n"
+        "wait 100\nmouse lup 640 300");
+    EXPECT_EQ(left_.azimuth, 315.0f);
+}
+
+TEST_F(MouseScriptTest, AJogPressRepeatsAfterHalfASecond) {
+    // The X "+" button (cell 16, 5..20 x 37..52): one least increment (1/1000) at the press; the
+    // first repeat 500 ms later adds trunc(1.5) = 1 more.
+    Run("mouse ldown 12 44\nwait 499\nmouse lup 12 44");
+    EXPECT_NEAR(left_.controlX, 0.001, 1e-12);
+    TearDown();
+    SetUp();
+    Run("mouse ldown 12 44\nwait 500\nmouse lup 12 44");
+    EXPECT_NEAR(left_.controlX, 0.002, 1e-12);
+    TearDown();
+    // The "-" column moves the other way.
+    SetUp();
+    Run("mouse ldown 27 44\nmouse lup 27 44");
+    EXPECT_NEAR(left_.controlX, -0.001, 1e-12);
+}
+
+void InstallRecordingSeams() {
+    g_mouseSeams.applyRepairTool = RecordRepair;
+    g_mouseSeams.endRepairStroke = RecordEndStroke;
+    g_mouseSeams.addPickedPathPoint = RecordPathPoint;
+    g_mouseSeams.openOriginPopup = RecordOriginPopup;
+}
+
+TEST_F(MouseScriptTest, RepairToolsAndBrushStrokesGoToTheirFeatures) {
+    // 251 welding: a press and a move apply the tool with WELDING(HEIGHT) and (WIDTH); the release
+    // ends the stroke. 255 brush: a press adds a path point of BRUSH(WIDTH).
+    Run("popup 251\nmouse rdown 600 300\nmouse rup 600 300\nmouse ldown 600 300\nmouse move 620 300\n"
+        "mouse lup 620 300\npopup 255\nmouse rdown 600 300\nmouse rup 600 300\nmouse ldown 600 300\n"
+        "mouse lup 600 300",
+        "WELDING(HEIGHT)=0.75\nWELDING(WIDTH)=4\nBRUSH(WIDTH)=2.5\n", InstallRecordingSeams);
+    EXPECT_EQ(g_seamCalls, (std::vector<std::string>{"repair 1 0.750000 4.000000", "repair 1 0.750000 4.000000",
+                                                     "end stroke", "path point 2.500000", "end stroke"}));
+}
+
+TEST_F(MouseScriptTest, ARightPressOnTheWorkOriginOpensTheOriginPopup) {
+    Run(
+        "wait 10", "",
+        [] {
+            InstallRecordingSeams();
+            g_realAxisTriad = display::g_paintHooks.drawAxisTriad;
+            display::g_paintHooks.drawAxisTriad = AxisTriadThenClickOrigin;
+        },
+        false);
+    EXPECT_TRUE(g_originClickAdded);
+    EXPECT_EQ(g_seamCalls, (std::vector<std::string>{"origin popup"}));
+    EXPECT_TRUE(backend_->Popups().empty());
+}
+
+TEST_F(MouseScriptTest, AMeasuringDragOnTheFlatTopReadsPlane) {
+    // 250 measuring: the press picks a point, a move to the same pixel picks the same cell again
+    // and adds nothing, a move elsewhere on the top adds the second point.
+    Run("popup 250\nmouse rdown 600 300\nmouse rup 600 300\nmouse ldown 600 300\nmouse move 600 300\n"
+        "mouse move 640 310\nmouse lup 640 310");
+    EXPECT_EQ(left_.pointCount, 2);
+    EXPECT_EQ(left_.radiusX, "\t*PLANE*");
+}
+
+TEST_F(MouseScriptTest, WithRightPressMovingLastsAsLongAsTheButtonIsHeld) {
+    // RBUTTONDOWN: held, the drag moves the view; released, it turns again (5 steps).
+    Run("mouse ldown 600 300\nmouse rdown 600 300\nmouse move 640 300\nmouse rup 640 300\nmouse move 680 300\n"
+        "wait 100\nmouse lup 680 300",
+        "[Mouse]\nMOVE SWITCH=RBUTTONDOWN\n");
+    EXPECT_EQ(left_.azimuth, 327.5f);
+    EXPECT_NE(left_.centre[0], 0.0);
+}
+
+TEST_F(MouseScriptTest, TheLightTurnsAcrossTheLineOfSight) {
+    // 261 light; from the start-up light (0, 0, 1) seen from azimuth 315 the tilt axis lies at
+    // azimuth 45; up by 100: 36 * 100 / 391 + 0.5 = 9.7, nine steps, 22.5 degrees.
+    Run("popup 261\nmouse rdown 600 300\nmouse rup 600 300\nmouse ldown 600 300\nmouse move 600 200\nwait 100\n"
+        "mouse lup 600 200");
+    const double t = 22.5 * M_PI / 180, half = std::sqrt(0.5);
+    EXPECT_NEAR(left_.light[0], -std::sin(t) * half, 1e-6);
+    EXPECT_NEAR(left_.light[1], std::sin(t) * half, 1e-6);
+    EXPECT_NEAR(left_.light[2], std::cos(t), 1e-6);
+    EXPECT_EQ(left_.mouseMode, 14);
+}
+
+TEST(PickedLineTest, TheStripShowsTheLineWithoutItsLineEnd) {
+    test::TempDir dir;
+    const std::string path = dir.write("p.nc", std::string("G0X1\r\nG1Y2\nM30"));
+    struct Case {
+        int line;
+        bool found;
+        const char* text;
+    };
+    const Case cases[] = {{1, true, "G0X1"}, {2, true, "G1Y2"}, {3, true, "M30"}, {4, false, ""}, {0, false, ""}};
+    for (const Case& c : cases) {
+        std::string text;
+        EXPECT_EQ(ReadProgramLine(path, c.line, text), c.found) << c.line;
+        if (c.found) {
+            EXPECT_EQ(text, c.text) << c.line;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kx
