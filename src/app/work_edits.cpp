@@ -11,6 +11,7 @@
 #include "app/main_window.h"
 #include "app/model_state.h"
 #include "app/output_files.h"
+#include "app/run_hooks.h"
 #include "app/status_panel.h"
 #include "app/view_overlays.h"
 #include "app/work_load.h"
@@ -519,6 +520,10 @@ void ApplyRepairTool(WindowId window, int kind, float amount, float width, int x
     const int pen = g_repairToolPens[kind - 1];
     const RepairResult result = ApplyRepairToolAtCell(kind, amount, width, pen, col, row);
     if (result.stepsApplied == 0) return;
+    // The user sees the spot change under the pointer at once, and the tool image the redraw
+    // painted over comes back whole.
+    RedrawDirtyRegion(0);
+    RefreshToolImage(window);
     if (kind == REPAIR_GRINDER) {
         if (result.grinderWorked) Sound("grinder2.wav");
     } else {

@@ -6,14 +6,16 @@
 #include "app/alarms.h"
 #include "app/app_services.h"
 #include "app/definition_refresh.h"
-#include "app/run_hooks.h"
 #include "app/keyboard.h"
+#include "app/main_window.h"
 #include "app/mouse.h"
-#include "app/view_overlays.h"
+#include "app/point_path.h"
 #include "app/print_drop.h"
+#include "app/run_hooks.h"
 #include "app/run_outputs.h"
 #include "app/startup.h"
 #include "app/status_panel.h"
+#include "app/view_overlays.h"
 #include "app/work_edits.h"
 #include "cutting/cut_position.h"
 #include "cutting/cut_results.h"
@@ -26,6 +28,7 @@
 #include "display/cursors.h"
 #include "display/display_services.h"
 #include "display/shaded_render.h"
+#include "model/repair_tools.h"
 #include "model/services.h"
 #include "model/work_grid.h"
 #include "nc/nc_reset.h"
@@ -68,17 +71,16 @@ const std::vector<AwaitingFeature> kAwaitingSeams = {
     {"dialogs on templates (the script answers them meanwhile)",
      {"g_appServices.createCommandMenu", "g_mouseSeams.openOriginPopup"}},
     {"external editors and viewers",
-     {"g_appServices.closeEditor", "g_serviceHooks.editorFollowLine",
-      "g_serviceHooks.editorJumpToLine", "g_runHooks.editorJumpToLine", "g_runHooks.editorFollowLine",
-      "g_runHooks.openWithProgram", "OpenNcInEditor"}},
+     {"g_appServices.closeEditor", "g_serviceHooks.editorFollowLine", "g_serviceHooks.editorJumpToLine",
+      "g_runHooks.editorJumpToLine", "g_runHooks.editorFollowLine", "g_runHooks.openWithProgram",
+      "OpenNcInEditor"}},
     {"reference model differences", {"g_mouseSeams.loadBasicModel", "g_mouseSeams.measureBasicModelAtCell"}},
-    {"the optimisation dialog (the optimise run starts as if it was confirmed)", {"g_runHooks.optimiseDialog"}},
+    {"the optimisation dialog (the optimise run starts as if it was confirmed)",
+     {"g_runHooks.optimiseDialog"}},
     {"synchronised instances and the map-file handshake",
      {"g_runHooks.waitAtSyncPoint", "g_runHooks.clearSyncBlock", "g_runHooks.publishMapFileBlock",
       "g_runHooks.endSync", "g_runHooks.endMapFile", "g_runHooks.mapFileCleared",
       "g_runHooks.syncControlByte"}},
-    {"repair tools driven by the mouse", {"g_mouseSeams.applyRepairTool", "g_mouseSeams.endRepairStroke"}},
-    {"point path picked by the mouse", {"g_mouseSeams.addPickedPathPoint"}},
 };
 
 // ---- the services installed here that have no installer of their own ----------------------
@@ -117,6 +119,21 @@ void ShellOpenService(const std::string& target) {
 // A new tool file invalidates the contact record's tool.
 void ResetContactTool() {
     g_contact.toolNo = -1;
+}
+
+// The repair tools and the brush and spatula work where the pointer is now (the main window keeps
+// it in g_lastMouse on every mouse message).
+void RepairToolAtPointer(int kind, float amount, float width) {
+    ApplyRepairTool(g_mainWindow, kind, amount, width, g_lastMouse.x, g_lastMouse.y);
+}
+// The release ends the stroke: the last edit point lifts its pen and the grinder forgets its level.
+void EndRepairStroke() {
+    if (g_pathPointCount > 0 && g_pathPointCount <= kPathPointCapacity && g_pathPenFlags != nullptr)
+        g_pathPenFlags[g_pathPointCount - 1] = 0;
+    g_grinderLevel = kGrinderLevelUnset;
+}
+void PathPointAtPointer(float width) {
+    AddPickedPathPoint(g_mainWindow, width, g_lastMouse.x, g_lastMouse.y);
 }
 
 // ---- the table of every seam -------------------------------------------------------------------
@@ -292,6 +309,10 @@ void InstallServices() {
     g_appServices.runDialog = RunScriptedDialog;
     // The workpiece edits, into the view's paint.
     display::g_paintHooks.drawBasicDifference = DrawBasicDifferenceOnPaint;
+    // The workpiece's repair tools and the point path, into the mouse handling.
+    g_mouseSeams.applyRepairTool = RepairToolAtPointer;
+    g_mouseSeams.endRepairStroke = EndRepairStroke;
+    g_mouseSeams.addPickedPathPoint = PathPointAtPointer;
     InstallToolDisplay();
 }
 

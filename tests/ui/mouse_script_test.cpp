@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -12,11 +13,11 @@
 #include "app/keyboard.h"
 #include "app/main_window.h"
 #include "app/mouse.h"
-#include "display/path_overlays.h"
-#include "display/shaded_render.h"
 #include "app/startup.h"
 #include "app/status_panel.h"
 #include "app/view_overlays.h"
+#include "display/path_overlays.h"
+#include "display/shaded_render.h"
 #include "display/view_surfaces.h"
 #include "display/view_transform.h"
 #include "model/services.h"
@@ -42,7 +43,8 @@ void (*g_realAxisTriad)() = nullptr;
 bool g_originClickAdded = false;
 
 void RecordRepair(int kind, float height, float width) {
-    g_seamCalls.push_back("repair " + std::to_string(kind) + " " + std::to_string(height) + " " + std::to_string(width));
+    g_seamCalls.push_back("repair " + std::to_string(kind) + " " + std::to_string(height) + " " +
+                          std::to_string(width));
 }
 void RecordEndStroke() {
     g_seamCalls.push_back("end stroke");
@@ -79,6 +81,8 @@ struct Left {
     int pointCount = 0;
     std::string radiusX, count;
     double light[3] = {0, 0, 0};
+    float maxZ = 0;
+    int cellsAt[2] = {0, 0};  // cells at the welded height, cells below the top
 };
 
 class MouseScriptTest : public ::testing::Test {
@@ -115,6 +119,12 @@ class MouseScriptTest : public ::testing::Test {
             for (int k = 0; k < 3; ++k) left_.light[k] = g_lightVector[k];
             left_.radiusX = PanelCellShown(53).text;
             left_.count = PanelCellShown(45).text;
+            left_.maxZ = -1e30f;
+            for (int c = 0; c < g_gridCells; ++c) {
+                left_.maxZ = std::max(left_.maxZ, g_workZ[c]);
+                left_.cellsAt[0] += g_workZ[c] == 0.75f;
+                left_.cellsAt[1] += g_workZ[c] < 0.0f;
+            }
             // The window against a fresh render with the overlays at their last place.
             const Surface shown = *GetWindowImage(w);
             display::RenderFullPicture();
@@ -172,7 +182,8 @@ TEST_F(MouseScriptTest, TurningDragsStepByTwoAndAHalfDegreesAndStopAtTheLimits) 
     // (100 ms after the last step) leaves the view where it is.
     const Case cases[] = {
         {"mouse ldown 600 300\nmouse move 640 300\nwait 100\nmouse lup 640 300", 327.5f, 45.0f},
-        {"mouse ldown 600 300\nmouse move 600 100\nmouse move 600 50\nwait 100\nmouse lup 600 50", 315.0f, 90.0f},
+        {"mouse ldown 600 300\nmouse move 600 100\nmouse move 600 50\nwait 100\nmouse lup 600 50", 315.0f,
+         90.0f},
         {"mouse ldown 600 300\nmouse move 600 600\nwait 100\nmouse lup 600 600", 315.0f, 0.0f},
     };
     for (const Case& c : cases) {
@@ -199,7 +210,8 @@ TEST_F(MouseScriptTest, WheelNotchesZoomByOnePointOneEach) {
         const char* script;
         double ratio;
     };
-    const Case cases[] = {{"wheel 240\nwait 600", 1.21}, {"wheel 60\nwait 600", 1.1}, {"wheel -360\nwait 600", 1 / 1.331}};
+    const Case cases[] = {
+        {"wheel 240\nwait 600", 1.21}, {"wheel 60\nwait 600", 1.1}, {"wheel -360\nwait 600", 1 / 1.331}};
     for (const Case& c : cases) {
         SetUp();
         Run(c.script);
@@ -279,8 +291,20 @@ TEST_F(MouseScriptTest, RepairToolsAndBrushStrokesGoToTheirFeatures) {
         "mouse lup 620 300\npopup 255\nmouse rdown 600 300\nmouse rup 600 300\nmouse ldown 600 300\n"
         "mouse lup 600 300",
         "WELDING(HEIGHT)=0.75\nWELDING(WIDTH)=4\nBRUSH(WIDTH)=2.5\n", InstallRecordingSeams);
-    EXPECT_EQ(g_seamCalls, (std::vector<std::string>{"repair 1 0.750000 4.000000", "repair 1 0.750000 4.000000",
-                                                     "end stroke", "path point 2.500000", "end stroke"}));
+    EXPECT_EQ(g_seamCalls,
+              (std::vector<std::string>{"repair 1 0.750000 4.000000", "repair 1 0.750000 4.000000",
+                                        "end stroke", "path point 2.500000", "end stroke"}));
+}
+
+// The real repair tools behind the mouse: one welding press over the middle of the block raises a
+// round spot of WELDING(WIDTH) 4 by WELDING(HEIGHT) 0.75 - at pitch 0.25 the cells within 8 cells
+// of the one under the pointer, 197 of them.
+TEST_F(MouseScriptTest, TheWeldingToolRaisesARoundSpotWhereTheUserPresses) {
+    Run("popup 251\nmouse rdown 600 300\nmouse rup 600 300\nmouse ldown 582 391\nmouse lup 582 391",
+        "WELDING(HEIGHT)=0.75\nWELDING(WIDTH)=4\n");
+    EXPECT_FLOAT_EQ(left_.maxZ, 0.75f);
+    EXPECT_EQ(left_.cellsAt[0], 197);
+    EXPECT_EQ(left_.cellsAt[1], 0);
 }
 
 TEST_F(MouseScriptTest, ARightPressOnTheWorkOriginOpensTheOriginPopup) {
@@ -308,7 +332,8 @@ TEST_F(MouseScriptTest, AMeasuringDragOnTheFlatTopReadsPlane) {
 
 TEST_F(MouseScriptTest, WithRightPressMovingLastsAsLongAsTheButtonIsHeld) {
     // RBUTTONDOWN: held, the drag moves the view; released, it turns again (5 steps).
-    Run("mouse ldown 600 300\nmouse rdown 600 300\nmouse move 640 300\nmouse rup 640 300\nmouse move 680 300\n"
+    Run("mouse ldown 600 300\nmouse rdown 600 300\nmouse move 640 300\nmouse rup 640 300\nmouse move 680 "
+        "300\n"
         "wait 100\nmouse lup 680 300",
         "[Mouse]\nMOVE SWITCH=RBUTTONDOWN\n");
     EXPECT_EQ(left_.azimuth, 327.5f);
@@ -318,7 +343,8 @@ TEST_F(MouseScriptTest, WithRightPressMovingLastsAsLongAsTheButtonIsHeld) {
 TEST_F(MouseScriptTest, TheLightTurnsAcrossTheLineOfSight) {
     // 261 light; from the start-up light (0, 0, 1) seen from azimuth 315 the tilt axis lies at
     // azimuth 45; up by 100: 36 * 100 / 391 + 0.5 = 9.7, nine steps, 22.5 degrees.
-    Run("popup 261\nmouse rdown 600 300\nmouse rup 600 300\nmouse ldown 600 300\nmouse move 600 200\nwait 100\n"
+    Run("popup 261\nmouse rdown 600 300\nmouse rup 600 300\nmouse ldown 600 300\nmouse move 600 200\nwait "
+        "100\n"
         "mouse lup 600 200");
     const double t = 22.5 * M_PI / 180, half = std::sqrt(0.5);
     EXPECT_NEAR(left_.light[0], -std::sin(t) * half, 1e-6);
@@ -335,7 +361,8 @@ TEST(PickedLineTest, TheStripShowsTheLineWithoutItsLineEnd) {
         bool found;
         const char* text;
     };
-    const Case cases[] = {{1, true, "G0X1"}, {2, true, "G1Y2"}, {3, true, "M30"}, {4, false, ""}, {0, false, ""}};
+    const Case cases[] = {
+        {1, true, "G0X1"}, {2, true, "G1Y2"}, {3, true, "M30"}, {4, false, ""}, {0, false, ""}};
     for (const Case& c : cases) {
         std::string text;
         EXPECT_EQ(ReadProgramLine(path, c.line, text), c.found) << c.line;

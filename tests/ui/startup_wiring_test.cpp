@@ -59,7 +59,7 @@ TEST(StartupWiring, EveryBuiltServiceIsInstalledAndEveryOtherWaitsForANamedFeatu
     // run's), the view's cursors, the keyboard, the dropped files, opening with the desktop's
     // program, the mouse, the tool image with the axis icon and the paths (ten seams), the tool
     // display window.
-    EXPECT_EQ(installed, 62);
+    EXPECT_EQ(installed, 65);
 }
 
 // What the window showed when the user closed it, with the state the picture was made from.
