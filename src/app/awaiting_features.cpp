@@ -10,7 +10,6 @@ void SetModeCursor(WindowId) {}
 void WriteVerifyReportCommand(WindowId, LParam) {}
 void OpenNcInEditor(WindowId) {}
 
-void PrintViewCommand(WindowId) {}
 void RunModifierPlugin(WindowId, int, LParam) {}
 
 void StartFastRun(WindowId, unsigned, LParam) {}
@@ -20,13 +19,6 @@ void RefreshToolImage(WindowId) {}
 void DrawMarkerLinesCommand(WindowId, bool) {}
 void DrawToolOutlineAtControlPoint(WindowId) {}
 void DrawAxisTriad(WindowId) {}
-
-void DrawInfoPanel(WindowId) {}
-void DrawStopModeButtons(WindowId) {}
-void RedrawButtonCell(WindowId, int) {}
-void RedrawPitchCell(WindowId) {}
-void DrawControlPointCells(WindowId, int) {}
-void DrawEditPointCells(WindowId) {}
 
 void PointPathOutput(WindowId) {}
 

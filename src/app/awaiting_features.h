@@ -22,8 +22,7 @@ void SetModeCursor(WindowId window);  // the cursor of the current mouse mode
 void WriteVerifyReportCommand(WindowId window, LParam lParam);  // 32773
 void OpenNcInEditor(WindowId window);                           // 32813
 
-// ---- printing and the modifier plug-ins ----
-void PrintViewCommand(WindowId window);
+// ---- the modifier plug-ins ----
 void RunModifierPlugin(WindowId window, int slot, LParam lParam);
 
 // ---- fast and simulator plug-in runs ----
@@ -35,14 +34,6 @@ void RefreshToolImage(WindowId window);  // the commands' "tool image refresh" s
 void DrawMarkerLinesCommand(WindowId window, bool show);
 void DrawToolOutlineAtControlPoint(WindowId window);
 void DrawAxisTriad(WindowId window);
-
-// ---- status panel ----
-void DrawInfoPanel(WindowId window);
-void DrawStopModeButtons(WindowId window);
-void RedrawButtonCell(WindowId window, int cell);  // a button cell, raised
-void RedrawPitchCell(WindowId window);
-void DrawControlPointCells(WindowId window, int step);
-void DrawEditPointCells(WindowId window);  // the picked-point cells
 
 // ---- point path output ----
 void PointPathOutput(WindowId window);  // 32793

@@ -4,6 +4,8 @@
 
 #include "app/app_services.h"
 #include "app/awaiting_features.h"
+#include "app/print_drop.h"
+#include "app/status_panel.h"
 #include "app/main_window.h"
 #include "app/menus.h"
 #include "app/model_state.h"
@@ -438,7 +440,7 @@ const CommandRoute kRoutes[] = {
     {IDM_BASIC_MODEL, IDM_BASIC_MODEL, MarkingCommand},
     {IDM_DIFFERENCE_PAINT, IDM_DIFFERENCE_PAINT, MarkingCommand},
     {IDM_SAVE_IMAGE, IDM_SAVE_IMAGE, MarkingCommand},
-    {IDM_PRINT, IDM_PRINT, Plain<PrintViewCommand>},
+    {IDM_PRINT, IDM_PRINT, Plain<PrintView>},
     {IDM_RUN_REAL, IDM_RUN_COMMAND_PATH, HandleRunCommand},
     {IDM_RUN_OPTIMISE, IDM_RUN_OPTIMISE, HandleRunCommand},
     {IDM_FAST_SKIP, IDM_FAST_RESULT, FastRun},

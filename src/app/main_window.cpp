@@ -7,6 +7,7 @@
 #include "app/output_files.h"
 #include "app/awaiting_features.h"
 #include "app/run_stops.h"
+#include "app/status_panel.h"
 #include "app/progress.h"
 #include "app/title.h"
 #include "display/colours.h"
@@ -278,6 +279,8 @@ void SetDragCursor() {
 
 void BeginWindowDraw(WindowId window) {
     if (g_windowDrawDepth++ == 0) g_windowDc = GetWindowImage(window);
+    g_clientRect = GetClientRect(window);
+    g_panelRects[1].right = g_clientRect.right;
 }
 
 void EndWindowDraw(WindowId) {
@@ -348,8 +351,13 @@ LResult MainWndProc(WindowId window, unsigned message, WParam wParam, LParam lPa
         case WM_KEYDOWN:
             services::HandleKey(window, message, wParam, lParam);
             return 0;
-        case WM_MOUSEWHEEL:
         case WM_LBUTTONDOWN:
+            // A press on a cell of the status panel is the cell's action.
+            g_lastMouse = {LoSigned(lParam), HiSigned(lParam)};
+            if (!g_noDisplay && HandlePanelClick(window, PanelCellAt(g_lastMouse.x, g_lastMouse.y))) return 0;
+            services::HandleMouse(window, message, wParam, lParam);
+            return 0;
+        case WM_MOUSEWHEEL:
         case WM_MOUSEMOVE:
         case WM_LBUTTONUP:
         case WM_RBUTTONDOWN:

@@ -12,6 +12,7 @@
 #include "app/awaiting_features.h"
 #include "app/run_state.h"
 #include "app/startup.h"
+#include "app/status_panel.h"
 #include "app/title.h"
 #include "app/work_backup.h"
 #include "app/work_load.h"
@@ -233,6 +234,7 @@ int SelectNcProgramCommand(WindowId window, unsigned id) {
     if (!g_noDisplay) {
         g_ncCellState = 1;
         UpdateMainTitle(window);
+        DrawNcDataCell(window);
     }
     if (g_inFileSubMode != 0) {
         g_inFileSubs.fileTime = 0;

@@ -11,6 +11,7 @@
 #include "app/main_window.h"
 #include "app/model_state.h"
 #include "app/output_files.h"
+#include "app/status_panel.h"
 #include "app/work_load.h"
 #include "definitions/current_tool.h"
 #include "definitions/define_settings.h"

@@ -232,7 +232,7 @@ void ReadExecEditor(const ProfileFile& ini) {
     g_defEditorProgram = Text(ini, s, "EXEC_DEF_EDITOR", g_editorProgram, kEditorTextSize);
     g_cutDataViewer = Text(ini, s, "EXEC_MON_EDITOR", g_editorProgram, kEditorTextSize);
 
-    g_settings.selfExecOption = Text(ini, "ExecSelf", "EXEC_OPTION", "/X2 VERDO!.NC");
+    g_settings.selfExecOption = Text(ini, "ExecSelf", "EXEC_OPTION", "-X2 VERDO!.NC");
 }
 
 void ReadMouseSaveSync(const ProfileFile& ini) {

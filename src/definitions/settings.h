@@ -65,7 +65,7 @@ struct Settings {
     int verifyAppend = 0;           // CREATE MODE(VERIFY)
     int verifyNaming = 1;           // NAMING MODE(VERIFY): 1 FIXED, 2 AUTO
     // [ExecSelf]
-    std::string selfExecOption = "/X2 VERDO!.NC";
+    std::string selfExecOption = "-X2 VERDO!.NC";
     // [Save]
     int showState = 1;  // SHOW
     // [Sync]

@@ -28,6 +28,15 @@ struct TextBackend {
 // The headless text: a fixed 5 x 7 bitmap font in 6 x 9 cells.
 const TextBackend& BitmapFontText();
 
+// Looks of a status pane: raised (a button or a label), sunken (a value, or a pressed button) or
+// without a border.
+enum class PaneLook { raised, sunken, borderless };
+// The colours of status panes.
+constexpr Colour kPaneFace = MakeColour(240, 240, 240);
+constexpr Colour kPaneLight = MakeColour(255, 255, 255);
+constexpr Colour kPaneShadow = MakeColour(160, 160, 160);
+constexpr Colour kPaneText = MakeColour(0, 0, 0);
+
 class Canvas {
   public:
     Canvas() = default;
@@ -58,6 +67,12 @@ class Canvas {
     // Lines through the points with the pen; the last point is left out.
     void Polyline(std::span<const Point> pts);
 
+    // A status pane: the face filled, the border of its look, and the text in up to three parts
+    // split at tabs: left-aligned, centred after one tab, right-aligned after a second one, each
+    // vertically centred.
+    void StatusPane(const PixelRect& r, std::string_view text, PaneLook look, Colour textColour = kPaneText);
+
+    // Without a text back end of its own the canvas uses the window host's.
     void SetTextBackend(const TextBackend* text) { text_ = text; }
     void DrawText(int x, int y, std::string_view text, Colour c);
     void MeasureText(std::string_view text, int* width, int* height) const;
@@ -66,7 +81,7 @@ class Canvas {
     void BlitFrom(const Surface& src, int dx, int dy, int sx, int sy, int w, int h);
 
   private:
-    const TextBackend& text() const { return text_ != nullptr ? *text_ : BitmapFontText(); }
+    const TextBackend& text() const;
 
     Surface* surface_ = nullptr;
     PixelRect clip_;

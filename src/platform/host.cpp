@@ -58,6 +58,9 @@ struct HostState {
     WindowId foreground = NO_WINDOW;
     WindowId active = NO_WINDOW;
     int cursor = IDC_ARROW;
+    std::uint64_t dispatched = 0;
+    std::map<WParam, std::vector<std::string>> drops;
+    WParam nextDrop = 1;
 };
 
 HostState g_host;
@@ -410,6 +413,25 @@ void DrawMenuBar(WindowId window) {
     if (IsWindow(window)) Backend().MenuBarChanged(window);
 }
 
+unsigned GetWindowStyle(WindowId window) {
+    const WindowData* w = Find(window);
+    return w == nullptr ? 0u : w->style | (w->visible ? WS_VISIBLE : 0u);
+}
+
+unsigned GetWindowExStyle(WindowId window) {
+    const WindowData* w = Find(window);
+    return w == nullptr ? 0u : w->exStyle;
+}
+
+std::vector<WindowId> AllWindows() {
+    std::vector<WindowId> out;
+    for (const auto& [id, w] : g_host.windows) {
+        (void)w;
+        out.push_back(id);
+    }
+    return out;
+}
+
 const WindowClass* GetWindowClass(WindowId window) {
     const WindowData* w = Find(window);
     if (w == nullptr) return nullptr;
@@ -461,6 +483,7 @@ WindowId GetActiveWindow() {
 LResult SendMessage(WindowId window, unsigned message, WParam wParam, LParam lParam) {
     const WindowData* w = Find(window);
     if (w == nullptr) return 0;
+    ++g_host.dispatched;
     WindowProc proc = w->proc;
     if (proc == nullptr) return DefWindowProc(window, message, wParam, lParam);
     return proc(window, message, wParam, lParam);
@@ -541,10 +564,7 @@ bool PeekMessage(Message& msg, unsigned removeFlag) {
 bool GetMessage(Message& msg) {
     for (;;) {
         if (PeekMessage(msg, PM_REMOVE)) return msg.message != WM_QUIT;
-        std::int64_t deadline = -1;
-        for (const TimerData& t : g_host.timers)
-            if (deadline < 0 || t.due < deadline) deadline = t.due;
-        if (!Backend().WaitForEvents(deadline)) {
+        if (!Backend().WaitForEvents(NextTimerDue())) {
             g_host.idleForever = true;
             msg = {NO_WINDOW, WM_QUIT, 0, 0, NowMs()};
             return false;
@@ -693,6 +713,31 @@ int PumpReadyMessages() {
     return count;
 }
 
+void RunModalLoop(const std::function<bool()>& done) {
+    Message msg;
+    while (!done()) {
+        if (PeekMessage(msg, PM_NOREMOVE)) {
+            if (msg.message == WM_QUIT) return;
+            PeekMessage(msg, PM_REMOVE);
+            TranslateMessage(msg);
+            DispatchMessage(msg);
+            continue;
+        }
+        if (!Backend().WaitForEvents(NextTimerDue())) return;
+    }
+}
+
+std::int64_t NextTimerDue() {
+    std::int64_t deadline = -1;
+    for (const TimerData& t : g_host.timers)
+        if (deadline < 0 || t.due < deadline) deadline = t.due;
+    return deadline;
+}
+
+std::uint64_t DispatchCount() {
+    return g_host.dispatched;
+}
+
 // ---- painting --------------------------------------------------------------------------------
 
 bool InvalidateRect(WindowId window, const Rect* rect, bool erase) {
@@ -788,6 +833,42 @@ bool IsKeyDown(int virtualKey) {
     return GetAsyncKeyState(virtualKey) != 0;
 }
 
+unsigned MapVirtualKeyToChar(int virtualKey) {
+    return Backend().KeyCharacter(virtualKey);
+}
+
+unsigned UsKeyCharacter(int vk) {
+    if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return static_cast<unsigned>(vk);
+    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) return static_cast<unsigned>('0' + vk - VK_NUMPAD0);
+    switch (vk) {
+        case VK_SPACE:
+            return ' ';
+        case VK_MULTIPLY:
+            return '*';
+        case VK_ADD:
+            return '+';
+        case VK_SUBTRACT:
+            return '-';
+        case VK_DECIMAL:
+            return '.';
+        case VK_DIVIDE:
+        case VK_OEM_2:
+            return '/';
+        case VK_OEM_PLUS:
+            return '=';
+        case VK_OEM_MINUS:
+            return '-';
+        case VK_OEM_COMMA:
+            return ',';
+        case VK_OEM_PERIOD:
+            return '.';
+        case VK_OEM_3:
+            return '`';
+        default:
+            return 0;
+    }
+}
+
 int SetCursor(int slot) {
     const int previous = g_host.cursor;
     g_host.cursor = slot;
@@ -804,6 +885,43 @@ void SetClassCursor(WindowId window, int slot) {
     if (w == nullptr) return;
     auto it = g_host.classes.find(w->className);
     if (it != g_host.classes.end()) it->second.cursor = slot;
+}
+
+// ---- clipboard and dropped files -------------------------------------------------------------
+
+bool SetClipboardImage(const Surface& picture) {
+    return Backend().SetClipboardImage(picture);
+}
+
+WParam CreateDrop(std::vector<std::string> files) {
+    const WParam drop = g_host.nextDrop++;
+    g_host.drops[drop] = std::move(files);
+    return drop;
+}
+
+int DragQueryFileCount(WParam drop) {
+    auto it = g_host.drops.find(drop);
+    return it == g_host.drops.end() ? 0 : static_cast<int>(it->second.size());
+}
+
+std::string DragQueryFile(WParam drop, int index) {
+    auto it = g_host.drops.find(drop);
+    if (it == g_host.drops.end() || index < 0 || index >= static_cast<int>(it->second.size())) return {};
+    return it->second[static_cast<std::size_t>(index)];
+}
+
+void DragFinish(WParam drop) {
+    g_host.drops.erase(drop);
+}
+
+bool PostDroppedFiles(WindowId window, std::vector<std::string> files) {
+    if (files.empty() || (GetWindowExStyle(window) & WS_EX_ACCEPTFILES) == 0) return false;
+    const WParam drop = CreateDrop(std::move(files));
+    if (!PostMessage(window, WM_DROPFILES, drop, 0)) {
+        DragFinish(drop);
+        return false;
+    }
+    return true;
 }
 
 // ---- message boxes ---------------------------------------------------------------------------

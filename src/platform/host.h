@@ -11,8 +11,10 @@
 // All calls belong to the GUI thread, except PostMessage, which any thread may use.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/menu.h"
 #include "platform/messages.h"
@@ -118,6 +120,10 @@ bool SetMenu(WindowId window, MenuId menu);
 // Tells the back end that the menu bar changed.
 void DrawMenuBar(WindowId window);
 const WindowClass* GetWindowClass(WindowId window);
+unsigned GetWindowStyle(WindowId window);
+unsigned GetWindowExStyle(WindowId window);
+// Every window that exists, in the order they were made.
+std::vector<WindowId> AllWindows();
 // The window's image: the picture of its client area that a back end shows. The host keeps it the
 // size of the client area (a minimised window keeps the picture it had) and it lives, at the same
 // address, as long as the window. Null for a window that does not exist.
@@ -176,6 +182,15 @@ bool TranslateAccelerator(WindowId window, const Accelerator* table, int count, 
 // Dispatches every message that is ready now, without waiting (timers only when due); answers the
 // number dispatched. Stops at a quit message, which stays to be taken by GetMessage.
 int PumpReadyMessages();
+// A modal loop inside the host loop (a message box or dialog on screen): dispatches messages,
+// paints and timers of every window until done answers true; a quit message ends it early and
+// stays queued for the outer loop.
+void RunModalLoop(const std::function<bool()>& done);
+// When the next timer is due on the NowMs clock; -1 when no timer runs.
+std::int64_t NextTimerDue();
+// How many messages were handed to window procedures so far: a back end compares it to know
+// whether a window may have drawn since it last showed them.
+std::uint64_t DispatchCount();
 
 // ---- painting --------------------------------------------------------------------------------
 
@@ -210,12 +225,32 @@ unsigned TimerInterval(WindowId window, std::uintptr_t id);
 // The key's state at this moment (as the keyboard reports it), high bit set while it is down.
 short GetAsyncKeyState(int virtualKey);
 bool IsKeyDown(int virtualKey);
+// The character the keyboard layout gives for a key without shift (letters in capitals), 0 for
+// none: the program's key commands match letters, digits and signs by it.
+unsigned MapVirtualKeyToChar(int virtualKey);
+// The same for a US layout (the headless keyboard).
+unsigned UsKeyCharacter(int virtualKey);
 // Shows a cursor by slot (standard IDC_ slots or the program's cursor numbers); answers the
 // previous one.
 int SetCursor(int slot);
 int GetCursor();
 // The cursor a window shows while the mouse is over it.
 void SetClassCursor(WindowId window, int slot);
+
+// ---- clipboard and dropped files -------------------------------------------------------------
+
+// Places a copy of the picture on the clipboard.
+bool SetClipboardImage(const Surface& picture);
+// A drop: the files a user let fall on a window, handed to it as WM_DROPFILES with the drop in
+// wParam. The window reads the names and releases the drop.
+WParam CreateDrop(std::vector<std::string> files);
+int DragQueryFileCount(WParam drop);
+// The name of a dropped file; empty past the last one.
+std::string DragQueryFile(WParam drop, int index);
+void DragFinish(WParam drop);
+// Drops files on a window as a user would: a queued WM_DROPFILES, only to a window that accepts
+// files (WS_EX_ACCEPTFILES). Answers whether it was queued.
+bool PostDroppedFiles(WindowId window, std::vector<std::string> files);
 
 // ---- message boxes ---------------------------------------------------------------------------
 

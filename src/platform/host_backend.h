@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/canvas.h"
 #include "platform/host.h"
+#include "platform/print.h"
 
 namespace kx::platform {
 
@@ -46,8 +48,29 @@ class HostBackend {
     // Answers a message box with the button pressed.
     virtual int MessageBox(WindowId owner, std::string_view text, std::string_view caption,
                            unsigned flags) = 0;
-    // The key's state at this moment.
+    // The key's state at this moment. An interactive back end may use the question, which a
+    // long job asks often, to let its toolkit redraw the windows now and then.
     virtual bool KeyDown(int virtualKey) = 0;
+    // The character the keyboard layout gives for a key without shift (letters in capitals);
+    // 0 for a key without one.
+    virtual unsigned KeyCharacter(int virtualKey) { return UsKeyCharacter(virtualKey); }
+
+    // How text is drawn into surfaces (the headless one: a fixed bitmap font).
+    virtual const TextBackend& Text() { return BitmapFontText(); }
+    // Places a picture on the clipboard (the clipboard keeps its own copy).
+    virtual bool SetClipboardImage(const Surface& picture) = 0;
+
+    // Dialogs (dialog.h): a dialog was made (its template and values are in the host), a value
+    // changed by the program, and a modal dialog to run until it ends (or to end it, headless).
+    virtual void DialogCreated(WindowId) {}
+    virtual void DialogControlChanged(WindowId, int) {}
+    virtual void RunModalDialog(WindowId dialog) = 0;
+
+    // Printing: the default printer's set-up (false: there is none), the print dialog (false:
+    // cancelled) and the pages of one document.
+    virtual bool PrintDefaults(PrintSetup& setup) = 0;
+    virtual bool PrintDialog(WindowId owner, PrintSetup& setup) = 0;
+    virtual int PrintPicture(const PrintSetup& setup, const PrintJob& job) = 0;
 };
 
 }  // namespace kx::platform

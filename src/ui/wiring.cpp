@@ -7,8 +7,11 @@
 #include "app/app_services.h"
 #include "app/definition_refresh.h"
 #include "app/run_hooks.h"
+#include "app/keyboard.h"
+#include "app/print_drop.h"
 #include "app/startup.h"
 #include "app/work_edits.h"
+#include "app/status_panel.h"
 #include "cutting/cut_position.h"
 #include "cutting/cut_results.h"
 #include "cutting/height_probes.h"
@@ -24,6 +27,7 @@
 #include "model/work_grid.h"
 #include "nc/nc_reset.h"
 #include "nc/rapid_path.h"
+#include "platform/process.h"
 #include "ui/batch.h"
 #include "ui/command_line.h"
 #include "ui/file_dialogs.h"
@@ -59,7 +63,7 @@ const std::vector<AwaitingFeature> kAwaitingSeams = {
       "PlaySoundFromMemory", "StopSound"}},
     {"dialogs on templates (the script answers them meanwhile)", {"g_appServices.createCommandMenu"}},
     {"external editors and viewers",
-     {"g_appServices.closeEditor", "g_appServices.shellOpen", "g_serviceHooks.editorFollowLine",
+     {"g_appServices.closeEditor", "g_serviceHooks.editorFollowLine",
       "g_serviceHooks.editorJumpToLine", "g_runHooks.editorJumpToLine", "g_runHooks.editorFollowLine",
       "g_runHooks.openWithProgram", "OpenNcInEditor"}},
     {"tool display window and tool image",
@@ -69,15 +73,10 @@ const std::vector<AwaitingFeature> kAwaitingSeams = {
     {"paths, markers and axis icon on the view",
      {"g_paintHooks.drawAxisTriad", "g_runHooks.drawAxisTriad", "g_runHooks.drawMovePath",
       "DrawMarkerLinesCommand", "DrawAxisTriad"}},
-    {"keyboard, mouse, printing and dropped files of the main window",
-     {"g_appServices.handleDropFiles", "g_appServices.handleKey", "g_appServices.handleMouse",
-      "display.g_showCursorHook", "HandleJogTimer", "HandleTurnTimer", "HandleWheelSettleTimer",
-      "SetModeCursor", "PrintViewCommand"}},
-    {"status panel",
-     {"g_paintHooks.drawInfoPanel", "g_runHooks.drawInfoPanel", "g_runHooks.drawNcDataCell",
-      "g_runHooks.drawControlPointCells", "g_runHooks.drawStopModeButtons", "g_runHooks.drawGoEscCells",
-      "DrawInfoPanel", "DrawStopModeButtons", "RedrawButtonCell", "RedrawPitchCell", "DrawControlPointCells",
-      "DrawEditPointCells"}},
+    {"mouse handling of the main window",
+     {"g_appServices.handleMouse",
+      "HandleJogTimer", "HandleTurnTimer", "HandleWheelSettleTimer",
+      "SetModeCursor"}},
     {"interference evaluation and logs",
      {"g_serviceHooks.resetInterferenceLogState", "g_runHooks.evaluateInterference",
       "g_runHooks.writeInterferenceEntry", "g_runHooks.openInterference2Log",
@@ -114,6 +113,22 @@ int OpenNcDialogService(platform::WindowId, std::string& folder, std::string& pa
 // A load that changed the pitch keeps the current tool's footprint in step with it.
 void ReselectToolForPitch() {
     SelectCurrentTool(g_currentToolNo, 0, g_pitch);
+}
+
+// The view's cursors are shown by the window host: the program's own by their number, the
+// system's arrow and hourglass by their slots.
+void ShowCursorResource(int resource) {
+    if (resource == display::kSystemHourglass)
+        platform::SetCursor(platform::IDC_WAIT);
+    else if (resource < 0)
+        platform::SetCursor(platform::IDC_ARROW);
+    else
+        platform::SetCursor(resource);
+}
+
+// Help pages and pictures open in the desktop's program for them.
+void ShellOpenService(const std::string& target) {
+    platform::OpenWithAssociatedProgram(target);
 }
 
 // A new tool file invalidates the contact record's tool.
@@ -257,6 +272,11 @@ void InstallServices() {
     display::InstallDisplayServices();
     // Main window and run control: progress, title, boxes, the log, alarms, the long-job pump.
     InstallRunControlServices();
+    InstallStatusPanel();
+    InstallKeyboard();
+    InstallPrintAndDrop(ResolveShortcut);
+    g_appServices.shellOpen = ShellOpenService;
+    display::g_showCursorHook = ShowCursorResource;
     // The NC interpreter's records that the controller file reader resets.
     InstallNcHooks();
     // Definitions and cutting engine, into the seams of the work grid and the tool file reader.

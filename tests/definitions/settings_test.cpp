@@ -144,7 +144,7 @@ TEST_F(SettingsTest, WithoutAFileEveryValueHasItsDefault) {
     EXPECT_EQ(g_editorOption, "%1");
     EXPECT_EQ(g_ctlEditorProgram, "notepad");
     EXPECT_EQ(g_editorMacroName, "KIRVEXJUMP.MAC");
-    EXPECT_EQ(g_settings.selfExecOption, "/X2 VERDO!.NC");
+    EXPECT_EQ(g_settings.selfExecOption, "-X2 VERDO!.NC");
     for (int i = 0; i < 3; ++i) EXPECT_EQ(g_workBoxMin[i], 0.0);
     EXPECT_EQ(g_workBoxMax[0], 100.0);
     EXPECT_EQ(g_workBoxMax[1], 100.0);

@@ -18,7 +18,8 @@ namespace kx::test {
 
 // Starts KX_PROGRAM in dir with the arguments; script (when not empty) is its standard input,
 // otherwise /dev/null (no script: the program ends once its command line's work is done).
-// environment holds NAME=VALUE entries added to the program's environment. Answers the child's
+// environment holds NAME=VALUE entries added to the program's environment; the program runs on its
+// headless back end unless an entry names another (KIRVEX_BACKEND=qt). Answers the child's
 // process id, or -1.
 // The same in any folder (with its trailing "/"), standard input from the file input.
 inline pid_t StartKirvexIn(const std::string& folder, const std::vector<std::string>& arguments,
@@ -33,6 +34,9 @@ inline pid_t StartKirvexIn(const std::string& folder, const std::vector<std::str
     argv.push_back(nullptr);
     std::vector<std::string> envStrings;
     for (char** e = environ; *e != nullptr; ++e) envStrings.emplace_back(*e);
+    bool backendGiven = false;
+    for (const std::string& e : environment) backendGiven = backendGiven || e.starts_with("KIRVEX_BACKEND=");
+    if (!backendGiven) envStrings.emplace_back("KIRVEX_BACKEND=headless");
     envStrings.insert(envStrings.end(), environment.begin(), environment.end());
     std::vector<char*> envp;
     for (std::string& e : envStrings) envp.push_back(e.data());

@@ -1,6 +1,7 @@
 // The picture a user sees after an unattended run with the window: the window image that the
-// headless back end writes when the window closes is the machined part, and it equals, pixel for
-// pixel, what a fresh start of the program shows for the saved result.
+// headless back end writes when the window closes is the machined part, and its view equals, pixel
+// for pixel, what a fresh start of the program shows for the saved result (the status panel
+// beside it shows each run's own state).
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,16 @@ TEST(WindowImageE2eTest, ARunWithTheWindowShowsWhatAFreshRenderOfItsResultShows)
     ASSERT_TRUE(fresh.ok);
     ASSERT_EQ(after.width, fresh.width);
     ASSERT_EQ(after.height, fresh.height);
-    EXPECT_TRUE(after.rgb == fresh.rgb);
+    // The view: right of the panel's 140-pixel column and below the 15-pixel NC-data strip.
+    constexpr int kViewLeft = 140, kViewTop = 15;
+    int differing = 0;
+    for (int y = kViewTop; y < after.height; ++y)
+        for (int x = kViewLeft; x < after.width; ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * after.width + x) * 3;
+            differing += after.rgb[i] != fresh.rgb[i] || after.rgb[i + 1] != fresh.rgb[i + 1] ||
+                         after.rgb[i + 2] != fresh.rgb[i + 2];
+        }
+    EXPECT_EQ(differing, 0);
 
     // Not an empty view: the bottom-right corner is background, and a good share of the view
     // shows the part in other colours (several shades of it: the faces and the cuts).
@@ -59,8 +69,8 @@ TEST(WindowImageE2eTest, ARunWithTheWindowShowsWhatAFreshRenderOfItsResultShows)
     const std::uint32_t background = pixel(after.width - 1, after.height - 1);
     int part = 0;
     std::vector<std::uint32_t> shades;
-    for (int y = 0; y < after.height; ++y) {
-        for (int x = 0; x < after.width; ++x) {
+    for (int y = kViewTop; y < after.height; ++y) {
+        for (int x = kViewLeft; x < after.width; ++x) {
             const std::uint32_t p = pixel(x, y);
             if (p == background || p == 0) continue;
             ++part;
@@ -68,7 +78,7 @@ TEST(WindowImageE2eTest, ARunWithTheWindowShowsWhatAFreshRenderOfItsResultShows)
                 shades.push_back(p);
         }
     }
-    EXPECT_GT(part, after.width * after.height / 10);
+    EXPECT_GT(part, (after.width - kViewLeft) * (after.height - kViewTop) / 10);
     EXPECT_GT(shades.size(), 8u);
 }
 

@@ -6,8 +6,30 @@
 #include <thread>
 #include <vector>
 
+#include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QFontMetrics>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
 #include "platform/clock.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/qt/qt_backend.h"
+#include "qt_shared.h"
+#include "platform/surface.h"
 
 namespace kx::platform {
 namespace {
@@ -463,6 +485,309 @@ TEST(HostThreadedTest, PostFromAnotherThreadWakesTheLoop) {
     ResetHost();
     SetHostBackend(nullptr);
 }
+
+
+// ---- the same behaviour on both back ends ----------------------------------------------------
+// What a user's devices do is made the way each back end gets it: injected into the headless one,
+// synthesised as Qt events (on Qt's offscreen platform) for the other. The host must see the same
+// messages either way.
+
+class InputDriver {
+  public:
+    virtual ~InputDriver() = default;
+    virtual HostBackend& backend() = 0;
+    virtual void Key(WindowId w, int vk, bool down) = 0;
+    virtual void Click(WindowId w, int x, int y) = 0;  // client coordinates, left button down and up
+    virtual void UserCloses(WindowId w) = 0;
+    virtual void Drop(WindowId w, const std::vector<std::string>& files) = 0;
+    // Answers the next message box with the button of this id (as a user would click it).
+    virtual void AnswerNextBox(int id) = 0;
+    // Picks a menu item of the window's menu bar by its command.
+    virtual void PickMenu(WindowId w, unsigned command) = 0;
+    // The pixels a user sees of the window's client area.
+    virtual Surface Shown(WindowId w) = 0;
+    // Lets the back end take what is waiting.
+    virtual void Settle() {}
+};
+
+class HeadlessDriver : public InputDriver {
+  public:
+    HostBackend& backend() override { return backend_; }
+    void Key(WindowId w, int vk, bool down) override { backend_.InjectKey(w, vk, down); }
+    void Click(WindowId w, int x, int y) override {
+        backend_.InjectMouse(w, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+        backend_.InjectMouse(w, WM_LBUTTONUP, x, y, 0);
+    }
+    void UserCloses(WindowId w) override { PostMessage(w, WM_CLOSE, 0, 0); }
+    void Drop(WindowId w, const std::vector<std::string>& files) override { PostDroppedFiles(w, files); }
+    void AnswerNextBox(int id) override { backend_.QueueBoxAnswer(id); }
+    void PickMenu(WindowId w, unsigned command) override { PostMessage(w, WM_COMMAND, command, 0); }
+    Surface Shown(WindowId w) override { return *GetWindowImage(w); }
+
+  private:
+    HeadlessBackend backend_;
+};
+
+class QtDriver : public InputDriver {
+  public:
+    HostBackend& backend() override { return SharedQt(); }
+    QWidget* Widget(WindowId w) { return SharedQt().WidgetOf(w); }
+    int Top(WindowId w) { return SharedQt().FrameInsets(0, GetMenu(w) != NO_MENU).top; }
+    void Key(WindowId w, int vk, bool down) override {
+        const int key = vk >= 'A' && vk <= 'Z' ? Qt::Key_A + (vk - 'A') : vk == VK_F5 ? Qt::Key_F5 : Qt::Key_Escape;
+        const QString text = vk >= 'A' && vk <= 'Z' ? QString(QChar(vk - 'A' + 'a')) : QString();
+        QKeyEvent e(down ? QEvent::KeyPress : QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(Widget(w), &e);
+    }
+    void Click(WindowId w, int x, int y) override {
+        QWidget* widget = Widget(w);
+        const QPointF local(x, y + Top(w));
+        QMouseEvent press(QEvent::MouseButtonPress, local, widget->mapToGlobal(local), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, local, widget->mapToGlobal(local), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &release);
+    }
+    void UserCloses(WindowId w) override { Widget(w)->close(); }
+    void Drop(WindowId w, const std::vector<std::string>& files) override {
+        QMimeData mime;
+        QList<QUrl> urls;
+        for (const std::string& f : files) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(f)));
+        mime.setUrls(urls);
+        // A drop follows the drag that entered the window.
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(Widget(w), &enter);
+        QDropEvent e(QPointF(10, 10), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(Widget(w), &e);
+    }
+    void AnswerNextBox(int id) override {
+        QTimer::singleShot(0, [id] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) return;
+            const QMessageBox::StandardButton b = id == IDYES ? QMessageBox::Yes
+                                                  : id == IDNO ? QMessageBox::No
+                                                  : id == IDCANCEL ? QMessageBox::Cancel
+                                                                   : QMessageBox::Ok;
+            if (QAbstractButton* button = box->button(b)) button->click();
+        });
+    }
+    void PickMenu(WindowId w, unsigned command) override {
+        // The menu bar's popups hold the items; an item is found by its text.
+        const MenuItem* item = FindMenuItem(GetMenu(w), command, MF_BYCOMMAND);
+        ASSERT_NE(item, nullptr);
+        auto* bar = Widget(w)->findChild<QMenuBar*>();
+        ASSERT_NE(bar, nullptr);
+        for (QAction* top : bar->actions()) {
+            if (top->menu() == nullptr) continue;
+            for (QAction* a : top->menu()->actions())
+                if (a->text() == QString::fromUtf8(item->text.c_str())) {
+                    a->trigger();
+                    return;
+                }
+        }
+        ADD_FAILURE() << "no menu item " << command;
+    }
+    Surface Shown(WindowId w) override {
+        Settle();
+        const QImage grabbed = Widget(w)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const Rect client = GetClientRect(w);
+        Surface out(client.width(), client.height());
+        const int top = Top(w);
+        for (int y = 0; y < client.height() && y + top < grabbed.height(); ++y)
+            for (int x = 0; x < client.width() && x < grabbed.width(); ++x)
+                out.row(y)[x] = 0xFF000000u | grabbed.pixel(x, y + top);
+        return out;
+    }
+    void Settle() override {
+        SharedQt().ShowDrawing();
+        QCoreApplication::processEvents();
+    }
+};
+
+std::vector<Seen> g_both;
+LResult BothProc(WindowId window, unsigned message, WParam wParam, LParam lParam) {
+    g_both.push_back({message, wParam, lParam, NowMs()});
+    if (message == WM_PAINT) {
+        const PaintInfo info = BeginPaint(window);
+        // The picture: a red left half and a blue right half.
+        Surface& image = *GetWindowImage(window);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.SetPixel(x, y, x < image.width() / 2 ? MakeColour(200, 0, 0) : MakeColour(0, 0, 200));
+        EndPaint(window, info);
+        return 0;
+    }
+    if (message == WM_CLOSE) return 0;  // the program decides; here it stays
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+class HostBackEnds : public ::testing::TestWithParam<const char*> {
+  protected:
+    void SetUp() override {
+        if (std::string(GetParam()) == "qt")
+            driver = std::make_unique<QtDriver>();
+        else
+            driver = std::make_unique<HeadlessDriver>();
+        ResetHost();
+        UseVirtualClock(1000);
+        SetHostBackend(&driver->backend());
+        g_both.clear();
+        ASSERT_TRUE(RegisterWindowClass({"BOTH", BothProc}));
+    }
+    void TearDown() override {
+        ResetHost();
+        driver->Settle();
+        SetHostBackend(nullptr);
+        UseRealClock();
+    }
+    WindowId Make(unsigned exStyle = WS_EX_ACCEPTFILES, bool withMenu = false) {
+        CreateParams p;
+        p.className = "BOTH";
+        p.exStyle = exStyle;
+        p.x = 40;
+        p.y = 30;
+        p.width = 320;
+        p.height = 240;
+        if (withMenu) {
+            p.menu = CreateMenu();
+            const MenuId popup = CreatePopupMenu();
+            AppendMenu(popup, MF_STRING, 4711, "開く(&O)");
+            AppendMenu(p.menu, MF_POPUP, popup, "ファイル(&F)");
+        }
+        const WindowId w = CreateWindow(p);
+        ShowWindow(w, SW_SHOW);
+        UpdateWindow(w);
+        driver->Settle();
+        return w;
+    }
+    std::vector<Seen> Pump() {
+        driver->Settle();
+        g_both.clear();
+        PumpReadyMessages();
+        return g_both;
+    }
+    static std::vector<unsigned> Kinds(const std::vector<Seen>& seen, bool input = true) {
+        std::vector<unsigned> out;
+        for (const Seen& s : seen)
+            if (!input || (s.message != WM_MOUSEMOVE && s.message != WM_PAINT && s.message != WM_ACTIVATE &&
+                           s.message != WM_WINDOWPOSCHANGED && s.message != WM_SIZE && s.message != WM_MOVE))
+                out.push_back(s.message);
+        return out;
+    }
+    std::unique_ptr<InputDriver> driver;
+};
+
+TEST_P(HostBackEnds, TheWindowShowsItsImageUnscaledWithTheClientBelowTheMenuBar) {
+    const WindowId w = Make(WS_EX_ACCEPTFILES, true);
+    const Rect client = GetClientRect(w);
+    const Rect outer = GetWindowRect(w);
+    const Rect insets = driver->backend().FrameInsets(WS_OVERLAPPEDWINDOW, true);
+    EXPECT_EQ(client.width(), outer.width() - insets.left - insets.right);
+    EXPECT_EQ(client.height(), outer.height() - insets.top - insets.bottom);
+    ASSERT_EQ(GetWindowImage(w)->width(), client.width());
+    const Surface shown = driver->Shown(w);
+    ASSERT_EQ(shown.width(), client.width());
+    int differing = 0;
+    for (int y = 0; y < client.height(); ++y)
+        for (int x = 0; x < client.width(); ++x) differing += shown.GetPixel(x, y) != GetWindowImage(w)->GetPixel(x, y);
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(shown.GetPixel(0, 0), MakeColour(200, 0, 0));
+    EXPECT_EQ(shown.GetPixel(client.width() - 1, client.height() - 1), MakeColour(0, 0, 200));
+}
+
+TEST_P(HostBackEnds, KeysAndClicksArriveAsQueuedInputWithTheKeyStateAndTheLayoutsCharacter) {
+    const WindowId w = Make(WS_EX_ACCEPTFILES, true);
+    driver->Key(w, 'G', true);
+    EXPECT_TRUE(IsKeyDown('G'));
+    EXPECT_EQ(MapVirtualKeyToChar('G'), static_cast<unsigned>('G'));
+    driver->Key(w, 'G', false);
+    EXPECT_FALSE(IsKeyDown('G'));
+    driver->Click(w, 25, 17);
+    const std::vector<Seen> seen = Pump();
+    const std::vector<unsigned> kinds = Kinds(seen);
+    ASSERT_EQ(kinds, (std::vector<unsigned>{WM_KEYDOWN, WM_CHAR, WM_KEYUP, WM_LBUTTONDOWN, WM_LBUTTONUP}));
+    std::vector<Seen> input;
+    for (const Seen& s : seen)
+        if (s.message == WM_KEYDOWN || s.message == WM_LBUTTONDOWN || s.message == WM_CHAR) input.push_back(s);
+    EXPECT_EQ(input[0].wParam, static_cast<WParam>('G'));
+    EXPECT_EQ(input[1].wParam, static_cast<WParam>('g'));
+    EXPECT_EQ(LoSigned(input[2].lParam), 25);  // client coordinates: below the menu bar
+    EXPECT_EQ(HiSigned(input[2].lParam), 17);
+    EXPECT_EQ(input[2].wParam & MK_LBUTTON, MK_LBUTTON);
+}
+
+TEST_P(HostBackEnds, AUserCloseMenuPickAndDropBecomeQueuedMessages) {
+    const WindowId accepting = Make(WS_EX_ACCEPTFILES, true);
+    driver->UserCloses(accepting);
+    driver->PickMenu(accepting, 4711);
+    driver->Drop(accepting, {"/d/a.nc", "/d/b.ttl"});
+    const std::vector<Seen> seen = Pump();
+    std::vector<Seen> wanted;
+    for (const Seen& s : seen)
+        if (s.message == WM_CLOSE || s.message == WM_COMMAND || s.message == WM_DROPFILES) wanted.push_back(s);
+    std::vector<unsigned> got;
+    for (const Seen& s : wanted) got.push_back(s.message);
+    ASSERT_EQ(got, (std::vector<unsigned>{WM_CLOSE, WM_COMMAND, WM_DROPFILES}));
+    EXPECT_EQ(wanted[0].message, WM_CLOSE);
+    EXPECT_TRUE(IsWindow(accepting));  // the window's procedure decides
+    EXPECT_EQ(wanted[1].message, WM_COMMAND);
+    EXPECT_EQ(LoWord(wanted[1].wParam), 4711u);
+    EXPECT_EQ(wanted[2].message, WM_DROPFILES);
+    ASSERT_EQ(DragQueryFileCount(wanted[2].wParam), 2);
+    EXPECT_EQ(DragQueryFile(wanted[2].wParam, 0), "/d/a.nc");
+    EXPECT_EQ(DragQueryFile(wanted[2].wParam, 1), "/d/b.ttl");
+    DragFinish(wanted[2].wParam);
+
+    // A window that does not accept files gets no drop.
+    const WindowId refusing = Make(0);
+    driver->Drop(refusing, {"/d/a.nc"});
+    for (const Seen& s : Pump()) EXPECT_NE(s.message, WM_DROPFILES);
+}
+
+TEST_P(HostBackEnds, AMessageBoxAnswersTheButtonPressedWhileTimersGoOn) {
+    const WindowId w = Make();
+    SetTimer(w, 9, 20);
+    driver->AnswerNextBox(IDNO);
+    const int answer = MessageBox(w, "保存しますか?", "kirvex", MB_YESNO | MB_ICONQUESTION);
+    EXPECT_EQ(answer, IDNO);
+    driver->AnswerNextBox(IDCANCEL);
+    EXPECT_EQ(MessageBox(w, "text", "caption", MB_OKCANCEL), IDCANCEL);
+    KillTimer(w, 9);
+}
+
+TEST_P(HostBackEnds, TimersComeOnThePlatformClock) {
+    const WindowId w = Make();
+    Pump();
+    SetTimer(w, 3, 50);
+    const std::int64_t start = NowMs();
+    Message msg;
+    do {
+        ASSERT_TRUE(GetMessage(msg));
+        DispatchMessage(msg);
+    } while (msg.message != WM_TIMER);
+    EXPECT_EQ(msg.wParam, 3u);
+    EXPECT_EQ(NowMs() - start, 50);
+}
+
+TEST_P(HostBackEnds, TheClipboardTakesACopyOfAPicture) {
+    Surface picture(3, 2, MakeColour(1, 2, 3));
+    picture.SetPixel(2, 1, MakeColour(250, 128, 7));
+    ASSERT_TRUE(SetClipboardImage(picture));
+    picture.Fill(MakeColour(0, 0, 0));  // the clipboard's copy is its own
+    if (std::string(GetParam()) == "qt") {
+        const QImage image = QGuiApplication::clipboard()->image();
+        ASSERT_EQ(image.width(), 3);
+        EXPECT_EQ(image.pixel(2, 1) & 0xFFFFFFu, 0xFA8007u);
+        EXPECT_EQ(image.pixel(0, 0) & 0xFFFFFFu, 0x010203u);
+    } else {
+        const Surface& kept = static_cast<HeadlessBackend&>(driver->backend()).ClipboardImage();
+        EXPECT_EQ(kept.GetPixel(2, 1), MakeColour(250, 128, 7));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothBackEnds, HostBackEnds, ::testing::Values("headless", "qt"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace kx::platform

@@ -25,9 +25,11 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/headless_dialogs.h"
 #include "platform/headless/headless_file_dialog.h"
+#include "platform/print.h"
 #include "platform/surface.h"
 #include "support/test_support.h"
 #include "ui/wiring.h"
+#include "app/status_panel.h"
 
 namespace kx {
 namespace {
@@ -51,8 +53,9 @@ TEST(StartupWiring, EveryBuiltServiceIsInstalledAndEveryOtherWaitsForANamedFeatu
     // tool reselection, the contact reset, the subprogram reset, the rapid paths' work test,
     // command line, batch, three file dialogs, the dialog runner, the settings writer and the
     // reload of changed definition files with its refresh of the main window, the Basic Model
-    // differences on the paint.
-    EXPECT_EQ(installed, 27);
+    // differences on the paint, the status panel (the paint's and five of the run's), the view's
+    // cursors, the keyboard, the dropped files, opening with the desktop's program.
+    EXPECT_EQ(installed, 37);
 }
 
 // What the window showed when the user closed it, with the state the picture was made from.
@@ -70,6 +73,8 @@ struct Closing {
     int freshEqual = 0;
     int freshDiffer = 0;
     int backBufferWidth = 0;
+    float azimuth = 0, elevation = 0;
+    std::string ncCell;
 };
 
 class StartupWiringRun : public ::testing::Test {
@@ -80,6 +85,9 @@ class StartupWiringRun : public ::testing::Test {
         SetHostBackend(&backend_);
         ResetServices();
         ResetStartup();
+        ResetMainWindow();
+        ResetStatusPanel();
+        ResetScriptedPrintAnswers();
         ResetScriptedFileDialogs();
         ResetScriptedDialogs();
         cwd_ = std::make_unique<test::ScopedCurrentDir>(dir_.path());
@@ -96,6 +104,9 @@ class StartupWiringRun : public ::testing::Test {
             closing_.colourMode = g_colourMode;
             for (int a = 0; a < 3; ++a) closing_.controlPoint[a] = g_controlPoint[a];
             closing_.backBufferWidth = display::g_backBuffer.width();
+            closing_.azimuth = g_viewAzimuth;
+            closing_.elevation = g_viewElevation;
+            closing_.ncCell = PanelCellShown(1).text;
             // A fresh render of the same state into the back buffer: the window must show it.
             display::RenderFullPicture();
             for (int y = g_viewRect.top; y < g_viewRect.bottom; ++y)
@@ -180,6 +191,32 @@ TEST_F(StartupWiringRun, MenuCommandsLoadTheirFilesAndTheWindowShowsTheModel) {
         for (int x = closing_.view.left; x < closing_.view.right; ++x)
             modelPixels += closing_.picture.GetPixel(x, y) != background ? 1 : 0;
     EXPECT_GT(modelPixels, 1000);
+}
+
+TEST_F(StartupWiringRun, DroppedFilesKeysAndThePrintCommandReachTheirWork) {
+    const int code = Start("drop " + kExamples + "bracket.nc " + kExamples +
+                           "example.ttl\n"
+                           "key 8\n"
+                           "key 6\n"
+                           "print ok copies=2\n"
+                           "command 32815\n"
+                           "close\n");
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(closing_.seen);
+    EXPECT_TRUE(backend_.ScriptErrors().empty());
+    // The tool file was read and the program chosen, without a dialog; the strip names it.
+    EXPECT_EQ(closing_.ttlPath, kExamples + "example.ttl");
+    EXPECT_EQ(closing_.ncSelected, 1);
+    EXPECT_EQ(closing_.ncPath, kExamples + "bracket.nc");
+    EXPECT_EQ(closing_.ncCell, kExamples + "bracket.nc");
+    EXPECT_TRUE(AskedFileDialogs().empty());
+    // 8: from above; 6: fifteen degrees on.
+    EXPECT_EQ(closing_.azimuth, 15.0f);
+    EXPECT_EQ(closing_.elevation, 90.0f);
+    // One document of two pages, the view at 300 / 96 of its size.
+    ASSERT_EQ(backend_.Prints().size(), 1u);
+    EXPECT_EQ(backend_.Prints()[0].pages, 2);
+    EXPECT_EQ(backend_.Prints()[0].width, closing_.view.width() * 300 / 96);
 }
 
 TEST_F(StartupWiringRun, AWrongDialogFieldChangesNothing) {

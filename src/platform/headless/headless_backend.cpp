@@ -15,22 +15,11 @@
 #include <cstring>
 
 #include "platform/clock.h"
-#include "platform/stop_request.h"
+#include "platform/close_signals.h"
+#include "platform/dialog.h"
 
 namespace kx::platform {
 namespace {
-
-int g_signalPipe[2] = {-1, -1};
-
-void OnCloseSignal(int signal) {
-    // A run polls the request; the idle loop reads the pipe and closes the window.
-    RequestStop(signal);
-    const char byte = 1;
-    if (g_signalPipe[1] >= 0) {
-        const ssize_t ignored = write(g_signalPipe[1], &byte, 1);
-        (void)ignored;
-    }
-}
 
 void Drain(int fd) {
     char buffer[64];
@@ -134,6 +123,73 @@ bool HeadlessBackend::KeyDown(int virtualKey) {
     return keys_[static_cast<std::size_t>(virtualKey)];
 }
 
+bool HeadlessBackend::SetClipboardImage(const Surface& picture) {
+    clipboard_ = picture;
+    ++clipboardChanges_;
+    return true;
+}
+
+void HeadlessBackend::RunModalDialog(WindowId dialog) {
+    const DialogTemplate* t = GetDialogTemplate(dialog);
+    ScriptedDialogAnswer answer;
+    bool answered = t != nullptr && TakeScriptedDialogAnswer(t->id, answer);
+    // Every field is filled as a user would fill it, then the answer's button is pressed; a field
+    // the dialog does not have, or a value that does not fit it, cancels the dialog instead.
+    for (std::size_t i = 0; answered && i < answer.fields.size(); ++i) {
+        if (!DialogFillByName(dialog, answer.fields[i].first, answer.fields[i].second)) {
+            scriptErrors_.push_back("dialog " + std::to_string(t->id) + ": " + answer.fields[i].first + "=" +
+                                    answer.fields[i].second);
+            answered = false;
+        }
+    }
+    if (answered) {
+        if (answer.result == 1)
+            DialogUserEnter(dialog);
+        else if (answer.result == 0)
+            DialogUserEscape(dialog);
+        else
+            DialogUserClick(dialog, answer.result);
+        PumpReadyMessages();
+    }
+    if (!answered && t != nullptr) cancelledDialogs_.push_back(t->id);
+    // Nothing waits for a user: a dialog that is still open is cancelled.
+    if (!DialogEnded(dialog)) {
+        DialogUserEscape(dialog);
+        PumpReadyMessages();
+    }
+    if (!DialogEnded(dialog)) EndDialog(dialog, 0);
+}
+
+bool HeadlessBackend::PrintDefaults(PrintSetup& setup) {
+    if (!printerAvailable_ && !ScriptedPrintAnswerPending()) return false;
+    setup = PrintSetup{};
+    setup.printer = "headless";
+    setup.dpiX = setup.dpiY = printerDpi_;
+    setup.raster = printerRaster_;
+    return true;
+}
+
+bool HeadlessBackend::PrintDialog(WindowId, PrintSetup& setup) {
+    ++printDialogs_;
+    ScriptedPrintAnswer answer;
+    if (!TakeScriptedPrintAnswer(answer) || !answer.ok) return false;
+    setup.copies = answer.copies;
+    setup.outputFile = answer.outputFile;
+    return true;
+}
+
+int HeadlessBackend::PrintPicture(const PrintSetup& setup, const PrintJob& job) {
+    HeadlessPrint print;
+    print.setup = setup;
+    print.documentName = job.documentName;
+    print.pages = setup.copies;
+    print.width = job.width;
+    print.height = job.height;
+    print.picture = *job.picture;
+    prints_.push_back(std::move(print));
+    return setup.copies;
+}
+
 void HeadlessBackend::SetKeyDown(int virtualKey, bool down) {
     if (virtualKey < 0 || virtualKey >= KEY_COUNT) return;
     keys_[static_cast<std::size_t>(virtualKey)] = down;
@@ -180,16 +236,8 @@ void HeadlessBackend::SetScriptDescriptor(int fd) {
 
 void HeadlessBackend::EnableCloseOnSignals() {
     if (signalsEnabled_) return;
-    if (g_signalPipe[0] < 0) {
-        if (pipe2(g_signalPipe, O_NONBLOCK | O_CLOEXEC) != 0) return;
-    }
-    struct sigaction action {};
-    action.sa_handler = OnCloseSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    signalsEnabled_ = true;
+    signalFd_ = CloseSignalDescriptor();
+    signalsEnabled_ = signalFd_ >= 0;
 }
 
 void HeadlessBackend::WakeUp() {
@@ -287,6 +335,51 @@ int HeadlessBackend::RunLine(const std::string& line) {
         ScriptDialogAnswer(std::move(answer));
         return LINE_NOTHING;
     }
+    if (word == "drop") {
+        // Names split at blanks; a name in double quotes keeps its blanks.
+        std::vector<std::string> files;
+        std::string_view names = rest;
+        while (!names.empty()) {
+            std::size_t end = 0;
+            if (names.front() == '"') {
+                end = names.find('"', 1);
+                if (end == std::string_view::npos) return fail();
+                files.emplace_back(names.substr(1, end - 1));
+                ++end;
+            } else {
+                end = names.find_first_of(" \t");
+                files.emplace_back(names.substr(0, end));
+            }
+            names = end >= names.size() ? std::string_view() : Trim(names.substr(end));
+        }
+        if (files.empty()) return fail();
+        PostDroppedFiles(target, std::move(files));
+        return LINE_EVENT;
+    }
+    if (word == "print") {
+        const std::size_t gap = rest.find_first_of(" \t");
+        const std::string_view verdict = rest.substr(0, gap);
+        ScriptedPrintAnswer answer;
+        if (verdict == "cancel")
+            answer.ok = false;
+        else if (verdict != "ok")
+            return fail();
+        std::string_view fields = gap == std::string_view::npos ? std::string_view() : Trim(rest.substr(gap));
+        while (!fields.empty()) {
+            const std::size_t end = fields.find_first_of(" \t");
+            const std::string_view field = fields.substr(0, end);
+            long long copies = 0;
+            if (field.starts_with("copies=") && ParseLong(field.substr(7), copies) && copies >= 1 && copies <= 999)
+                answer.copies = static_cast<int>(copies);
+            else if (field.starts_with("file=") && field.size() > 5)
+                answer.outputFile = std::string(field.substr(5));
+            else
+                return fail();
+            fields = end == std::string_view::npos ? std::string_view() : Trim(fields.substr(end));
+        }
+        ScriptPrintAnswer(std::move(answer));
+        return LINE_NOTHING;
+    }
     if (word == "wait") {
         long long ms = 0;
         if (!ParseLong(rest, ms) || ms < 0) return fail();
@@ -359,9 +452,9 @@ bool HeadlessBackend::WaitForEvents(std::int64_t deadlineMs) {
             scriptSlot = count;
             fds[count++] = {scriptFd_, POLLIN, 0};
         }
-        if (signalsEnabled_ && g_signalPipe[0] >= 0) {
+        if (signalsEnabled_) {
             signalSlot = count;
-            fds[count++] = {g_signalPipe[0], POLLIN, 0};
+            fds[count++] = {signalFd_, POLLIN, 0};
         }
         if (wakeFd_ >= 0) {
             wakeSlot = count;
@@ -379,7 +472,7 @@ bool HeadlessBackend::WaitForEvents(std::int64_t deadlineMs) {
         }
         if (ready == 0) return true;  // the deadline came
         if (signalSlot >= 0 && (fds[signalSlot].revents & POLLIN)) {
-            Drain(g_signalPipe[0]);
+            DrainCloseSignals();
             if (target_ != NO_WINDOW) PostMessage(target_, WM_CLOSE, 0, 0);
             return true;
         }

@@ -14,6 +14,8 @@
 //   file PATH [TYPE]      answer the next file dialog with PATH (TYPE: the 1-based file type)
 //   file cancel           cancel the next file dialog
 //   dialog RESULT [N=V]   answer the next dialog: ok, cancel or a number, with field values
+//   drop PATH [PATH ...]  drop files on the target window (a path in double quotes may hold blanks)
+//   print ok|cancel [copies=N] [file=PATH]   answer the next print dialog
 //   wait MS               let MS milliseconds pass before the next line
 // Every event line waits until the queue has run dry, so a script reads like a user's actions.
 //
@@ -30,6 +32,15 @@
 #include "platform/host_backend.h"
 
 namespace kx::platform {
+
+// A document the headless printer was given.
+struct HeadlessPrint {
+    PrintSetup setup;
+    std::string documentName;
+    int pages = 0;
+    int width = 0, height = 0;  // printer pixels of the picture on each page
+    Surface picture;            // the picture as handed over
+};
 
 struct HeadlessBox {
     WindowId owner = NO_WINDOW;
@@ -60,6 +71,28 @@ class HeadlessBackend : public HostBackend {
     void CursorChanged(int slot) override { cursorChanges_.push_back(slot); }
     int MessageBox(WindowId owner, std::string_view text, std::string_view caption, unsigned flags) override;
     bool KeyDown(int virtualKey) override;
+    bool SetClipboardImage(const Surface& picture) override;
+    void RunModalDialog(WindowId dialog) override;
+    bool PrintDefaults(PrintSetup& setup) override;
+    bool PrintDialog(WindowId owner, PrintSetup& setup) override;
+    int PrintPicture(const PrintSetup& setup, const PrintJob& job) override;
+
+    // ---- dialogs ----
+    // The dialogs (template numbers) that found no answer, or an answer that did not fit, and were
+    // cancelled.
+    const std::vector<int>& CancelledDialogs() const { return cancelledDialogs_; }
+
+    // ---- clipboard and printer ----
+    const Surface& ClipboardImage() const { return clipboard_; }
+    int ClipboardChanges() const { return clipboardChanges_; }
+    // The headless printer is there when a test says so, or while a scripted print answer waits.
+    void SetPrinterAvailable(bool available, int dpi = 300, bool raster = true) {
+        printerAvailable_ = available;
+        printerDpi_ = dpi;
+        printerRaster_ = raster;
+    }
+    const std::vector<HeadlessPrint>& Prints() const { return prints_; }
+    int PrintDialogsAsked() const { return printDialogs_; }
 
     // ---- placement ----
     void SetDesktop(const Rect& desktop) { desktop_ = desktop; }
@@ -120,6 +153,14 @@ class HeadlessBackend : public HostBackend {
     int RunLine(const std::string& line);
     void ReadDescriptor(bool block, int timeoutMs);
 
+    std::vector<int> cancelledDialogs_;
+    Surface clipboard_;
+    int clipboardChanges_ = 0;
+    bool printerAvailable_ = false;
+    int printerDpi_ = 300;
+    bool printerRaster_ = true;
+    int printDialogs_ = 0;
+    std::vector<HeadlessPrint> prints_;
     Rect desktop_{0, 0, 1920, 1080};
     Rect defaultRect_{64, 64, 64 + 1024, 64 + 768};
     Rect frame_{};
@@ -135,6 +176,7 @@ class HeadlessBackend : public HostBackend {
     std::vector<std::string> scriptErrors_;
     std::int64_t scriptResumeAt_ = -1;
     int scriptFd_ = -1;
+    int signalFd_ = -1;
     int wakeFd_ = -1;
     bool signalsEnabled_ = false;
     WindowId target_ = NO_WINDOW;

@@ -1,0 +1,35 @@
+#pragma once
+// The main window's single-key commands: view presets and steps, zoom and centring, picture and
+// clipboard copies, undo, the Basic Model difference lines, tool image jumps, the definition and
+// settings files in their editors, the run keys, and GO and the abort of a paused run. Letters,
+// digits and signs are matched by the character the keyboard layout gives for the key.
+
+#include <string>
+
+#include "platform/host.h"
+
+namespace kx {
+
+extern int g_ctrlDown;  // Ctrl is held (the zoom drag of the rotate mode)
+extern int g_bandMode;  // the rubber-band zoom is armed
+extern platform::Rect g_bandRectScreen;
+extern int g_basicDiffShown;    // the Basic Model difference lines stay on (permanent display)
+extern int g_basicDiffResult;   // the last difference painting's result (1-4 a mismatch)
+
+platform::LResult HandleKeyDown(platform::WindowId window, platform::WParam key, platform::LParam lParam);
+platform::LResult HandleKeyUp(platform::WindowId window, platform::WParam key, platform::LParam lParam);
+
+// Before the view is copied out: when the last full picture was thinned (and not a mesh), the
+// user may have it redrawn at full precision first.
+void OfferDetailRedraw(platform::WindowId window);
+
+// The picture of the view (the back buffer's view rectangle with the tool image and the axis
+// icon) written to a new private temporary file; answers its path, empty when it could not be
+// written.
+std::string SaveViewToTemporaryPng();
+
+// Installs the key handling into the main window's seam.
+void InstallKeyboard();
+void ResetKeyboard();
+
+}  // namespace kx

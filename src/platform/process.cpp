@@ -1,0 +1,78 @@
+#include "platform/process.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace kx::platform {
+
+namespace {
+SpawnObserver g_spawnObserver;
+}
+
+void SetSpawnObserver(SpawnObserver observer) {
+    g_spawnObserver = std::move(observer);
+}
+
+bool OpenWithAssociatedProgram(const std::string& target) {
+    static const char* const kOpeners[] = {"/usr/bin/xdg-open", "/usr/local/bin/xdg-open"};
+    for (const char* opener : kOpeners)
+        if (::access(opener, X_OK) == 0) return SpawnProgram(opener, {target}, "");
+    return false;
+}
+
+std::string OwnExecutablePath() {
+    std::vector<char> buf(4096);
+    const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+    if (n <= 0) return {};
+    return std::string(buf.data(), static_cast<std::size_t>(n));
+}
+
+std::vector<std::string> SplitArguments(std::string_view text) {
+    std::vector<std::string> out;
+    std::string current;
+    bool inQuotes = false, any = false;
+    for (char c : text) {
+        if (c == '"') {
+            inQuotes = !inQuotes;
+            any = true;
+        } else if ((c == ' ' || c == '\t') && !inQuotes) {
+            if (any) out.push_back(current);
+            current.clear();
+            any = false;
+        } else {
+            current += c;
+            any = true;
+        }
+    }
+    if (any) out.push_back(current);
+    return out;
+}
+
+bool SpawnProgram(const std::string& program, const std::vector<std::string>& arguments,
+                  const std::string& folder) {
+    if (program.empty() || program.front() != '/') return false;
+    if (g_spawnObserver) return g_spawnObserver(program, arguments, folder);
+    // Nobody waits for a started program; those that have ended are reaped at the next start, so
+    // they do not stay behind as zombies, and other children of the process are left alone.
+    static std::vector<pid_t> started;
+    std::erase_if(started, [](pid_t p) { return waitpid(p, nullptr, WNOHANG) != 0; });
+    std::vector<std::string> args;
+    args.push_back(program);
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0) return false;
+    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc == 0) started.push_back(pid);
+    return rc == 0;
+}
+
+}  // namespace kx::platform
