@@ -31,7 +31,8 @@
 #include "ui/batch.h"
 #include "ui/command_line.h"
 #include "ui/file_dialogs.h"
-#include "ui/scripted_dialogs.h"
+#include "ui/dialog_runner.h"
+#include "ui/output_names.h"
 
 namespace kx {
 
@@ -84,7 +85,7 @@ const std::vector<AwaitingFeature> kAwaitingSeams = {
     {"optimised NC and cutting data",
      {"g_runHooks.openRunOutputs", "g_runHooks.closeRunOutputs", "g_runHooks.recordOptimisedStep",
       "g_runHooks.writeG92Block", "g_runHooks.writeOptimisedWords", "g_runHooks.writeCutDataTool",
-      "g_runHooks.optimiseDialog"}},
+      "g_outputNameHooks.makeCutDataName", "g_outputNameHooks.makeOptimisedNcName"}},
     {"tool requirement lists",
      {"g_runHooks.openNeededLengthFile", "g_runHooks.writeToolRequirementLine",
       "g_runHooks.closeNeededLengthFile"}},
@@ -250,6 +251,8 @@ std::vector<SeamEntry> AllSeams() {
         Seam("g_runHooks", "editorFollowLine", &g_runHooks.editorFollowLine),
         Seam("g_runHooks", "openWithProgram", &g_runHooks.openWithProgram),
         Seam("display", "g_showCursorHook", &display::g_showCursorHook),
+        Seam("g_outputNameHooks", "makeCutDataName", &g_outputNameHooks.makeCutDataName),
+        Seam("g_outputNameHooks", "makeOptimisedNcName", &g_outputNameHooks.makeOptimisedNcName),
     };
 }
 
@@ -264,6 +267,7 @@ static_assert(sizeof(CurrentToolHooks) == 1 * kFn && sizeof(ControllerFileHooks)
                   sizeof(RapidPathHooks) == 1 * kFn,
               "a new hook entry belongs in AllSeams");
 static_assert(sizeof(display::PaintHooks) == 6 * kFn, "a new entry of PaintHooks belongs in AllSeams");
+static_assert(sizeof(OutputNameHooks) == 2 * kFn, "a new entry of OutputNameHooks belongs in AllSeams");
 
 }  // namespace
 
@@ -295,7 +299,7 @@ void InstallServices() {
     g_appServices.showOpenDialog = OpenDialogService;
     g_appServices.showSaveDialog = SaveDialogService;
     g_appServices.showOpenNcDialog = OpenNcDialogService;
-    g_appServices.runDialog = RunScriptedDialog;
+    InstallDialogs();
     // The workpiece edits, into the view's paint.
     display::g_paintHooks.drawBasicDifference = DrawBasicDifferenceOnPaint;
 }

@@ -51,11 +51,12 @@ TEST(StartupWiring, EveryBuiltServiceIsInstalledAndEveryOtherWaitsForANamedFeatu
     // The services that exist today: display (projection, lattice step, redraw, centring, tool-top
     // colour, STL outline), run control (three progress calls, title, alarms, boxes, log), the
     // tool reselection, the contact reset, the subprogram reset, the rapid paths' work test,
-    // command line, batch, three file dialogs, the dialog runner, the settings writer and the
+    // command line, batch, three file dialogs, the dialog runner and the NC optimisation dialog of
+    // the optimising run, the settings writer and the
     // reload of changed definition files with its refresh of the main window, the Basic Model
     // differences on the paint, the status panel (the paint's and five of the run's), the view's
     // cursors, the keyboard, the dropped files, opening with the desktop's program.
-    EXPECT_EQ(installed, 37);
+    EXPECT_EQ(installed, 38);
 }
 
 // What the window showed when the user closed it, with the state the picture was made from.
