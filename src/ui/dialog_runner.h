@@ -7,6 +7,7 @@
 #include <span>
 
 #include "platform/dialog.h"
+#include "platform/messages.h"
 
 namespace kx {
 
@@ -29,6 +30,14 @@ void RelabelDialog(platform::WindowId dialog);
 // A warning owned by the dialog: caption "Warning" / "警告" unless one is given.
 void ShowDialogWarning(platform::WindowId dialog, const char* english, const char* japanese,
                        const char* caption = nullptr);
+
+// The control of a WM_COMMAND, and whether it was a click.
+inline unsigned CommandId(platform::WParam wParam) {
+    return platform::LoWord(wParam);
+}
+inline bool Clicked(platform::WParam wParam) {
+    return platform::HiWord(wParam) == platform::BN_CLICKED;
+}
 
 // Into g_appServices.runDialog and g_runHooks.optimiseDialog.
 void InstallDialogs();

@@ -26,13 +26,6 @@ namespace {
 
 using platform::WindowId;
 
-unsigned Id(platform::WParam wParam) {
-    return platform::LoWord(wParam);
-}
-bool Clicked(platform::WParam wParam) {
-    return platform::HiWord(wParam) == platform::BN_CLICKED;
-}
-
 // ---- 235: rotary load -------------------------------------------------------------------------------
 
 int s_rotaryAxis = 0;
@@ -72,7 +65,7 @@ platform::LResult RotaryDlgProc(WindowId d, unsigned message, platform::WParam w
         return 1;
     }
     if (message != platform::WM_COMMAND) return 0;
-    const unsigned id = Id(wParam);
+    const unsigned id = CommandId(wParam);
     if (id >= 1141 && id <= 1143 && Clicked(wParam)) {
         s_rotaryAxis = static_cast<int>(id) - 1141;
         ShowRotaryCentre(d);
@@ -111,7 +104,7 @@ platform::LResult ReverseDlgProc(WindowId d, unsigned message, platform::WParam 
         return 1;
     }
     if (message != platform::WM_COMMAND) return 0;
-    const unsigned id = Id(wParam);
+    const unsigned id = CommandId(wParam);
     if ((id == 161 || id == 162) && Clicked(wParam)) {
         s_reverseDirection = static_cast<int>(id) - 160;
     } else if (id >= 1330 && id <= 1332 && Clicked(wParam)) {
@@ -141,7 +134,7 @@ platform::LResult RotateMirrorDlgProc(WindowId d, unsigned message, platform::WP
         return 1;
     }
     if (message != platform::WM_COMMAND) return 0;
-    const unsigned id = Id(wParam);
+    const unsigned id = CommandId(wParam);
     for (int c = 1; c <= 5; ++c)
         if (static_cast<int>(id) == kRotateRadio[c] && Clicked(wParam)) s_rotateChoice = c;
     if (id == platform::IDOK) {
@@ -183,7 +176,7 @@ platform::LResult MoveWorkDlgProc(WindowId d, unsigned message, platform::WParam
         return 1;
     }
     if (message != platform::WM_COMMAND) return 0;
-    const unsigned id = Id(wParam);
+    const unsigned id = CommandId(wParam);
     if ((id == 1043 || id == 1044) && Clicked(wParam)) g_moveMode = static_cast<int>(id) - 1042;  // at once
     if (id == platform::IDOK) {
         std::array<double, 3> v{};
@@ -227,7 +220,7 @@ platform::LResult OffsetDlgProc(WindowId d, unsigned message, platform::WParam w
         return 1;
     }
     if (message != platform::WM_COMMAND) return 0;
-    const unsigned id = Id(wParam);
+    const unsigned id = CommandId(wParam);
     if (!Clicked(wParam) && id != platform::IDOK && id != platform::IDCANCEL) return 1;
     if (id == 204 || id == 205 || id == 207) {
         s_offsetDirection = id == 204 ? OFFSET_NORMAL : id == 205 ? OFFSET_Z_AXIS : OFFSET_HORIZON;
@@ -371,7 +364,7 @@ platform::LResult XyzCutDlgProc(WindowId d, unsigned message, platform::WParam w
         return 1;  // the dialog stepped the field itself
     }
     if (message != platform::WM_COMMAND) return 0;
-    const int id = static_cast<int>(Id(wParam));
+    const int id = static_cast<int>(CommandId(wParam));
     const unsigned code = platform::HiWord(wParam);
     if ((id == 1014 || id == 1019) && code == platform::EN_CHANGE) {
         TakeCutLevel(d, id);

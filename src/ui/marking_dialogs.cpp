@@ -31,13 +31,6 @@ namespace {
 
 using platform::WindowId;
 
-unsigned Id(platform::WParam wParam) {
-    return platform::LoWord(wParam);
-}
-bool Clicked(platform::WParam wParam) {
-    return platform::HiWord(wParam) == platform::BN_CLICKED;
-}
-
 platform::Colour PenColour(int slot) {
     const std::uint32_t c = g_colours[static_cast<std::size_t>(slot)];
     return platform::MakeColour(ColourRed(c), ColourGreen(c), ColourBlue(c));
@@ -88,8 +81,8 @@ platform::LResult CuttingVolumeDlgProc(WindowId d, unsigned message, platform::W
         return 1;
     }
     if (message != platform::WM_COMMAND) return 0;
-    if (Id(wParam) == platform::IDOK) platform::EndDialog(d, 1);
-    if (Id(wParam) == platform::IDCANCEL) platform::EndDialog(d, 0);
+    if (CommandId(wParam) == platform::IDOK) platform::EndDialog(d, 1);
+    if (CommandId(wParam) == platform::IDCANCEL) platform::EndDialog(d, 0);
     return 1;
 }
 
@@ -103,7 +96,7 @@ platform::LResult ClearPenkiDlgProc(WindowId d, unsigned message, platform::WPar
         return 1;
     }
     if (message != platform::WM_COMMAND || !Clicked(wParam)) return 0;
-    const int id = static_cast<int>(Id(wParam));
+    const int id = static_cast<int>(CommandId(wParam));
     // A pen's button or swatch ends the dialog with that pen at once.
     if (const int pen = PenOfControl(id); pen != 0) {
         g_clearPenChoice = pen;
@@ -137,7 +130,7 @@ platform::LResult EmphasisDlgProc(WindowId d, unsigned message, platform::WParam
         return 1;
     }
     if (message != platform::WM_COMMAND) return 0;
-    const int id = static_cast<int>(Id(wParam));
+    const int id = static_cast<int>(CommandId(wParam));
     if (Clicked(wParam)) {
         if (const int pen = PenOfControl(id); pen != 0) s_emphasisPen = pen;
         if (id == 1025 || id == 1029) s_emphasisPen = 99;
@@ -187,7 +180,7 @@ platform::LResult DifferencePaintDlgProc(WindowId d, unsigned message, platform:
         return 1;
     }
     if (message != platform::WM_COMMAND) return 0;
-    const unsigned id = Id(wParam);
+    const unsigned id = CommandId(wParam);
     if (Clicked(wParam)) {
         if (id == 1322 || id == 1323) s_diffArea = id == 1322 ? 1 : -1;
         if (id == 1325 || id == 1326) s_diffDirection = static_cast<int>(id) - 1325;
@@ -231,7 +224,7 @@ platform::LResult MergeDlgProc(WindowId d, unsigned message, platform::WParam wP
         return 1;
     }
     if (message != platform::WM_COMMAND) return 0;
-    const unsigned id = Id(wParam);
+    const unsigned id = CommandId(wParam);
     if ((id == 1342 || id == 1343) && Clicked(wParam)) s_mergeHigher = id == 1342 ? 1 : -1;
     if (id == platform::IDOK) {
         g_mergeHigher = s_mergeHigher;
@@ -307,7 +300,7 @@ platform::LResult ThinDlgProc(WindowId d, unsigned message, platform::WParam wPa
         return 1;
     }
     if (message != platform::WM_COMMAND) return 0;
-    const unsigned id = Id(wParam);
+    const unsigned id = CommandId(wParam);
     if (Clicked(wParam)) {
         if (id == 1004 || id == 1005) s_thinXEdge = id == 1004 ? 1 : 0;
         if (id == 1006 || id == 1007) s_thinYEdge = id == 1006 ? 1 : 0;
@@ -342,7 +335,7 @@ platform::LResult RepairToolDlgProc(WindowId d, unsigned message, platform::WPar
         return 1;
     }
     if (message != platform::WM_COMMAND) return 0;
-    const unsigned id = Id(wParam);
+    const unsigned id = CommandId(wParam);
     if (id == platform::IDOK) {
         std::array<NumberField, 8> fields{};
         for (int k = 0; k < 8; ++k) fields[static_cast<std::size_t>(k)] = {129 + k, NumberKind::single, 1216 + k};

@@ -38,11 +38,20 @@ bool ReadPage(WindowId d, std::span<const int> ids, std::span<const std::string>
     return true;
 }
 
-// A page is left only when every field on it holds a number; otherwise the tab goes back.
-int RequestedPage(platform::LParam lParam) {
+// Another tab of the page strip 1070: the page is left only when every field on it holds a number
+// (the fields go into the scratch copy), otherwise the tab goes back. False for other notices.
+bool TurnPage(WindowId d, platform::LParam lParam, int& page, int pages, bool (*take)(WindowId),
+              void (*fill)(WindowId)) {
     auto* notify = reinterpret_cast<platform::DialogNotify*>(lParam);
-    if (notify == nullptr || notify->id != 1070 || notify->code != platform::TCN_SELCHANGE) return -1;
-    return 1;
+    if (notify == nullptr || notify->id != 1070 || notify->code != platform::TCN_SELCHANGE) return false;
+    const int chosen = platform::GetDlgItemSelection(d, 1070);
+    if (!take(d)) {
+        platform::SetDlgItemSelection(d, 1070, page);
+        return true;
+    }
+    if (chosen >= 0 && chosen < pages) page = chosen;
+    fill(d);
+    return true;
 }
 
 // ---- 234: D or H offset memories ------------------------------------------------------------------------
@@ -135,17 +144,8 @@ platform::LResult OffsetTableDlgProc(WindowId d, unsigned message, platform::WPa
         FillOffsetPage(d);
         return 1;
     }
-    if (message == platform::WM_NOTIFY) {
-        if (RequestedPage(lParam) < 0) return 0;
-        const int page = platform::GetDlgItemSelection(d, 1070);
-        if (!TakeOffsetPage(d)) {
-            platform::SetDlgItemSelection(d, 1070, s_offsetPage);
-            return 1;
-        }
-        if (page >= 0 && page < kOffsetPages) s_offsetPage = page;
-        FillOffsetPage(d);
-        return 1;
-    }
+    if (message == platform::WM_NOTIFY)
+        return TurnPage(d, lParam, s_offsetPage, kOffsetPages, TakeOffsetPage, FillOffsetPage) ? 1 : 0;
     if (message == platform::WM_DESTROY) {
         FreeOffsetScratch();
         return 0;
@@ -231,17 +231,8 @@ platform::LResult WorkCoordinateDlgProc(WindowId d, unsigned message, platform::
         FillWorkPage(d);
         return 1;
     }
-    if (message == platform::WM_NOTIFY) {
-        if (RequestedPage(lParam) < 0) return 0;
-        const int page = platform::GetDlgItemSelection(d, 1070);
-        if (!TakeWorkPage(d)) {
-            platform::SetDlgItemSelection(d, 1070, s_workPage);
-            return 1;
-        }
-        if (page >= 0 && page < kWorkPages) s_workPage = page;
-        FillWorkPage(d);
-        return 1;
-    }
+    if (message == platform::WM_NOTIFY)
+        return TurnPage(d, lParam, s_workPage, kWorkPages, TakeWorkPage, FillWorkPage) ? 1 : 0;
     if (message == platform::WM_DESTROY) {
         std::vector<std::array<double, 3>>().swap(s_workOffsets);
         return 0;

@@ -122,7 +122,9 @@ TEST_F(DialogTest, OffsetPagesKeepWhatIsTypedAndTheCtlIsRewrittenOnlyForAChange)
         ASSERT_TRUE(ReadWholeFile(ctl, bytes));
         EXPECT_EQ(bytes != "DIALECT FANUC\nD1=2.0\n", c.rewritten) << c.modify << c.typed;
         EXPECT_EQ(g_dRadius[21], static_cast<float>(std::stod(c.typed)));
-        if (c.rewritten) EXPECT_NE(bytes.find("7.25"), std::string::npos) << bytes;
+        if (c.rewritten) {
+            EXPECT_NE(bytes.find("7.25"), std::string::npos) << bytes;
+        }
     }
     // A page with a field that is no number is not left.
     Open(234, [this](WindowId d) {

@@ -319,7 +319,9 @@ TEST_F(DialogTest, DifferencePaintRefusesPens0And8OnlyForThePen) {
         });
         EXPECT_EQ(result, c.accepted ? 1 : 0) << c.usePen << c.pen;
         EXPECT_EQ(BoxCount(), boxes + (c.accepted ? 0 : 1));
-        if (!c.accepted) EXPECT_EQ(LastBoxText(), "Pen No = 1-7");
+        if (!c.accepted) {
+            EXPECT_EQ(LastBoxText(), "Pen No = 1-7");
+        }
         EXPECT_EQ(g_diffPen, c.accepted ? std::stoi(c.pen) : 1);
     }
 }
