@@ -371,7 +371,9 @@ TEST_F(StatusPanelTest, ThePanelColumnMatchesItsGoldenPicture) {
     test::TempDir dir;
     const std::string name = "panel_paused.png";
     const std::string golden = test::FixturePath(name);
-    if (std::getenv("KX_UPDATE_GOLDEN") != nullptr) ASSERT_EQ(SaveViewAsPng(golden, image, 0, 0, 140, 440), 1);
+    if (std::getenv("KX_UPDATE_GOLDEN") != nullptr) {
+        ASSERT_EQ(SaveViewAsPng(golden, image, 0, 0, 140, 440), 1);
+    }
     ASSERT_EQ(SaveViewAsPng(dir.file(name), image, 0, 0, 140, 440), 1);
     const test::PngPixels want = test::ReadPngPixels(golden);
     const test::PngPixels got = test::ReadPngPixels(dir.file(name));
