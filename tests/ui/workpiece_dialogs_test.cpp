@@ -54,6 +54,8 @@ TEST_F(DialogTest, PitchDialogRefusesAPitchOfZeroAndFollowsTheAutomaticMovePitch
 }
 
 TEST_F(DialogTest, DetailChangesThePitchAtOnceOnlyWithoutAWorkpiece) {
+    // The pitch dialog refuses a move pitch of 0, the start-up value before the settings are read.
+    g_movePitch = 1.0;
     for (const bool model : {false, true}) {
         ResetWorkGrid();
         if (model) {
