@@ -250,8 +250,12 @@ std::string TitleWithSuffix(const std::string& suffix) {
     return title.substr(0, dot + 1) + suffix;
 }
 
+std::string MakeOptimisedNcName(bool autoName) {
+    return autoName ? TitleWithSuffix(g_optNcSuffix) : std::string("OPTNC.NC");
+}
+
 std::string MakeOptimisedNcName() {
-    return g_optNcAutoName ? TitleWithSuffix(g_optNcSuffix) : std::string("OPTNC.NC");
+    return MakeOptimisedNcName(g_optNcAutoName != 0);
 }
 
 void OpenRunOutputs() {

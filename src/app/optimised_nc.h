@@ -47,8 +47,10 @@ extern platform::SafeFileWriter* g_optNcFile;
 // The NC file's title (at most 64 characters) with everything after its first "." replaced by the
 // suffix, or "." + suffix appended when it has none.
 std::string TitleWithSuffix(const std::string& suffix);
-// "OPTNC.NC", or with AUTO the NC file's title with its suffix replaced by OPT-NC SUFFIX.
+// "OPTNC.NC", or with AUTO the NC file's title with its suffix replaced by OPT-NC SUFFIX; the
+// first form takes the setting, the second the choice the optimisation dialog shows.
 std::string MakeOptimisedNcName();
+std::string MakeOptimisedNcName(bool autoName);
 // The value of a coordinate in least increments.
 long CoordinateCount(double value);
 // prefix + the count as the controller writes numbers (decimal point or least increments).

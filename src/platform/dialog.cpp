@@ -101,7 +101,7 @@ WindowId MakeDialog(const DialogTemplate& dialog, WindowId owner, DialogProc pro
     p.className = kDialogClassName;
     p.title = dialog.caption;
     p.style = WS_POPUP;
-    p.exStyle = WS_EX_TOPMOST;
+    p.exStyle = dialog.topmost ? WS_EX_TOPMOST : 0;
     p.parent = IsWindow(owner) ? owner : NO_WINDOW;
     const Rect around = p.parent != NO_WINDOW ? GetWindowRect(p.parent) : DesktopRect();
     p.width = dialog.width;
@@ -361,6 +361,12 @@ void DialogUserSpin(WindowId dialog, int id, int delta) {
     Command(dialog, id, EN_CHANGE);
 }
 
+void DialogUserLeaveField(WindowId dialog, int id) {
+    const ControlState* c = FindControl(dialog, id);
+    if (c == nullptr || (c->t->kind != ControlKind::edit && c->t->kind != ControlKind::number)) return;
+    Command(dialog, id, EN_KILLFOCUS);
+}
+
 void DialogUserEnter(WindowId dialog) {
     const DialogState* d = FindDialog(dialog);
     if (d == nullptr) return;
@@ -378,7 +384,27 @@ void DialogUserEscape(WindowId dialog) {
     if (FindDialog(dialog) != nullptr) Command(dialog, IDCANCEL, BN_CLICKED);
 }
 
+// The radio button of a shared name whose value is the text; -1 when the name is not shared.
+int SharedNameRadio(WindowId dialog, std::string_view name, std::string_view value) {
+    const DialogState* d = FindDialog(dialog);
+    if (d == nullptr) return -1;
+    int count = 0;
+    int chosen = -2;
+    for (const ControlState& c : d->controls) {
+        if (c.t->kind != ControlKind::radio || name != c.t->name) continue;
+        ++count;
+        if (value == std::to_string(c.t->value)) chosen = c.t->id;
+    }
+    return count > 1 ? chosen : -1;
+}
+
 bool DialogFillByName(WindowId dialog, std::string_view name, std::string_view value) {
+    if (const int radio = SharedNameRadio(dialog, name, value); radio != -1) {
+        const ControlState* c = FindControl(dialog, radio);
+        if (c == nullptr || !c->enabled) return false;
+        DialogUserClick(dialog, radio);
+        return true;
+    }
     const int id = FindDlgItem(dialog, name);
     ControlState* c = FindControl(dialog, id);
     if (c == nullptr || !c->enabled) return false;

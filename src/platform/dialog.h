@@ -32,6 +32,7 @@ struct ControlTemplate {
     bool groupStart = false;  // a radio button that starts its group
     double minimum = 0.0, maximum = 0.0, step = 1.0;  // number fields
     int decimals = 0;
+    int value = 0;  // radio buttons that share a name: the value a script picks this one by
 };
 
 struct DialogTemplate {
@@ -39,6 +40,7 @@ struct DialogTemplate {
     const char* caption = "";
     int width = 0, height = 0;
     std::span<const ControlTemplate> controls;
+    bool topmost = true;  // stays above the program's other windows
     // The procedure paints the dialog's window image itself and takes its mouse messages; back
     // ends show the image under the controls and pass the mouse on.
     bool ownPicture = false;
@@ -50,6 +52,7 @@ using DialogProc = LResult (*)(WindowId dialog, unsigned message, WParam wParam,
 constexpr unsigned BN_CLICKED = 0;
 constexpr unsigned LBN_SELCHANGE = 1;  // also of combo boxes
 constexpr unsigned EN_CHANGE = 0x0300;
+constexpr unsigned EN_KILLFOCUS = 0x0200;  // the user left an edit or number field
 constexpr unsigned WM_NOTIFY = 0x004E;
 constexpr unsigned UDN_DELTAPOS = 0xFFFFFD2Eu;  // a spin step: delta in steps
 constexpr unsigned TCN_SELCHANGE = 0xFFFFFDD9u;  // another tab was chosen
@@ -100,11 +103,13 @@ void DialogUserSetText(WindowId dialog, int id, std::string_view text);  // EN_C
 void DialogUserClick(WindowId dialog, int id);  // a button, check box, radio button or swatch
 void DialogUserSelect(WindowId dialog, int id, int index);  // a list, combo or tab strip
 void DialogUserSpin(WindowId dialog, int id, int delta);    // a number field's arrows
+void DialogUserLeaveField(WindowId dialog, int id);         // EN_KILLFOCUS
 void DialogUserEnter(WindowId dialog);                      // the default button
 void DialogUserEscape(WindowId dialog);                     // IDCANCEL
 
 // Fills a named control from text as a script gives it: edit and number fields take it as typed,
-// check boxes "1" or "0", radio buttons "1" to press, lists, combos and tabs an item's text or its
+// check boxes "1" or "0", radio buttons "1" to press (radio buttons that share a name: the value
+// of the one to press), lists, combos and tabs an item's text or its
 // index. False when the dialog has no such control or the value does not fit it.
 bool DialogFillByName(WindowId dialog, std::string_view name, std::string_view value);
 

@@ -22,6 +22,6 @@ inline constexpr std::array<platform::ControlTemplate, 3> kToolDisplayControls =
 }};
 
 inline constexpr platform::DialogTemplate kToolDisplayTemplate{
-    IDD_TOOL_DISPLAY, "工具表示", kToolDisplayWidth, kToolDisplayHeight, kToolDisplayControls, true};
+    IDD_TOOL_DISPLAY, "工具表示", kToolDisplayWidth, kToolDisplayHeight, kToolDisplayControls, true, true};
 
 }  // namespace kx::resources

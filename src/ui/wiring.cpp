@@ -37,7 +37,7 @@
 #include "ui/batch.h"
 #include "ui/command_line.h"
 #include "ui/file_dialogs.h"
-#include "ui/scripted_dialogs.h"
+#include "ui/dialog_runner.h"
 #include "ui/tool_display.h"
 
 namespace kx {
@@ -75,8 +75,6 @@ const std::vector<AwaitingFeature> kAwaitingSeams = {
       "g_runHooks.editorJumpToLine", "g_runHooks.editorFollowLine", "g_runHooks.openWithProgram",
       "OpenNcInEditor"}},
     {"reference model differences", {"g_mouseSeams.loadBasicModel", "g_mouseSeams.measureBasicModelAtCell"}},
-    {"the optimisation dialog (the optimise run starts as if it was confirmed)",
-     {"g_runHooks.optimiseDialog"}},
     {"synchronised instances and the map-file handshake",
      {"g_runHooks.waitAtSyncPoint", "g_runHooks.clearSyncBlock", "g_runHooks.publishMapFileBlock",
       "g_runHooks.endSync", "g_runHooks.endMapFile", "g_runHooks.mapFileCleared",
@@ -306,7 +304,7 @@ void InstallServices() {
     g_appServices.showOpenDialog = OpenDialogService;
     g_appServices.showSaveDialog = SaveDialogService;
     g_appServices.showOpenNcDialog = OpenNcDialogService;
-    g_appServices.runDialog = RunScriptedDialog;
+    InstallDialogs();
     // The workpiece edits, into the view's paint.
     display::g_paintHooks.drawBasicDifference = DrawBasicDifferenceOnPaint;
     // The workpiece's repair tools and the point path, into the mouse handling.

@@ -52,14 +52,15 @@ TEST(StartupWiring, EveryBuiltServiceIsInstalledAndEveryOtherWaitsForANamedFeatu
     // The services that exist today: display (projection, lattice step, redraw, centring, tool-top
     // colour, STL outline), run control (three progress calls, title, alarms, boxes, log), the
     // tool reselection, the contact reset, the subprogram reset, the rapid paths' work test,
-    // command line, batch, three file dialogs, the dialog runner, the settings writer and the
+    // command line, batch, three file dialogs, the dialog runner and the NC optimisation dialog of
+    // the optimising run, the settings writer and the
     // reload of changed definition files with its refresh of the main window, the Basic Model
     // differences on the paint, the interference evaluation and its logs, the optimised NC and
     // cutting data, the tool requirement lists, the status panel (the paint's and five of the
     // run's), the view's cursors, the keyboard, the dropped files, opening with the desktop's
     // program, the mouse, the tool image with the axis icon and the paths (ten seams), the tool
-    // display window.
-    EXPECT_EQ(installed, 65);
+    // display window, the dialogs on their templates with the optimisation dialog.
+    EXPECT_EQ(installed, 66);
 }
 
 // What the window showed when the user closed it, with the state the picture was made from.
@@ -275,6 +276,68 @@ TEST_F(StartupWiringRun, WorkMenuOffsetAndThinningRunTheirDialogsValues) {
     for (int j = 0; j < 4; ++j)
         for (int i = 0; i < 4; ++i)
             EXPECT_FLOAT_EQ(z[static_cast<std::size_t>(i + 4 * j)], i == 1 && j == 1 ? 8.0f : 5.0f);
+}
+
+TEST_F(StartupWiringRun, TheTwoPointCommandDefinesTheBlockFromTheDialogsScriptedFields) {
+    int nx = 0, ny = 0;
+    backend_.SetWindowClosingObserver([&](WindowId w) {
+        if (w != g_mainWindow) return;
+        nx = g_gridNx;
+        ny = g_gridNy;
+    });
+    // A letter in a corner is refused with a warning and defines nothing; then the block between
+    // the scripted corners at the scripted pitch.
+    const int code = Start(
+        "dialog ok xmax=3O\n"
+        "command 32787\n"
+        "dialog ok xmin=0 ymin=0 zmin=0 xmax=30 ymax=20 zmax=10 pitch=1\n"
+        "command 32787\n"
+        "close\n");
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(backend_.ScriptErrors().empty());
+    ASSERT_FALSE(backend_.Boxes().empty());
+    EXPECT_EQ(backend_.Boxes()[0].caption, "警告");
+    EXPECT_EQ(nx, 31);
+    EXPECT_EQ(ny, 21);
+}
+
+TEST_F(StartupWiringRun, TheRotaryAndReverseLoadsTakeTheirDialogsScriptedValues) {
+    const double mn[3] = {0.0, 0.0, 0.0};
+    const double mx[3] = {9.0, 9.0, 5.0};
+    ASSERT_EQ(DefineWorkFromBox(mn, mx, 1.0), 1);
+    g_modelKind = MODEL_GRID;
+    ASSERT_EQ(WriteDmfFile(dir_.file("work.dmf")), DMF_WRITE_OK);
+    ResetWorkGrid();
+    ResetServices();
+    int rotaryAxis = -1, reverseDirection = 0, keepPen = 0, modelKind = 0;
+    double rotaryAngle = 0.0;
+    backend_.SetWindowClosingObserver([&](WindowId w) {
+        if (w != g_mainWindow) return;
+        rotaryAxis = g_rotaryAxis;
+        rotaryAngle = g_rotaryAngle;
+        reverseDirection = g_reverseDirection;
+        keepPen = g_keepPenColour;
+        modelKind = g_modelKind;
+    });
+    const std::string stl = std::string(KX_FIXTURES_DIR) + "/stl/pyramid.stl";
+    const int code = Start("file " + stl +
+                           " 2\n"
+                           "dialog ok axis=0 angle=30\n"
+                           "command 32850\n"
+                           "file " +
+                           dir_.file("work.dmf") +
+                           "\n"
+                           "dialog ok direction=2 keeppen=1\n"
+                           "command 32785\n"
+                           "close\n");
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(backend_.ScriptErrors().empty());
+    EXPECT_EQ(AskedDialogs(), (std::vector<int>{235, 159}));
+    EXPECT_EQ(rotaryAxis, 0);
+    EXPECT_EQ(rotaryAngle, 30.0);
+    EXPECT_EQ(reverseDirection, 2);
+    EXPECT_EQ(keepPen, 1);
+    EXPECT_NE(modelKind, MODEL_NONE);
 }
 
 }  // namespace

@@ -378,6 +378,7 @@ class QtDialogWidget : public QDialog {
     QtDialogWidget(WindowId id, QWidget* owner) : QDialog(owner), id_(id) {
         const DialogTemplate* t = GetDialogTemplate(id);
         setWindowTitle(Q(GetWindowText(id)));
+        if ((GetWindowExStyle(id) & WS_EX_TOPMOST) != 0) setWindowFlag(Qt::WindowStaysOnTopHint);
         setFixedSize(t->width, t->height);
         for (const ControlTemplate& c : t->controls) Make(c);
         for (const ControlTemplate& c : t->controls) Show(c.id);
@@ -488,6 +489,7 @@ class QtDialogWidget : public QDialog {
                 QObject::connect(e, &QLineEdit::textEdited, [this, d, id](const QString& t) {
                     Later([d, id, text = t.toStdString()] { DialogUserSetText(d, id, text); });
                 });
+                QObject::connect(e, &QLineEdit::editingFinished, [this, d, id] { Later([d, id] { DialogUserLeaveField(d, id); }); });
                 w = e;
                 break;
             }
@@ -499,6 +501,7 @@ class QtDialogWidget : public QDialog {
                 QObject::connect(n->findChild<QLineEdit*>(), &QLineEdit::textEdited, [this, d, id](const QString& t) {
                     Later([d, id, text = t.toStdString()] { DialogUserSetText(d, id, text); });
                 });
+                QObject::connect(n, &QAbstractSpinBox::editingFinished, [this, d, id] { Later([d, id] { DialogUserLeaveField(d, id); }); });
                 w = n;
                 break;
             }

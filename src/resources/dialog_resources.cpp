@@ -1,0 +1,12 @@
+#include "resources/dialog_resources.h"
+
+namespace kx::resources {
+
+const DialogResource* FindDialogResource(int id) {
+    for (const auto family : {DefinitionDialogResources(), EditDialogResources(), RunDialogResources()})
+        for (const DialogResource& d : family)
+            if (d.dialog.id == id) return &d;
+    return nullptr;
+}
+
+}  // namespace kx::resources
