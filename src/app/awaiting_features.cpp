@@ -18,10 +18,6 @@ void DrawMarkerLinesCommand(WindowId, bool) {}
 void DrawToolOutlineAtControlPoint(WindowId) {}
 void DrawAxisTriad(WindowId) {}
 
-
-void PlaySoundFromMemory(const char*) {}
-void StopSound() {}
-
 void QueryNcComToolsForFile() {}
 
 }  // namespace kx

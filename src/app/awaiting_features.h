@@ -33,11 +33,6 @@ void DrawMarkerLinesCommand(WindowId window, bool show);
 void DrawToolOutlineAtControlPoint(WindowId window);
 void DrawAxisTriad(WindowId window);
 
-
-// ---- sounds from memory (asynchronous when sound is on) ----
-void PlaySoundFromMemory(const char* name);
-void StopSound();
-
 // ---- NC-comment plug-in: the tools of the whole file ----
 void QueryNcComToolsForFile();
 

@@ -4,6 +4,7 @@
 
 #include "app/app_services.h"
 #include "app/awaiting_features.h"
+#include "app/sounds.h"
 #include "app/fast_run.h"
 #include "app/print_drop.h"
 #include "app/status_panel.h"

@@ -6,6 +6,7 @@
 
 #include "app/app_services.h"
 #include "app/awaiting_features.h"
+#include "app/sounds.h"
 #include "app/main_window.h"
 #include "app/output_files.h"
 #include "app/status_panel.h"

@@ -7,6 +7,7 @@
 
 #include "app/app_services.h"
 #include "app/awaiting_features.h"
+#include "app/sounds.h"
 #include "app/commands.h"
 #include "app/main_window.h"
 #include "app/model_state.h"

@@ -13,6 +13,7 @@
 #include "app/menus.h"
 #include "app/output_files.h"
 #include "app/awaiting_features.h"
+#include "app/sounds.h"
 #include "app/run_state.h"
 #include "app/startup.h"
 #include "app/title.h"

@@ -10,6 +10,8 @@
 #include "app/keyboard.h"
 #include "app/print_drop.h"
 #include "app/run_outputs.h"
+#include "app/sounds.h"
+#include "app/system_info.h"
 #include "app/startup.h"
 #include "app/status_panel.h"
 #include "app/work_edits.h"
@@ -49,19 +51,10 @@ struct AwaitingFeature {
 };
 
 const std::vector<AwaitingFeature> kAwaitingSeams = {
-    {"system information and optional features",
-     {"g_appServices.describeWindows", "g_appServices.getProcessorCount",
-      "g_appServices.setMainThreadIdealProcessor", "g_appServices.detectDesktopComposition",
-      "g_appServices.allocThreadBuffers", "g_appServices.freeThreadBuffers",
-      "g_appServices.freeThemeLibrary"}},
     {"plug-in libraries",
      {"g_appServices.loadPlugins", "g_appServices.initPlugins", "g_appServices.releasePlugins",
       "g_appServices.unloadPlugins", "g_serviceHooks.syncGetName", "RunModifierPlugin", "RunSimPluginCommand",
       "QueryNcComToolsForFile"}},
-    {"sounds",
-     {"g_appServices.loadSounds", "g_appServices.freeSounds", "g_paintHooks.firstPaintSound",
-      "g_runHooks.playLoop", "g_runHooks.stopSounds", "g_runHooks.playToEnd", "g_runHooks.playOnce",
-      "PlaySoundFromMemory", "StopSound"}},
     {"dialogs on templates (the script answers them meanwhile)", {"g_appServices.createCommandMenu"}},
     {"external editors and viewers",
      {"g_appServices.closeEditor", "g_serviceHooks.editorFollowLine",
@@ -280,6 +273,10 @@ void InstallServices() {
     g_appServices.showSaveDialog = SaveDialogService;
     g_appServices.showOpenNcDialog = OpenNcDialogService;
     g_appServices.runDialog = RunScriptedDialog;
+    // The system's name, its processors and the -G binding; the worker threads' room.
+    InstallSystemInfoServices();
+    // Sounds from memory, into the main window, the run and the first paint.
+    InstallSoundServices();
     // The workpiece edits, into the view's paint.
     display::g_paintHooks.drawBasicDifference = DrawBasicDifferenceOnPaint;
 }

@@ -56,8 +56,9 @@ TEST(StartupWiring, EveryBuiltServiceIsInstalledAndEveryOtherWaitsForANamedFeatu
     // differences on the paint, the interference evaluation and its logs, the optimised NC and
     // cutting data, the tool requirement lists, the status panel (the paint's and five of the
     // run's), the view's cursors, the keyboard, the dropped files, opening with the desktop's
-    // program.
-    EXPECT_EQ(installed, 51);
+    // program, the sounds (loading, freeing, the run's four forms, the first paint), the system
+    // information (name, processors, -G, composition, the workers' room and its release, themes).
+    EXPECT_EQ(installed, 65);
 }
 
 // What the window showed when the user closed it, with the state the picture was made from.
