@@ -165,13 +165,15 @@ bool NullSoundSink::Open(const PcmFormat& format) {
     std::lock_guard<std::mutex> lock(mutex_);
     record_.opens.push_back(format);
     rate_ = format.rate;
+    frameBytes_ = static_cast<std::size_t>(format.channels) * (format.bitsPerSample / 8);
     return true;
 }
 
-bool NullSoundSink::Write(const std::uint8_t*, std::size_t frameCount) {
+bool NullSoundSink::Write(const std::uint8_t* frames, std::size_t frameCount) {
     int rate = 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        for (std::size_t i = 0; i < frameCount * frameBytes_; ++i) record_.byteSum += frames[i];
         record_.framesWritten += frameCount;
         rate = rate_;
     }

@@ -38,6 +38,7 @@ std::unique_ptr<SoundSink> MakeAlsaSink();
 struct NullSinkRecord {
     std::vector<PcmFormat> opens;
     std::size_t framesWritten = 0;
+    std::uint64_t byteSum = 0;  // the sum of every byte given: the sink reads what it is handed
     int drops = 0;
     int closes = 0;
 };
@@ -57,6 +58,7 @@ private:
     mutable std::mutex mutex_;
     NullSinkRecord record_;
     int rate_ = 0;
+    std::size_t frameBytes_ = 1;
 };
 
 // The sink of the player; the sound device when none was set. Setting one stops what plays.
