@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "app/app_services.h"
+#include "app/main_window.h"
 #include "app/sounds.h"
+#include "app_test_support.h"
 #include "definitions/def_syntax.h"
 #include "model/service_hooks.h"
 #include "model/services.h"
@@ -158,6 +161,47 @@ TEST_F(Sounds, FreeingDuringALoopStopsThePlayerBeforeTheBlocksGo) {
     EXPECT_EQ(sum % 9, 0u);
     PlaySoundFromMemory("grinder1.wav");
     EXPECT_EQ(sink_->Record().byteSum, sum);
+}
+
+// The menu switch: on loads the table once (sounds were off at start), off ends a loop at once.
+class SoundCommand : public test::AppFixture {
+  protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        ResetSounds();
+        platform::SetSoundSink(std::make_unique<platform::NullSoundSink>());
+        cwd_ = std::make_unique<test::ScopedCurrentDir>(here_.path());
+        g_appServices.loadSounds = LoadSounds;
+        g_appServices.freeSounds = FreeSounds;
+    }
+    void TearDown() override {
+        ResetSounds();
+        cwd_.reset();
+        AppFixture::TearDown();
+    }
+    test::TempDir here_;
+    std::unique_ptr<test::ScopedCurrentDir> cwd_;
+};
+
+TEST_F(SoundCommand, SwitchingOnLoadsTheTableOnceAndSwitchingOffEndsALoop) {
+    here_.write("grinder1.wav", Wave(8000, 3));
+    g_soundsOn = 0;
+    ASSERT_TRUE(platform::RegisterWindowClass({"KIRVEX", MainWndProc}));
+    ASSERT_EQ(CreateMainWindow(platform::SW_SHOWDEFAULT), 1);
+    EXPECT_TRUE(SoundFileOpenAttempts().empty());
+    platform::SendMessage(g_mainWindow, platform::WM_COMMAND, 32794, 0);
+    EXPECT_EQ(g_soundsOn, 1);
+    EXPECT_EQ(g_soundsLoaded, 1);
+    const std::size_t opened = SoundFileOpenAttempts().size();
+    EXPECT_EQ(opened, 39u);  // one found in the current folder, 19 tried in both
+    PlaySoundLoop("grinder1.wav");
+    EXPECT_EQ(platform::CurrentPlayerState().data, g_sounds[2].clip.data);
+    platform::SendMessage(g_mainWindow, platform::WM_COMMAND, 32794, 0);
+    EXPECT_EQ(g_soundsOn, 0);
+    EXPECT_EQ(platform::CurrentPlayerState().data, nullptr);
+    // On again: the table stays as it was read; no file is opened.
+    platform::SendMessage(g_mainWindow, platform::WM_COMMAND, 32794, 0);
+    EXPECT_EQ(SoundFileOpenAttempts().size(), opened);
 }
 
 }  // namespace
