@@ -30,6 +30,8 @@
 #include "support/test_support.h"
 #include "ui/wiring.h"
 #include "app/status_panel.h"
+#include "app/sounds.h"
+#include "platform/sound_player.h"
 
 namespace kx {
 namespace {
@@ -131,7 +133,9 @@ class StartupWiringRun : public ::testing::Test {
         backend_.AddScript(script);
         InstallServices();
         // The settings are a copy in the test's folder: closing the window writes them back.
-        const std::string ini = dir_.write("kirvex.ini", test::ReadFileBytes(kExamples + "kirvex.ini"));
+        std::string settings = test::ReadFileBytes(kExamples + "kirvex.ini");
+        if (soundsOn_) settings.replace(settings.find("SOUND=OFF"), 9, "SOUND=ON");
+        const std::string ini = dir_.write("kirvex.ini", settings);
         const std::string args = "-I " + ini + " -C " + kExamples + "fanuc.ctl -M " +
                                  kExamples + "vmc.mtl -T " + kExamples + "example.ttl";
         return WinMain(args, SW_SHOWDEFAULT);
@@ -141,6 +145,7 @@ class StartupWiringRun : public ::testing::Test {
     std::unique_ptr<test::ScopedCurrentDir> cwd_;
     HeadlessBackend backend_;
     Closing closing_;
+    bool soundsOn_ = false;
 };
 
 TEST_F(StartupWiringRun, MenuCommandsLoadTheirFilesAndTheWindowShowsTheModel) {
@@ -272,6 +277,63 @@ TEST_F(StartupWiringRun, WorkMenuOffsetAndThinningRunTheirDialogsValues) {
     for (int j = 0; j < 4; ++j)
         for (int i = 0; i < 4; ++i)
             EXPECT_FLOAT_EQ(z[static_cast<std::size_t>(i + 4 * j)], i == 1 && j == 1 ? 8.0f : 5.0f);
+}
+
+}  // namespace
+}  // namespace kx
+
+namespace kx {
+namespace {
+
+// An 8-bit mono wave file at 8000 Hz of the given length.
+std::string SmallWave(int frames) {
+    auto u32 = [](std::uint32_t v) {
+        std::string s(4, '\0');
+        for (int i = 0; i < 4; ++i) s[static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
+        return s;
+    };
+    const std::string fmt = std::string("fmt ") + u32(16) + std::string("\x01\x00\x01\x00", 4) + u32(8000) +
+                            u32(8000) + std::string("\x01\x00\x08\x00", 4);
+    const std::string data = std::string("data") + u32(static_cast<std::uint32_t>(frames)) +
+                             std::string(static_cast<std::size_t>(frames), '\x80');
+    return std::string("RIFF") + u32(static_cast<std::uint32_t>(4 + fmt.size() + data.size())) + "WAVE" + fmt + data;
+}
+
+TEST_F(StartupWiringRun, SoundsOnInTheSettingsLoadTheTableAndTheFirstPaintPlaysTheToolChange) {
+    ResetSounds();
+    auto sink = std::make_unique<NullSoundSink>();
+    NullSoundSink* record = sink.get();
+    SetSoundSink(std::move(sink));
+    dir_.write("toolchg.wav", SmallWave(240));
+    soundsOn_ = true;
+    display::g_firstPaintDone = 0;  // once per program: this test's start-up is the program's
+    const int code = Start("command 32794\nclose\n");
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(backend_.ScriptErrors().empty());
+    // Loaded once at start-up, from the current folder first; the first paint played the tool
+    // change to its end; the menu switched sounds off.
+    ASSERT_FALSE(SoundFileOpenAttempts().empty());
+    EXPECT_EQ(SoundFileOpenAttempts()[0], "aircut1.wav");
+    EXPECT_EQ(record->Record().framesWritten, 240u);
+    EXPECT_EQ(g_soundsOn, 0);
+    EXPECT_EQ(CurrentPlayerState().data, nullptr);
+    // The shutdown released the table.
+    EXPECT_TRUE(g_sounds[14].block.empty());
+    ResetSounds();
+}
+
+TEST_F(StartupWiringRun, SoundsOffInTheSettingsOpenNoWaveFileAndPlayNothing) {
+    ResetSounds();
+    auto sink = std::make_unique<NullSoundSink>();
+    NullSoundSink* record = sink.get();
+    SetSoundSink(std::move(sink));
+    dir_.write("toolchg.wav", SmallWave(240));
+    const int code = Start("file " + kExamples + "example.ttl\ncommand 32781\nclose\n");
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(SoundFileOpenAttempts().empty());
+    EXPECT_EQ(g_soundsLoaded, 0);
+    EXPECT_TRUE(record->Record().opens.empty());
+    EXPECT_EQ(CurrentPlayerState().clipsStarted, 0);
 }
 
 }  // namespace
