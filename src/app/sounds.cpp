@@ -8,8 +8,8 @@
 #include "app/run_hooks.h"
 #include "definitions/def_syntax.h"
 #include "display/shaded_render.h"
-#include "model/settings_values.h"
 #include "model/service_hooks.h"
+#include "model/settings_values.h"
 #include "platform/files.h"
 #include "platform/sound_player.h"
 
@@ -23,10 +23,9 @@ namespace {
 std::vector<std::string> s_openAttempts;
 
 const std::array<const char*, kSoundSlots> kNames = {
-    "aircut1.wav", "cutting1.wav", "grinder1.wav", "grinder2.wav", "grindoff.wav",
-    "hake.wav",    "hera1.wav",    "hera2.wav",    "heraoku.wav",  "kanoku.wav",
-    "paper.wav",   "paperoku.wav", "pi.wav",       "pokin.wav",    "toolchg.wav",
-    "press.wav",   "touch.wav",    "welding.wav",  "weldoku.wav",  "workset.wav"};
+    "aircut1.wav", "cutting1.wav", "grinder1.wav", "grinder2.wav", "grindoff.wav", "hake.wav",   "hera1.wav",
+    "hera2.wav",   "heraoku.wav",  "kanoku.wav",   "paper.wav",    "paperoku.wav", "pi.wav",     "pokin.wav",
+    "toolchg.wav", "press.wav",    "touch.wav",    "welding.wav",  "weldoku.wav",  "workset.wav"};
 
 // Reads the file at path into the block; false when it cannot be opened or read.
 bool ReadSoundFile(const std::string& path, std::vector<std::uint8_t>& block) {
@@ -60,14 +59,22 @@ const platform::WaveClip& ClipOf(const char* name) {
 }
 
 // The asynchronous forms give the player a moment to start before the caller goes on.
-void Yield() { std::this_thread::yield(); }
+void Yield() {
+    std::this_thread::yield();
+}
 
-void RunLoop(int sound) { PlaySoundLoop(sound == 1 ? kNames[1] : kNames[0]); }
-void FirstPaint() { PlaySoundToEnd("toolchg.wav"); }
+void RunLoop(int sound) {
+    PlaySoundLoop(sound == 1 ? kNames[1] : kNames[0]);
+}
+void FirstPaint() {
+    PlaySoundToEnd("toolchg.wav");
+}
 
 }  // namespace
 
-const std::array<const char*, kSoundSlots>& SoundFileNames() { return kNames; }
+const std::array<const char*, kSoundSlots>& SoundFileNames() {
+    return kNames;
+}
 
 int SoundSlotOf(const char* name) {
     if (name == nullptr) return -1;
@@ -79,7 +86,8 @@ int SoundSlotOf(const char* name) {
 void LoadSounds() {
     if (g_soundsOn == 0 || g_soundsLoaded == 1) return;
     g_soundsLoaded = 1;
-    for (int i = 0; i < kSoundSlots; ++i) LoadSlot(g_sounds[static_cast<std::size_t>(i)], kNames[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < kSoundSlots; ++i)
+        LoadSlot(g_sounds[static_cast<std::size_t>(i)], kNames[static_cast<std::size_t>(i)]);
 }
 
 void FreeSounds() {
@@ -107,9 +115,13 @@ void PlaySoundLoop(const char* name) {
     Yield();
 }
 
-void StopSound() { platform::StopClip(); }
+void StopSound() {
+    platform::StopClip();
+}
 
-const std::vector<std::string>& SoundFileOpenAttempts() { return s_openAttempts; }
+const std::vector<std::string>& SoundFileOpenAttempts() {
+    return s_openAttempts;
+}
 
 void InstallSoundServices() {
     g_appServices.loadSounds = LoadSounds;

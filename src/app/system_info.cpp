@@ -1,8 +1,8 @@
 #include "app/system_info.h"
 
+#include <strings.h>
 #include <cctype>
 #include <cstdio>
-#include <strings.h>
 
 #include "app/app_services.h"
 #include "app/main_window.h"
@@ -39,19 +39,31 @@ bool StartsWithNoCase(const std::string& text, const char* prefix) {
 // The names of the NT 6 and later codes, without their 100 for 64-bit Windows.
 const char* Nt6Name(int code) {
     switch (code) {
-        case 40: return "Vista";
-        case 41: return "Server 2008";
-        case 50: return "7";
-        case 51: return "Server 2008 R2";
-        case 60: return "8";
-        case 61: return "Server 2012";
-        case 65: return "8.1";
-        case 66: return "Server 2012(R2)";
+        case 40:
+            return "Vista";
+        case 41:
+            return "Server 2008";
+        case 50:
+            return "7";
+        case 51:
+            return "Server 2008 R2";
+        case 60:
+            return "8";
+        case 61:
+            return "Server 2012";
+        case 65:
+            return "8.1";
+        case 66:
+            return "Server 2012(R2)";
         case 70:
-        case 75: return "10";
-        case 71: return "Server 2016";
-        case 76: return "Server 2019";
-        default: return nullptr;
+        case 75:
+            return "10";
+        case 71:
+            return "Server 2016";
+        case 76:
+            return "Server 2019";
+        default:
+            return nullptr;
     }
 }
 
@@ -102,9 +114,12 @@ int GetWindowsVersionCode(const VersionFacts& facts, int wow64, int& build) {
     }
     if (facts.major == 6) {
         switch (facts.minor) {
-            case 0: return 40 + w + s;
-            case 1: return 50 + w + s;
-            case 3: return 65 + w + s;
+            case 0:
+                return 40 + w + s;
+            case 1:
+                return 50 + w + s;
+            case 3:
+                return 65 + w + s;
             case 2:
                 // Windows 8 and later say 6.2 to a program that does not declare them; the true
                 // version tells them apart.
@@ -116,7 +131,8 @@ int GetWindowsVersionCode(const VersionFacts& facts, int wow64, int& build) {
                     if (facts.trueMinor == 3) return 65 + w + s;
                 }
                 return 60 + w + s;
-            default: return 75 + w + s;
+            default:
+                return 75 + w + s;
         }
     }
     if (facts.major == 10) return (facts.minor == 0 ? 70 : 75) + w + s;
@@ -236,15 +252,21 @@ void GetMemoryStatusKb(double figures[6]) {
 int CountTopLevelWindows(platform::WindowId own) {
     int n = 0;
     for (platform::WindowId w : platform::AllWindows())
-        if (w != own && platform::GetParent(w) == platform::NO_WINDOW) ++n;
+        if (w != own && (platform::GetWindowStyle(w) & platform::WS_CHILD) == 0) ++n;
     return n;
 }
 
 namespace {
 
-void DescribeService() { DescribeSystem(); }
-int ProcessorCountService() { return platform::AffinityProcessorCount(); }
-void CompositionService() { DetectDesktopComposition(g_osVersionCode, g_dwmCapable, g_dwmComposition); }
+void DescribeService() {
+    DescribeSystem();
+}
+int ProcessorCountService() {
+    return platform::AffinityProcessorCount();
+}
+void CompositionService() {
+    DetectDesktopComposition(g_osVersionCode, g_dwmCapable, g_dwmComposition);
+}
 // The cutting workers size their band jobs when a run starts them; the room for the configured
 // bands is made once here so that a run does not allocate it.
 void AllocThreadBuffersService() {
@@ -255,7 +277,9 @@ void FreeThreadBuffersService() {
     std::vector<CutBandJob>().swap(g_cutJobs);
 }
 // No theme library on Linux: nothing was loaded, so nothing is freed.
-void FreeThemeLibraryService() { g_themeLoadState = g_themeLoadState == 1 ? 0 : g_themeLoadState; }
+void FreeThemeLibraryService() {
+    g_themeLoadState = g_themeLoadState == 1 ? 0 : g_themeLoadState;
+}
 
 }  // namespace
 

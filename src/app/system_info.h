@@ -13,10 +13,10 @@ namespace kx {
 
 // The facts a Windows version is named from.
 struct VersionFacts {
-    bool nt = true;           // NT family; false: the 9x family
+    bool nt = true;  // NT family; false: the 9x family
     int major = 0;
     int minor = 0;
-    std::string serviceText;  // " A", " B", "Service Pack 3", ...
+    std::string serviceText;      // " A", " B", "Service Pack 3", ...
     bool extendedVersion = true;  // the extended version record could be read
     int productType = 1;          // 1 workstation, 2 domain controller, 3 server
     unsigned suiteMask = 0;       // 0x200: the personal suite
@@ -24,8 +24,8 @@ struct VersionFacts {
     int trueMajor = 0;
     int trueMinor = 0;
     int trueBuild = 0;
-    bool wow64 = false;     // a 32-bit program on 64-bit Windows
-    int buildBits = 32;     // word size of the program
+    bool wow64 = false;  // a 32-bit program on 64-bit Windows
+    int buildBits = 32;  // word size of the program
     // The update keys present: Windows XP, Windows 2000, Windows Server 2003.
     bool updateKeyXp = false;
     bool updateKey2000 = false;

@@ -19,20 +19,25 @@ std::atomic<bool> s_reported{false};
 
 void ReportNoDevice(const char* what, int err) {
     if (s_reported.exchange(true)) return;
-    std::fprintf(stderr, "kirvex: no sound device (ALSA %s: %s); sounds stay silent\n", what, snd_strerror(err));
+    std::fprintf(stderr, "kirvex: no sound device (ALSA %s: %s); sounds stay silent\n", what,
+                 snd_strerror(err));
 }
 
 snd_pcm_format_t AlsaFormat(int bits) {
     switch (bits) {
-        case 8: return SND_PCM_FORMAT_U8;
-        case 16: return SND_PCM_FORMAT_S16_LE;
-        case 24: return SND_PCM_FORMAT_S24_3LE;
-        default: return SND_PCM_FORMAT_S32_LE;
+        case 8:
+            return SND_PCM_FORMAT_U8;
+        case 16:
+            return SND_PCM_FORMAT_S16_LE;
+        case 24:
+            return SND_PCM_FORMAT_S24_3LE;
+        default:
+            return SND_PCM_FORMAT_S32_LE;
     }
 }
 
 class AlsaSink : public SoundSink {
-public:
+  public:
     ~AlsaSink() override { Close(); }
 
     bool Open(const PcmFormat& format) override {
@@ -46,8 +51,8 @@ public:
         }
         // Latency of a tenth of a second: a new sound pre-empts without an audible gap.
         err = snd_pcm_set_params(pcm_, AlsaFormat(format.bitsPerSample), SND_PCM_ACCESS_RW_INTERLEAVED,
-                                 static_cast<unsigned>(format.channels), static_cast<unsigned>(format.rate), 1,
-                                 100000);
+                                 static_cast<unsigned>(format.channels), static_cast<unsigned>(format.rate),
+                                 1, 100000);
         if (err < 0) {
             ReportNoDevice("format", err);
             Close();
@@ -90,13 +95,15 @@ public:
         snd_config_update_free_global();
     }
 
-private:
+  private:
     snd_pcm_t* pcm_ = nullptr;
     std::size_t frameBytes_ = 1;
 };
 
 }  // namespace
 
-std::unique_ptr<SoundSink> MakeAlsaSink() { return std::make_unique<AlsaSink>(); }
+std::unique_ptr<SoundSink> MakeAlsaSink() {
+    return std::make_unique<AlsaSink>();
+}
 
 }  // namespace kx::platform

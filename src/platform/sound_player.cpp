@@ -15,7 +15,7 @@ namespace {
 constexpr std::size_t kChunkFrames = 512;
 
 class Player {
-public:
+  public:
     ~Player() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -72,7 +72,7 @@ public:
         return s;
     }
 
-private:
+  private:
     void EnsureThread() {
         if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
     }
@@ -178,7 +178,8 @@ bool NullSoundSink::Write(const std::uint8_t* frames, std::size_t frameCount) {
         rate = rate_;
     }
     if (rate > 0)
-        std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long long>(frameCount) * 1000000 / rate));
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(static_cast<long long>(frameCount) * 1000000 / rate));
     return true;
 }
 
@@ -197,10 +198,18 @@ NullSinkRecord NullSoundSink::Record() const {
     return record_;
 }
 
-void SetSoundSink(std::unique_ptr<SoundSink> sink) { ThePlayer().SetSink(std::move(sink)); }
-void PlayClip(const WaveClip& clip, PlayMode mode) { ThePlayer().Play(clip, mode); }
-void StopClip() { ThePlayer().Stop(); }
-PlayerState CurrentPlayerState() { return ThePlayer().State(); }
+void SetSoundSink(std::unique_ptr<SoundSink> sink) {
+    ThePlayer().SetSink(std::move(sink));
+}
+void PlayClip(const WaveClip& clip, PlayMode mode) {
+    ThePlayer().Play(clip, mode);
+}
+void StopClip() {
+    ThePlayer().Stop();
+}
+PlayerState CurrentPlayerState() {
+    return ThePlayer().State();
+}
 
 const WaveClip& SystemAlarmClip() {
     // 0.15 s of a 880 Hz tone, 16-bit mono at 22050 Hz, fading out so it does not click.

@@ -18,7 +18,7 @@ enum class PlayMode { once, toEnd, loop };
 
 // Where the player's frames go. Every call comes from the player thread.
 class SoundSink {
-public:
+  public:
     virtual ~SoundSink() = default;
     // Makes the device ready for the format; false when there is no device or it refuses it.
     virtual bool Open(const PcmFormat& format) = 0;
@@ -46,7 +46,7 @@ struct NullSinkRecord {
 // A sink without a device: it takes frames at the pace a device would (the clip's rate), so a
 // loop does not spin, and notes everything in a record the tests read.
 class NullSoundSink : public SoundSink {
-public:
+  public:
     bool Open(const PcmFormat& format) override;
     bool Write(const std::uint8_t* frames, std::size_t frameCount) override;
     std::size_t Pending() override { return 0; }
@@ -54,7 +54,7 @@ public:
     void Close() override;
     NullSinkRecord Record() const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     NullSinkRecord record_;
     int rate_ = 0;

@@ -69,7 +69,8 @@ bool FigureOf(std::string_view text, std::string_view key, std::uint64_t& kb, bo
         const std::size_t nl = text.find('\n');
         std::string_view line = text.substr(0, nl);
         text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
-        if (line.size() <= key.size() || line.substr(0, key.size()) != key || line[key.size()] != ':') continue;
+        if (line.size() <= key.size() || line.substr(0, key.size()) != key || line[key.size()] != ':')
+            continue;
         found = true;
         std::string_view v = Trim(line.substr(key.size() + 1));
         std::uint64_t n = 0;
@@ -105,8 +106,8 @@ std::string OsReleaseName(std::string_view osRelease) {
     return name;
 }
 
-std::string SystemName(std::string_view osRelease, std::string_view kernelName, std::string_view kernelRelease,
-                       std::size_t maxBytes) {
+std::string SystemName(std::string_view osRelease, std::string_view kernelName,
+                       std::string_view kernelRelease, std::size_t maxBytes) {
     std::string name = OsReleaseName(osRelease);
     if (name.empty()) name = std::string(kernelName);
     if (!kernelRelease.empty()) name += (name.empty() ? "" : " ") + std::string(kernelRelease);

@@ -13,8 +13,8 @@ namespace kx::platform {
 std::string OsReleaseName(std::string_view osRelease);
 // The system's short name: the os-release name and the kernel release, or the kernel's name and
 // release without an os-release; cut to maxBytes on a UTF-8 character boundary.
-std::string SystemName(std::string_view osRelease, std::string_view kernelName, std::string_view kernelRelease,
-                       std::size_t maxBytes);
+std::string SystemName(std::string_view osRelease, std::string_view kernelName,
+                       std::string_view kernelRelease, std::size_t maxBytes);
 // The same from /etc/os-release (or /usr/lib/os-release) and uname.
 std::string ReadSystemName(std::size_t maxBytes);
 

@@ -11,12 +11,16 @@ constexpr std::uint16_t kFormatExtensible = 0xFFFE;
 constexpr int kMaxChannels = 8;
 constexpr int kMaxRate = 768000;
 
-std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint16_t U16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 std::uint32_t U32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
-bool Tag(const std::uint8_t* p, const char* tag) { return std::memcmp(p, tag, 4) == 0; }
+bool Tag(const std::uint8_t* p, const char* tag) {
+    return std::memcmp(p, tag, 4) == 0;
+}
 
 bool Fail(std::string& error, const char* reason) {
     error = reason;
@@ -51,7 +55,8 @@ bool ReadWave(std::span<const std::uint8_t> block, WaveClip& clip, std::string& 
     if (block.size() < 12 || !Tag(block.data(), "RIFF")) return Fail(error, "not a RIFF file");
     if (!Tag(block.data() + 8, "WAVE")) return Fail(error, "not a WAVE file");
     const std::uint64_t riffSize = U32(block.data() + 4);
-    if (riffSize < 4 || riffSize > block.size() - 8) return Fail(error, "the RIFF size runs past the end of the file");
+    if (riffSize < 4 || riffSize > block.size() - 8)
+        return Fail(error, "the RIFF size runs past the end of the file");
     // Bytes after the RIFF chunk are not part of the sound.
     const std::size_t end = static_cast<std::size_t>(8 + riffSize);
 

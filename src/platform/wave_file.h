@@ -22,7 +22,7 @@ struct PcmFormat {
 struct WaveClip {
     PcmFormat format;
     const std::uint8_t* data = nullptr;
-    std::size_t bytes = 0;   // whole frames only
+    std::size_t bytes = 0;  // whole frames only
     std::size_t frames = 0;
 };
 

@@ -32,7 +32,8 @@ std::string Wave(int frames) {
                             u32(8000) + std::string("\x01\x00\x08\x00", 4);
     const std::string data = std::string("data") + u32(static_cast<std::uint32_t>(frames)) +
                              std::string(static_cast<std::size_t>(frames), '\x80');
-    return std::string("RIFF") + u32(static_cast<std::uint32_t>(4 + fmt.size() + data.size())) + "WAVE" + fmt + data;
+    return std::string("RIFF") + u32(static_cast<std::uint32_t>(4 + fmt.size() + data.size())) + "WAVE" +
+           fmt + data;
 }
 
 TEST_F(RunTest, ARunStartsItsLoopsOnlyWhenTheStepStateChanges) {

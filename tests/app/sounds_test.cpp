@@ -28,15 +28,18 @@ std::string Wave(int frames, std::uint8_t value) {
         for (int i = 0; i < 4; ++i) s[static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
         return s;
     };
-    const std::string fmt = std::string("fmt ") + u32(16) + std::string("\x01\x00\x01\x00", 4) + u32(8000) + u32(8000) +
-                            std::string("\x01\x00\x08\x00", 4);
+    const std::string fmt = std::string("fmt ") + u32(16) + std::string("\x01\x00\x01\x00", 4) + u32(8000) +
+                            u32(8000) + std::string("\x01\x00\x08\x00", 4);
     const std::string data = std::string("data") + u32(static_cast<std::uint32_t>(frames)) +
                              std::string(static_cast<std::size_t>(frames), static_cast<char>(value));
-    return std::string("RIFF") + u32(static_cast<std::uint32_t>(4 + fmt.size() + data.size())) + "WAVE" + fmt + data;
+    return std::string("RIFF") + u32(static_cast<std::uint32_t>(4 + fmt.size() + data.size())) + "WAVE" +
+           fmt + data;
 }
 
 std::vector<std::string> s_log;
-void RecordLog(const char* text) { s_log.emplace_back(text); }
+void RecordLog(const char* text) {
+    s_log.emplace_back(text);
+}
 
 class Sounds : public ::testing::Test {
   protected:

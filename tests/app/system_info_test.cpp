@@ -5,7 +5,9 @@
 #include <thread>
 
 #include "app/system_info.h"
+#include "platform/headless/headless_backend.h"
 #include "platform/system_facts.h"
+#include "support/test_support.h"
 
 namespace kx {
 namespace {
@@ -88,8 +90,7 @@ TEST(SystemInfo, WindowsVersionsGetTheirCodeAndName) {
 }
 
 TEST(SystemInfo, LinuxNameFromOsReleaseAndKernelCutOnACharacterBoundary) {
-    const std::string debian = "NAME=\"Debian GNU/Linux\"\nVERSION=\"12 (bookworm)\"\n"
-                               "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nID=debian\n";
+    const std::string debian = test::ReadFileBytes(test::FixturePath("system/os-release"));
     EXPECT_EQ(platform::SystemName(debian, "Linux", "6.1.0-18-amd64", 64),
               "Debian GNU/Linux 12 (bookworm) 6.1.0-18-amd64");
     EXPECT_EQ(platform::SystemName("NAME='Arch'\nVERSION=rolling\n", "Linux", "6.7", 64), "Arch rolling 6.7");
@@ -98,7 +99,8 @@ TEST(SystemInfo, LinuxNameFromOsReleaseAndKernelCutOnACharacterBoundary) {
     // not split the "é" that would straddle it.
     std::string accents;
     for (int i = 0; i < 30; ++i) accents += "\xC3\xA9";
-    const std::string cut = platform::SystemName("PRETTY_NAME=\"" + accents + "\"\n", "Linux", "\xC3\xA9\xC3\xA9\xC3\xA9", 64);
+    const std::string cut =
+        platform::SystemName("PRETTY_NAME=\"" + accents + "\"\n", "Linux", "\xC3\xA9\xC3\xA9\xC3\xA9", 64);
     EXPECT_EQ(cut, accents + " \xC3\xA9");
     EXPECT_EQ(cut.size(), 63u);
     // On this machine: code 0, build 0, a name from the real files.
@@ -115,7 +117,8 @@ TEST(SystemInfo, TheGOptionPinsOnlyAProcessorThatExistsOnAMachineWithMoreThanOne
         int ideal, count, pinned;
     };
     const Case cases[] = {{3, 2, -1}, {1, 4, 1}, {0, 4, 0}, {-1, 4, -1}, {0, 1, -1}, {4, 4, -1}};
-    for (const Case& c : cases) EXPECT_EQ(IdealProcessorToPin(c.ideal, c.count), c.pinned) << c.ideal << " of " << c.count;
+    for (const Case& c : cases)
+        EXPECT_EQ(IdealProcessorToPin(c.ideal, c.count), c.pinned) << c.ideal << " of " << c.count;
     // The binding itself, on a thread of its own so that the test's thread keeps its processors.
     int after = 0;
     bool pinned = false;
@@ -130,10 +133,9 @@ TEST(SystemInfo, TheGOptionPinsOnlyAProcessorThatExistsOnAMachineWithMoreThanOne
 }
 
 TEST(SystemInfo, MemoryFiguresAboveFourGibibytesAreNotCapped) {
-    // 48 GiB of memory, 40 GiB available, 8 GiB of swap of which 6 GiB free.
-    const std::string meminfo =
-        "MemTotal:       50331648 kB\nMemFree:         1000000 kB\nMemAvailable:   41943040 kB\n"
-        "Buffers:          123456 kB\nSwapTotal:       8388608 kB\nSwapFree:        6291456 kB\n";
+    // 48 GiB of memory, 40 GiB available, 8 GiB of swap of which 6 GiB free: in bytes each is
+    // beyond what 32 bits hold.
+    const std::string meminfo = test::ReadFileBytes(test::FixturePath("system/meminfo"));
     platform::MemoryFacts m;
     ASSERT_TRUE(platform::ParseMeminfo(meminfo, m));
     EXPECT_EQ(m.totalPhysicalKb, 50331648u);
@@ -169,6 +171,32 @@ TEST(SystemInfo, CompositionOnlyForTheVersionsThatHaveIt) {
         EXPECT_EQ(capable, c.capable) << c.code;
         EXPECT_EQ(composition, 0) << c.code;
     }
+}
+
+TEST(SystemInfo, OtherTopLevelWindowsAreCountedShownOrNot) {
+    platform::HeadlessBackend backend;
+    platform::ResetHost();
+    platform::SetHostBackend(&backend);
+    ASSERT_TRUE(platform::RegisterWindowClass(
+        {"KXCOUNT", [](platform::WindowId w, unsigned m, platform::WParam wp, platform::LParam lp) {
+             return platform::DefWindowProc(w, m, wp, lp);
+         }}));
+    platform::CreateParams top;
+    top.className = "KXCOUNT";
+    const platform::WindowId own = platform::CreateWindow(top);
+    const platform::WindowId shown = platform::CreateWindow(top);
+    platform::CreateWindow(top);  // never shown
+    platform::ShowWindow(shown, platform::SW_SHOW);
+    platform::CreateParams child = top;
+    child.parent = own;
+    child.style = platform::WS_CHILD;
+    platform::CreateWindow(child);
+    platform::CreateParams owned = top;
+    owned.parent = own;  // a dialog the window owns is a top-level window of its own
+    platform::CreateWindow(owned);
+    EXPECT_EQ(CountTopLevelWindows(own), 3);
+    platform::ResetHost();
+    platform::SetHostBackend(nullptr);
 }
 
 }  // namespace

@@ -42,9 +42,10 @@ void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
 std::size_t ChunkAt(const std::vector<std::uint8_t>& b, const char* tag) {
     std::size_t at = 12;
     while (at + 8 <= b.size()) {
-        if (std::string(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at) + 4) == tag) return at;
-        const std::uint32_t size = b[at + 4] | (b[at + 5] << 8) | (b[at + 6] << 16) |
-                                   (static_cast<std::uint32_t>(b[at + 7]) << 24);
+        if (std::string(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at) + 4) == tag)
+            return at;
+        const std::uint32_t size =
+            b[at + 4] | (b[at + 5] << 8) | (b[at + 6] << 16) | (static_cast<std::uint32_t>(b[at + 7]) << 24);
         at += 8 + size + (size & 1);
     }
     return 0;
@@ -58,7 +59,7 @@ class WaveFile : public ::testing::Test {
     std::string Make(const std::string& name, int rate, int bits, int channels, const char* length) {
         const std::string path = dir_.file(name);
         Shell("sox -n -r " + std::to_string(rate) + " -b " + std::to_string(bits) + " -c " +
-            std::to_string(channels) + " '" + path + "' synth " + length + " sine 440 2>&1");
+              std::to_string(channels) + " '" + path + "' synth " + length + " sine 440 2>&1");
         return path;
     }
     test::TempDir dir_;
@@ -69,10 +70,14 @@ TEST_F(WaveFile, ReadsWhatSoxWroteWithTheFiguresSoxiGives) {
         int rate, bits, channels;
         const char* length;
     };
-    const Case cases[] = {{8000, 8, 1, "0.05"}, {11025, 8, 2, "0.03"}, {22050, 16, 1, "0.1"},
-                          {44100, 16, 2, "0.02"}, {48000, 24, 2, "0.01"}};
+    const Case cases[] = {{8000, 8, 1, "0.05"},
+                          {11025, 8, 2, "0.03"},
+                          {22050, 16, 1, "0.1"},
+                          {44100, 16, 2, "0.02"},
+                          {48000, 24, 2, "0.01"}};
     for (const Case& c : cases) {
-        const std::string path = Make("c" + std::to_string(c.rate) + ".wav", c.rate, c.bits, c.channels, c.length);
+        const std::string path =
+            Make("c" + std::to_string(c.rate) + ".wav", c.rate, c.bits, c.channels, c.length);
         std::vector<std::uint8_t> block = Bytes(path);
         ASSERT_FALSE(block.empty()) << path;
         // The same sound with an extra chunk of odd size (and its pad byte) before the samples.
