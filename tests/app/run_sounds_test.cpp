@@ -9,6 +9,7 @@
 #include "app/sounds.h"
 #include "platform/sound_player.h"
 #include "run_fixture.h"
+#include "support/small_wave.h"
 
 namespace kx {
 namespace {
@@ -22,25 +23,11 @@ void RecordLoop(int sound) {
     s_realLoop(sound);
 }
 
-std::string Wave(int frames) {
-    auto u32 = [](std::uint32_t v) {
-        std::string s(4, '\0');
-        for (int i = 0; i < 4; ++i) s[static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
-        return s;
-    };
-    const std::string fmt = std::string("fmt ") + u32(16) + std::string("\x01\x00\x01\x00", 4) + u32(8000) +
-                            u32(8000) + std::string("\x01\x00\x08\x00", 4);
-    const std::string data = std::string("data") + u32(static_cast<std::uint32_t>(frames)) +
-                             std::string(static_cast<std::size_t>(frames), '\x80');
-    return std::string("RIFF") + u32(static_cast<std::uint32_t>(4 + fmt.size() + data.size())) + "WAVE" +
-           fmt + data;
-}
-
 TEST_F(RunTest, ARunStartsItsLoopsOnlyWhenTheStepStateChanges) {
     ResetSounds();
     platform::SetSoundSink(std::make_unique<platform::NullSoundSink>());
-    dir_.write("aircut1.wav", Wave(8000));
-    dir_.write("cutting1.wav", Wave(8000));
+    dir_.write("aircut1.wav", test::SmallWave(8000));
+    dir_.write("cutting1.wav", test::SmallWave(8000));
     g_soundsOn = 1;
     LoadSounds();
     InstallSoundServices();

@@ -16,25 +16,13 @@
 #include "model/services.h"
 #include "model/settings_values.h"
 #include "platform/sound_player.h"
+#include "support/small_wave.h"
 #include "support/test_support.h"
 
 namespace kx {
 namespace {
 
-// A wave file of 8-bit mono at 8000 Hz whose frames all hold the given value.
-std::string Wave(int frames, std::uint8_t value) {
-    auto u32 = [](std::uint32_t v) {
-        std::string s(4, '\0');
-        for (int i = 0; i < 4; ++i) s[static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
-        return s;
-    };
-    const std::string fmt = std::string("fmt ") + u32(16) + std::string("\x01\x00\x01\x00", 4) + u32(8000) +
-                            u32(8000) + std::string("\x01\x00\x08\x00", 4);
-    const std::string data = std::string("data") + u32(static_cast<std::uint32_t>(frames)) +
-                             std::string(static_cast<std::size_t>(frames), static_cast<char>(value));
-    return std::string("RIFF") + u32(static_cast<std::uint32_t>(4 + fmt.size() + data.size())) + "WAVE" +
-           fmt + data;
-}
+using test::SmallWave;
 
 std::vector<std::string> s_log;
 void RecordLog(const char* text) {
@@ -71,10 +59,10 @@ class Sounds : public ::testing::Test {
 };
 
 TEST_F(Sounds, LoadingOpensEachFileOnceFromTheCurrentFolderBeforeTheProgramFolder) {
-    here_.write("aircut1.wav", Wave(100, 1));
-    program_.write("aircut1.wav", Wave(200, 2));
-    program_.write("cutting1.wav", Wave(300, 3));
-    here_.write("WORKSET.WAV", Wave(40, 4));  // names are matched without regard to case
+    here_.write("aircut1.wav", SmallWave(100, 1));
+    program_.write("aircut1.wav", SmallWave(200, 2));
+    program_.write("cutting1.wav", SmallWave(300, 3));
+    here_.write("WORKSET.WAV", SmallWave(40, 4));  // names are matched without regard to case
 
     g_soundsOn = 0;
     LoadSounds();
@@ -102,7 +90,7 @@ TEST_F(Sounds, LoadingOpensEachFileOnceFromTheCurrentFolderBeforeTheProgramFolde
 }
 
 TEST_F(Sounds, ADamagedFileIsLoggedOnceAndPlaysNothing) {
-    std::string lying = Wave(50, 7);
+    std::string lying = SmallWave(50, 7);
     lying[lying.size() - 54] = '\x7F';  // the data size now claims far more than the file holds
     here_.write("pokin.wav", lying);
     here_.write("workset.wav", "RIFF");
@@ -116,7 +104,7 @@ TEST_F(Sounds, ADamagedFileIsLoggedOnceAndPlaysNothing) {
 }
 
 TEST_F(Sounds, ToItsEndReturnsWhenEveryFrameWasPlayedAndTheAlarmIsABuiltInTone) {
-    here_.write("toolchg.wav", Wave(300, 2));
+    here_.write("toolchg.wav", SmallWave(300, 2));
     LoadSounds();
     PlaySoundToEnd("toolchg.wav");
     platform::NullSinkRecord r = sink_->Record();
@@ -133,8 +121,8 @@ TEST_F(Sounds, ToItsEndReturnsWhenEveryFrameWasPlayedAndTheAlarmIsABuiltInTone) 
 }
 
 TEST_F(Sounds, ANewSoundReplacesTheLoopAndAnEmptySlotOnlyEndsIt) {
-    here_.write("aircut1.wav", Wave(400, 1));
-    here_.write("hake.wav", Wave(400, 5));
+    here_.write("aircut1.wav", SmallWave(400, 1));
+    here_.write("hake.wav", SmallWave(400, 5));
     LoadSounds();  // no cutting1.wav
     PlaySoundLoop("aircut1.wav");
     platform::PlayerState s = platform::CurrentPlayerState();
@@ -151,7 +139,7 @@ TEST_F(Sounds, ANewSoundReplacesTheLoopAndAnEmptySlotOnlyEndsIt) {
 }
 
 TEST_F(Sounds, FreeingDuringALoopStopsThePlayerBeforeTheBlocksGo) {
-    here_.write("grinder1.wav", Wave(4000, 9));
+    here_.write("grinder1.wav", SmallWave(4000, 9));
     LoadSounds();
     PlaySoundLoop("grinder1.wav");
     ASSERT_EQ(platform::CurrentPlayerState().data, SlotData(2));
@@ -187,7 +175,7 @@ class SoundCommand : public test::AppFixture {
 };
 
 TEST_F(SoundCommand, SwitchingOnLoadsTheTableOnceAndSwitchingOffEndsALoop) {
-    here_.write("grinder1.wav", Wave(8000, 3));
+    here_.write("grinder1.wav", SmallWave(8000, 3));
     g_soundsOn = 0;
     ASSERT_TRUE(platform::RegisterWindowClass({"KIRVEX", MainWndProc}));
     ASSERT_EQ(CreateMainWindow(platform::SW_SHOWDEFAULT), 1);

@@ -27,6 +27,7 @@
 #include "platform/headless/headless_file_dialog.h"
 #include "platform/print.h"
 #include "platform/surface.h"
+#include "support/small_wave.h"
 #include "support/test_support.h"
 #include "ui/wiring.h"
 #include "app/status_panel.h"
@@ -285,19 +286,7 @@ TEST_F(StartupWiringRun, WorkMenuOffsetAndThinningRunTheirDialogsValues) {
 namespace kx {
 namespace {
 
-// An 8-bit mono wave file at 8000 Hz of the given length.
-std::string SmallWave(int frames) {
-    auto u32 = [](std::uint32_t v) {
-        std::string s(4, '\0');
-        for (int i = 0; i < 4; ++i) s[static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
-        return s;
-    };
-    const std::string fmt = std::string("fmt ") + u32(16) + std::string("\x01\x00\x01\x00", 4) + u32(8000) +
-                            u32(8000) + std::string("\x01\x00\x08\x00", 4);
-    const std::string data = std::string("data") + u32(static_cast<std::uint32_t>(frames)) +
-                             std::string(static_cast<std::size_t>(frames), '\x80');
-    return std::string("RIFF") + u32(static_cast<std::uint32_t>(4 + fmt.size() + data.size())) + "WAVE" + fmt + data;
-}
+using test::SmallWave;
 
 TEST_F(StartupWiringRun, SoundsOnInTheSettingsLoadTheTableAndTheFirstPaintPlaysTheToolChange) {
     ResetSounds();
