@@ -23,7 +23,7 @@ void RecordLoop(int sound) {
     s_realLoop(sound);
 }
 
-TEST_F(RunTest, ARunStartsItsLoopsOnlyWhenTheStepStateChanges) {
+TEST_F(RunTest, ARunStartsItsLoopsOnlyWhenTheStepStateChangesThreaded) {
     ResetSounds();
     platform::SetSoundSink(std::make_unique<platform::NullSoundSink>());
     dir_.write("aircut1.wav", test::SmallWave(8000));

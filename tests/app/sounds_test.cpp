@@ -29,7 +29,7 @@ void RecordLog(const char* text) {
     s_log.emplace_back(text);
 }
 
-class Sounds : public ::testing::Test {
+class SoundsThreaded : public ::testing::Test {
   protected:
     void SetUp() override {
         ResetServices();
@@ -58,7 +58,7 @@ class Sounds : public ::testing::Test {
     platform::NullSoundSink* sink_ = nullptr;
 };
 
-TEST_F(Sounds, LoadingOpensEachFileOnceFromTheCurrentFolderBeforeTheProgramFolder) {
+TEST_F(SoundsThreaded, LoadingOpensEachFileOnceFromTheCurrentFolderBeforeTheProgramFolder) {
     here_.write("aircut1.wav", SmallWave(100, 1));
     program_.write("aircut1.wav", SmallWave(200, 2));
     program_.write("cutting1.wav", SmallWave(300, 3));
@@ -89,7 +89,7 @@ TEST_F(Sounds, LoadingOpensEachFileOnceFromTheCurrentFolderBeforeTheProgramFolde
     EXPECT_TRUE(s_log.empty());
 }
 
-TEST_F(Sounds, ADamagedFileIsLoggedOnceAndPlaysNothing) {
+TEST_F(SoundsThreaded, ADamagedFileIsLoggedOnceAndPlaysNothing) {
     std::string lying = SmallWave(50, 7);
     lying[lying.size() - 54] = '\x7F';  // the data size now claims far more than the file holds
     here_.write("pokin.wav", lying);
@@ -103,7 +103,7 @@ TEST_F(Sounds, ADamagedFileIsLoggedOnceAndPlaysNothing) {
     EXPECT_EQ(sink_->Record().framesWritten, 0u);
 }
 
-TEST_F(Sounds, ToItsEndReturnsWhenEveryFrameWasPlayedAndTheAlarmIsABuiltInTone) {
+TEST_F(SoundsThreaded, ToItsEndReturnsWhenEveryFrameWasPlayedAndTheAlarmIsABuiltInTone) {
     here_.write("toolchg.wav", SmallWave(300, 2));
     LoadSounds();
     PlaySoundToEnd("toolchg.wav");
@@ -120,7 +120,7 @@ TEST_F(Sounds, ToItsEndReturnsWhenEveryFrameWasPlayedAndTheAlarmIsABuiltInTone) 
     EXPECT_EQ(platform::CurrentPlayerState().data, nullptr);
 }
 
-TEST_F(Sounds, ANewSoundReplacesTheLoopAndAnEmptySlotOnlyEndsIt) {
+TEST_F(SoundsThreaded, ANewSoundReplacesTheLoopAndAnEmptySlotOnlyEndsIt) {
     here_.write("aircut1.wav", SmallWave(400, 1));
     here_.write("hake.wav", SmallWave(400, 5));
     LoadSounds();  // no cutting1.wav
@@ -138,7 +138,7 @@ TEST_F(Sounds, ANewSoundReplacesTheLoopAndAnEmptySlotOnlyEndsIt) {
     EXPECT_EQ(platform::CurrentPlayerState().data, nullptr);
 }
 
-TEST_F(Sounds, FreeingDuringALoopStopsThePlayerBeforeTheBlocksGo) {
+TEST_F(SoundsThreaded, FreeingDuringALoopStopsThePlayerBeforeTheBlocksGo) {
     here_.write("grinder1.wav", SmallWave(4000, 9));
     LoadSounds();
     PlaySoundLoop("grinder1.wav");
@@ -155,7 +155,7 @@ TEST_F(Sounds, FreeingDuringALoopStopsThePlayerBeforeTheBlocksGo) {
 }
 
 // The menu switch: on loads the table once (sounds were off at start), off ends a loop at once.
-class SoundCommand : public test::AppFixture {
+class SoundCommandThreaded : public test::AppFixture {
   protected:
     void SetUp() override {
         AppFixture::SetUp();
@@ -174,7 +174,7 @@ class SoundCommand : public test::AppFixture {
     std::unique_ptr<test::ScopedCurrentDir> cwd_;
 };
 
-TEST_F(SoundCommand, SwitchingOnLoadsTheTableOnceAndSwitchingOffEndsALoop) {
+TEST_F(SoundCommandThreaded, SwitchingOnLoadsTheTableOnceAndSwitchingOffEndsALoop) {
     here_.write("grinder1.wav", SmallWave(8000, 3));
     g_soundsOn = 0;
     ASSERT_TRUE(platform::RegisterWindowClass({"KIRVEX", MainWndProc}));
