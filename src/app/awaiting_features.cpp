@@ -9,9 +9,6 @@ void RunModifierPlugin(WindowId, int, LParam) {}
 void RunSimPluginCommand(WindowId, int, LParam) {}
 
 
-void PlaySoundFromMemory(const char*) {}
-void StopSound() {}
-
 void QueryNcComToolsForFile() {}
 
 }  // namespace kx

@@ -22,10 +22,6 @@ void RunModifierPlugin(WindowId window, int slot, LParam lParam);
 void RunSimPluginCommand(WindowId window, int slot, LParam lParam);
 
 
-// ---- sounds from memory (asynchronous when sound is on) ----
-void PlaySoundFromMemory(const char* name);
-void StopSound();
-
 // ---- NC-comment plug-in: the tools of the whole file ----
 void QueryNcComToolsForFile();
 

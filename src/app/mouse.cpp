@@ -11,6 +11,7 @@
 #include "app/main_window.h"
 #include "app/run_hooks.h"
 #include "app/run_state.h"
+#include "app/sounds.h"
 #include "app/status_panel.h"
 #include "app/title.h"
 #include "definitions/controller_file.h"
@@ -99,15 +100,24 @@ void ShowCursor(int resource) {
 
 int ModeCursor(int mode) {
     switch (mode) {
-        case MOUSE_ROTATE: return 247;
-        case MOUSE_ZOOM: return 243;
-        case MOUSE_PAN: return 245;
-        case MOUSE_MEASURE: return 248;
-        case MOUSE_WELDING: return 249;
-        case MOUSE_GRINDER: return 241;
-        case MOUSE_PAPER: return 246;
-        case MOUSE_LIGHT: return 257;
-        default: return 240;
+        case MOUSE_ROTATE:
+            return 247;
+        case MOUSE_ZOOM:
+            return 243;
+        case MOUSE_PAN:
+            return 245;
+        case MOUSE_MEASURE:
+            return 248;
+        case MOUSE_WELDING:
+            return 249;
+        case MOUSE_GRINDER:
+            return 241;
+        case MOUSE_PAPER:
+            return 246;
+        case MOUSE_LIGHT:
+            return 257;
+        default:
+            return 240;
     }
 }
 
@@ -197,7 +207,8 @@ display::DragStep StepAt(Point p) {
 }
 
 void ClearToolDrags() {
-    g_measureDragActive = g_weldingActive = g_grinderActive = g_paperActive = g_brushActive = g_heraActive = 0;
+    g_measureDragActive = g_weldingActive = g_grinderActive = g_paperActive = g_brushActive = g_heraActive =
+        0;
 }
 
 void CloseOriginPopup() {
@@ -337,7 +348,8 @@ void MoveBand(Point p) {
     }
     // The old band's box, a little larger than the band's own pixels, comes back from the buffer.
     const int left = std::min(g_bandStart.x, g_bandEnd.x) - 1, top = std::min(g_bandStart.y, g_bandEnd.y) - 1;
-    const int width = std::abs(g_bandEnd.x - g_bandStart.x) + 3, height = std::abs(g_bandEnd.y - g_bandStart.y) + 3;
+    const int width = std::abs(g_bandEnd.x - g_bandStart.x) + 3,
+              height = std::abs(g_bandEnd.y - g_bandStart.y) + 3;
     display::CopyBackBufferToWindow(PixelRect{left, top, left + width, top + height});
     g_bandEnd = ClampToView(p);
     const Point s = g_bandStart, e = g_bandEnd;
@@ -406,9 +418,10 @@ void MouseMove(WindowId window, WParam keys, Point p) {
     } else if (!g_wheelSettling && !g_viewDragActive) {
         // The window under the pointer takes the keyboard, so that the wheel reaches it.
         const Point screen = ClientToScreen(window, p);
-        const Rect tool = g_toolDialogVisible && g_toolDialog != NO_WINDOW ? GetWindowRect(g_toolDialog) : Rect{};
-        if (g_toolDialogVisible && g_toolDialog != NO_WINDOW && screen.x > tool.left && screen.x < tool.right &&
-            screen.y > tool.top && screen.y < tool.bottom)
+        const Rect tool =
+            g_toolDialogVisible && g_toolDialog != NO_WINDOW ? GetWindowRect(g_toolDialog) : Rect{};
+        if (g_toolDialogVisible && g_toolDialog != NO_WINDOW && screen.x > tool.left &&
+            screen.x < tool.right && screen.y > tool.top && screen.y < tool.bottom)
             SetFocus(g_toolDialog);
         else
             SetFocus(window);
@@ -762,10 +775,11 @@ void PickMeasurePoint(WindowId window, Point pointer) {
     if (g_measureDragActive && g_soundsOn) mouse::PlaySound("workset.wav");
     if (mode == MOUSE_MEASURE) {
         display::CurvatureAt(col, row, g_measure.radiusX, g_measure.radiusY);
-        g_measure.radius3 = n >= 2 && g_pathPoints != nullptr
-                                ? display::CircleRadius3Points(g_pathPoints + 3 * static_cast<std::ptrdiff_t>(n - 2),
-                                                               g_pathPoints + 3 * static_cast<std::ptrdiff_t>(n - 1), point)
-                                : 0.0;
+        g_measure.radius3 =
+            n >= 2 && g_pathPoints != nullptr
+                ? display::CircleRadius3Points(g_pathPoints + 3 * static_cast<std::ptrdiff_t>(n - 2),
+                                               g_pathPoints + 3 * static_cast<std::ptrdiff_t>(n - 1), point)
+                : 0.0;
     }
     const display::PickStore stored = display::StorePickedPoint(mode, point, col, row);
     if (!stored.restarted) {

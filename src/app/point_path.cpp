@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "app/mouse.h"
 #include "app/output_files.h"
+#include "app/sounds.h"
 #include "app/status_panel.h"
 #include "definitions/controller_file.h"
 #include "definitions/settings.h"
@@ -113,8 +114,10 @@ void AddPickedPathPoint(WindowId window, float width, int x, int y) {
     bool drawn = false;
     int stepCol = col, stepRow = row;
     for (int k = 1; k <= n; ++k) {
-        stepCol = k == n ? col : static_cast<int>(startCol + (col - startCol) * static_cast<double>(k) / n + 0.1);
-        stepRow = k == n ? row : static_cast<int>(startRow + (row - startRow) * static_cast<double>(k) / n + 0.1);
+        stepCol =
+            k == n ? col : static_cast<int>(startCol + (col - startCol) * static_cast<double>(k) / n + 0.1);
+        stepRow =
+            k == n ? row : static_cast<int>(startRow + (row - startRow) * static_cast<double>(k) / n + 0.1);
         // The spatula works on strokes up the screen or sideways.
         if (!brush && display::g_lastMouse[1] > display::g_prevMouse[1]) continue;
         if (!drawn && g_soundsOn) PlaySoundFromMemory(brush ? "hake.wav" : "hera2.wav");

@@ -12,6 +12,7 @@
 #include "app/model_state.h"
 #include "app/output_files.h"
 #include "app/run_hooks.h"
+#include "app/sounds.h"
 #include "app/status_panel.h"
 #include "app/view_overlays.h"
 #include "app/work_load.h"

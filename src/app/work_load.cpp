@@ -1,19 +1,20 @@
+#include "app/work_load.h"
 #include "display/lattice.h"
 #include "display/view_transform.h"
-#include "app/work_load.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "app/app_services.h"
+#include "app/awaiting_features.h"
 #include "app/commands.h"
 #include "app/flip_press.h"
 #include "app/main_window.h"
 #include "app/menus.h"
 #include "app/output_files.h"
-#include "app/awaiting_features.h"
 #include "app/run_state.h"
+#include "app/sounds.h"
 #include "app/startup.h"
 #include "app/title.h"
 #include "app/work_backup.h"
@@ -249,15 +250,13 @@ int WorkLoadCommand(WindowId window, unsigned id, LParam) {
         g_workFilePath = chosen;
         g_settings.workFolder = folder;
         if (g_rotaryLoad) {
-            if (services::RunDialog(235, window) != 1)
-                return EndLoad(0);
+            if (services::RunDialog(235, window) != 1) return EndLoad(0);
             SetRotaryAngle(g_rotaryAngle);
             g_basicModelPath.clear();
             FreeBasicModelGrid();
             GreyDifferencePaint();
         } else if (g_reverseLoad) {
-            if (services::RunDialog(159, window) != 1)
-                return EndLoad(0);
+            if (services::RunDialog(159, window) != 1) return EndLoad(0);
             g_basicModelPath.clear();
             FreeBasicModelGrid();
             GreyDifferencePaint();

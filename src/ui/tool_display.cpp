@@ -9,6 +9,7 @@
 #include "app/mouse.h"
 #include "app/run_hooks.h"
 #include "app/run_state.h"
+#include "app/sounds.h"
 #include "app/title.h"
 #include "app/view_overlays.h"
 #include "definitions/current_tool.h"
@@ -100,7 +101,8 @@ void TurnToFirst(WindowId dialog) {
 
 void OpenEditors() {
     if (TemporaryTool()) return;
-    if (g_defFiles.atlLoaded == 1) run::OpenWithProgram(g_ttlEditorProgram.c_str(), g_defFiles.atlPath.c_str());
+    if (g_defFiles.atlLoaded == 1)
+        run::OpenWithProgram(g_ttlEditorProgram.c_str(), g_defFiles.atlPath.c_str());
     run::OpenWithProgram(g_ttlEditorProgram.c_str(), g_defFiles.ttlPath.c_str());
 }
 
@@ -152,7 +154,9 @@ void LeftDown(WindowId dialog, Point p) {
     // The column under the pointer: 1 for cell 4's, up to 5 for cell 0's.
     int steps = 0;
     for (int c = 0; c <= 4; ++c)
-        if (p.x >= l.cells[static_cast<std::size_t>(c)].left && p.x < l.cells[static_cast<std::size_t>(c)].right) steps = 5 - c;
+        if (p.x >= l.cells[static_cast<std::size_t>(c)].left &&
+            p.x < l.cells[static_cast<std::size_t>(c)].right)
+            steps = 5 - c;
     if (p.y < l.cells[0].bottom) {
         StepTimes(dialog, -1, steps, 100);
         return;
@@ -229,10 +233,17 @@ LResult ToolDisplayDlgProc(WindowId dialog, unsigned message, WParam wParam, LPa
         }
         case WM_COMMAND:
             switch (LoWord(wParam)) {
-                case resources::IDC_TOOL_FIRST: TurnToFirst(dialog); return 1;
-                case resources::IDC_TOOL_EDITOR: OpenEditors(); return 1;
-                case resources::IDC_TOOL_CHANGE: ChangeToolFile(dialog); return 1;
-                default: return 0;
+                case resources::IDC_TOOL_FIRST:
+                    TurnToFirst(dialog);
+                    return 1;
+                case resources::IDC_TOOL_EDITOR:
+                    OpenEditors();
+                    return 1;
+                case resources::IDC_TOOL_CHANGE:
+                    ChangeToolFile(dialog);
+                    return 1;
+                default:
+                    return 0;
             }
         case WM_LBUTTONDOWN:
             LeftDown(dialog, p);

@@ -13,8 +13,10 @@
 #include "app/print_drop.h"
 #include "app/run_hooks.h"
 #include "app/run_outputs.h"
+#include "app/sounds.h"
 #include "app/startup.h"
 #include "app/status_panel.h"
+#include "app/system_info.h"
 #include "app/view_overlays.h"
 #include "app/work_edits.h"
 #include "cutting/cut_position.h"
@@ -36,8 +38,8 @@
 #include "platform/process.h"
 #include "ui/batch.h"
 #include "ui/command_line.h"
-#include "ui/file_dialogs.h"
 #include "ui/dialog_runner.h"
+#include "ui/file_dialogs.h"
 #include "ui/tool_display.h"
 
 namespace kx {
@@ -55,19 +57,10 @@ struct AwaitingFeature {
 };
 
 const std::vector<AwaitingFeature> kAwaitingSeams = {
-    {"system information and optional features",
-     {"g_appServices.describeWindows", "g_appServices.getProcessorCount",
-      "g_appServices.setMainThreadIdealProcessor", "g_appServices.detectDesktopComposition",
-      "g_appServices.allocThreadBuffers", "g_appServices.freeThreadBuffers",
-      "g_appServices.freeThemeLibrary"}},
     {"plug-in libraries",
      {"g_appServices.loadPlugins", "g_appServices.initPlugins", "g_appServices.releasePlugins",
       "g_appServices.unloadPlugins", "g_serviceHooks.syncGetName", "RunModifierPlugin", "RunSimPluginCommand",
       "QueryNcComToolsForFile"}},
-    {"sounds",
-     {"g_appServices.loadSounds", "g_appServices.freeSounds", "g_paintHooks.firstPaintSound",
-      "g_runHooks.playLoop", "g_runHooks.stopSounds", "g_runHooks.playToEnd", "g_runHooks.playOnce",
-      "g_mouseSeams.playSound", "g_mouseSeams.stopSound", "PlaySoundFromMemory", "StopSound"}},
     {"dialogs on templates (the script answers them meanwhile)",
      {"g_appServices.createCommandMenu", "g_mouseSeams.openOriginPopup"}},
     {"external editors and viewers",
@@ -129,6 +122,13 @@ void EndRepairStroke() {
     if (g_pathPointCount > 0 && g_pathPointCount <= kPathPointCapacity && g_pathPenFlags != nullptr)
         g_pathPenFlags[g_pathPointCount - 1] = 0;
     g_grinderLevel = kGrinderLevelUnset;
+}
+// The repair tools' sounds: once, or looped while the grinder works.
+void MouseSound(const char* name, int loop) {
+    if (loop)
+        PlaySoundLoop(name);
+    else
+        PlaySoundFromMemory(name);
 }
 void PathPointAtPointer(float width) {
     AddPickedPathPoint(g_mainWindow, width, g_lastMouse.x, g_lastMouse.y);
@@ -305,6 +305,12 @@ void InstallServices() {
     g_appServices.showSaveDialog = SaveDialogService;
     g_appServices.showOpenNcDialog = OpenNcDialogService;
     InstallDialogs();
+    // The system's name, its processors and the -G binding; the worker threads' room.
+    InstallSystemInfoServices();
+    // Sounds from memory, into the main window, the run, the first paint and the mouse.
+    InstallSoundServices();
+    g_mouseSeams.playSound = MouseSound;
+    g_mouseSeams.stopSound = StopSound;
     // The workpiece edits, into the view's paint.
     display::g_paintHooks.drawBasicDifference = DrawBasicDifferenceOnPaint;
     // The workpiece's repair tools and the point path, into the mouse handling.

@@ -28,9 +28,12 @@
 #include "platform/headless/headless_file_dialog.h"
 #include "platform/print.h"
 #include "platform/surface.h"
+#include "support/small_wave.h"
 #include "support/test_support.h"
 #include "ui/wiring.h"
 #include "app/status_panel.h"
+#include "app/sounds.h"
+#include "platform/sound_player.h"
 
 namespace kx {
 namespace {
@@ -59,8 +62,10 @@ TEST(StartupWiring, EveryBuiltServiceIsInstalledAndEveryOtherWaitsForANamedFeatu
     // cutting data, the tool requirement lists, the status panel (the paint's and five of the
     // run's), the view's cursors, the keyboard, the dropped files, opening with the desktop's
     // program, the mouse, the tool image with the axis icon and the paths (ten seams), the tool
-    // display window, the dialogs on their templates with the optimisation dialog.
-    EXPECT_EQ(installed, 66);
+    // display window, the dialogs on their templates with the optimisation dialog, the sounds
+    // (loading, freeing, the run's four forms, the first paint, the mouse's two), the system
+    // information (name, processors, -G, composition, the workers' room and its release, themes).
+    EXPECT_EQ(installed, 82);
 }
 
 // What the window showed when the user closed it, with the state the picture was made from.
@@ -135,7 +140,9 @@ class StartupWiringRun : public ::testing::Test {
         backend_.AddScript(script);
         InstallServices();
         // The settings are a copy in the test's folder: closing the window writes them back.
-        const std::string ini = dir_.write("kirvex.ini", test::ReadFileBytes(kExamples + "kirvex.ini"));
+        std::string settings = test::ReadFileBytes(kExamples + "kirvex.ini");
+        if (soundsOn_) settings.replace(settings.find("SOUND=OFF"), 9, "SOUND=ON");
+        const std::string ini = dir_.write("kirvex.ini", settings);
         const std::string args = "-I " + ini + " -C " + kExamples + "fanuc.ctl -M " +
                                  kExamples + "vmc.mtl -T " + kExamples + "example.ttl";
         return WinMain(args, SW_SHOWDEFAULT);
@@ -145,6 +152,7 @@ class StartupWiringRun : public ::testing::Test {
     std::unique_ptr<test::ScopedCurrentDir> cwd_;
     HeadlessBackend backend_;
     Closing closing_;
+    bool soundsOn_ = false;
 };
 
 TEST_F(StartupWiringRun, MenuCommandsLoadTheirFilesAndTheWindowShowsTheModel) {
@@ -338,6 +346,51 @@ TEST_F(StartupWiringRun, TheRotaryAndReverseLoadsTakeTheirDialogsScriptedValues)
     EXPECT_EQ(reverseDirection, 2);
     EXPECT_EQ(keepPen, 1);
     EXPECT_NE(modelKind, MODEL_NONE);
+}
+
+}  // namespace
+}  // namespace kx
+
+namespace kx {
+namespace {
+
+using test::SmallWave;
+
+TEST_F(StartupWiringRun, SoundsOnInTheSettingsLoadTheTableAndTheFirstPaintPlaysTheToolChange) {
+    ResetSounds();
+    auto sink = std::make_unique<NullSoundSink>();
+    NullSoundSink* record = sink.get();
+    SetSoundSink(std::move(sink));
+    dir_.write("toolchg.wav", SmallWave(240));
+    soundsOn_ = true;
+    display::g_firstPaintDone = 0;  // once per program: this test's start-up is the program's
+    const int code = Start("command 32794\nclose\n");
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(backend_.ScriptErrors().empty());
+    // Loaded once at start-up, from the current folder first; the first paint played the tool
+    // change to its end; the menu switched sounds off.
+    ASSERT_FALSE(SoundFileOpenAttempts().empty());
+    EXPECT_EQ(SoundFileOpenAttempts()[0], "aircut1.wav");
+    EXPECT_EQ(record->Record().framesWritten, 240u);
+    EXPECT_EQ(g_soundsOn, 0);
+    EXPECT_EQ(CurrentPlayerState().data, nullptr);
+    // The shutdown released the table.
+    EXPECT_TRUE(g_sounds[14].block.empty());
+    ResetSounds();
+}
+
+TEST_F(StartupWiringRun, SoundsOffInTheSettingsOpenNoWaveFileAndPlayNothing) {
+    ResetSounds();
+    auto sink = std::make_unique<NullSoundSink>();
+    NullSoundSink* record = sink.get();
+    SetSoundSink(std::move(sink));
+    dir_.write("toolchg.wav", SmallWave(240));
+    const int code = Start("file " + kExamples + "example.ttl\ncommand 32781\nclose\n");
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(SoundFileOpenAttempts().empty());
+    EXPECT_EQ(g_soundsLoaded, 0);
+    EXPECT_TRUE(record->Record().opens.empty());
+    EXPECT_EQ(CurrentPlayerState().clipsStarted, 0);
 }
 
 }  // namespace
