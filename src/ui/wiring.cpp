@@ -32,6 +32,7 @@
 #include "ui/batch.h"
 #include "ui/command_line.h"
 #include "ui/file_dialogs.h"
+#include "ui/plugin_loader.h"
 #include "ui/scripted_dialogs.h"
 
 namespace kx {
@@ -55,9 +56,7 @@ const std::vector<AwaitingFeature> kAwaitingSeams = {
       "g_appServices.allocThreadBuffers", "g_appServices.freeThreadBuffers",
       "g_appServices.freeThemeLibrary"}},
     {"plug-in libraries",
-     {"g_appServices.loadPlugins", "g_appServices.initPlugins", "g_appServices.releasePlugins",
-      "g_appServices.unloadPlugins", "g_serviceHooks.syncGetName", "RunModifierPlugin", "RunSimPluginCommand",
-      "QueryNcComToolsForFile"}},
+     {"RunModifierPlugin", "RunSimPluginCommand", "QueryNcComToolsForFile"}},
     {"sounds",
      {"g_appServices.loadSounds", "g_appServices.freeSounds", "g_paintHooks.firstPaintSound",
       "g_runHooks.playLoop", "g_runHooks.stopSounds", "g_runHooks.playToEnd", "g_runHooks.playOnce",
@@ -276,6 +275,7 @@ void InstallServices() {
     // Dialogs and integration, into the main window's seams.
     InstallCommandLineService();
     InstallBatchService();
+    InstallPluginServices();
     g_appServices.showOpenDialog = OpenDialogService;
     g_appServices.showSaveDialog = SaveDialogService;
     g_appServices.showOpenNcDialog = OpenNcDialogService;
