@@ -390,7 +390,7 @@ void ExitCommand(WindowId window) {
     DestroyWindow(window);
 }
 void EditNc(WindowId window) {
-    if (g_ncSelected > 0 && g_readerPlugin == -1) OpenNcInEditor(window);
+    if (g_ncSelected > 0 && g_readerPlugin == -1) services::OpenInEditor(window);
 }
 void FastRun(WindowId window, unsigned id, LParam lParam) {
     if (ModelExists()) StartFastRun(window, id, lParam);

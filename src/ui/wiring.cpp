@@ -31,6 +31,7 @@
 #include "platform/process.h"
 #include "ui/batch.h"
 #include "ui/command_line.h"
+#include "ui/external_editor.h"
 #include "ui/file_dialogs.h"
 #include "ui/plugin_loader.h"
 #include "ui/scripted_dialogs.h"
@@ -62,10 +63,6 @@ const std::vector<AwaitingFeature> kAwaitingSeams = {
       "g_runHooks.playLoop", "g_runHooks.stopSounds", "g_runHooks.playToEnd", "g_runHooks.playOnce",
       "PlaySoundFromMemory", "StopSound"}},
     {"dialogs on templates (the script answers them meanwhile)", {"g_appServices.createCommandMenu"}},
-    {"external editors and viewers",
-     {"g_appServices.closeEditor", "g_serviceHooks.editorFollowLine",
-      "g_serviceHooks.editorJumpToLine", "g_runHooks.editorJumpToLine", "g_runHooks.editorFollowLine",
-      "g_runHooks.openWithProgram", "OpenNcInEditor"}},
     {"tool display window and tool image",
      {"g_appServices.createToolDisplay", "g_appServices.freeToolOutline", "g_serviceHooks.allocToolOutline",
       "g_currentToolHooks.buildToolOutline", "g_paintHooks.drawToolImage", "g_runHooks.moveToolImage",
@@ -156,6 +153,7 @@ std::vector<SeamEntry> AllSeams() {
         Seam("g_appServices", "showOpenDialog", &g_appServices.showOpenDialog),
         Seam("g_appServices", "showSaveDialog", &g_appServices.showSaveDialog),
         Seam("g_appServices", "showOpenNcDialog", &g_appServices.showOpenNcDialog),
+        Seam("g_appServices", "openInEditor", &g_appServices.openInEditor),
         Seam("g_appServices", "closeEditor", &g_appServices.closeEditor),
         Seam("g_appServices", "shellOpen", &g_appServices.shellOpen),
         Seam("g_appServices", "saveSettings", &g_appServices.saveSettings),
@@ -237,7 +235,7 @@ std::vector<SeamEntry> AllSeams() {
 
 // A record that grows an entry must grow this table too: its size gives it away.
 constexpr std::size_t kFn = sizeof(void (*)());
-static_assert(sizeof(AppServices) == 29 * kFn, "a new entry of AppServices belongs in AllSeams");
+static_assert(sizeof(AppServices) == 30 * kFn, "a new entry of AppServices belongs in AllSeams");
 static_assert(sizeof(ServiceHooks) == 19 * kFn, "a new entry of ServiceHooks belongs in AllSeams");
 static_assert(sizeof(RunHooks) == 37 * kFn, "a new entry of RunHooks belongs in AllSeams");
 static_assert(sizeof(CurrentToolHooks) == 1 * kFn && sizeof(ControllerFileHooks) == 1 * kFn &&
@@ -276,6 +274,7 @@ void InstallServices() {
     InstallCommandLineService();
     InstallBatchService();
     InstallPluginServices();
+    InstallEditorServices();
     g_appServices.showOpenDialog = OpenDialogService;
     g_appServices.showSaveDialog = SaveDialogService;
     g_appServices.showOpenNcDialog = OpenNcDialogService;

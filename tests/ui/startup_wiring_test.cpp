@@ -56,8 +56,9 @@ TEST(StartupWiring, EveryBuiltServiceIsInstalledAndEveryOtherWaitsForANamedFeatu
     // differences on the paint, the interference evaluation and its logs, the optimised NC and
     // cutting data, the tool requirement lists, the status panel (the paint's and five of the
     // run's), the view's cursors, the keyboard, the dropped files, opening with the desktop's
-    // program, the plug-in loader's four calls and the controller link's machine query.
-    EXPECT_EQ(installed, 56);
+    // program, the plug-in loader's four calls and the controller link's machine query, the
+    // editor's seven (open, close, two jumps, two follows, open with a program).
+    EXPECT_EQ(installed, 63);
 }
 
 // What the window showed when the user closed it, with the state the picture was made from.
