@@ -7,8 +7,6 @@ void HandleTurnTimer(WindowId, bool) {}
 void HandleWheelSettleTimer(WindowId) {}
 void SetModeCursor(WindowId) {}
 
-void RunModifierPlugin(WindowId, int, LParam) {}
-
 void RunSimPluginCommand(WindowId, int, LParam) {}
 
 void RefreshToolImage(WindowId) {}

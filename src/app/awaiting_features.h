@@ -18,9 +18,6 @@ void HandleTurnTimer(WindowId window, bool light);
 void HandleWheelSettleTimer(WindowId window);
 void SetModeCursor(WindowId window);  // the cursor of the current mouse mode
 
-// ---- the modifier plug-ins ----
-void RunModifierPlugin(WindowId window, int slot, LParam lParam);
-
 // ---- simulator plug-in runs ----
 void RunSimPluginCommand(WindowId window, int slot, LParam lParam);
 

@@ -9,6 +9,7 @@
 #include "app/status_panel.h"
 #include "app/main_window.h"
 #include "app/menus.h"
+#include "app/modifier_command.h"
 #include "app/model_state.h"
 #include "app/nc_selection.h"
 #include "app/output_files.h"

@@ -6,6 +6,7 @@
 
 #include "app/app_services.h"
 #include "app/menus.h"
+#include "app/modifier_command.h"
 #include "app/nc_selection.h"
 #include "app/work_define_save.h"
 #include "app/work_load.h"
@@ -275,6 +276,8 @@ void ClearPublishedSlot(PluginKind kind, int slot) {
     } else if (kind == PLUGIN_SAVE) {
         g_savePluginSet[s] = SaverPluginEntries{};
         g_saverFileTypes.loaded[s] = false;
+    } else if (kind == PLUGIN_MOD) {
+        g_modPluginSet[s] = ModifierPluginEntries{};
     }
 }
 
@@ -295,6 +298,15 @@ void InitFileSlots(PluginKind kind, const char* initEntry, const char* kindEntry
     }
 }
 
+void PublishModifier(int slot) {
+    ModifierPluginEntries& p = g_modPluginSet[static_cast<std::size_t>(slot)];
+    p.loaded = true;
+    p.library = g_pluginSets[PLUGIN_MOD].files[static_cast<std::size_t>(slot)];
+    p.parameter = Entry<KxOkFn>(PLUGIN_MOD, slot, "KXMODPARAMETER");
+    p.getBasicModel = Entry<KxBasicModelFn>(PLUGIN_MOD, slot, "KXMODGETBASICMODEL");
+    p.modWork = Entry<KxGridFn>(PLUGIN_MOD, slot, "KXMODMODWORK");
+}
+
 // Simulator and modifier slots: INIT, then the menu item, greyed until a model exists.
 void InitMenuSlots(PluginKind kind, platform::MenuId menu, int english) {
     const bool sim = kind == PLUGIN_SIM;
@@ -311,6 +323,7 @@ void InitMenuSlots(PluginKind kind, platform::MenuId menu, int english) {
         if (sim && slot == 0) text += english ? " or F8" : " or F8キー";
         if (sim && slot == 1) text += english ? " or F9" : " or F9キー";
         texts[static_cast<std::size_t>(slot)] = text;
+        if (!sim) PublishModifier(slot);
         const platform::MenuId popup = platform::GetSubMenu(menu, sim ? 2 : 1);
         const unsigned id = (sim ? IDM_SIMULATOR_FIRST : IDM_MODIFIER_FIRST) + static_cast<unsigned>(slot);
         const unsigned position = static_cast<unsigned>((sim ? 6 : 13) + slot);

@@ -22,25 +22,6 @@
 namespace kx {
 namespace {
 
-struct DmfHeights {
-    int nx = 0, ny = 0;
-    double origin[3] = {0, 0, 0};
-    double pitch = 0.0;
-    std::vector<float> z;
-    float at(int ix, int iy) const { return z[static_cast<std::size_t>(iy) * nx + ix]; }
-};
-
-bool ReadDmfHeights(const std::string& path, DmfHeights& out) {
-    if (OpenDmfFile(path) == nullptr) return false;
-    bool ok = ReadDmfHeader(out.origin, out.nx, out.ny) == 1 && out.nx > 0 && out.ny > 0;
-    if (ok) {
-        out.z.assign(static_cast<std::size_t>(out.nx) * out.ny, 0.0f);
-        ok = ReadDmfGridInto(out.nx, out.ny, out.pitch, out.z.data()) == 1;
-    }
-    CloseDmfFile();
-    return ok;
-}
-
 struct StlBounds : StlVisitor {
     double lo[3] = {1e300, 1e300, 1e300};
     double hi[3] = {-1e300, -1e300, -1e300};

@@ -5,9 +5,30 @@
 #include <string>
 #include <vector>
 
+#include "model/dmf_file.h"
 #include "support/test_support.h"
 
 namespace kx {
+
+// The heights of a DMF file the program wrote.
+struct DmfHeights {
+    int nx = 0, ny = 0;
+    double origin[3] = {0, 0, 0};
+    double pitch = 0.0;
+    std::vector<float> z;
+    float at(int ix, int iy) const { return z[static_cast<std::size_t>(iy) * nx + ix]; }
+};
+
+inline bool ReadDmfHeights(const std::string& path, DmfHeights& out) {
+    if (OpenDmfFile(path) == nullptr) return false;
+    bool ok = ReadDmfHeader(out.origin, out.nx, out.ny) == 1 && out.nx > 0 && out.ny > 0;
+    if (ok) {
+        out.z.assign(static_cast<std::size_t>(out.nx) * out.ny, 0.0f);
+        ok = ReadDmfGridInto(out.nx, out.ny, out.pitch, out.z.data()) == 1;
+    }
+    CloseDmfFile();
+    return ok;
+}
 
 // A 10 mm flat end mill; tool length offsets stay 0, so the programmed Z is the tool tip.
 inline constexpr const char* kTools =
