@@ -7,8 +7,6 @@ void HandleTurnTimer(WindowId, bool) {}
 void HandleWheelSettleTimer(WindowId) {}
 void SetModeCursor(WindowId) {}
 
-void RunSimPluginCommand(WindowId, int, LParam) {}
-
 void RefreshToolImage(WindowId) {}
 void DrawMarkerLinesCommand(WindowId, bool) {}
 void DrawToolOutlineAtControlPoint(WindowId) {}

@@ -18,9 +18,6 @@ void HandleTurnTimer(WindowId window, bool light);
 void HandleWheelSettleTimer(WindowId window);
 void SetModeCursor(WindowId window);  // the cursor of the current mouse mode
 
-// ---- simulator plug-in runs ----
-void RunSimPluginCommand(WindowId window, int slot, LParam lParam);
-
 // ---- tool image, paths, markers and axis icon on the view ----
 void RefreshToolImage(WindowId window);  // the commands' "tool image refresh" step
 void DrawMarkerLinesCommand(WindowId window, bool show);

@@ -10,6 +10,7 @@
 #include "app/main_window.h"
 #include "app/menus.h"
 #include "app/modifier_command.h"
+#include "app/sim_plugin_run.h"
 #include "app/model_state.h"
 #include "app/nc_selection.h"
 #include "app/output_files.h"

@@ -7,6 +7,7 @@
 #include "app/app_services.h"
 #include "app/menus.h"
 #include "app/modifier_command.h"
+#include "app/sim_plugin_run.h"
 #include "app/nc_selection.h"
 #include "app/work_define_save.h"
 #include "app/work_load.h"
@@ -278,6 +279,8 @@ void ClearPublishedSlot(PluginKind kind, int slot) {
         g_saverFileTypes.loaded[s] = false;
     } else if (kind == PLUGIN_MOD) {
         g_modPluginSet[s] = ModifierPluginEntries{};
+    } else if (kind == PLUGIN_SIM) {
+        g_simPluginSet[s] = SimPluginEntries{};
     }
 }
 
@@ -307,6 +310,17 @@ void PublishModifier(int slot) {
     p.modWork = Entry<KxGridFn>(PLUGIN_MOD, slot, "KXMODMODWORK");
 }
 
+void PublishSimulator(int slot) {
+    SimPluginEntries& p = g_simPluginSet[static_cast<std::size_t>(slot)];
+    p.loaded = true;
+    p.parameter = Entry<KxOkFn>(PLUGIN_SIM, slot, "KXSIMPARAMETER");
+    p.pathType = Entry<KxSimPathTypeFn>(PLUGIN_SIM, slot, "KXSIMPATHTYPE");
+    p.getWork = Entry<KxGridFn>(PLUGIN_SIM, slot, "KXSIMGETWORK");
+    p.start = Entry<KxOkFn>(PLUGIN_SIM, slot, "KXSIMSTART");
+    p.cutWork = Entry<KxSimCutWorkFn>(PLUGIN_SIM, slot, "KXSIMCUTWORK");
+    p.end = Entry<KxVoidFn>(PLUGIN_SIM, slot, "KXSIMEND");
+}
+
 // Simulator and modifier slots: INIT, then the menu item, greyed until a model exists.
 void InitMenuSlots(PluginKind kind, platform::MenuId menu, int english) {
     const bool sim = kind == PLUGIN_SIM;
@@ -323,7 +337,10 @@ void InitMenuSlots(PluginKind kind, platform::MenuId menu, int english) {
         if (sim && slot == 0) text += english ? " or F8" : " or F8キー";
         if (sim && slot == 1) text += english ? " or F9" : " or F9キー";
         texts[static_cast<std::size_t>(slot)] = text;
-        if (!sim) PublishModifier(slot);
+        if (sim)
+            PublishSimulator(slot);
+        else
+            PublishModifier(slot);
         const platform::MenuId popup = platform::GetSubMenu(menu, sim ? 2 : 1);
         const unsigned id = (sim ? IDM_SIMULATOR_FIRST : IDM_MODIFIER_FIRST) + static_cast<unsigned>(slot);
         const unsigned position = static_cast<unsigned>((sim ? 6 : 13) + slot);

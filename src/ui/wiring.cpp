@@ -57,7 +57,7 @@ const std::vector<AwaitingFeature> kAwaitingSeams = {
       "g_appServices.allocThreadBuffers", "g_appServices.freeThreadBuffers",
       "g_appServices.freeThemeLibrary"}},
     {"plug-in libraries",
-     {"RunSimPluginCommand", "QueryNcComToolsForFile"}},
+     {"QueryNcComToolsForFile"}},
     {"sounds",
      {"g_appServices.loadSounds", "g_appServices.freeSounds", "g_paintHooks.firstPaintSound",
       "g_runHooks.playLoop", "g_runHooks.stopSounds", "g_runHooks.playToEnd", "g_runHooks.playOnce",
