@@ -6,6 +6,7 @@
 
 #include "app/app_services.h"
 #include "app/menus.h"
+#include "app/controller_link.h"
 #include "app/modifier_command.h"
 #include "app/sim_plugin_run.h"
 #include "app/nc_selection.h"
@@ -363,6 +364,11 @@ void PublishSingleLibraries() {
         g_ncComPlugin.arborFile = Entry<std::remove_pointer_t<NcComArborEntry>>(PLUGIN_NCCOM, 0, "DEDIZORARBORF");
     }
     if (g_pluginSets[PLUGIN_EDITOR].handles[0] != nullptr) InstallCheckedEditorEntries();
+    if (g_pluginSets[PLUGIN_SYNC].handles[0] != nullptr) {
+        g_controllerLink.library = g_pluginSets[PLUGIN_SYNC].files[0];
+        g_controllerLink.get = Entry<KxSyncOffsetsFn>(PLUGIN_SYNC, 0, "KXSYNCGET");
+        g_controllerLink.put = Entry<KxSyncOffsetsFn>(PLUGIN_SYNC, 0, "KXSYNCPUT");
+    }
 }
 
 void LoadPluginsService() {
@@ -441,7 +447,8 @@ void InitPlugins(platform::WindowId window, platform::MenuId menu, int english) 
                                  IDM_NCCOM_SWITCH, english ? "Disable dedizor.dll(&N)" : "dedizor.dllの無効化(&N)");
         }
     }
-    if (g_pluginSets[PLUGIN_SYNC].handles[0] != nullptr) InitSlot(PLUGIN_SYNC, 0, "KXSYNCINIT");
+    if (g_pluginSets[PLUGIN_SYNC].handles[0] != nullptr && !InitSlot(PLUGIN_SYNC, 0, "KXSYNCINIT"))
+        g_controllerLink = ControllerLinkEntries{};
 }
 
 void ReleasePlugins() {
@@ -462,6 +469,7 @@ void UnloadPlugins() {
         }
     g_ncComPlugin = NcComPluginEntries{};
     g_editorPlugin = EditorPluginEntries{};
+    g_controllerLink = ControllerLinkEntries{};
 }
 
 void DropEditorPlugin() {
