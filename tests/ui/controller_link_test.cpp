@@ -9,6 +9,7 @@
 #include "app/controller_link.h"
 #include "definitions/controller_file.h"
 #include "definitions/def_syntax.h"
+#include "e2e/e2e_jobs.h"
 #include "model/nc_services.h"
 #include "model/services.h"
 #include "platform/headless/headless_backend.h"
@@ -21,15 +22,6 @@
 namespace kx {
 namespace {
 
-constexpr const char* kController =
-    "NAME(MAX20) = TEST FANUC\n"
-    "PRODUCT = FANUC\n"
-    "UNIT = 1/1000\n"
-    "DECIMAL POINT = NORMAL\n"
-    "EOR = %\n"
-    "MEMORY D01= 1.0\n"
-    "MEMORY H01= 0.0\n";
-
 TEST(ControllerLink, GetTakesTheOffsetsIntoTheProgramAndItsFileAndPutHandsThemOut) {
     platform::HeadlessBackend backend;
     platform::ResetHost();
@@ -39,7 +31,8 @@ TEST(ControllerLink, GetTakesTheOffsetsIntoTheProgramAndItsFileAndPutHandsThemOu
     InstallServices();
     test::TempDir dir;
     test::ScopedCurrentDir cwd(dir.path());
-    g_defFiles.ctlPath = dir.write("link.ctl", kController);
+    // The end-to-end tests' controller (its machine is "TEST FANUC") with D1 set; H1 is 0.
+    g_defFiles.ctlPath = dir.write("link.ctl", std::string(kController) + "MEMORY D01= 1.0\n");
     ReadControllerFile();
     ASSERT_FLOAT_EQ(g_dRadius[1], 1.0f);
     LoadPluginsFrom({std::string(std::getenv("KX_BUILD_DIR")) + "/plugins/"});
