@@ -49,6 +49,7 @@ struct AppServices {
     int (*showOpenNcDialog)(platform::WindowId owner, std::string& folder,
                             std::string& patternOrPath) = nullptr;
     // ---- external editors and the shell ----
+    void (*openInEditor)(platform::WindowId window) = nullptr;  // 32813: the NC program in the editor
     void (*closeEditor)(int editorKind) = nullptr;
     // Opens a file or an address with the program the system associates with it.
     void (*shellOpen)(const std::string& target) = nullptr;
@@ -126,6 +127,9 @@ inline int ShowSaveDialog(platform::WindowId owner, int type, std::string& folde
 }
 inline int ShowOpenNcDialog(platform::WindowId owner, std::string& folder, std::string& patternOrPath) {
     return g_appServices.showOpenNcDialog ? g_appServices.showOpenNcDialog(owner, folder, patternOrPath) : 0;
+}
+inline void OpenInEditor(platform::WindowId window) {
+    if (g_appServices.openInEditor) g_appServices.openInEditor(window);
 }
 inline void CloseEditor(int editorKind) {
     if (g_appServices.closeEditor) g_appServices.closeEditor(editorKind);

@@ -2,12 +2,6 @@
 
 namespace kx {
 
-void OpenNcInEditor(WindowId) {}
-
-void RunModifierPlugin(WindowId, int, LParam) {}
-
-void RunSimPluginCommand(WindowId, int, LParam) {}
-
 
 void QueryNcComToolsForFile() {}
 

@@ -12,15 +12,6 @@ namespace kx {
 using platform::LParam;
 using platform::WindowId;
 
-// ---- external editors ----
-void OpenNcInEditor(WindowId window);  // 32813
-
-// ---- the modifier plug-ins ----
-void RunModifierPlugin(WindowId window, int slot, LParam lParam);
-
-// ---- simulator plug-in runs ----
-void RunSimPluginCommand(WindowId window, int slot, LParam lParam);
-
 
 // ---- NC-comment plug-in: the tools of the whole file ----
 void QueryNcComToolsForFile();

@@ -7,6 +7,8 @@
 #include "app/fast_run.h"
 #include "app/main_window.h"
 #include "app/menus.h"
+#include "app/modifier_command.h"
+#include "app/sim_plugin_run.h"
 #include "app/model_state.h"
 #include "app/mouse.h"
 #include "app/nc_selection.h"
@@ -393,7 +395,7 @@ void ExitCommand(WindowId window) {
     DestroyWindow(window);
 }
 void EditNc(WindowId window) {
-    if (g_ncSelected > 0 && g_readerPlugin == -1) OpenNcInEditor(window);
+    if (g_ncSelected > 0 && g_readerPlugin == -1) services::OpenInEditor(window);
 }
 void FastRun(WindowId window, unsigned id, LParam lParam) {
     if (ModelExists()) StartFastRun(window, id, lParam);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "app/controller_link.h"
 #include "app/main_window.h"
 #include "app/run_hooks.h"
 #include "app/run_state.h"
@@ -519,6 +520,11 @@ bool HandlePanelClick(WindowId window, int cell) {
             g_measuredPointInWork ^= 1;
             DrawMeasuredPointLabels(window);
             DrawEditPointCells(window);
+            return true;
+        case 14:
+        case 15:
+            if (!g_controllerLinkSupported) return false;
+            if (cell == 14 ? ControllerLinkGet(window) : ControllerLinkPut(window)) DrawInfoPanel(window);
             return true;
         case 8:
             g_stopMode = g_stopMode == 0 ? 1 : 0;

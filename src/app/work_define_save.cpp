@@ -101,11 +101,16 @@ int SaveThroughPlugin(WindowId window, int slot, bool interactive) {
         }
         p.getBasicModel(g_basicModelZ);
     }
-    if (p.getSaveLevel != nullptr) p.getSaveLevel(g_dmfSaveLevel);
-    const double minimum[3] = {g_gridOrigin[0], g_gridOrigin[1], g_floorZ};
+    if (p.getSaveLevel != nullptr) {
+        int level = g_dmfSaveLevel;
+        p.getSaveLevel(&level);
+    }
+    // The library gets copies of the sizes: whatever it writes there changes nothing of ours.
+    double maximum[3] = {g_modelMax[0], g_modelMax[1], g_modelMax[2]};
+    double minimum[3] = {g_gridOrigin[0], g_gridOrigin[1], g_floorZ};
+    double pitch = g_pitch;
     int nx = g_gridNx, ny = g_gridNy;
-    p.saveWork(g_outputWorkPath.c_str(), g_modelMax, minimum, g_pitch, &nx, &ny, g_workZ, g_cellAttr,
-               g_cellLine);
+    p.saveWork(g_outputWorkPath.c_str(), maximum, minimum, &pitch, &nx, &ny, g_workZ, g_cellAttr, g_cellLine);
     return 1;
 }
 

@@ -28,12 +28,11 @@ struct SaverPluginEntries {
     std::string suffixes;
     void (*parameter)(int* ok) = nullptr;                // KXSAVEPARAMETER
     void (*getBasicModel)(float* basicModel) = nullptr;  // KXSAVEGETBASICMODEL
-    void (*getSaveLevel)(int level) = nullptr;           // KXSAVEGETSAVELEVEL
+    void (*getSaveLevel)(int* level) = nullptr;           // KXSAVEGETSAVELEVEL
     // KXSAVESAVEWORK: path, maximum X, Y, Z, minimum (origin X, origin Y, floor Z), pitch, nx and
     // ny by address, heights, attributes, line words.
-    void (*saveWork)(const char* path, const double maximum[3], const double minimum[3], double pitch,
-                     int* nx, int* ny, const float* heights, const std::uint8_t* attributes,
-                     const std::int32_t* lines) = nullptr;
+    void (*saveWork)(const char* path, double maximum[3], double minimum[3], double* pitch, int* nx, int* ny,
+                     float* heights, unsigned char* attributes, int* lines) = nullptr;
 };
 constexpr int kSaverPluginSlots = 3;
 extern std::array<SaverPluginEntries, kSaverPluginSlots> g_savePluginSet;

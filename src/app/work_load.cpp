@@ -161,10 +161,11 @@ int LoadThroughPlugin(int slot, const std::string& path) {
     const auto cells = static_cast<std::size_t>(g_gridCells);
     std::fill(g_cellAttr, g_cellAttr + cells, CellAttribute{0});
     int nx = g_gridNx, ny = g_gridNy;
-    p.loadWork(path.c_str(), g_pitch, &nx, &ny, g_workZ, g_cellAttr, g_cellLine);
-    // The buffers were made for our size; a plug-in that changed it would have the grid read
-    // beyond them, so such a load is refused.
-    if (nx != g_gridNx || ny != g_gridNy) return LOAD_DAMAGED;
+    double loadPitch = g_pitch;
+    p.loadWork(path.c_str(), &loadPitch, &nx, &ny, g_workZ, g_cellAttr, g_cellLine);
+    // The buffers were made for our size and pitch; a plug-in that changed them would have the
+    // grid read beyond them, so such a load is refused.
+    if (nx != g_gridNx || ny != g_gridNy || loadPitch != g_pitch) return LOAD_DAMAGED;
     float top = -999999.0f;
     for (std::size_t i = 0; i < cells; ++i) {
         // A height that is not a number would pass every later comparison unseen.

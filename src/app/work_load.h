@@ -44,8 +44,8 @@ struct LoaderPluginEntries {
     // KXLOADGETWORKSIZE: path, maximum X, Y, Z, minimum (origin X, origin Y, floor Z), pitch.
     void (*getWorkSize)(const char* path, double maximum[3], double minimum[3], double* pitch) = nullptr;
     // KXLOADLOADWORK: path, pitch, nx and ny by address, heights, attributes, line words.
-    void (*loadWork)(const char* path, double pitch, int* nx, int* ny, float* heights,
-                     std::uint8_t* attributes, std::int32_t* lines) = nullptr;
+    void (*loadWork)(const char* path, double* pitch, int* nx, int* ny, float* heights,
+                     unsigned char* attributes, int* lines) = nullptr;
 };
 constexpr int kLoaderPluginSlots = 3;
 extern std::array<LoaderPluginEntries, kLoaderPluginSlots> g_loadPluginSet;

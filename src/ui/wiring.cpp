@@ -39,7 +39,9 @@
 #include "ui/batch.h"
 #include "ui/command_line.h"
 #include "ui/dialog_runner.h"
+#include "ui/external_editor.h"
 #include "ui/file_dialogs.h"
+#include "ui/plugin_loader.h"
 #include "ui/tool_display.h"
 
 namespace kx {
@@ -58,15 +60,9 @@ struct AwaitingFeature {
 
 const std::vector<AwaitingFeature> kAwaitingSeams = {
     {"plug-in libraries",
-     {"g_appServices.loadPlugins", "g_appServices.initPlugins", "g_appServices.releasePlugins",
-      "g_appServices.unloadPlugins", "g_serviceHooks.syncGetName", "RunModifierPlugin", "RunSimPluginCommand",
-      "QueryNcComToolsForFile"}},
+     {"QueryNcComToolsForFile"}},
     {"dialogs on templates (the script answers them meanwhile)",
      {"g_appServices.createCommandMenu", "g_mouseSeams.openOriginPopup"}},
-    {"external editors and viewers",
-     {"g_appServices.closeEditor", "g_serviceHooks.editorFollowLine", "g_serviceHooks.editorJumpToLine",
-      "g_runHooks.editorJumpToLine", "g_runHooks.editorFollowLine", "g_runHooks.openWithProgram",
-      "OpenNcInEditor"}},
     {"reference model differences", {"g_mouseSeams.loadBasicModel", "g_mouseSeams.measureBasicModelAtCell"}},
     {"synchronised instances and the map-file handshake",
      {"g_runHooks.waitAtSyncPoint", "g_runHooks.clearSyncBlock", "g_runHooks.publishMapFileBlock",
@@ -170,6 +166,7 @@ std::vector<SeamEntry> AllSeams() {
         Seam("g_appServices", "showOpenDialog", &g_appServices.showOpenDialog),
         Seam("g_appServices", "showSaveDialog", &g_appServices.showSaveDialog),
         Seam("g_appServices", "showOpenNcDialog", &g_appServices.showOpenNcDialog),
+        Seam("g_appServices", "openInEditor", &g_appServices.openInEditor),
         Seam("g_appServices", "closeEditor", &g_appServices.closeEditor),
         Seam("g_appServices", "shellOpen", &g_appServices.shellOpen),
         Seam("g_appServices", "saveSettings", &g_appServices.saveSettings),
@@ -259,7 +256,7 @@ std::vector<SeamEntry> AllSeams() {
 
 // A record that grows an entry must grow this table too: its size gives it away.
 constexpr std::size_t kFn = sizeof(void (*)());
-static_assert(sizeof(AppServices) == 29 * kFn, "a new entry of AppServices belongs in AllSeams");
+static_assert(sizeof(AppServices) == 30 * kFn, "a new entry of AppServices belongs in AllSeams");
 static_assert(sizeof(ServiceHooks) == 19 * kFn, "a new entry of ServiceHooks belongs in AllSeams");
 static_assert(sizeof(RunHooks) == 37 * kFn, "a new entry of RunHooks belongs in AllSeams");
 static_assert(sizeof(CurrentToolHooks) == 1 * kFn && sizeof(ControllerFileHooks) == 1 * kFn &&
@@ -301,6 +298,8 @@ void InstallServices() {
     // Dialogs and integration, into the main window's seams.
     InstallCommandLineService();
     InstallBatchService();
+    InstallPluginServices();
+    InstallEditorServices();
     g_appServices.showOpenDialog = OpenDialogService;
     g_appServices.showSaveDialog = SaveDialogService;
     g_appServices.showOpenNcDialog = OpenNcDialogService;

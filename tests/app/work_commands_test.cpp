@@ -308,7 +308,7 @@ TEST_F(WorkCommands, LoaderPluginFillsTheGridAndMayNotResizeIt) {
         *pitch = 0.5;
     };
     static float s_badHeight = 6.0f;
-    p.loadWork = [](const char*, double, int* nx, int* ny, float* z, std::uint8_t*, std::int32_t*) {
+    p.loadWork = [](const char*, double*, int* nx, int* ny, float* z, unsigned char*, int*) {
         for (int i = 0; i < *nx * *ny; ++i) z[i] = i == 0 ? 7.0f : 6.0f;
         z[3] = s_badHeight;
         *nx += s_growNx;

@@ -64,8 +64,10 @@ TEST(StartupWiring, EveryBuiltServiceIsInstalledAndEveryOtherWaitsForANamedFeatu
     // program, the mouse, the tool image with the axis icon and the paths (ten seams), the tool
     // display window, the dialogs on their templates with the optimisation dialog, the sounds
     // (loading, freeing, the run's four forms, the first paint, the mouse's two), the system
-    // information (name, processors, -G, composition, the workers' room and its release, themes).
-    EXPECT_EQ(installed, 82);
+    // information (name, processors, -G, composition, the workers' room and its release, themes),
+    // the plug-in loader's four calls and the controller link's machine query, the editor's seven
+    // (open, close, two jumps, two follows, open with a program).
+    EXPECT_EQ(installed, 94);
 }
 
 // What the window showed when the user closed it, with the state the picture was made from.
