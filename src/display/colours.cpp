@@ -120,8 +120,11 @@ int ApplyColourChanges() {
             CreateShadeRamp(50, value);
             ++recreated;
         } else if (live == COLOUR_TOOL_TOP) {
-            g_toolTopPen = SolidPen(value);
-            ++recreated;
+            // In pen-colour mode the tool top keeps the current tool's pen colour.
+            if (g_toolTopColourMode == 1) {
+                SetToolTopColour(value);
+                ++recreated;
+            }
         } else if (live >= COLOUR_TOOL_SIDE && live <= COLOUR_ATTACHMENT) {
             g_toolPens[static_cast<std::size_t>(live - COLOUR_TOOL_SIDE)] = SolidPen(value);
             ++recreated;

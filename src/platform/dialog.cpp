@@ -163,6 +163,13 @@ bool EndDialog(WindowId dialog, int result) {
     return true;
 }
 
+bool ChooseColour(WindowId owner, Colour& colour, std::array<std::uint32_t, 16>& customColours) {
+    Colour chosen = colour;
+    if (!Backend().ChooseColour(owner, chosen, customColours)) return false;
+    colour = chosen & 0x00FFFFFFu;
+    return true;
+}
+
 bool IsDialog(WindowId dialog) {
     return FindDialog(dialog) != nullptr;
 }
@@ -421,6 +428,7 @@ bool DialogFillByName(WindowId dialog, std::string_view name, std::string_view v
             if (c->checked != (value == "1")) DialogUserClick(dialog, id);
             return true;
         case ControlKind::radio:
+        case ControlKind::swatch:
             if (value != "1") return false;
             DialogUserClick(dialog, id);
             return true;

@@ -12,6 +12,8 @@
 // is filled as a user would fill it, then the answer's button is pressed; a dialog with no answer
 // left is cancelled and recorded.
 
+#include <array>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -74,6 +76,10 @@ bool IsDialog(WindowId dialog);
 bool DialogEnded(WindowId dialog);
 const DialogTemplate* GetDialogTemplate(WindowId dialog);
 
+// The system colour chooser (the back end's; headless: the next scripted answer): true with the
+// chosen colour, false when closed without a choice (colour unchanged).
+bool ChooseColour(WindowId owner, Colour& colour, std::array<std::uint32_t, 16>& customColours);
+
 // ---- the controls' values, as the procedure reads and sets them -----------------------------
 bool SetDlgItemText(WindowId dialog, int id, std::string_view text);
 std::string GetDlgItemText(WindowId dialog, int id);
@@ -108,7 +114,7 @@ void DialogUserEnter(WindowId dialog);                      // the default butto
 void DialogUserEscape(WindowId dialog);                     // IDCANCEL
 
 // Fills a named control from text as a script gives it: edit and number fields take it as typed,
-// check boxes "1" or "0", radio buttons "1" to press (radio buttons that share a name: the value
+// check boxes "1" or "0", radio buttons and swatches "1" to press (radio buttons that share a name: the value
 // of the one to press), lists, combos and tabs an item's text or its
 // index. False when the dialog has no such control or the value does not fit it.
 bool DialogFillByName(WindowId dialog, std::string_view name, std::string_view value);

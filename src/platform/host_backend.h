@@ -5,6 +5,7 @@
 // changes it may want to show. The headless back end does all of it in memory; an interactive
 // back end maps it onto its toolkit. Nothing above platform/ sees a back end but main.cpp.
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -72,6 +73,9 @@ class HostBackend {
     virtual void DialogCreated(WindowId) {}
     virtual void DialogControlChanged(WindowId, int) {}
     virtual void RunModalDialog(WindowId dialog) = 0;
+    // The system colour chooser opened on colour with the user's 16 custom colours (which the user
+    // may change); true with the chosen colour, false when closed without a choice.
+    virtual bool ChooseColour(WindowId, Colour&, std::array<std::uint32_t, 16>&) { return false; }
 
     // Printing: the default printer's set-up (false: there is none), the print dialog (false:
     // cancelled) and the pages of one document.

@@ -3,7 +3,7 @@
 namespace kx::resources {
 
 const DialogResource* FindDialogResource(int id) {
-    for (const auto family : {DefinitionDialogResources(), EditDialogResources(), RunDialogResources()})
+    for (const auto family : {DefinitionDialogResources(), EditDialogResources(), RunDialogResources(), DisplayDialogResources()})
         for (const DialogResource& d : family)
             if (d.dialog.id == id) return &d;
     return nullptr;

@@ -30,6 +30,7 @@ const DialogResource* FindDialogResource(int id);
 std::span<const DialogResource> DefinitionDialogResources();  // 139, 148, 155, 275
 std::span<const DialogResource> EditDialogResources();        // 137, 159, 201, 216, 219, 220, 223, 224, 235, 271-274
 std::span<const DialogResource> RunDialogResources();         // 227, 234, 236, 263
+std::span<const DialogResource> DisplayDialogResources();     // 127, 162, 207, 217, 218
 
 // ---- writing templates ------------------------------------------------------------------------
 

@@ -48,5 +48,6 @@ std::span<const DialogEntry> LoadAndEditDialogs();
 std::span<const DialogEntry> MarkingDialogs();
 std::span<const DialogEntry> RunDialogs();
 std::span<const DialogEntry> TableDialogs();
+std::span<const DialogEntry> DisplayDialogs();
 
 }  // namespace kx

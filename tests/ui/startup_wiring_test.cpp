@@ -350,6 +350,35 @@ TEST_F(StartupWiringRun, TheRotaryAndReverseLoadsTakeTheirDialogsScriptedValues)
     EXPECT_NE(modelKind, MODEL_NONE);
 }
 
+TEST_F(StartupWiringRun, TheColourAndExpandRateCommandsRunTheirDialogs) {
+    const int code = Start(
+        "colour FF0000\n"
+        "dialog ok background=1\n"
+        "command 32779\n"
+        "colour 00FF00\n"
+        "dialog cancel work=1\n"
+        "command 32779\n"
+        "dialog ok rate=0\n"
+        "command 32812\n"
+        "dialog ok rate=2.5\n"
+        "command 32812\n"
+        "close\n");
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(closing_.seen);
+    EXPECT_TRUE(backend_.ScriptErrors().empty());
+    EXPECT_EQ(AskedDialogs(), (std::vector<int>{218, 218, 162, 162}));
+    // The chosen background is what the view shows; the cancelled work colour never became live.
+    EXPECT_EQ(closing_.picture.GetPixel(closing_.view.right - 1, closing_.view.bottom - 1), platform::MakeColour(255, 0, 0));
+    ASSERT_EQ(backend_.ColourChoosersOpened().size(), 2u);
+    EXPECT_EQ(g_colours[COLOUR_WORK], backend_.ColourChoosersOpened()[1]);
+    EXPECT_NE(g_colours[COLOUR_WORK], platform::MakeColour(0, 255, 0));
+    // A rate of 0 is refused with a box and changes nothing; 2.5 is taken.
+    EXPECT_EQ(g_expandRate, 2.5);
+    int refusals = 0;
+    for (const HeadlessBox& box : backend_.Boxes()) refusals += box.text.find("拡大／縮小率は") != std::string::npos;
+    EXPECT_EQ(refusals, 1);
+}
+
 }  // namespace
 }  // namespace kx
 

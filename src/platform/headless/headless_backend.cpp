@@ -169,6 +169,16 @@ bool HeadlessBackend::PrintDefaults(PrintSetup& setup) {
     return true;
 }
 
+bool HeadlessBackend::ChooseColour(WindowId, Colour& colour, std::array<std::uint32_t, 16>&) {
+    coloursOpened_.push_back(colour);
+    if (colourAnswers_.empty()) return false;
+    const std::optional<Colour> answer = colourAnswers_.front();
+    colourAnswers_.pop_front();
+    if (!answer) return false;
+    colour = *answer;
+    return true;
+}
+
 bool HeadlessBackend::PrintDialog(WindowId, PrintSetup& setup) {
     ++printDialogs_;
     ScriptedPrintAnswer answer;
@@ -362,6 +372,19 @@ int HeadlessBackend::RunLine(const std::string& line) {
         if (rest.empty()) return fail();
         InjectChar(target, static_cast<unsigned char>(rest[0]));
         return LINE_EVENT;
+    }
+    if (word == "colour") {
+        // The next colour chooser: "colour RRGGBB" (hexadecimal red, green, blue) or "colour cancel".
+        if (rest == "cancel") {
+            QueueColourAnswer(std::nullopt);
+            return LINE_NOTHING;
+        }
+        unsigned rgb = 0;
+        const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), rgb, 16);
+        if (rest.size() != 6 || ec != std::errc() || end != rest.data() + rest.size()) return fail();
+        QueueColourAnswer(MakeColour(static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xFF),
+                                     static_cast<int>(rgb & 0xFF)));
+        return LINE_NOTHING;
     }
     if (word == "box") {
         const int answer = ParseAnswer(rest);

@@ -30,6 +30,7 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,6 +86,7 @@ class HeadlessBackend : public HostBackend {
     bool KeyDown(int virtualKey) override;
     bool SetClipboardImage(const Surface& picture) override;
     void RunModalDialog(WindowId dialog) override;
+    bool ChooseColour(WindowId owner, Colour& colour, std::array<std::uint32_t, 16>& custom) override;
     bool PrintDefaults(PrintSetup& setup) override;
     bool PrintDialog(WindowId owner, PrintSetup& setup) override;
     int PrintPicture(const PrintSetup& setup, const PrintJob& job) override;
@@ -142,6 +144,10 @@ class HeadlessBackend : public HostBackend {
     const std::vector<int>& CursorChanges() const { return cursorChanges_; }
     // Popup menus: answers used in order (0 dismisses); every popup shown is recorded.
     void QueuePopupAnswer(unsigned command) { popupAnswers_.push_back(command); }
+    // The colour chooser's next answer: a colour, or nullopt to close it without a choice (also
+    // what it does when nothing is queued). Every opening records the colour it opened with.
+    void QueueColourAnswer(std::optional<Colour> colour) { colourAnswers_.push_back(colour); }
+    const std::vector<Colour>& ColourChoosersOpened() const { return coloursOpened_; }
     const std::vector<HeadlessPopup>& Popups() const { return popups_; }
 
     // ---- script ----
@@ -188,6 +194,8 @@ class HeadlessBackend : public HostBackend {
     std::vector<int> cursorChanges_;
     unsigned mouseButtons_ = 0;
     std::deque<unsigned> popupAnswers_;
+    std::deque<std::optional<Colour>> colourAnswers_;
+    std::vector<Colour> coloursOpened_;
     std::vector<HeadlessPopup> popups_;
     std::deque<std::string> script_;
     std::string partialLine_;

@@ -15,6 +15,7 @@
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QClipboard>
+#include <QColorDialog>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDragEnterEvent>
@@ -920,6 +921,23 @@ bool QtBackend::SetClipboardImage(const Surface& picture) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (clipboard == nullptr || picture.width() <= 0) return false;
     clipboard->setImage(ImageOf(picture).copy());
+    return true;
+}
+
+bool QtBackend::ChooseColour(WindowId owner, Colour& colour, std::array<std::uint32_t, 16>& custom) {
+    // The chooser's custom colours are the program's own: set before it opens, read back after.
+    for (int k = 0; k < 16; ++k) {
+        const Colour c = custom[static_cast<std::size_t>(k)];
+        QColorDialog::setCustomColor(k, QColor(ColourRed(c), ColourGreen(c), ColourBlue(c)));
+    }
+    const QColor chosen = QColorDialog::getColor(QColor(ColourRed(colour), ColourGreen(colour), ColourBlue(colour)),
+                                                 WidgetOf(owner));
+    for (int k = 0; k < 16; ++k) {
+        const QColor c = QColorDialog::customColor(k);
+        custom[static_cast<std::size_t>(k)] = MakeColour(c.red(), c.green(), c.blue());
+    }
+    if (!chosen.isValid()) return false;
+    colour = MakeColour(chosen.red(), chosen.green(), chosen.blue());
     return true;
 }
 

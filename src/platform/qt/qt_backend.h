@@ -78,6 +78,7 @@ class QtBackend : public HostBackend {
     bool SetClipboardImage(const Surface& picture) override;
     bool PrintDefaults(PrintSetup& setup) override;
     bool PrintDialog(WindowId owner, PrintSetup& setup) override;
+    bool ChooseColour(WindowId owner, Colour& colour, std::array<std::uint32_t, 16>& custom) override;
     int PrintPicture(const PrintSetup& setup, const PrintJob& job) override;
     void DialogCreated(WindowId dialog) override;
     void DialogControlChanged(WindowId dialog, int id) override;
