@@ -35,6 +35,8 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/host.h"
 
+#include "bench_host.h"
+
 namespace {
 
 using namespace kx;
@@ -129,35 +131,12 @@ platform::HeadlessBackend g_backend;
 platform::WindowId g_window = platform::NO_WINDOW;
 std::string g_folder;
 
-platform::LResult Proc(platform::WindowId w, unsigned message, platform::WParam wParam,
-                       platform::LParam lParam) {
-    if (message == platform::WM_COMMAND) return HandleCommand(w, wParam, lParam);
-    return platform::DefWindowProc(w, message, wParam, lParam);
-}
-
 void SetUpHost() {
     if (g_window != platform::NO_WINDOW) return;
-    platform::SetHostBackend(&g_backend);
-    AllocToolTables();
-    platform::WindowClass wc;
-    wc.name = "KXBENCH";
-    wc.proc = &Proc;
-    platform::RegisterWindowClass(wc);
-    platform::CreateParams cp;
-    cp.className = "KXBENCH";
-    g_window = platform::CreateWindow(cp);
-    g_mainWindow = g_window;
+    g_window = bench::CreateMainWindow(g_backend, "KXBENCH");
     InstallAlarmService();
-    g_noDisplay = 1;
-    g_arborCheckMode = 0;
-    g_heightCheckMode = 0;
-    g_chipCheckMode = 0;
-    g_interferenceMode = 0;
-    g_spindleCheckMode = 0;
+    bench::QuietRunSettings();
     g_toolClearanceMode = 0;
-    g_progressBarOn = 0;
-    g_soundsOn = 0;
-    g_toolDisplayOn = 0;
     g_decimalPointMode = DECIMAL_POINT_YES;
     g_keepUndo = 0;
     char tmp[] = "/tmp/kxbenchXXXXXX";

@@ -40,6 +40,8 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/host.h"
 
+#include "bench_host.h"
+
 namespace kx {
 namespace {
 
@@ -66,12 +68,6 @@ std::string MakePocket() {
     return t;
 }
 
-platform::LResult BenchWndProc(platform::WindowId w, unsigned message, platform::WParam wParam,
-                               platform::LParam lParam) {
-    if (message == platform::WM_COMMAND) return HandleCommand(w, wParam, lParam);
-    return platform::DefWindowProc(w, message, wParam, lParam);
-}
-
 struct Bench {
     platform::HeadlessBackend backend;
     platform::WindowId window = platform::NO_WINDOW;
@@ -94,24 +90,10 @@ struct Bench {
         ResetWorkGridSettings();
         ResetWorkGrid();
         display::ResetDisplay();
-        platform::SetHostBackend(&backend);
-        AllocToolTables();
-        platform::WindowClass wc;
-        wc.name = "KXBENCHOUT";
-        wc.proc = &BenchWndProc;
-        platform::RegisterWindowClass(wc);
-        platform::CreateParams p;
-        p.className = "KXBENCHOUT";
-        window = platform::CreateWindow(p);
-        g_mainWindow = window;
+        window = bench::CreateMainWindow(backend, "KXBENCHOUT");
         InstallRunOutputServices();
-        g_noDisplay = 1;
-        g_arborCheckMode = g_heightCheckMode = g_chipCheckMode = 0;
-        g_interferenceMode = g_spindleCheckMode = 0;
+        bench::QuietRunSettings();
         g_cutBandCount = 0;
-        g_progressBarOn = 0;
-        g_soundsOn = 0;
-        g_toolDisplayOn = 0;
         g_englishUi = 1;
         g_decimalPointMode = DECIMAL_POINT_YES;
         g_eorChar = '%';
