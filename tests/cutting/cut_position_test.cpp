@@ -16,7 +16,7 @@ namespace {
 
 // The engine on the real work grid and the real current tool.
 class CutPosition : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ResetServices();
         ResetWorkGrid();
@@ -41,24 +41,7 @@ protected:
     }
 
     // A block of 10 x 10 mm, top at 0, bottom at -20, at the pitch.
-    void DefineBlock(double pitch) {
-        g_workBoxMin[0] = 0.0;
-        g_workBoxMin[1] = 0.0;
-        g_workBoxMin[2] = -20.0;
-        g_workBoxMax[0] = 10.0;
-        g_workBoxMax[1] = 10.0;
-        g_workBoxMax[2] = 0.0;
-        g_pitch = pitch;
-        ASSERT_EQ(SizeGridFromBox(), 1);
-        ASSERT_EQ(AllocWorkStorage(1), 1);
-        g_storageReady = 1;
-        g_modelKind = MODEL_NONE;
-        ResetWorkModel();
-        ClearCellAttributes();
-        ClearCellLineNumbers();
-        SetCutGridContext(g_workZ, g_cellAttr, g_cellLine, g_gridNx, g_gridNy, g_gridLastCol, g_gridLastRow,
-                          g_cellArea);
-    }
+    static void DefineBlock(double pitch) { test::DefineWorkBlock(10.0, 10.0, -20.0, pitch); }
 
     // Tool n of a kind with diameter D, corner radius r, flute length h.
     void MakeTool(int n, int kind, float D, float r, float h) {
@@ -75,15 +58,16 @@ protected:
         SelectCurrentTool(n, 0, g_pitch);
     }
 
-    void Cut(double x, double y, double z, double px, double py, double pz, int runMode = RUN_RESULT, int step = 0) {
+    void Cut(double x, double y, double z, double px, double py, double pz, int runMode = RUN_RESULT,
+             int step = 0) {
         g_prevControlPoint[0] = px;
         g_prevControlPoint[1] = py;
         g_prevControlPoint[2] = pz;
         g_controlPoint[0] = g_stepPoint[0] = x;
         g_controlPoint[1] = g_stepPoint[1] = y;
         g_controlPoint[2] = g_stepPoint[2] = z;
-        CutAtToolPosition(g_workZ, g_cellAttr, g_cellLine, g_gridNx, g_gridNy, g_gridLastCol, g_gridLastRow, g_pitch,
-                          g_cellArea, runMode, step, x - px, y - py, z - pz);
+        CutAtToolPosition(g_workZ, g_cellAttr, g_cellLine, g_gridNx, g_gridNy, g_gridLastCol, g_gridLastRow,
+                          g_pitch, g_cellArea, runMode, step, x - px, y - py, z - pz);
     }
     float Z(int col, int row) const { return g_workZ[col + row * g_gridNx]; }
 };

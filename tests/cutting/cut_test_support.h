@@ -1,6 +1,8 @@
 #pragma once
 // A small work grid and hand-made tool profiles for the cutting tests.
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -15,6 +17,26 @@
 #include "model/work_grid.h"
 
 namespace kx::test {
+
+// A block workpiece from (0, 0, bottom) to (sizeX, sizeY, 0) on the program's own work grid at the
+// pitch, heights at the top, attributes and line words cleared, handed to the cutting engine.
+inline void DefineWorkBlock(double sizeX, double sizeY, double bottom, double pitch) {
+    g_workBoxMin[0] = g_workBoxMin[1] = 0.0;
+    g_workBoxMin[2] = bottom;
+    g_workBoxMax[0] = sizeX;
+    g_workBoxMax[1] = sizeY;
+    g_workBoxMax[2] = 0.0;
+    g_pitch = pitch;
+    ASSERT_EQ(SizeGridFromBox(), 1);
+    ASSERT_EQ(AllocWorkStorage(1), 1);
+    g_storageReady = 1;
+    g_modelKind = MODEL_NONE;
+    ResetWorkModel();
+    ClearCellAttributes();
+    ClearCellLineNumbers();
+    SetCutGridContext(g_workZ, g_cellAttr, g_cellLine, g_gridNx, g_gridNy, g_gridLastCol, g_gridLastRow,
+                      g_cellArea);
+}
 
 // nx x ny cells at one height, owned by the test and handed to the engine.
 struct TestGrid {
@@ -144,8 +166,9 @@ inline CutBandContext PlainSetup(const ToolProfile& p) {
 }
 
 // One position through the footprint, results reset first as CutAtToolPosition does.
-inline int CutOnce(CutBandContext& k, double x, double y, double z, double J, int bands = 0, int halfCode = HALF_NONE,
-                   double dx = 0, double dy = 0, double pitch = -1, int exhaustive = 0) {
+inline int CutOnce(CutBandContext& k, double x, double y, double z, double J, int bands = 0,
+                   int halfCode = HALF_NONE, double dx = 0, double dy = 0, double pitch = -1,
+                   int exhaustive = 0) {
     ResetPositionResults();
     const double tip[3] = {x, y, z};
     const double p = (pitch > 0) ? pitch : std::sqrt(g_cutGrid.cellArea);

@@ -11,6 +11,7 @@
 #include <numbers>
 #include <string>
 
+#include "cut_test_support.h"
 #include "cutting/cut_grid.h"
 #include "cutting/cut_position.h"
 #include "cutting/cut_results.h"
@@ -81,20 +82,7 @@ class SweepGridTest : public ::testing::Test {
     // A block of size x size mm at the pitch, top at 0, bottom at -20; origin at 0, 0.
     void Block(double size, double pitch, int keepUndo = 0) {
         g_keepUndo = keepUndo;
-        g_workBoxMin[0] = g_workBoxMin[1] = 0.0;
-        g_workBoxMin[2] = -20.0;
-        g_workBoxMax[0] = g_workBoxMax[1] = size;
-        g_workBoxMax[2] = 0.0;
-        g_pitch = pitch;
-        ASSERT_EQ(SizeGridFromBox(), 1);
-        ASSERT_EQ(AllocWorkStorage(1), 1);
-        g_storageReady = 1;
-        g_modelKind = MODEL_NONE;
-        ResetWorkModel();
-        ClearCellAttributes();
-        ClearCellLineNumbers();
-        SetCutGridContext(g_workZ, g_cellAttr, g_cellLine, g_gridNx, g_gridNy, g_gridLastCol, g_gridLastRow,
-                          g_cellArea);
+        test::DefineWorkBlock(size, size, -20.0, pitch);
     }
     static void Tool(int n) {
         g_currentToolNo = n;
