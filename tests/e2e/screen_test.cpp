@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -135,6 +137,87 @@ TEST(ScreenE2eTest, ARunWithTheWindowShowsOnScreenWhatTheHeadlessRenderShows) {
         }
     EXPECT_EQ(viewDiffering, 0);
     EXPECT_GT(part, (qt.width - kViewLeft) * (qt.height - kViewTop) / 10);  // the machined part, not a blank
+}
+
+// A window's place on the screen from xwininfo: left, top, width, height.
+struct ScreenRect {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+ScreenRect WindowGeometry(const std::string& display, const std::string& id, const test::TempDir& dir) {
+    const std::string info = test::RunCapture({"xwininfo", "-id", id}, {"DISPLAY=" + display}, dir.file("info.txt"));
+    auto field = [&](const char* name) {
+        const std::size_t at = info.find(name);
+        return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + std::strlen(name));
+    };
+    return {field("Absolute upper-left X:"), field("Absolute upper-left Y:"), field("Width:"), field("Height:")};
+}
+
+TEST(ScreenE2eTest, TheCommandMenuIsAWindowOfItsOwnInTheMainWindowsCornerWithItsButtonsDrawn) {
+    if (!test::ProgramExists("/usr/bin/Xvfb") || !test::ProgramExists("/usr/bin/xwd") ||
+        !test::ProgramExists("/usr/bin/xwininfo"))
+        GTEST_SKIP() << "Xvfb, xwd and xwininfo are installed by scripts/setup";
+    test::TempDir dir;
+    test::VirtualScreen screen(dir.path(), 1280, 1024);
+    ASSERT_FALSE(screen.display().empty());
+    // The palette shown at start, no run.
+    std::vector<std::string> args = {KX_PROGRAM, "-I", Example(dir, "kirvex.ini"), "-T", Example(dir, "example.ttl"),
+                                     "-C", Example(dir, "fanuc.ctl"), "-M", Example(dir, "vmc.mtl"),
+                                     "-D(120,80,0,0,0,-30)", "-(40,30,900,700)"};
+    std::string settings = test::ReadFileBytes(dir.file("kirvex.ini"));
+    settings.replace(settings.find("VIEW_P=0"), 8, "VIEW_P=1");
+    dir.write("kirvex.ini", settings);
+    const pid_t kirvex = test::StartProgram(
+        args, {"DISPLAY=" + screen.display(), "KIRVEX_BACKEND=qt", "DBUS_SESSION_BUS_ADDRESS=disabled:"}, dir.path(),
+        dir.file("out.txt"));
+    ASSERT_GT(kirvex, 0);
+
+    // The palette, once its picture stops changing.
+    std::string palette, main;
+    platform::Surface shot, previous;
+    bool settled = false;
+    for (int tries = 0; tries < 60 && !settled; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        palette = ViewableWindow(screen.display(), "\"メニュー\"", dir);
+        main = ViewableWindow(screen.display(), "(example,fanuc,vmc)", dir);
+        if (palette.empty() || main.empty()) continue;
+        test::RunCapture({"xwd", "-id", palette, "-silent", "-out", dir.file("palette.xwd")},
+                         {"DISPLAY=" + screen.display()}, dir.file("xwd.txt"));
+        if (!test::ReadXwd(dir.file("palette.xwd"), shot)) continue;
+        settled = previous.width() == shot.width() && previous.height() == shot.height() &&
+                  std::equal(previous.pixels().begin(), previous.pixels().end(), shot.pixels().begin());
+        previous = shot;
+    }
+    ASSERT_TRUE(settled) << "the command menu did not show";
+    const ScreenRect p = WindowGeometry(screen.display(), palette, dir);
+    const ScreenRect m = WindowGeometry(screen.display(), main, dir);
+    kill(kirvex, SIGTERM);
+    EXPECT_EQ(test::WaitProgram(kirvex), 0);
+
+    // A window of its own (not drawn into the main window), of two columns of ten buttons, inside
+    // the main window's bottom-right corner.
+    EXPECT_NE(palette, main);
+    EXPECT_EQ(p.width, 160);
+    EXPECT_EQ(p.height, 304);
+    EXPECT_LE(p.left + p.width, m.left + m.width);
+    EXPECT_LE(p.top + p.height, m.top + m.height);
+    EXPECT_LT(m.left + m.width - (p.left + p.width), 16);
+    EXPECT_LT(m.top + m.height - (p.top + p.height), 16);
+    // Every button shows its text: dark strokes inside the button, none in the gaps between them.
+    auto dark = [&](int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const platform::Colour c = shot.GetPixel(x, y);
+                n += platform::ColourRed(c) + platform::ColourGreen(c) + platform::ColourBlue(c) < 200;
+            }
+        return n;
+    };
+    for (int row = 0; row < 10; ++row)
+        for (int column = 0; column < 2; ++column) {
+            const int x = 4 + column * 78, y = 4 + row * 30;
+            EXPECT_GT(dark(x + 6, y + 5, x + 68, y + 21), 20) << "button at row " << row << ", column " << column;
+        }
+    EXPECT_EQ(dark(79, 0, 81, 304), 0);
 }
 
 }  // namespace
