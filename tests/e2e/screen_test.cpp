@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -55,6 +56,26 @@ std::string ViewableWindow(const std::string& display, const std::string& text, 
     return {};
 }
 
+// Every half second: the window find names (none yet while it answers empty) taken with xwd, until
+// two pictures in a row are the same; false when that did not happen within tries.
+bool SteadyPicture(const std::string& display, const test::TempDir& dir, int tries, std::string& window,
+                   platform::Surface& shot, const std::function<std::string()>& find) {
+    platform::Surface previous;
+    for (int t = 0; t < tries; ++t) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        window = find();
+        if (window.empty()) continue;
+        test::RunCapture({"xwd", "-id", window, "-silent", "-out", dir.file("screen.xwd")}, {"DISPLAY=" + display},
+                         dir.file("xwd.txt"));
+        if (!test::ReadXwd(dir.file("screen.xwd"), shot)) continue;
+        if (previous.width() == shot.width() && previous.height() == shot.height() &&
+            std::equal(previous.pixels().begin(), previous.pixels().end(), shot.pixels().begin()))
+            return true;
+        previous = shot;
+    }
+    return false;
+}
+
 TEST(ScreenE2eTest, ARunWithTheWindowShowsOnScreenWhatTheHeadlessRenderShows) {
     if (!test::ProgramExists("/usr/bin/Xvfb") || !test::ProgramExists("/usr/bin/xwd") ||
         !test::ProgramExists("/usr/bin/xwininfo"))
@@ -77,19 +98,11 @@ TEST(ScreenE2eTest, ARunWithTheWindowShowsOnScreenWhatTheHeadlessRenderShows) {
     // The run's end: the main window is shown, the progress box ("加工中") is gone, and two
     // pictures of the window a moment apart are the same.
     std::string window;
-    platform::Surface shot, previous;
-    bool settled = false;
-    for (int tries = 0; tries < 120 && !settled; ++tries) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        window = ViewableWindow(screen.display(), "bracket.nc(example,fanuc,vmc)", dir);
-        if (window.empty() || !ViewableWindow(screen.display(), "\"加工中\"", dir).empty()) continue;
-        test::RunCapture({"xwd", "-id", window, "-silent", "-out", dir.file("screen.xwd")},
-                         {"DISPLAY=" + screen.display()}, dir.file("xwd.txt"));
-        if (!test::ReadXwd(dir.file("screen.xwd"), shot)) continue;
-        settled = previous.width() == shot.width() && previous.height() == shot.height() &&
-                  std::equal(previous.pixels().begin(), previous.pixels().end(), shot.pixels().begin());
-        previous = shot;
-    }
+    platform::Surface shot;
+    const bool settled = SteadyPicture(screen.display(), dir, 120, window, shot, [&] {
+        const std::string main = ViewableWindow(screen.display(), "bracket.nc(example,fanuc,vmc)", dir);
+        return ViewableWindow(screen.display(), "\"加工中\"", dir).empty() ? main : std::string();
+    });
     ASSERT_TRUE(settled) << "the run did not end on screen";
     // A user closing the window (SIGTERM closes it the same way): the image is written.
     kill(kirvex, SIGTERM);
@@ -171,22 +184,13 @@ TEST(ScreenE2eTest, TheCommandMenuIsAWindowOfItsOwnInTheMainWindowsCornerWithIts
         dir.file("out.txt"));
     ASSERT_GT(kirvex, 0);
 
-    // The palette, once its picture stops changing.
+    // The palette beside the shown main window, once its picture stops changing.
     std::string palette, main;
-    platform::Surface shot, previous;
-    bool settled = false;
-    for (int tries = 0; tries < 60 && !settled; ++tries) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        palette = ViewableWindow(screen.display(), "\"メニュー\"", dir);
+    platform::Surface shot;
+    const bool settled = SteadyPicture(screen.display(), dir, 60, palette, shot, [&] {
         main = ViewableWindow(screen.display(), "(example,fanuc,vmc)", dir);
-        if (palette.empty() || main.empty()) continue;
-        test::RunCapture({"xwd", "-id", palette, "-silent", "-out", dir.file("palette.xwd")},
-                         {"DISPLAY=" + screen.display()}, dir.file("xwd.txt"));
-        if (!test::ReadXwd(dir.file("palette.xwd"), shot)) continue;
-        settled = previous.width() == shot.width() && previous.height() == shot.height() &&
-                  std::equal(previous.pixels().begin(), previous.pixels().end(), shot.pixels().begin());
-        previous = shot;
-    }
+        return main.empty() ? std::string() : ViewableWindow(screen.display(), "\"メニュー\"", dir);
+    });
     ASSERT_TRUE(settled) << "the command menu did not show";
     const ScreenRect p = WindowGeometry(screen.display(), palette, dir);
     const ScreenRect m = WindowGeometry(screen.display(), main, dir);

@@ -6,29 +6,22 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/app_services.h"
 #include "app/main_window.h"
-#include "app/startup.h"
-#include "app/status_panel.h"
 #include "definitions/settings.h"
 #include "display/lattice.h"
 #include "model/services.h"
 #include "model/view_settings.h"
-#include "platform/clock.h"
 #include "platform/dialog.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/headless/headless_dialogs.h"
-#include "platform/headless/headless_file_dialog.h"
 #include "platform/menu.h"
 #include "platform/messages.h"
 #include "resources/main_menu.h"
-#include "support/test_support.h"
 #include "ui/command_menu.h"
 #include "ui/wiring.h"
+#include "block_startup.h"
 
 namespace kx {
 namespace {
@@ -36,7 +29,6 @@ namespace {
 using namespace platform;
 
 constexpr int kF10 = 0x79, kF11 = 0x7A;
-const std::string kExamples = std::string(KX_FIXTURES_DIR) + "/../../examples/";
 constexpr int kPalette = 226;
 
 // What the user saw at one moment of the script ("key 122", F11, takes a look).
@@ -112,54 +104,28 @@ void HandleKeyWithLooks(WindowId window, unsigned message, WParam key, LParam l)
     g_realHandleKey(window, message, key, l);
 }
 
-class CommandMenuTest : public ::testing::Test {
+class CommandMenuTest : public test::BlockStartupTest {
   protected:
     void SetUp() override {
-        ResetHost();
-        UseVirtualClock(1000);
-        backend_ = std::make_unique<HeadlessBackend>();
+        BlockStartupTest::SetUp();
         g_looks.clear();
-        SetHostBackend(backend_.get());
-        ResetServices();
-        ResetStartup();
-        ResetMainWindow();
-        ResetStatusPanel();
-        ResetScriptedFileDialogs();
-        ResetScriptedDialogs();
-        cwd_ = std::make_unique<test::ScopedCurrentDir>(dir_.path());
     }
-    void TearDown() override {
-        cwd_.reset();
-        ResetHost();
-        SetHostBackend(nullptr);
-        UseRealClock();
-        ResetServices();
-        ResetStartup();
-    }
-    // Starts the program on a 120 x 80 x 30 block with the palette shown, runs the script and
-    // closes the window.
+    // Starts the program on the block with the palette shown, runs the script and closes the
+    // window; the translation file makes it English.
     void Run(const std::string& script, bool english = false, bool everyLineRuns = true) {
         if (english) dir_.write("kirvex.mes", resources::EnglishMessageFile());
         backend_->AddScript("wait 200\n" + script + "\nclose\n");
         InstallServices();
         g_realHandleKey = g_appServices.handleKey;
         g_appServices.handleKey = HandleKeyWithLooks;
-        const std::string ini = dir_.write("kirvex.ini",
-                                           "[Save]\nVIEW_P=1\n"
-                                           "[DMFdata]\nINITIAL SIZE=(0,0,-30,120,80,0)\nDATA_LEVEL=1\n"
-                                           "[Define]\nPITCH(WORK)=0.25\nPITCH(MOVE)=0.5\nMAX MAGAZINE=20\n"
-                                           "SOUND=OFF\n");
-        const std::string args = "-I " + ini + " -C " + kExamples + "fanuc.ctl -M " + kExamples +
-                                 "vmc.mtl -T " + kExamples + "example.ttl -D(120,80,0,0,0,-30)";
-        ASSERT_EQ(WinMain(args, SW_SHOWDEFAULT), 0);
+        ASSERT_EQ(StartOnBlock("[Save]\nVIEW_P=1\n"
+                               "[DMFdata]\nINITIAL SIZE=(0,0,-30,120,80,0)\nDATA_LEVEL=1\n"
+                               "[Define]\nPITCH(WORK)=0.25\nPITCH(MOVE)=0.5\nMAX MAGAZINE=20\nSOUND=OFF\n"),
+                  0);
         if (everyLineRuns) {
             EXPECT_TRUE(backend_->ScriptErrors().empty()) << backend_->ScriptErrors().front();
         }
     }
-
-    test::TempDir dir_;
-    std::unique_ptr<test::ScopedCurrentDir> cwd_;
-    std::unique_ptr<HeadlessBackend> backend_;
 };
 
 TEST_F(CommandMenuTest, ThePaletteShowsTheLabelsOfTheLanguageWithTheirAccessKeys) {
