@@ -41,8 +41,8 @@ Controls MakeControls() {
 
 const platform::DialogTemplate& CommandMenuTemplate() {
     static const Controls controls = MakeControls();
-    static const platform::DialogTemplate dialog{IDD_COMMAND_MENU, kPaletteCaptionJapanese, kWidth, kHeight,
-                                                 controls, true, false};
+    static const platform::DialogTemplate dialog{
+        IDD_COMMAND_MENU, kPaletteCaptionJapanese, kWidth, kHeight, controls, true, false};
     return dialog;
 }
 

@@ -50,8 +50,8 @@ class BlockStartupTest : public ::testing::Test {
     int StartOnBlock(const std::string& settings) {
         const std::string examples = std::string(KX_FIXTURES_DIR) + "/../../examples/";
         const std::string ini = dir_.write("kirvex.ini", settings);
-        const std::string args = "-I " + ini + " -C " + examples + "fanuc.ctl -M " + examples + "vmc.mtl -T " +
-                                 examples + "example.ttl -D(120,80,0,0,0,-30)";
+        const std::string args = "-I " + ini + " -C " + examples + "fanuc.ctl -M " + examples +
+                                 "vmc.mtl -T " + examples + "example.ttl -D(120,80,0,0,0,-30)";
         return WinMain(args, platform::SW_SHOWDEFAULT);
     }
 

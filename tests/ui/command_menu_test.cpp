@@ -11,6 +11,7 @@
 
 #include "app/app_services.h"
 #include "app/main_window.h"
+#include "block_startup.h"
 #include "definitions/settings.h"
 #include "display/lattice.h"
 #include "model/services.h"
@@ -21,7 +22,6 @@
 #include "resources/main_menu.h"
 #include "ui/command_menu.h"
 #include "ui/wiring.h"
-#include "block_startup.h"
 
 namespace kx {
 namespace {
@@ -79,7 +79,8 @@ void TakeLook() {
         look.visible = IsWindowVisible(g_commandMenuDialog);
         look.caption = GetWindowText(g_commandMenuDialog);
         for (const resources::PaletteButton& b : resources::PaletteButtons())
-            look.labels[static_cast<int>(b.button)] = GetDlgItemText(g_commandMenuDialog, static_cast<int>(b.button));
+            look.labels[static_cast<int>(b.button)] =
+                GetDlgItemText(g_commandMenuDialog, static_cast<int>(b.button));
     }
     look.shown = g_commandMenuShown;
     look.checked = (GetMenuState(g_mainMenu, 213, MF_BYCOMMAND) & MF_CHECKED) != 0;
@@ -99,7 +100,8 @@ void TakeLook() {
 // more; every other key is the main window's.
 void HandleKeyWithLooks(WindowId window, unsigned message, WParam key, LParam l) {
     if (message == WM_KEYDOWN && key == static_cast<WParam>(kF11)) return TakeLook();
-    if (message == WM_KEYDOWN && key == static_cast<WParam>(VK_F12)) return DialogUserEscape(g_commandMenuDialog);
+    if (message == WM_KEYDOWN && key == static_cast<WParam>(VK_F12))
+        return DialogUserEscape(g_commandMenuDialog);
     if (message == WM_KEYDOWN && key == static_cast<WParam>(kF10)) return CreateCommandMenu(window);
     g_realHandleKey(window, message, key, l);
 }
@@ -138,7 +140,12 @@ TEST_F(CommandMenuTest, ThePaletteShowsTheLabelsOfTheLanguageWithTheirAccessKeys
         {false, "メニュー", {{165, "初期(&R)"}, {218, "拡大(&W)"}, {216, " XZ (&8)"}, {220, "保存(&B)"}}},
         {true,
          "Menu",
-         {{165, "Init(&R)"}, {218, "Wide(&W)"}, {216, " XZ (&8)"}, {182, "Up  (&U)"}, {217, "-15 (&5)"}, {220, "Save(&B)"}}},
+         {{165, "Init(&R)"},
+          {218, "Wide(&W)"},
+          {216, " XZ (&8)"},
+          {182, "Up  (&U)"},
+          {217, "-15 (&5)"},
+          {220, "Save(&B)"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
@@ -154,7 +161,8 @@ TEST_F(CommandMenuTest, ThePaletteShowsTheLabelsOfTheLanguageWithTheirAccessKeys
         for (const resources::PaletteButton& b : resources::PaletteButtons()) {
             const std::string& label = look.labels.at(static_cast<int>(b.button));
             ASSERT_GE(label.size(), 4u);
-            EXPECT_EQ(label.substr(label.size() - 4), std::string("(&") + static_cast<char>(b.key) + ")") << b.button;
+            EXPECT_EQ(label.substr(label.size() - 4), std::string("(&") + static_cast<char>(b.key) + ")")
+                << b.button;
         }
         TearDown();
         SetUp();
@@ -176,7 +184,8 @@ TEST_F(CommandMenuTest, WideFromThePaletteThenAClickOnTheViewPicksNoCell) {
         g_looks.clear();
         // Inspection mode: a click on the view picks the cell under it. The pointer rests on the
         // work first, where the keyboard's W zooms in.
-        Run(std::string("command 254\nmouse move 640 400\n") + c.action + "\nmouse ldown 640 400\nmouse lup 640 400\nkey 122");
+        Run(std::string("command 254\nmouse move 640 400\n") + c.action +
+            "\nmouse ldown 640 400\nmouse lup 640 400\nkey 122");
         ASSERT_EQ(g_looks.size(), 1u);
         const Look& look = g_looks[0];
         if (c.picks) {
@@ -225,7 +234,8 @@ TEST_F(CommandMenuTest, WithCtrlHeldThePaletteUndoesWhereTheKeyboardCopiesTheVie
 }
 
 TEST_F(CommandMenuTest, AClosedPaletteIsMadeAgainByTheMenuCommandAndThereIsNeverASecond) {
-    Run("key 122\nkey 121\nkey 122\nkey 123\nkey 122\ncommand 213\nkey 122\ncommand 213\nkey 122\ncommand 213\nkey 122");
+    Run("key 122\nkey 121\nkey 122\nkey 123\nkey 122\ncommand 213\nkey 122\ncommand 213\nkey 122\ncommand "
+        "213\nkey 122");
     ASSERT_EQ(g_looks.size(), 6u);
     const Look& start = g_looks[0];
     EXPECT_TRUE(start.visible && start.checked && start.shown == 1 && start.palettes == 1);
