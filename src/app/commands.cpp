@@ -214,6 +214,8 @@ void CommandMenuToggle(WindowId window) {
         if (g_commandMenuDialog != NO_WINDOW) ShowWindow(g_commandMenuDialog, SW_HIDE);
     } else {
         g_commandMenuShown = 1;
+        // The user may have closed the palette; it is made again.
+        if (g_commandMenuDialog == NO_WINDOW && !g_noDisplay) services::CreateCommandMenu(window);
         if (g_commandMenuDialog != NO_WINDOW) PlaceCompanionWindows(window);
     }
     UpdateChecks();

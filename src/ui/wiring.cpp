@@ -37,6 +37,7 @@
 #include "nc/rapid_path.h"
 #include "platform/process.h"
 #include "ui/batch.h"
+#include "ui/command_menu.h"
 #include "ui/command_line.h"
 #include "ui/dialog_runner.h"
 #include "ui/external_editor.h"
@@ -62,7 +63,7 @@ const std::vector<AwaitingFeature> kAwaitingSeams = {
     {"plug-in libraries",
      {"QueryNcComToolsForFile"}},
     {"dialogs on templates (the script answers them meanwhile)",
-     {"g_appServices.createCommandMenu", "g_mouseSeams.openOriginPopup"}},
+     {"g_mouseSeams.openOriginPopup"}},
     {"reference model differences", {"g_mouseSeams.loadBasicModel", "g_mouseSeams.measureBasicModelAtCell"}},
     {"synchronised instances and the map-file handshake",
      {"g_runHooks.waitAtSyncPoint", "g_runHooks.clearSyncBlock", "g_runHooks.publishMapFileBlock",
@@ -317,6 +318,7 @@ void InstallServices() {
     g_mouseSeams.endRepairStroke = EndRepairStroke;
     g_mouseSeams.addPickedPathPoint = PathPointAtPointer;
     InstallToolDisplay();
+    InstallCommandMenu();
 }
 
 std::vector<SeamInfo> DescribeSeams() {

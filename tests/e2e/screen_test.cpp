@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -53,6 +56,26 @@ std::string ViewableWindow(const std::string& display, const std::string& text, 
     return {};
 }
 
+// Every half second: the window find names (none yet while it answers empty) taken with xwd, until
+// two pictures in a row are the same; false when that did not happen within tries.
+bool SteadyPicture(const std::string& display, const test::TempDir& dir, int tries, std::string& window,
+                   platform::Surface& shot, const std::function<std::string()>& find) {
+    platform::Surface previous;
+    for (int t = 0; t < tries; ++t) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        window = find();
+        if (window.empty()) continue;
+        test::RunCapture({"xwd", "-id", window, "-silent", "-out", dir.file("screen.xwd")}, {"DISPLAY=" + display},
+                         dir.file("xwd.txt"));
+        if (!test::ReadXwd(dir.file("screen.xwd"), shot)) continue;
+        if (previous.width() == shot.width() && previous.height() == shot.height() &&
+            std::equal(previous.pixels().begin(), previous.pixels().end(), shot.pixels().begin()))
+            return true;
+        previous = shot;
+    }
+    return false;
+}
+
 TEST(ScreenE2eTest, ARunWithTheWindowShowsOnScreenWhatTheHeadlessRenderShows) {
     if (!test::ProgramExists("/usr/bin/Xvfb") || !test::ProgramExists("/usr/bin/xwd") ||
         !test::ProgramExists("/usr/bin/xwininfo"))
@@ -75,19 +98,11 @@ TEST(ScreenE2eTest, ARunWithTheWindowShowsOnScreenWhatTheHeadlessRenderShows) {
     // The run's end: the main window is shown, the progress box ("加工中") is gone, and two
     // pictures of the window a moment apart are the same.
     std::string window;
-    platform::Surface shot, previous;
-    bool settled = false;
-    for (int tries = 0; tries < 120 && !settled; ++tries) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        window = ViewableWindow(screen.display(), "bracket.nc(example,fanuc,vmc)", dir);
-        if (window.empty() || !ViewableWindow(screen.display(), "\"加工中\"", dir).empty()) continue;
-        test::RunCapture({"xwd", "-id", window, "-silent", "-out", dir.file("screen.xwd")},
-                         {"DISPLAY=" + screen.display()}, dir.file("xwd.txt"));
-        if (!test::ReadXwd(dir.file("screen.xwd"), shot)) continue;
-        settled = previous.width() == shot.width() && previous.height() == shot.height() &&
-                  std::equal(previous.pixels().begin(), previous.pixels().end(), shot.pixels().begin());
-        previous = shot;
-    }
+    platform::Surface shot;
+    const bool settled = SteadyPicture(screen.display(), dir, 120, window, shot, [&] {
+        const std::string main = ViewableWindow(screen.display(), "bracket.nc(example,fanuc,vmc)", dir);
+        return ViewableWindow(screen.display(), "\"加工中\"", dir).empty() ? main : std::string();
+    });
     ASSERT_TRUE(settled) << "the run did not end on screen";
     // A user closing the window (SIGTERM closes it the same way): the image is written.
     kill(kirvex, SIGTERM);
@@ -135,6 +150,78 @@ TEST(ScreenE2eTest, ARunWithTheWindowShowsOnScreenWhatTheHeadlessRenderShows) {
         }
     EXPECT_EQ(viewDiffering, 0);
     EXPECT_GT(part, (qt.width - kViewLeft) * (qt.height - kViewTop) / 10);  // the machined part, not a blank
+}
+
+// A window's place on the screen from xwininfo: left, top, width, height.
+struct ScreenRect {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+ScreenRect WindowGeometry(const std::string& display, const std::string& id, const test::TempDir& dir) {
+    const std::string info = test::RunCapture({"xwininfo", "-id", id}, {"DISPLAY=" + display}, dir.file("info.txt"));
+    auto field = [&](const char* name) {
+        const std::size_t at = info.find(name);
+        return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + std::strlen(name));
+    };
+    return {field("Absolute upper-left X:"), field("Absolute upper-left Y:"), field("Width:"), field("Height:")};
+}
+
+TEST(ScreenE2eTest, TheCommandMenuIsAWindowOfItsOwnInTheMainWindowsCornerWithItsButtonsDrawn) {
+    if (!test::ProgramExists("/usr/bin/Xvfb") || !test::ProgramExists("/usr/bin/xwd") ||
+        !test::ProgramExists("/usr/bin/xwininfo"))
+        GTEST_SKIP() << "Xvfb, xwd and xwininfo are installed by scripts/setup";
+    test::TempDir dir;
+    test::VirtualScreen screen(dir.path(), 1280, 1024);
+    ASSERT_FALSE(screen.display().empty());
+    // The palette shown at start, no run.
+    std::vector<std::string> args = {KX_PROGRAM, "-I", Example(dir, "kirvex.ini"), "-T", Example(dir, "example.ttl"),
+                                     "-C", Example(dir, "fanuc.ctl"), "-M", Example(dir, "vmc.mtl"),
+                                     "-D(120,80,0,0,0,-30)", "-(40,30,900,700)"};
+    std::string settings = test::ReadFileBytes(dir.file("kirvex.ini"));
+    settings.replace(settings.find("VIEW_P=0"), 8, "VIEW_P=1");
+    dir.write("kirvex.ini", settings);
+    const pid_t kirvex = test::StartProgram(
+        args, {"DISPLAY=" + screen.display(), "KIRVEX_BACKEND=qt", "DBUS_SESSION_BUS_ADDRESS=disabled:"}, dir.path(),
+        dir.file("out.txt"));
+    ASSERT_GT(kirvex, 0);
+
+    // The palette beside the shown main window, once its picture stops changing.
+    std::string palette, main;
+    platform::Surface shot;
+    const bool settled = SteadyPicture(screen.display(), dir, 60, palette, shot, [&] {
+        main = ViewableWindow(screen.display(), "(example,fanuc,vmc)", dir);
+        return main.empty() ? std::string() : ViewableWindow(screen.display(), "\"メニュー\"", dir);
+    });
+    ASSERT_TRUE(settled) << "the command menu did not show";
+    const ScreenRect p = WindowGeometry(screen.display(), palette, dir);
+    const ScreenRect m = WindowGeometry(screen.display(), main, dir);
+    kill(kirvex, SIGTERM);
+    EXPECT_EQ(test::WaitProgram(kirvex), 0);
+
+    // A window of its own (not drawn into the main window), of two columns of ten buttons, inside
+    // the main window's bottom-right corner.
+    EXPECT_NE(palette, main);
+    EXPECT_EQ(p.width, 160);
+    EXPECT_EQ(p.height, 304);
+    EXPECT_LE(p.left + p.width, m.left + m.width);
+    EXPECT_LE(p.top + p.height, m.top + m.height);
+    EXPECT_LT(m.left + m.width - (p.left + p.width), 16);
+    EXPECT_LT(m.top + m.height - (p.top + p.height), 16);
+    // Every button shows its text: dark strokes inside the button, none in the gaps between them.
+    auto dark = [&](int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const platform::Colour c = shot.GetPixel(x, y);
+                n += platform::ColourRed(c) + platform::ColourGreen(c) + platform::ColourBlue(c) < 200;
+            }
+        return n;
+    };
+    for (int row = 0; row < 10; ++row)
+        for (int column = 0; column < 2; ++column) {
+            const int x = 4 + column * 78, y = 4 + row * 30;
+            EXPECT_GT(dark(x + 6, y + 5, x + 68, y + 21), 20) << "button at row " << row << ", column " << column;
+        }
+    EXPECT_EQ(dark(79, 0, 81, 304), 0);
 }
 
 }  // namespace

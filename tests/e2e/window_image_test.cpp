@@ -89,5 +89,32 @@ TEST(WindowImageE2eTest, ARunWithTheWindowShowsWhatAFreshRenderOfItsResultShows)
     EXPECT_GT(shades.size(), 8u);
 }
 
+TEST(WindowImageE2eTest, TheCommandMenusButtonsTurnTheViewAsTheirKeysDo) {
+    // The same block three times: " XZ " and "Up" clicked on the palette, the keys 8 and U, and
+    // nothing at all.
+    auto view = [](const std::string& actions) {
+        test::TempDir dir;
+        std::vector<std::string> args = Definitions(dir);
+        std::string settings = test::ReadFileBytes(dir.file("kirvex.ini"));
+        settings.replace(settings.find("VIEW_P=0"), 8, "VIEW_P=1");
+        dir.write("kirvex.ini", settings);
+        args.emplace_back("-D(120,80,0,0,0,-30)");
+        EXPECT_EQ(test::RunKirvex(dir, args, "wait 500\n" + actions + "wait 500\nclose\n",
+                                  {"KIRVEX_WINDOW_IMAGE=" + dir.file("view.png")}),
+                  0);
+        return test::ReadPngPixels(dir.file("view.png"));
+    };
+    const test::PngPixels palette = view("click 226 216\nclick 226 182\n");
+    const test::PngPixels keys = view("key 8\nkey U\n");
+    const test::PngPixels untouched = view("");
+    ASSERT_TRUE(palette.ok && keys.ok && untouched.ok);
+    ASSERT_EQ(palette.width, keys.width);
+    ASSERT_EQ(palette.height, keys.height);
+    ASSERT_EQ(palette.width, untouched.width);
+    ASSERT_EQ(palette.height, untouched.height);
+    EXPECT_TRUE(palette.rgb == keys.rgb);
+    EXPECT_FALSE(palette.rgb == untouched.rgb);
+}
+
 }  // namespace
 }  // namespace kx

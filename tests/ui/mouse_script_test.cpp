@@ -28,13 +28,12 @@
 #include "platform/headless/headless_file_dialog.h"
 #include "support/test_support.h"
 #include "ui/wiring.h"
+#include "block_startup.h"
 
 namespace kx {
 namespace {
 
 using namespace platform;
-
-const std::string kExamples = std::string(KX_FIXTURES_DIR) + "/../../examples/";
 
 // What the mouse handed to the seams of features built elsewhere.
 std::vector<std::string> g_seamCalls;
@@ -85,25 +84,14 @@ struct Left {
     int cellsAt[2] = {0, 0};  // cells at the welded height, cells below the top
 };
 
-class MouseScriptTest : public ::testing::Test {
+class MouseScriptTest : public test::BlockStartupTest {
   protected:
     void SetUp() override {
-        ResetHost();
-        UseVirtualClock(1000);
-        backend_ = std::make_unique<HeadlessBackend>();
+        BlockStartupTest::SetUp();
         left_ = Left{};
         g_seamCalls.clear();
         g_scriptBackend = backend_.get();
         g_originClickAdded = false;
-        SetHostBackend(backend_.get());
-        ResetServices();
-        ResetStartup();
-        ResetMainWindow();
-        ResetStatusPanel();
-        ResetScriptedFileDialogs();
-        ResetScriptedDialogs();
-        cwd_.reset();
-        cwd_ = std::make_unique<test::ScopedCurrentDir>(dir_.path());
         backend_->SetWindowClosingObserver([this](WindowId w) {
             if (w != g_mainWindow) return;
             left_.seen = true;
@@ -138,14 +126,6 @@ class MouseScriptTest : public ::testing::Test {
             left_.fitScale = display::g_viewScale;
         });
     }
-    void TearDown() override {
-        cwd_.reset();
-        ResetHost();
-        SetHostBackend(nullptr);
-        UseRealClock();
-        ResetServices();
-        ResetStartup();
-    }
     // Starts the program on a 120 x 80 x 30 block and runs the script, then closes the window.
     void Run(const std::string& script, const std::string& extraSettings = "", void (*fakes)() = nullptr,
              bool close = true) {
@@ -154,21 +134,15 @@ class MouseScriptTest : public ::testing::Test {
         if (fakes != nullptr) fakes();
         // The example's settings, written here in full: [Define] comes last so that the extra
         // lines of a test join it.
-        const std::string ini = dir_.write("kirvex.ini",
-                                           "[DMFdata]\nINITIAL SIZE=(0,0,-30,120,80,0)\nDATA_LEVEL=1\n"
-                                           "[Define]\nPITCH(WORK)=0.25\nPITCH(MOVE)=0.5\nMAX MAGAZINE=20\n"
-                                           "SOUND=OFF\n" +
-                                               extraSettings);
-        const std::string args = "-I " + ini + " -C " + kExamples + "fanuc.ctl -M " + kExamples +
-                                 "vmc.mtl -T " + kExamples + "example.ttl -D(120,80,0,0,0,-30)";
-        ASSERT_EQ(WinMain(args, SW_SHOWDEFAULT), 0);
+        ASSERT_EQ(StartOnBlock("[DMFdata]\nINITIAL SIZE=(0,0,-30,120,80,0)\nDATA_LEVEL=1\n"
+                               "[Define]\nPITCH(WORK)=0.25\nPITCH(MOVE)=0.5\nMAX MAGAZINE=20\n"
+                               "SOUND=OFF\n" +
+                               extraSettings),
+                  0);
         ASSERT_TRUE(left_.seen);
         EXPECT_TRUE(backend_->ScriptErrors().empty()) << backend_->ScriptErrors().front();
     }
 
-    test::TempDir dir_;
-    std::unique_ptr<test::ScopedCurrentDir> cwd_;
-    std::unique_ptr<HeadlessBackend> backend_;
     Left left_;
 };
 

@@ -55,6 +55,15 @@ int ParseAnswer(std::string_view word) {
 
 enum LineResult { LINE_NOTHING, LINE_EVENT, LINE_WAIT };
 
+// The shown modeless dialog of a template number; NO_WINDOW when none is on screen.
+WindowId ShownModelessDialog(long long templateId) {
+    for (WindowId w : AllWindows()) {
+        const DialogTemplate* t = GetDialogTemplate(w);
+        if (t != nullptr && t->id == templateId && IsWindowVisible(w) && !DialogEnded(w)) return w;
+    }
+    return NO_WINDOW;
+}
+
 }  // namespace
 
 HeadlessBackend::HeadlessBackend() {
@@ -356,6 +365,22 @@ int HeadlessBackend::RunLine(const std::string& line) {
                       MakeLParam(static_cast<int>(x), static_cast<int>(y)));
         else
             InjectMouse(target, message, static_cast<int>(x), static_cast<int>(y), flags);
+        return LINE_EVENT;
+    }
+    if (word == "click") {
+        // "click DIALOG ID": the user clicks control ID of the shown modeless dialog made from
+        // template DIALOG (a palette beside the main window); the click activates the dialog first.
+        const std::size_t gap = rest.find_first_of(" \t");
+        long long dialogId = 0, controlId = 0;
+        if (gap == std::string_view::npos || !ParseLong(rest.substr(0, gap), dialogId) ||
+            !ParseLong(Trim(rest.substr(gap)), controlId))
+            return fail();
+        const WindowId dialog = ShownModelessDialog(dialogId);
+        if (dialog == NO_WINDOW || controlId < 0 || controlId > 0xFFFF ||
+            !IsDlgItemEnabled(dialog, static_cast<int>(controlId)))
+            return fail();
+        if (GetForegroundWindow() != dialog) SetForegroundWindow(dialog);
+        DialogUserClick(dialog, static_cast<int>(controlId));
         return LINE_EVENT;
     }
     if (word == "popup") {

@@ -21,6 +21,8 @@
 //                         buttons pressed and not yet released are in its key flags
 //   wheel DELTA [X Y] [ctrl] [shift]   turn the wheel (120 a notch; X Y the screen point)
 //   popup ID|cancel       answer the next popup menu: choose the command, or dismiss it
+//   click DIALOG ID       click control ID of the shown modeless dialog of template DIALOG (such
+//                         as a button of the command menu 226)
 //   wait MS               let MS milliseconds pass before the next line
 // Every event line waits until the queue has run dry, so a script reads like a user's actions.
 //

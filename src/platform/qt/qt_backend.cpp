@@ -442,6 +442,13 @@ class QtDialogWidget : public QDialog {
         e->ignore();
         reject();
     }
+    // A click on a modeless dialog (a palette beside the main window) makes it the program's
+    // foreground window, as the keys it sends must know.
+    void changeEvent(QEvent* e) override {
+        if (e->type() == QEvent::ActivationChange && isActiveWindow() && !isModal() && g_qt != nullptr)
+            g_qt->NoteActivation(id_);
+        QDialog::changeEvent(e);
+    }
     // A dialog that paints itself shows its image under the controls and takes the mouse.
     void paintEvent(QPaintEvent* e) override {
         const Surface* image = GetWindowImage(id_);
@@ -661,6 +668,7 @@ void QtBackend::WindowCreated(WindowId window) {
 
 void QtBackend::WindowDestroyed(WindowId window) {
     if (auto d = dialogs_.find(window); d != dialogs_.end()) {
+        if (activationPending_ == window) activationPending_ = NO_WINDOW;
         d->second->hide();
         d->second->deleteLater();
         dialogs_.erase(d);
@@ -703,8 +711,15 @@ void QtBackend::Sync(WindowId window) {
 
 void QtBackend::WindowChanged(WindowId window) {
     if (auto d = dialogs_.find(window); d != dialogs_.end()) {
-        d->second->setWindowTitle(QString::fromUtf8(GetWindowText(window).c_str()));
-        d->second->setVisible(IsWindowVisible(window) || d->second->isModal());
+        QtDialogWidget* dialog = d->second;
+        dialog->setWindowTitle(QString::fromUtf8(GetWindowText(window).c_str()));
+        // A shown modeless dialog sits where the program placed it (the companions go into the
+        // main window's bottom-right corner); a modal one is placed by the toolkit.
+        if (IsWindowVisible(window) && !dialog->isModal()) {
+            const Rect outer = GetWindowRect(window);
+            if (dialog->pos() != QPoint(outer.left, outer.top)) dialog->move(outer.left, outer.top);
+        }
+        dialog->setVisible(IsWindowVisible(window) || dialog->isModal());
         return;
     }
     Sync(window);
@@ -802,6 +817,8 @@ void QtBackend::NoteActivation(WindowId window) {
 }
 
 void QtBackend::ApplyPlacements() {
+    // A click activates the window it lands on before the click itself is handled.
+    ApplyActivation();
     while (!deferred_.empty()) {
         std::function<void()> action = std::move(deferred_.front());
         deferred_.pop_front();
@@ -825,11 +842,23 @@ void QtBackend::ApplyPlacements() {
                 MoveWindow(window, g.x(), g.y(), g.width(), g.height(), true);
         }
     }
-    if (activationPending_ != NO_WINDOW) {
-        const WindowId window = activationPending_;
-        activationPending_ = NO_WINDOW;
-        if (IsWindow(window) && GetForegroundWindow() != window && IsWindowVisible(window)) SetForegroundWindow(window);
+    ApplyActivation();
+    // The program gave the keyboard back from a modeless dialog (the command menu does after each
+    // button): the toolkit's active window follows the program's foreground window.
+    QWidget* active = QApplication::activeWindow();
+    for (const auto& [id, dialog] : dialogs_) {
+        if (dialog != active || dialog->isModal()) continue;
+        QWidget* wanted = WidgetOf(GetForegroundWindow());
+        if (wanted != nullptr && wanted != active && wanted->isVisible()) wanted->activateWindow();
+        break;
     }
+}
+
+void QtBackend::ApplyActivation() {
+    if (activationPending_ == NO_WINDOW) return;
+    const WindowId window = activationPending_;
+    activationPending_ = NO_WINDOW;
+    if (IsWindow(window) && GetForegroundWindow() != window && IsWindowVisible(window)) SetForegroundWindow(window);
 }
 
 void QtBackend::ShowDrawing() {

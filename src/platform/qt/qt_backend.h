@@ -101,6 +101,7 @@ class QtBackend : public HostBackend {
 
   private:
     void ApplyPlacements();
+    void ApplyActivation();
     void Sync(WindowId window);
     void ApplyCursor(QWidget* widget) const;
 
