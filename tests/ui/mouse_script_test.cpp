@@ -31,6 +31,7 @@
 #include "platform/headless/headless_dialogs.h"
 #include "platform/headless/headless_file_dialog.h"
 #include "support/test_support.h"
+#include "scripted_window.h"
 #include "ui/wiring.h"
 
 namespace kx {
@@ -38,7 +39,6 @@ namespace {
 
 using namespace platform;
 
-const std::string kExamples = std::string(KX_FIXTURES_DIR) + "/../../examples/";
 
 // What the mouse handed to the seams of features built elsewhere.
 std::vector<std::string> g_seamCalls;
@@ -73,7 +73,6 @@ void AxisTriadThenClickOrigin() {
 
 // The view as the user left it.
 struct Left {
-    bool seen = false;
     float azimuth = 0, elevation = 0;
     double scale = 0, fitScale = 0;
     double centre[3] = {0, 0, 0};
@@ -97,107 +96,61 @@ struct Left {
     Colour plus = 0, minus = 0;
 };
 
-class MouseScriptTest : public ::testing::Test {
+class MouseScriptTest : public test::ScriptedWindowTest {
   protected:
     void SetUp() override {
-        ResetHost();
-        UseVirtualClock(1000);
-        backend_ = std::make_unique<HeadlessBackend>();
+        test::ScriptedWindowTest::SetUp();
         left_ = Left{};
-        extraArgs_.clear();
-        ResetWorkGrid();  // the Basic Model grid of a test before is no Basic Model of this one
         g_seamCalls.clear();
         g_scriptBackend = backend_.get();
         g_originClickAdded = false;
-        SetHostBackend(backend_.get());
-        ResetServices();
-        ResetStartup();
-        ResetMainWindow();
-        ResetStatusPanel();
-        ResetScriptedFileDialogs();
-        ResetScriptedDialogs();
-        cwd_.reset();
-        cwd_ = std::make_unique<test::ScopedCurrentDir>(dir_.path());
-        backend_->SetWindowClosingObserver([this](WindowId w) {
-            if (w != g_mainWindow) return;
-            left_.seen = true;
-            left_.azimuth = g_viewAzimuth;
-            left_.elevation = g_viewElevation;
-            left_.scale = display::g_viewScale;
-            for (int k = 0; k < 3; ++k) left_.centre[k] = g_viewCentre[k];
-            left_.mouseMode = g_mouseMode;
-            left_.bandMode = g_bandMode;
-            left_.controlX = g_controlPoint[0];
-            left_.modePopup = g_modePopup;
-            left_.pointCount = g_pathPointCount;
-            for (int k = 0; k < 3; ++k) left_.light[k] = g_lightVector[k];
-            left_.radiusX = PanelCellShown(53).text;
-            left_.count = PanelCellShown(45).text;
-            left_.maxZ = -1e30f;
-            for (int c = 0; c < g_gridCells; ++c) {
-                left_.maxZ = std::max(left_.maxZ, g_workZ[c]);
-                left_.cellsAt[0] += g_workZ[c] == 0.75f;
-                left_.cellsAt[1] += g_workZ[c] < 0.0f;
-            }
-            left_.picture = *GetWindowImage(w);
-            left_.picked[0] = display::g_lastPickCell[0];
-            left_.picked[1] = display::g_lastPickCell[1];
-            if (left_.picked[0] >= 0 && left_.picked[0] < g_gridNx && left_.picked[1] >= 0 &&
-                left_.picked[1] < g_gridNy) {
-                const int index = left_.picked[0] + left_.picked[1] * g_gridNx;
-                left_.cellPoint = {g_latticePoints[index], g_latticePoints[index + g_gridCells]};
-            }
-            left_.projection = display::CurrentProjection();
-            left_.pairA = PanelCellShown(51).text;
-            left_.pairB = PanelCellShown(52).text;
-            left_.plus = display::g_extraPens[1].colour;
-            left_.minus = display::g_extraPens[2].colour;
-            // The window against a fresh render with the overlays at their last place.
-            const Surface& shown = left_.picture;
-            display::RenderFullPicture();
-            DrawOverlaysIntoBackBuffer(w);
-            left_.stale = 0;
-            for (int y = g_viewRect.top; y < g_viewRect.bottom; ++y)
-                for (int x = g_viewRect.left; x < g_viewRect.right; ++x)
-                    left_.stale += shown.GetPixel(x, y) != display::g_backBuffer.GetPixel(x, y);
-            display::CentreViewOnModel();
-            display::FitViewToModel();
-            left_.fitScale = display::g_viewScale;
-        });
     }
-    void TearDown() override {
-        cwd_.reset();
-        ResetHost();
-        SetHostBackend(nullptr);
-        UseRealClock();
-        ResetServices();
-        ResetStartup();
-    }
-    // Starts the program on a 120 x 80 x 30 block and runs the script, then closes the window.
-    void Run(const std::string& script, const std::string& extraSettings = "", void (*fakes)() = nullptr,
-             bool close = true) {
-        backend_->AddScript("wait 200\n" + script + (close ? "\nclose\n" : "\n"));
-        InstallServices();
-        if (fakes != nullptr) fakes();
-        // The example's settings, written here in full: [Define] comes last so that the extra
-        // lines of a test join it.
-        const std::string ini = dir_.write("kirvex.ini",
-                                           "[DMFdata]\nINITIAL SIZE=(0,0,-30,120,80,0)\nDATA_LEVEL=1\n"
-                                           "[Define]\nPITCH(WORK)=0.25\nPITCH(MOVE)=0.5\nMAX MAGAZINE=20\n"
-                                           "SOUND=OFF\n" +
-                                               extraSettings);
-        const std::string args = "-I " + ini + " -C " + kExamples + "fanuc.ctl -M " + kExamples +
-                                 "vmc.mtl -T " + kExamples + "example.ttl -D(120,80,0,0,0,-30)" + extraArgs_;
-        ASSERT_EQ(WinMain(args, SW_SHOWDEFAULT), 0);
-        ASSERT_TRUE(left_.seen);
-        EXPECT_TRUE(backend_->ScriptErrors().empty()) << backend_->ScriptErrors().front();
+    void WindowClosing(WindowId w) override {
+        left_.azimuth = g_viewAzimuth;
+        left_.elevation = g_viewElevation;
+        left_.scale = display::g_viewScale;
+        for (int k = 0; k < 3; ++k) left_.centre[k] = g_viewCentre[k];
+        left_.mouseMode = g_mouseMode;
+        left_.bandMode = g_bandMode;
+        left_.controlX = g_controlPoint[0];
+        left_.modePopup = g_modePopup;
+        left_.pointCount = g_pathPointCount;
+        for (int k = 0; k < 3; ++k) left_.light[k] = g_lightVector[k];
+        left_.radiusX = PanelCellShown(53).text;
+        left_.count = PanelCellShown(45).text;
+        left_.maxZ = -1e30f;
+        for (int c = 0; c < g_gridCells; ++c) {
+            left_.maxZ = std::max(left_.maxZ, g_workZ[c]);
+            left_.cellsAt[0] += g_workZ[c] == 0.75f;
+            left_.cellsAt[1] += g_workZ[c] < 0.0f;
+        }
+        left_.picture = *GetWindowImage(w);
+        left_.picked[0] = display::g_lastPickCell[0];
+        left_.picked[1] = display::g_lastPickCell[1];
+        if (left_.picked[0] >= 0 && left_.picked[0] < g_gridNx && left_.picked[1] >= 0 &&
+            left_.picked[1] < g_gridNy) {
+            const int index = left_.picked[0] + left_.picked[1] * g_gridNx;
+            left_.cellPoint = {g_latticePoints[index], g_latticePoints[index + g_gridCells]};
+        }
+        left_.projection = display::CurrentProjection();
+        left_.pairA = PanelCellShown(51).text;
+        left_.pairB = PanelCellShown(52).text;
+        left_.plus = display::g_extraPens[1].colour;
+        left_.minus = display::g_extraPens[2].colour;
+        // The window against a fresh render with the overlays at their last place.
+        const Surface& shown = left_.picture;
+        display::RenderFullPicture();
+        DrawOverlaysIntoBackBuffer(w);
+        left_.stale = 0;
+        for (int y = g_viewRect.top; y < g_viewRect.bottom; ++y)
+            for (int x = g_viewRect.left; x < g_viewRect.right; ++x)
+                left_.stale += shown.GetPixel(x, y) != display::g_backBuffer.GetPixel(x, y);
+        display::CentreViewOnModel();
+        display::FitViewToModel();
+        left_.fitScale = display::g_viewScale;
     }
 
-    test::TempDir dir_;
-    std::unique_ptr<test::ScopedCurrentDir> cwd_;
-    std::unique_ptr<HeadlessBackend> backend_;
     Left left_;
-    std::string extraArgs_;
 };
 
 TEST_F(MouseScriptTest, TurningDragsStepByTwoAndAHalfDegreesAndStopAtTheLimits) {

@@ -8,33 +8,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 #include <string>
 
-#include "app/main_window.h"
-#include "app/startup.h"
-#include "app/status_panel.h"
 #include "definitions/current_tool.h"
 #include "display/colours.h"
 #include "display/view_transform.h"
 #include "model/run_values.h"
-#include "model/services.h"
 #include "model/view_values.h"
-#include "model/work_grid.h"
-#include "platform/clock.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/headless/headless_dialogs.h"
-#include "platform/headless/headless_file_dialog.h"
 #include "resources/command_ids.h"
-#include "support/test_support.h"
-#include "ui/wiring.h"
+#include "scripted_window.h"
 
 namespace kx {
 namespace {
 
 using namespace platform;
-
-const std::string kExamples = std::string(KX_FIXTURES_DIR) + "/../../examples/";
 
 constexpr const char* kQuarterCircle =
     "%\n"
@@ -61,7 +48,6 @@ void CircleAt(double u, double p[3]) {
 
 // What the window showed and what its points are projected with.
 struct Shown {
-    bool seen = false;
     Surface picture;
     ViewProjection projection{};
     double origin[2] = {0, 0};
@@ -71,58 +57,26 @@ struct Shown {
     Colour tipPen = 0, commandPen = 0, mark = 0;
 };
 
-class NurbsPathRun : public ::testing::Test {
+class NurbsPathRun : public test::ScriptedWindowTest {
   protected:
-    void SetUp() override {
-        ResetHost();
-        UseVirtualClock(1000);
-        SetHostBackend(&backend_);
-        ResetServices();
-        ResetStartup();
-        ResetMainWindow();
-        ResetStatusPanel();
-        ResetScriptedFileDialogs();
-        ResetScriptedDialogs();
-        cwd_ = std::make_unique<test::ScopedCurrentDir>(dir_.path());
-        backend_.SetWindowClosingObserver([this](WindowId w) {
-            if (w != g_mainWindow) return;
-            shown_.seen = true;
-            shown_.picture = *GetWindowImage(w);
-            shown_.projection = display::CurrentProjection();
-            for (int a = 0; a < 2; ++a) shown_.origin[a] = g_gridOrigin[a];
-            for (int a = 0; a < 3; ++a) shown_.workOffset[a] = g_workOffset[a];
-            shown_.toolShift = g_currentTool.shift;
-            shown_.movePitch = g_movePitch;
-            shown_.tipPen = display::g_pathPens[0][0].colour;      // TOP-PATH
-            shown_.commandPen = display::g_pathPens[1][0].colour;  // CONTROL-PATH
-            shown_.mark = display::g_extraPens[0].colour;
-        });
+    void WindowClosing(WindowId w) override {
+        shown_.picture = *GetWindowImage(w);
+        shown_.projection = display::CurrentProjection();
+        for (int a = 0; a < 2; ++a) shown_.origin[a] = g_gridOrigin[a];
+        for (int a = 0; a < 3; ++a) shown_.workOffset[a] = g_workOffset[a];
+        shown_.toolShift = g_currentTool.shift;
+        shown_.movePitch = g_movePitch;
+        shown_.tipPen = display::g_pathPens[0][0].colour;      // TOP-PATH
+        shown_.commandPen = display::g_pathPens[1][0].colour;  // CONTROL-PATH
+        shown_.mark = display::g_extraPens[0].colour;
     }
-    void TearDown() override {
-        cwd_.reset();
-        ResetHost();
-        SetHostBackend(nullptr);
-        UseRealClock();
-        ResetServices();
-        ResetStartup();
-    }
-    // Starts on a 120 x 80 x 30 block with the tool image and the axes off (they stand over the
-    // path's end), chooses the program and runs the path command, then closes the window.
-    void Run(unsigned command) {
+    // Chooses the program and runs the path command, with the tool image and the axes off (they
+    // stand over the path's end) and the construction points on.
+    void RunPath(unsigned command) {
         const std::string nc = dir_.write("circle.nc", kQuarterCircle);
-        backend_.AddScript("wait 200\nfile " + nc + "\ncommand " + std::to_string(IDM_NC_SELECT) + "\ncommand " +
-                           std::to_string(command) + "\nwait 200\nclose\n");
-        InstallServices();
-        std::string settings = test::ReadFileBytes(kExamples + "kirvex.ini");
-        const std::size_t define = settings.find("[Define]\n");
-        ASSERT_NE(define, std::string::npos);
-        settings.insert(define + 9, "TOOL DISPLAY=OFF\nBASIC AXIS=OFF\nCONSTRUCTION POINT=ON\n");
-        const std::string ini = dir_.write("kirvex.ini", settings);
-        const std::string args = "-I " + ini + " -C " + kExamples + "fanuc.ctl -M " + kExamples + "vmc.mtl -T " +
-                                 kExamples + "example.ttl -D(120,80,0,0,0,-30)";
-        ASSERT_EQ(WinMain(args, SW_SHOWDEFAULT), 0);
-        ASSERT_TRUE(shown_.seen);
-        EXPECT_TRUE(backend_.ScriptErrors().empty()) << backend_.ScriptErrors().front();
+        Run("file " + nc + "\ncommand " + std::to_string(IDM_NC_SELECT) + "\ncommand " + std::to_string(command) +
+                "\nwait 200",
+            "TOOL DISPLAY=OFF\nBASIC AXIS=OFF\nCONSTRUCTION POINT=ON\n");
     }
     // The screen point of a program point as the path shows it: moved by the work offset, from
     // the grid origin, and for the tool tip lowered by the tool's shift.
@@ -134,9 +88,6 @@ class NurbsPathRun : public ::testing::Test {
         return {sx, sy};
     }
 
-    test::TempDir dir_;
-    std::unique_ptr<test::ScopedCurrentDir> cwd_;
-    HeadlessBackend backend_;
     Shown shown_;
 };
 
@@ -147,7 +98,7 @@ TEST_F(NurbsPathRun, ThePathRunsDrawTheCurveThroughItsPoints) {
     };
     for (const Case c : {Case{IDM_RUN_TIP_PATH, true}, Case{IDM_RUN_COMMAND_PATH, false}}) {
         SetUp();
-        Run(c.command);
+        RunPath(c.command);
         const Colour pen = c.tip ? shown_.tipPen : shown_.commandPen;
         ASSERT_NE(pen, shown_.mark);
         // The span's length from ten chords of the circle (10 pi = 31.416 for the exact quarter),
