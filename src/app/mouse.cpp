@@ -801,9 +801,10 @@ void PickMeasurePoint(WindowId window, Point pointer) {
         const int result = mouse::MeasureBasicModelAtCell(col, row, &a, &b, p1, p2);
         if (result == 0) {
             DrawMeasurePairCells(window, 0, a, b);
+            // The reference points are work-local already, as the lattice's own points are.
             auto project = [](const double q[3]) {
                 std::int16_t sx = 0, sy = 0;
-                display::ProjectPoint(q[0] - g_gridOrigin[0], q[1] - g_gridOrigin[1], q[2], sx, sy);
+                display::ProjectPoint(q[0], q[1], q[2], sx, sy);
                 return Point{sx, sy};
             };
             if (a != 0.0f) {

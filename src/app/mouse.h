@@ -56,7 +56,8 @@ struct MouseSeams {
     platform::WindowId (*openOriginPopup)(platform::WindowId owner, platform::Point screen) = nullptr;
     void (*loadBasicModel)(platform::WindowId window) = nullptr;
     // The Basic Model at a cell: 0 with a vertical difference a, a nearest distance b and the two
-    // reference points; 1 or 2 for the panel's other kinds; anything else: nothing to show.
+    // reference points (work-local: X and Y from the grid origin, as the view projects them); 1 or
+    // 2 for the panel's other kinds; anything else: nothing to show.
     int (*measureBasicModelAtCell)(int col, int row, float* a, float* b, double p1[3], double p2[3]) = nullptr;
     void (*playSound)(const char* name, int loop) = nullptr;
     void (*stopSound)() = nullptr;

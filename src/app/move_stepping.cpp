@@ -463,11 +463,7 @@ int RunNurbsSteps(WindowId window) {
     for (int j = NurbsFirstSpan(); lastSpan >= 0 && j <= lastSpan && !aborted; ++j) {
         const double k0 = curve.knots[static_cast<std::size_t>(j)], k1 = curve.knots[static_cast<std::size_t>(j) + 1];
         if (!(k1 > k0)) continue;
-        const double span = NurbsSpanLength(j);
-        const double steps = (g_movePitch > 0.0) ? std::floor(span / g_movePitch) + 1.0 : 1.0;
-        // A span that is not a number (control points near the double range) takes one step:
-        // the conversion of a NaN to int has no defined value.
-        const int n = steps > 1.0e6 ? 1000000 : (steps >= 1.0 ? static_cast<int>(steps) : 1);
+        const int n = NurbsSpanSteps(NurbsSpanLength(j));
         for (int i = 1; i <= n; ++i) {
             ++piece;
             double p[3];

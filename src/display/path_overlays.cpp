@@ -13,6 +13,7 @@
 #include "model/work_grid.h"
 #include "nc/modal_state.h"
 #include "nc/nc_move.h"
+#include "nc/nurbs_moves.h"
 
 namespace kx::display {
 
@@ -132,11 +133,44 @@ void DrawMovePath(platform::Canvas& dc, const MovePathStyle& style) {
             ArcPath(dc, style.commandPoint);
             mark = true;
             break;
+        case MOVE_NURBS:
+            // The curve marks its own first point.
+            DrawNurbsPath(dc, style.pens[0], style.commandPoint);
+            break;
         default:
             break;
     }
     if (mark && g_constructionPointsOn == 1) ConstructionMark(dc, start);
     dc.ClearClip();
+}
+
+void DrawNurbsPath(platform::Canvas& dc, const platform::Pen& pen, bool commandPoint) {
+    const NurbsCurve& c = g_nurbs;
+    if (c.allocated == 0) return;
+    dc.SelectPen(pen);
+    bool first = true;
+    platform::Point last{};
+    for (int j = NurbsFirstSpan(); j <= NurbsLastSpan(); ++j) {
+        const double k0 = c.knots[static_cast<std::size_t>(j)], k1 = c.knots[static_cast<std::size_t>(j) + 1];
+        if (!(k1 > k0)) continue;
+        double p[3];
+        if (first) {
+            if (!NurbsDisplayPoint(j, k0, p)) return;
+            last = MovePoint(p, commandPoint);
+            first = false;
+            if (g_constructionPointsOn == 1) {
+                ConstructionMark(dc, last);
+                dc.SelectPen(pen);
+            }
+        }
+        const int n = NurbsSpanSteps(NurbsSpanLength(j));
+        for (int i = 1; i <= n; ++i) {
+            if (!NurbsDisplayPoint(j, i == n ? k1 : k0 + i * ((k1 - k0) / n), p)) return;
+            const platform::Point next = MovePoint(p, commandPoint);
+            Line(dc, last, next);
+            last = next;
+        }
+    }
 }
 
 void DrawMarkerLines(platform::Canvas& dc) {

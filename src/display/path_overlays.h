@@ -26,6 +26,11 @@ int ArcSegments(double pitch);
 // The current move (g_move) as lines on the canvas, with its construction mark when those are on.
 void DrawMovePath(platform::Canvas& dc, const MovePathStyle& style);
 
+// The current NURBS curve (g_nurbs) in the pen: the curve's point at the start of its first
+// non-empty span, at the equal parameter steps of every non-empty span and at its end, joined by
+// lines; with construction points on, the mark at the first point. commandPoint as in the style.
+void DrawNurbsPath(platform::Canvas& dc, const platform::Pen& pen, bool commandPoint);
+
 // centre + radius * w / |w| + rise * normal with w = cos * u + sin * t; out is left as it is when
 // |w| is 0.
 void CirclePoint(const double centre[3], const double u[3], const double t[3], const double normal[3],

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "definitions/controller_file.h"
+#include "model/run_values.h"
 #include "nc/block_interpreter.h"
 #include "nc/block_scan.h"
 #include "nc/line_source.h"
@@ -261,6 +262,24 @@ double NurbsTotalLength() {
     for (int i = NurbsFirstSpan(); i <= NurbsLastSpan(); ++i)
         if (c.knots[static_cast<std::size_t>(i)] != c.knots[static_cast<std::size_t>(i) + 1]) length += NurbsSpanLength(i);
     return length;
+}
+
+int NurbsSpanSteps(double spanLength) {
+    const double steps = g_movePitch > 0.0 ? std::floor(spanLength / g_movePitch) + 1.0 : 1.0;
+    // A span that is not a number (control points near the double range) takes one step: the
+    // conversion of a NaN to int has no defined value.
+    if (steps > 1.0e6) return 1000000;
+    return steps >= 1.0 ? static_cast<int>(steps) : 1;
+}
+
+bool NurbsDisplayPoint(int span, double u, double out[3]) {
+    if (!NurbsCurvePoint(span, u, out)) return false;
+    TransformPointForDisplay(out);
+    if (g_lengthCompSign != 0) {
+        const int axis = g_axisOrientation.axes[2];
+        out[axis >= 0 && axis < 3 ? axis : 2] += g_move.lengthOffset;
+    }
+    return true;
 }
 
 void AddNurbsMoveToScan() {

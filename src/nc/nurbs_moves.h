@@ -48,6 +48,13 @@ int NurbsLastSpan();
 // The length of span i from 10 chords, and of the whole curve (empty spans give nothing).
 double NurbsSpanLength(int span);
 double NurbsTotalLength();
+// The equal parameter steps a span is cut and drawn in: trunc(length / g_movePitch) + 1; one
+// without a move pitch, and at most a million (also for a length that is not a number).
+int NurbsSpanSteps(double spanLength);
+// The point of the current curve as the path drawing shows it: rotated and mirrored as the move
+// would be (G68, G51.1) and, with length compensation on, moved by the length offset on the tool
+// axis; in the frame of the move's machine-side points. False where the curve has no point.
+bool NurbsDisplayPoint(int span, double u, double out[3]);
 
 // Rotates and mirrors every control point of the current curve in place, as the finalisation
 // does with a point, for the pre-scan's ranges.

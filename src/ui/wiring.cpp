@@ -9,6 +9,7 @@
 #include "app/keyboard.h"
 #include "app/main_window.h"
 #include "app/mouse.h"
+#include "app/mouse_reference.h"
 #include "app/point_path.h"
 #include "app/print_drop.h"
 #include "app/run_hooks.h"
@@ -64,7 +65,6 @@ const std::vector<AwaitingFeature> kAwaitingSeams = {
      {"QueryNcComToolsForFile"}},
     {"dialogs on templates (the script answers them meanwhile)",
      {"g_mouseSeams.openOriginPopup"}},
-    {"reference model differences", {"g_mouseSeams.loadBasicModel", "g_mouseSeams.measureBasicModelAtCell"}},
     {"synchronised instances and the map-file handshake",
      {"g_runHooks.waitAtSyncPoint", "g_runHooks.clearSyncBlock", "g_runHooks.publishMapFileBlock",
       "g_runHooks.endSync", "g_runHooks.endMapFile", "g_runHooks.mapFileCleared",
@@ -317,6 +317,9 @@ void InstallServices() {
     g_mouseSeams.applyRepairTool = RepairToolAtPointer;
     g_mouseSeams.endRepairStroke = EndRepairStroke;
     g_mouseSeams.addPickedPathPoint = PathPointAtPointer;
+    // The Basic Model, into the inspection mode's pick.
+    g_mouseSeams.loadBasicModel = LoadBasicModelForPick;
+    g_mouseSeams.measureBasicModelAtCell = MeasureBasicModelAtPick;
     InstallToolDisplay();
     InstallCommandMenu();
 }

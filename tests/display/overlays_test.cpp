@@ -20,6 +20,7 @@
 #include "display/view_png.h"
 #include "display_fixture.h"
 #include "nc/nc_move.h"
+#include "nc/nurbs_moves.h"
 #include "golden_compare.h"
 #include "support/test_support.h"
 
@@ -43,6 +44,7 @@ class OverlayTest : public DisplayTest {
         g_colours[COLOUR_BACKGROUND] = kBackground;
     }
     void TearDown() override {
+        FreeNurbsBuffers();
         ResetToolTables();
         ResetCurrentTool();
         ResetMachineDef();
@@ -167,6 +169,84 @@ TEST_F(OverlayTest, RapidFeedAndRapidRateMovesAndArcsWithConstructionMarks) {
     window_.Fill(kBackground);
     style.hideRapids = true;
     SetLine(MOVE_RAPID, 2, 28, 38, 28, 0);
+    DrawMovePath(g_windowDc, style);
+    EXPECT_EQ(Drawn(), 0);
+}
+
+// A quadratic NURBS that is exactly a quarter circle: centre (cx, cy), radius r, from angle 0
+// to 90 degrees; the middle control point at the corner carries the weight sqrt(2) / 2.
+void SetQuarterCircleNurbs(double cx, double cy, double r) {
+    AllocNurbsBuffers();
+    NurbsCurve& c = g_nurbs;
+    c.order = 3;
+    c.pointCount = 3;
+    c.knotCount = 6;
+    const double knots[6] = {0, 0, 0, 1, 1, 1};
+    for (std::size_t i = 0; i < 6; ++i) c.knots[i] = knots[i];
+    const double x[3] = {cx + r, cx + r, cx}, y[3] = {cy, cy + r, cy + r}, w[3] = {1, std::sqrt(0.5), 1};
+    for (std::size_t i = 0; i < 3; ++i) {
+        c.x[i] = x[i];
+        c.y[i] = y[i];
+        c.z[i] = 0.0;
+        c.weights[i] = w[i];
+    }
+    g_move = NcMove{};
+    g_move.motion = MOVE_NURBS;
+}
+
+// The same curve in its rational Bernstein form, independent of the knot-vector evaluation.
+void QuarterCircleAt(double cx, double cy, double r, double u, double& x, double& y) {
+    const double w = std::sqrt(0.5);
+    const double b0 = (1 - u) * (1 - u), b1 = 2 * u * (1 - u) * w, b2 = u * u;
+    const double sum = b0 + b1 + b2;
+    x = ((cx + r) * (b0 + b1) + cx * b2) / sum;
+    y = (cy * b0 + (cy + r) * (b1 + b2)) / sum;
+}
+
+TEST_F(OverlayTest, ANurbsMoveIsDrawnThroughItsCurvePointsWithItsMarkAtTheStart) {
+    MakeWindow(160, 120);
+    SetAngles(0.0f, 0.0f);  // plan view: X to the right, Y up
+    g_viewScale = 3.0;
+    // Radius 10: the quarter is 15.708 long (10 chords: 15.69), at pitch 2 in trunc(7.85) + 1 = 8
+    // equal parameter steps.
+    g_movePitch = 2.0;
+    const double cx = 20.0, cy = 15.0, r = 10.0;
+    MovePathStyle style;
+    style.pens = g_pathPens[2];
+    const platform::Colour pen = style.pens[0].colour, mark = g_extraPens[0].colour;
+    ASSERT_NE(pen, mark);
+    auto vertex = [&](int i) {
+        double x = 0, y = 0;
+        QuarterCircleAt(cx, cy, r, i / 8.0, x, y);
+        std::int16_t sx = 0, sy = 0;
+        ProjectPoint(x, y, 0.0, sx, sy);
+        return platform::Point{sx, sy};
+    };
+    for (const int construction : {0, 1}) {
+        window_.Fill(kBackground);
+        g_constructionPointsOn = construction;
+        SetQuarterCircleNurbs(cx, cy, r);
+        DrawMovePath(g_windowDc, style);
+        // Every step's point lies on the circle and starts a line in the path's solid pen (the
+        // end point is each line's left-out last pixel).
+        for (int i = 0; i < 8; ++i) {
+            const platform::Point v = vertex(i);
+            EXPECT_EQ(window_.GetPixel(v.x, v.y), pen) << i;
+        }
+        // The mark is a 3 x 3 square with a diagonal around the start, drawn before the curve:
+        // the curve leaves the start upwards, so the lower corners and the right column keep it.
+        const platform::Point s = vertex(0);
+        for (const platform::Point q : {platform::Point{s.x - 1, s.y + 1}, platform::Point{s.x + 1, s.y + 1},
+                                        platform::Point{s.x + 1, s.y}, platform::Point{s.x + 1, s.y - 1}})
+            EXPECT_EQ(window_.GetPixel(q.x, q.y), construction ? mark : kBackground) << q.x << "," << q.y;
+        // Nothing beyond the quarter: below the start and left of the end the view is empty.
+        const platform::Point e = vertex(8);
+        EXPECT_EQ(window_.GetPixel(s.x, s.y + 3), kBackground);
+        EXPECT_EQ(window_.GetPixel(e.x - 3, e.y), kBackground);
+    }
+    // No curve, nothing drawn.
+    window_.Fill(kBackground);
+    FreeNurbsBuffers();
     DrawMovePath(g_windowDc, style);
     EXPECT_EQ(Drawn(), 0);
 }

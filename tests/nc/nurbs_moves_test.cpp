@@ -6,6 +6,7 @@
 
 #include "definitions/controller_file.h"
 #include "interp_fixture.h"
+#include "model/run_values.h"
 #include "nc/modal_state.h"
 #include "nc/nc_errors.h"
 #include "nc/nc_move.h"
@@ -168,6 +169,40 @@ TEST_F(Nurbs, AStraightPolygonIsAsLongAsItsChord) {
     EXPECT_NEAR(NurbsTotalLength(), 18.0, 1e-9);
     SetCurve(2, {0, 0, 1, 1, 2, 2}, {{0, 0, 0}, {3, 4, 0}, {3, 4, 0}, {6, 8, 0}}, {1, 1, 1, 1});
     EXPECT_NEAR(NurbsTotalLength(), 10.0, 1e-9);
+}
+
+TEST_F(Nurbs, SpansAreSteppedByTheMovePitch) {
+    struct Case {
+        double pitch, length;
+        int steps;
+    };
+    const Case cases[] = {{0.5, 3.2, 7}, {0.5, 3.0, 7}, {0.5, 0.2, 1}, {0.0, 3.2, 1},
+                          {0.5, std::nan(""), 1}, {1e-9, 1e6, 1000000}};
+    for (const Case& c : cases) {
+        g_movePitch = c.pitch;
+        EXPECT_EQ(NurbsSpanSteps(c.length), c.steps) << c.pitch << " " << c.length;
+    }
+}
+
+TEST_F(Nurbs, TheDrawnPointIsMirroredAndLiftedByTheLengthOffset) {
+    // A straight order-2 curve from (0, 0, 0) to (4, 2, 0): at u 0.25 the point (1, 0.5, 0),
+    // mirrored on X about 10 to 19, and with length compensation 2.5 up on Z.
+    SetCurve(2, {0, 0, 1, 1}, {{0, 0, 0}, {4, 2, 0}}, {1, 1});
+    g_scaleMirror.mirrorOn = 1;
+    g_scaleMirror.mirrorAxes[0] = 1;
+    g_scaleMirror.mirrorCentre[0] = 10.0;
+    g_lengthCompSign = 1;
+    g_move.lengthOffset = 2.5;
+    double p[3] = {0, 0, 0};
+    ASSERT_TRUE(NurbsDisplayPoint(1, 0.25, p));
+    EXPECT_DOUBLE_EQ(p[0], 19.0);
+    EXPECT_DOUBLE_EQ(p[1], 0.5);
+    EXPECT_DOUBLE_EQ(p[2], 2.5);
+    g_lengthCompSign = 0;
+    ASSERT_TRUE(NurbsDisplayPoint(1, 0.25, p));
+    EXPECT_DOUBLE_EQ(p[2], 0.0);
+    // Outside the curve's spans there is no point.
+    EXPECT_FALSE(NurbsDisplayPoint(2, 0.25, p));
 }
 
 TEST_F(Nurbs, PreScanMeasuresTheCurveAndItsControlPoints) {

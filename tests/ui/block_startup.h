@@ -12,6 +12,7 @@
 #include "app/startup.h"
 #include "app/status_panel.h"
 #include "model/services.h"
+#include "model/work_grid.h"
 #include "platform/clock.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/headless_dialogs.h"
@@ -26,6 +27,7 @@ class BlockStartupTest : public ::testing::Test {
         platform::ResetHost();
         platform::UseVirtualClock(1000);
         backend_ = std::make_unique<platform::HeadlessBackend>();
+        ResetWorkGrid();  // the Basic Model grid of a test before is no Basic Model of this one
         platform::SetHostBackend(backend_.get());
         ResetServices();
         ResetStartup();
@@ -45,13 +47,13 @@ class BlockStartupTest : public ::testing::Test {
         ResetStartup();
     }
     // Writes the settings into the test's folder (closing the window writes them back there) and
-    // starts the program on the block; the script and the services are the caller's. Answers
-    // WinMain's exit code.
-    int StartOnBlock(const std::string& settings) {
+    // starts the program on the block; the script and the services are the caller's. extraArgs
+    // are command-line words after the block's. Answers WinMain's exit code.
+    int StartOnBlock(const std::string& settings, const std::string& extraArgs = "") {
         const std::string examples = std::string(KX_FIXTURES_DIR) + "/../../examples/";
         const std::string ini = dir_.write("kirvex.ini", settings);
         const std::string args = "-I " + ini + " -C " + examples + "fanuc.ctl -M " + examples +
-                                 "vmc.mtl -T " + examples + "example.ttl -D(120,80,0,0,0,-30)";
+                                 "vmc.mtl -T " + examples + "example.ttl -D(120,80,0,0,0,-30)" + extraArgs;
         return WinMain(args, platform::SW_SHOWDEFAULT);
     }
 

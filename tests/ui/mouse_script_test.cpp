@@ -16,24 +16,29 @@
 #include "app/startup.h"
 #include "app/status_panel.h"
 #include "app/view_overlays.h"
+#include "display/colours.h"
+#include "display/measure.h"
 #include "display/path_overlays.h"
 #include "display/shaded_render.h"
 #include "display/view_surfaces.h"
 #include "display/view_transform.h"
+#include "model/dmf_format.h"
 #include "model/services.h"
+#include "model/view_values.h"
 #include "model/work_grid.h"
 #include "platform/clock.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/headless_dialogs.h"
 #include "platform/headless/headless_file_dialog.h"
 #include "support/test_support.h"
+#include "scripted_window.h"
 #include "ui/wiring.h"
-#include "block_startup.h"
 
 namespace kx {
 namespace {
 
 using namespace platform;
+
 
 // What the mouse handed to the seams of features built elsewhere.
 std::vector<std::string> g_seamCalls;
@@ -68,7 +73,6 @@ void AxisTriadThenClickOrigin() {
 
 // The view as the user left it.
 struct Left {
-    bool seen = false;
     float azimuth = 0, elevation = 0;
     double scale = 0, fitScale = 0;
     double centre[3] = {0, 0, 0};
@@ -82,65 +86,68 @@ struct Left {
     double light[3] = {0, 0, 0};
     float maxZ = 0;
     int cellsAt[2] = {0, 0};  // cells at the welded height, cells below the top
+    // The inspection: the window, the cell picked last, its lattice point, the projection, and the
+    // Basic Model pair on the panel.
+    Surface picture;
+    int picked[2] = {-1, -1};
+    Point cellPoint{};
+    ViewProjection projection{};
+    std::string pairA, pairB;
+    Colour plus = 0, minus = 0;
 };
 
-class MouseScriptTest : public test::BlockStartupTest {
+class MouseScriptTest : public test::ScriptedWindowTest {
   protected:
     void SetUp() override {
-        BlockStartupTest::SetUp();
+        test::ScriptedWindowTest::SetUp();
         left_ = Left{};
         g_seamCalls.clear();
         g_scriptBackend = backend_.get();
         g_originClickAdded = false;
-        backend_->SetWindowClosingObserver([this](WindowId w) {
-            if (w != g_mainWindow) return;
-            left_.seen = true;
-            left_.azimuth = g_viewAzimuth;
-            left_.elevation = g_viewElevation;
-            left_.scale = display::g_viewScale;
-            for (int k = 0; k < 3; ++k) left_.centre[k] = g_viewCentre[k];
-            left_.mouseMode = g_mouseMode;
-            left_.bandMode = g_bandMode;
-            left_.controlX = g_controlPoint[0];
-            left_.modePopup = g_modePopup;
-            left_.pointCount = g_pathPointCount;
-            for (int k = 0; k < 3; ++k) left_.light[k] = g_lightVector[k];
-            left_.radiusX = PanelCellShown(53).text;
-            left_.count = PanelCellShown(45).text;
-            left_.maxZ = -1e30f;
-            for (int c = 0; c < g_gridCells; ++c) {
-                left_.maxZ = std::max(left_.maxZ, g_workZ[c]);
-                left_.cellsAt[0] += g_workZ[c] == 0.75f;
-                left_.cellsAt[1] += g_workZ[c] < 0.0f;
-            }
-            // The window against a fresh render with the overlays at their last place.
-            const Surface shown = *GetWindowImage(w);
-            display::RenderFullPicture();
-            DrawOverlaysIntoBackBuffer(w);
-            left_.stale = 0;
-            for (int y = g_viewRect.top; y < g_viewRect.bottom; ++y)
-                for (int x = g_viewRect.left; x < g_viewRect.right; ++x)
-                    left_.stale += shown.GetPixel(x, y) != display::g_backBuffer.GetPixel(x, y);
-            display::CentreViewOnModel();
-            display::FitViewToModel();
-            left_.fitScale = display::g_viewScale;
-        });
     }
-    // Starts the program on a 120 x 80 x 30 block and runs the script, then closes the window.
-    void Run(const std::string& script, const std::string& extraSettings = "", void (*fakes)() = nullptr,
-             bool close = true) {
-        backend_->AddScript("wait 200\n" + script + (close ? "\nclose\n" : "\n"));
-        InstallServices();
-        if (fakes != nullptr) fakes();
-        // The example's settings, written here in full: [Define] comes last so that the extra
-        // lines of a test join it.
-        ASSERT_EQ(StartOnBlock("[DMFdata]\nINITIAL SIZE=(0,0,-30,120,80,0)\nDATA_LEVEL=1\n"
-                               "[Define]\nPITCH(WORK)=0.25\nPITCH(MOVE)=0.5\nMAX MAGAZINE=20\n"
-                               "SOUND=OFF\n" +
-                               extraSettings),
-                  0);
-        ASSERT_TRUE(left_.seen);
-        EXPECT_TRUE(backend_->ScriptErrors().empty()) << backend_->ScriptErrors().front();
+    void WindowClosing(WindowId w) override {
+        left_.azimuth = g_viewAzimuth;
+        left_.elevation = g_viewElevation;
+        left_.scale = display::g_viewScale;
+        for (int k = 0; k < 3; ++k) left_.centre[k] = g_viewCentre[k];
+        left_.mouseMode = g_mouseMode;
+        left_.bandMode = g_bandMode;
+        left_.controlX = g_controlPoint[0];
+        left_.modePopup = g_modePopup;
+        left_.pointCount = g_pathPointCount;
+        for (int k = 0; k < 3; ++k) left_.light[k] = g_lightVector[k];
+        left_.radiusX = PanelCellShown(53).text;
+        left_.count = PanelCellShown(45).text;
+        left_.maxZ = -1e30f;
+        for (int c = 0; c < g_gridCells; ++c) {
+            left_.maxZ = std::max(left_.maxZ, g_workZ[c]);
+            left_.cellsAt[0] += g_workZ[c] == 0.75f;
+            left_.cellsAt[1] += g_workZ[c] < 0.0f;
+        }
+        left_.picture = *GetWindowImage(w);
+        left_.picked[0] = display::g_lastPickCell[0];
+        left_.picked[1] = display::g_lastPickCell[1];
+        if (left_.picked[0] >= 0 && left_.picked[0] < g_gridNx && left_.picked[1] >= 0 &&
+            left_.picked[1] < g_gridNy) {
+            const int index = left_.picked[0] + left_.picked[1] * g_gridNx;
+            left_.cellPoint = {g_latticePoints[index], g_latticePoints[index + g_gridCells]};
+        }
+        left_.projection = display::CurrentProjection();
+        left_.pairA = PanelCellShown(51).text;
+        left_.pairB = PanelCellShown(52).text;
+        left_.plus = display::g_extraPens[1].colour;
+        left_.minus = display::g_extraPens[2].colour;
+        // The window against a fresh render with the overlays at their last place.
+        const Surface& shown = left_.picture;
+        display::RenderFullPicture();
+        DrawOverlaysIntoBackBuffer(w);
+        left_.stale = 0;
+        for (int y = g_viewRect.top; y < g_viewRect.bottom; ++y)
+            for (int x = g_viewRect.left; x < g_viewRect.right; ++x)
+                left_.stale += shown.GetPixel(x, y) != display::g_backBuffer.GetPixel(x, y);
+        display::CentreViewOnModel();
+        display::FitViewToModel();
+        left_.fitScale = display::g_viewScale;
     }
 
     Left left_;
@@ -325,6 +332,150 @@ TEST_F(MouseScriptTest, TheLightTurnsAcrossTheLineOfSight) {
     EXPECT_NEAR(left_.light[1], std::sin(t) * half, 1e-6);
     EXPECT_NEAR(left_.light[2], std::cos(t), 1e-6);
     EXPECT_EQ(left_.mouseMode, 14);
+}
+
+// The inspection's block: 120 x 80 as the others, but away from the machine origin, so that the
+// view's points (from the grid origin) and the machine's differ. Given after the fixture's -D, it
+// is the one taken.
+const std::string kInspectedBlock = " -D(130,85,0,10,5,-30)";
+
+// A Basic Model DMF on that block's grid (origin 10, 5, pitch 0.25, 481 x 321 cells, floor -30)
+// with the given height at each cell.
+template <typename Height>
+std::string ReferenceDmfBytes(Height height) {
+    constexpr int nx = 481, ny = 321;
+    DmfHeader h;
+    h.transform[9] = 10.0;
+    h.transform[10] = 5.0;
+    h.transform[11] = -30.0;
+    h.nx = nx;
+    h.ny = ny;
+    h.pitch = h.pitch2 = 0.25;
+    std::string bytes(DMF_HEADER_SIZE + 4u * nx * ny + DMF_TRAILER_SIZE, '\0');
+    auto* b = reinterpret_cast<std::uint8_t*>(bytes.data());
+    EncodeDmfHeader(h, std::span<std::uint8_t, DMF_HEADER_SIZE>(b, DMF_HEADER_SIZE));
+    std::uint8_t* data = b + DMF_HEADER_SIZE;
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) StoreLeFloat(data + 4 * (static_cast<std::size_t>(j) * nx + i), height(i, j));
+    std::uint8_t* trailer = data + 4u * nx * ny;
+    StoreLeInt32(trailer, 0);
+    StoreLeInt32(trailer + 4, 1);
+    StoreLeFloat(trailer + 8, -30.0f);
+    return bytes;
+}
+
+int g_basicModelLoads = 0;
+void CountBasicModelLoads() {
+    static void (*real)(WindowId) = nullptr;
+    real = g_mouseSeams.loadBasicModel;
+    g_basicModelLoads = 0;
+    g_mouseSeams.loadBasicModel = [](WindowId w) {
+        ++g_basicModelLoads;
+        real(w);
+    };
+}
+
+// The pixels a line from a to b covers (the last one left out, as every line of the view).
+std::vector<Point> LinePixels(Point a, Point b, int width, int height) {
+    Surface scratch(width, height);
+    Canvas dc(&scratch);
+    dc.SelectPen(Pen{PenStyle::solid, 1, platform::MakeColour(255, 255, 255)});
+    const Point pts[2] = {a, b};
+    dc.Polyline(pts);
+    std::vector<Point> covered;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (scratch.GetPixel(x, y) != platform::MakeColour(0, 0, 0)) covered.push_back({x, y});
+    return covered;
+}
+
+// Inspection (popup 254) picks at the view's centre and the Basic Model named with -K: the panel
+// shows the vertical difference and the nearest distance, and the view a line in the PLUS pen
+// (work above) or MINUS pen (work below) from the cell's point down or up to the reference point
+// under it, and on to the nearest reference point. The work's top is Z 0 at pitch 0.25.
+TEST_F(MouseScriptTest, InspectionShowsTheBasicModelDifferenceAtThePickedCell) {
+    const std::string pick =
+        "popup 254\nmouse rdown 600 300\nmouse rup 600 300\nmouse ldown 582 391\nmouse lup 582 391";
+    auto project = [this](double x, double y, double z) {
+        std::int16_t sx = 0, sy = 0;
+        ProjectWithView(left_.projection, x, y, z, sx, sy);
+        return Point{sx, sy};
+    };
+    auto expectLine = [this](Point from, Point to, Colour pen, const char* what) {
+        const std::vector<Point> pixels = LinePixels(from, to, left_.picture.width(), left_.picture.height());
+        EXPECT_GE(pixels.size(), 2u) << what;
+        int wrong = 0;
+        for (const Point& q : pixels) wrong += left_.picture.GetPixel(q.x, q.y) != pen;
+        EXPECT_EQ(wrong, 0) << what;
+    };
+
+    // Reference 3 below the top everywhere: a = 3 and, on the untouched block, b = a; both points
+    // lie under the cell. The grid is loaded by the first pick only, the second pick (elsewhere on
+    // the top) finds it there.
+    extraArgs_ = kInspectedBlock + " -K " + dir_.write("basic.dmf", ReferenceDmfBytes([](int, int) { return -3.0f; }));
+    Run(pick + "\nmouse ldown 600 380\nmouse lup 600 380\nmouse ldown 582 391\nmouse lup 582 391", "",
+        CountBasicModelLoads);
+    EXPECT_EQ(g_basicModelLoads, 1);
+    EXPECT_EQ(left_.pairA, "\t\t   3.00000");
+    EXPECT_EQ(left_.pairB, "\t\t   3.00000");
+    const int c = left_.picked[0], r = left_.picked[1];
+    ASSERT_GT(c, 0);
+    ASSERT_GE(r, 0);
+    {
+        const Point below = project(c * 0.25, r * 0.25, -3.0);
+        EXPECT_EQ(below.x, left_.cellPoint.x);  // straight down on the screen
+        EXPECT_GT(below.y, left_.cellPoint.y + 5);
+        expectLine(left_.cellPoint, below, left_.plus, "down to the reference");
+    }
+    TearDown();
+
+    // The same cell with the reference 0.5 below the top on the columns from two left of it on,
+    // after a weld far away made the block a grid: the nearest reference point is two cells to the
+    // left, sqrt(0.5^2 + 0.5^2) = 0.70711 away.
+    SetUp();
+    extraArgs_ = kInspectedBlock + " -K " + dir_.write("basic.dmf", ReferenceDmfBytes([c](int i, int) { return i < c - 1 ? -0.5f : -3.0f; }));
+    Run("popup 251\nmouse rdown 600 300\nmouse rup 600 300\nmouse ldown 400 300\nmouse lup 400 300\n" + pick,
+        "WELDING(HEIGHT)=0.75\nWELDING(WIDTH)=4\n");
+    ASSERT_EQ(left_.picked[0], c);
+    ASSERT_EQ(left_.picked[1], r);
+    EXPECT_EQ(left_.pairA, "\t\t   3.00000");
+    EXPECT_EQ(left_.pairB, "\t\t   0.70711");
+    expectLine(left_.cellPoint, project(c * 0.25, r * 0.25, -3.0), left_.plus, "down to the reference");
+    expectLine(left_.cellPoint, project((c - 2) * 0.25, r * 0.25, -0.5), left_.plus, "to the nearest point");
+    TearDown();
+
+    // A reference 1 above the work: a = b = -1, a MINUS line up to it.
+    SetUp();
+    extraArgs_ = kInspectedBlock + " -K " + dir_.write("basic.dmf", ReferenceDmfBytes([](int, int) { return 1.0f; }));
+    Run(pick);
+    EXPECT_EQ(left_.pairA, "\t\t  -1.00000");
+    EXPECT_EQ(left_.pairB, "\t\t  -1.00000");
+    {
+        const Point above = project(c * 0.25, r * 0.25, 1.0);
+        EXPECT_LT(above.y, left_.cellPoint.y - 2);
+        expectLine(left_.cellPoint, above, left_.minus, "up to the reference");
+    }
+}
+
+TEST_F(MouseScriptTest, InspectionTellsAReferenceWithoutValueAndOneThatCannotBeRead) {
+    const std::string pick =
+        "popup 254\nmouse rdown 600 300\nmouse rup 600 300\nmouse ldown 582 391\nmouse lup 582 391";
+    struct Case {
+        std::string bytes;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {ReferenceDmfBytes([](int, int) { return -100000.0f; }), "\tnone"},  // no reference value
+        {"not a model", "\t-"},                                              // no file to read
+    };
+    for (const Case& k : cases) {
+        SetUp();
+        extraArgs_ = kInspectedBlock + " -K " + dir_.write("basic.dmf", k.bytes);
+        Run(pick);
+        EXPECT_EQ(left_.pairA, k.shown);
+        EXPECT_EQ(left_.pairB, k.shown);
+        TearDown();
+    }
 }
 
 TEST(PickedLineTest, TheStripShowsTheLineWithoutItsLineEnd) {

@@ -61,13 +61,14 @@ TEST(StartupWiring, EveryBuiltServiceIsInstalledAndEveryOtherWaitsForANamedFeatu
     // differences on the paint, the interference evaluation and its logs, the optimised NC and
     // cutting data, the tool requirement lists, the status panel (the paint's and five of the
     // run's), the view's cursors, the keyboard, the dropped files, opening with the desktop's
-    // program, the mouse, the tool image with the axis icon and the paths (ten seams), the tool
-    // display window, the dialogs on their templates with the optimisation dialog, the sounds
+    // program, the mouse with the Basic Model's load and measurement at a pick, the tool image
+    // with the axis icon and the paths (ten seams), the tool display window, the dialogs on their
+    // templates with the optimisation dialog, the sounds
     // (loading, freeing, the run's four forms, the first paint, the mouse's two), the system
     // information (name, processors, -G, composition, the workers' room and its release, themes),
     // the plug-in loader's four calls and the controller link's machine query, the editor's seven
     // (open, close, two jumps, two follows, open with a program), the command menu.
-    EXPECT_EQ(installed, 95);
+    EXPECT_EQ(installed, 97);
 }
 
 // What the window showed when the user closed it, with the state the picture was made from.
