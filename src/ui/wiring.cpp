@@ -41,6 +41,7 @@
 #include "ui/dialog_runner.h"
 #include "ui/external_editor.h"
 #include "ui/file_dialogs.h"
+#include "ui/info_dialogs.h"
 #include "ui/plugin_loader.h"
 #include "ui/tool_display.h"
 
@@ -62,7 +63,7 @@ const std::vector<AwaitingFeature> kAwaitingSeams = {
     {"plug-in libraries",
      {"QueryNcComToolsForFile"}},
     {"dialogs on templates (the script answers them meanwhile)",
-     {"g_appServices.createCommandMenu", "g_mouseSeams.openOriginPopup"}},
+     {"g_appServices.createCommandMenu"}},
     {"reference model differences", {"g_mouseSeams.loadBasicModel", "g_mouseSeams.measureBasicModelAtCell"}},
     {"synchronised instances and the map-file handshake",
      {"g_runHooks.waitAtSyncPoint", "g_runHooks.clearSyncBlock", "g_runHooks.publishMapFileBlock",
@@ -316,6 +317,7 @@ void InstallServices() {
     g_mouseSeams.applyRepairTool = RepairToolAtPointer;
     g_mouseSeams.endRepairStroke = EndRepairStroke;
     g_mouseSeams.addPickedPathPoint = PathPointAtPointer;
+    g_mouseSeams.openOriginPopup = OpenOriginPopup;
     InstallToolDisplay();
 }
 

@@ -23,6 +23,8 @@
 #include "model/services.h"
 #include "model/work_grid.h"
 #include "platform/clock.h"
+#include "model/run_values.h"
+#include "platform/dialog.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/headless_dialogs.h"
 #include "platform/headless/headless_file_dialog.h"
@@ -83,6 +85,8 @@ struct Left {
     double light[3] = {0, 0, 0};
     float maxZ = 0;
     int cellsAt[2] = {0, 0};  // cells at the welded height, cells below the top
+    // The origin popups that closed: their line about the two origins and the Z value.
+    std::vector<std::string> popups;
 };
 
 class MouseScriptTest : public ::testing::Test {
@@ -105,6 +109,8 @@ class MouseScriptTest : public ::testing::Test {
         cwd_.reset();
         cwd_ = std::make_unique<test::ScopedCurrentDir>(dir_.path());
         backend_->SetWindowClosingObserver([this](WindowId w) {
+            if (const DialogTemplate* t = GetDialogTemplate(w); t != nullptr && t->id == 225)
+                left_.popups.push_back(GetDlgItemText(w, 1049) + " |" + GetDlgItemText(w, 1052));
             if (w != g_mainWindow) return;
             left_.seen = true;
             left_.azimuth = g_viewAzimuth;
@@ -318,6 +324,32 @@ TEST_F(MouseScriptTest, ARightPressOnTheWorkOriginOpensTheOriginPopup) {
         false);
     EXPECT_TRUE(g_originClickAdded);
     EXPECT_EQ(g_seamCalls, (std::vector<std::string>{"origin popup"}));
+    EXPECT_TRUE(backend_->Popups().empty());
+}
+
+// The real popup: shown while the right button is held on the work origin's marker, with the
+// work offset in effect.
+void AxisTriadThenClickOriginWithOffset() {
+    if (!g_originClickAdded && g_modelKind != MODEL_NONE) {
+        g_englishUi = 1;
+        g_workOffset[0] = g_workOffset[1] = 0.0;
+        g_workOffset[2] = 0.001;
+    }
+    AxisTriadThenClickOrigin();
+}
+
+TEST_F(MouseScriptTest, TheOriginPopupShowsAWorkOffsetOfAThousandthWhileTheButtonIsHeld) {
+    Run(
+        "wait 10", "",
+        [] {
+            g_realAxisTriad = display::g_paintHooks.drawAxisTriad;
+            display::g_paintHooks.drawAxisTriad = AxisTriadThenClickOriginWithOffset;
+        },
+        false);
+    EXPECT_TRUE(g_originClickAdded);
+    // Closed by the release, before the window.
+    EXPECT_EQ(left_.popups, (std::vector<std::string>{"different from Machine One. |    0.001"}));
+    EXPECT_EQ(g_originPopupOpen, 0);
     EXPECT_TRUE(backend_->Popups().empty());
 }
 

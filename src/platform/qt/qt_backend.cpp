@@ -45,10 +45,14 @@
 #include <QUrl>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
 
 #include <chrono>
 #include <type_traits>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/clock.h"
@@ -380,6 +384,12 @@ class QtDialogWidget : public QDialog {
         const DialogTemplate* t = GetDialogTemplate(id);
         setWindowTitle(Q(GetWindowText(id)));
         if ((GetWindowExStyle(id) & WS_EX_TOPMOST) != 0) setWindowFlag(Qt::WindowStaysOnTopHint);
+        // A dialog without a caption is a bare popup: no frame, and showing it takes nothing from
+        // the window the user is working in.
+        if (t->caption[0] == '\0') {
+            setWindowFlag(Qt::FramelessWindowHint);
+            setAttribute(Qt::WA_ShowWithoutActivating);
+        }
         setFixedSize(t->width, t->height);
         for (const ControlTemplate& c : t->controls) Make(c);
         for (const ControlTemplate& c : t->controls) Show(c.id);
@@ -642,6 +652,49 @@ Rect QtBackend::FrameInsets(unsigned style, bool hasMenu) {
     return {0, hasMenu ? menuHeight_ : 0, 0, 0};
 }
 
+namespace {
+
+// The client windows an X window manager lists on the root window (_NET_CLIENT_LIST), other than
+// own; -1 without an X connection or without the list (a server with no window manager).
+int X11ClientWindowCount(xcb_connection_t* connection, xcb_window_t own) {
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const xcb_screen_iterator_t screen = xcb_setup_roots_iterator(setup);
+    if (screen.rem == 0 || screen.data == nullptr) return -1;
+    static constexpr char kName[] = "_NET_CLIENT_LIST";
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 1, sizeof kName - 1, kName), nullptr);
+    if (atom == nullptr) return -1;
+    const xcb_atom_t list = atom->atom;
+    std::free(atom);
+    if (list == XCB_ATOM_NONE) return -1;
+    // A window manager lists a few hundred windows at most; a longer list is read in part.
+    constexpr std::uint32_t kMaxWindows = 65536;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, screen.data->root, list, XCB_GET_PROPERTY_TYPE_ANY, 0, kMaxWindows),
+        nullptr);
+    if (reply == nullptr) return -1;
+    int count = -1;
+    if (reply->type != XCB_ATOM_NONE && reply->format == 32) {
+        const int length = xcb_get_property_value_length(reply) / 4;
+        const auto* windows = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        count = 0;
+        for (int i = 0; i < length; ++i) count += windows[i] != own ? 1 : 0;
+    }
+    std::free(reply);
+    return count;
+}
+
+}  // namespace
+
+int QtBackend::DesktopWindowCount(WindowId own) {
+    auto* x11 = app_ != nullptr ? app_->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (x11 == nullptr || x11->connection() == nullptr) return -1;
+    const QWidget* widget = WidgetOf(own);
+    const auto ownId = widget != nullptr ? static_cast<xcb_window_t>(widget->internalWinId()) : xcb_window_t{0};
+    return X11ClientWindowCount(x11->connection(), ownId);
+}
+
 QWidget* QtBackend::WidgetOf(WindowId window) const {
     if (auto d = dialogs_.find(window); d != dialogs_.end()) return d->second;
     auto it = widgets_.find(window);
@@ -704,6 +757,12 @@ void QtBackend::Sync(WindowId window) {
 void QtBackend::WindowChanged(WindowId window) {
     if (auto d = dialogs_.find(window); d != dialogs_.end()) {
         d->second->setWindowTitle(QString::fromUtf8(GetWindowText(window).c_str()));
+        // A modeless dialog appears where the program put it (a popup at the pointer); once shown
+        // the user may move it.
+        if (!d->second->isModal() && !d->second->isVisible() && IsWindowVisible(window)) {
+            const Rect r = GetWindowRect(window);
+            if (d->second->pos() != QPoint(r.left, r.top)) d->second->move(r.left, r.top);
+        }
         d->second->setVisible(IsWindowVisible(window) || d->second->isModal());
         return;
     }
