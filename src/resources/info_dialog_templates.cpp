@@ -24,9 +24,9 @@ constexpr std::array<EnglishText, 6> kOriginPopupEnglish = {{
 // ---- 103: version and environment ----------------------------------------------------------------
 
 constexpr std::array<ControlTemplate, 19> kVersionControls = {{
-    Label(1088, "", 16, 12, 410),
-    Label(1087, "（No Wheel）", 16, 36, 410),
-    Label(1089, "", 16, 60, 410),
+    Label(1088, "", 16, 12, 460),
+    Label(1087, "（No Wheel）", 16, 36, 460),
+    Label(1089, "", 16, 60, 460),
     Label(kStaticId + 0, "Total(KB)", 140, 92, 130), Label(kStaticId + 1, "Free(KB)", 290, 92, 130),
     Label(kStaticId + 2, "Physical", 16, 116, 120), Label(1274, "", 140, 116, 130), Label(1275, "", 290, 116, 130),
     Label(kStaticId + 3, "Virtual", 16, 140, 120), Label(1276, "", 140, 140, 130), Label(1277, "", 290, 140, 130),
@@ -34,12 +34,12 @@ constexpr std::array<ControlTemplate, 19> kVersionControls = {{
     Label(kStaticId + 5, "Work Size", 16, 196, 200), Label(1279, "", 290, 196, 100),
     Label(kStaticId + 6, "(KB)", 392, 196, 40),
     Label(kStaticId + 7, "Revision 0.1", 16, 228, 200), Label(kStaticId + 8, "Linux x86-64 build", 16, 252, 250),
-    OkButton("&OK", 165, 286),
+    OkButton("&OK", 190, 286),
 }};
 
 constexpr DialogResource kDialogs[] = {
     {{225, "", 270, 160, kOriginPopupControls}, "", kOriginPopupEnglish},
-    {{103, "バージョン/環境情報", 440, 330, kVersionControls}, "Version/Environment", {}},
+    {{103, "バージョン/環境情報", 490, 330, kVersionControls}, "Version/Environment", {}},
 };
 
 }  // namespace

@@ -14,8 +14,11 @@
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "platform/system_facts.h"
+#include "../platform/qt_shared.h"
 #include "dialog_fixture.h"
 #include "ui/info_dialogs.h"
+
+#include <QWidget>
 
 namespace kx {
 namespace {
@@ -83,6 +86,33 @@ TEST_F(InfoDialogTest, TheOriginPopupTellsWhetherTheControlOriginIsTheMachineOri
     EXPECT_EQ(GetDlgItemText(popup, 1050), "  -12.500");
     SendMessage(popup, WM_COMMAND, IDOK, 0);
     EXPECT_FALSE(IsWindow(popup));
+}
+
+// On screen the popup is a bare window at the pointer that leaves the focus where it was.
+TEST(InfoDialogQt, TheOriginPopupStandsFramelessAtThePointer) {
+    QtBackend& qt = SharedQt();
+    ResetHost();
+    SetHostBackend(&qt);
+    RegisterWindowClass({"INFOQT", [](WindowId w, unsigned m, WParam wp, LParam lp) {
+                             return DefWindowProc(w, m, wp, lp);
+                         }});
+    CreateParams p;
+    p.className = "INFOQT";
+    const WindowId owner = CreateWindow(p);
+    ShowWindow(owner, SW_SHOW);
+    const WindowId popup = OpenOriginPopup(owner, {300, 200});
+    ASSERT_NE(popup, NO_WINDOW);
+    ShowWindow(popup, SW_SHOW);
+    const QWidget* shown = qt.WidgetOf(popup);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(shown->pos(), QPoint(300, 200));
+    EXPECT_TRUE(shown->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(shown->testAttribute(Qt::WA_ShowWithoutActivating));
+    // The program's other windows keep their frame.
+    EXPECT_FALSE(qt.WidgetOf(owner)->windowFlags().testFlag(Qt::FramelessWindowHint));
+    ResetHost();
+    SetHostBackend(nullptr);
 }
 
 TEST_F(InfoDialogTest, TheVersionDialogShowsTheSystemAndRefreshesEverySecond) {

@@ -440,6 +440,8 @@ class QtDialogWidget : public QDialog {
             }
         }
     }
+    // Where the program last put the dialog.
+    QPoint placed{-1000000, -1000000};
     // The user's Escape and the window's close button cancel through the dialog procedure.
     void reject() override { Later([d = id_] { DialogUserEscape(d); }); }
     bool OwnPicture() const {
@@ -757,11 +759,14 @@ void QtBackend::Sync(WindowId window) {
 void QtBackend::WindowChanged(WindowId window) {
     if (auto d = dialogs_.find(window); d != dialogs_.end()) {
         d->second->setWindowTitle(QString::fromUtf8(GetWindowText(window).c_str()));
-        // A modeless dialog appears where the program put it (a popup at the pointer); once shown
-        // the user may move it.
-        if (!d->second->isModal() && !d->second->isVisible() && IsWindowVisible(window)) {
+        // A modeless dialog stands where the program puts it (a popup at the pointer); between
+        // the program's moves the user may move it.
+        if (!d->second->isModal()) {
             const Rect r = GetWindowRect(window);
-            if (d->second->pos() != QPoint(r.left, r.top)) d->second->move(r.left, r.top);
+            if (d->second->placed != QPoint(r.left, r.top)) {
+                d->second->placed = QPoint(r.left, r.top);
+                d->second->move(d->second->placed);
+            }
         }
         d->second->setVisible(IsWindowVisible(window) || d->second->isModal());
         return;
