@@ -250,10 +250,7 @@ void GetMemoryStatusKb(double figures[6]) {
 }
 
 int CountTopLevelWindows(platform::WindowId own) {
-    int n = 0;
-    for (platform::WindowId w : platform::AllWindows())
-        if (w != own && (platform::GetWindowStyle(w) & platform::WS_CHILD) == 0) ++n;
-    return n;
+    return platform::CountOtherTopLevelWindows(own);
 }
 
 namespace {

@@ -62,7 +62,8 @@ void DetectDesktopComposition(int osVersionCode, int& capable, int& composition)
 
 // Total and free physical memory, swap and address space, in KB.
 void GetMemoryStatusKb(double figures[6]);
-// Top-level windows of the program other than the given one, shown or not.
+// Top-level windows other than the given one, shown or not: the desktop's where the window manager
+// lists them, else the program's own.
 int CountTopLevelWindows(platform::WindowId own);
 
 // Installs these into the start-up's seams.

@@ -378,6 +378,14 @@ Rect DesktopRect() {
     return Backend().Desktop();
 }
 
+int CountOtherTopLevelWindows(WindowId own) {
+    if (const int listed = Backend().DesktopWindowCount(own); listed >= 0) return listed;
+    int n = 0;
+    for (WindowId w : AllWindows())
+        if (w != own && (GetWindowStyle(w) & WS_CHILD) == 0) ++n;
+    return n;
+}
+
 bool SetWindowText(WindowId window, std::string_view text) {
     WindowData* w = Find(window);
     if (w == nullptr) return false;

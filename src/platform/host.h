@@ -124,6 +124,9 @@ unsigned GetWindowStyle(WindowId window);
 unsigned GetWindowExStyle(WindowId window);
 // Every window that exists, in the order they were made.
 std::vector<WindowId> AllWindows();
+// The top-level windows on the desktop other than own, shown or not: those the window manager
+// lists where the back end can read its list, else the program's own top-level windows.
+int CountOtherTopLevelWindows(WindowId own);
 // The window's image: the picture of its client area that a back end shows. The host keeps it the
 // size of the client area (a minimised window keeps the picture it had) and it lives, at the same
 // address, as long as the window. Null for a window that does not exist.

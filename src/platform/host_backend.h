@@ -37,6 +37,13 @@ class HostBackend {
         return {0, 0, 0, 0};
     }
 
+    // The top-level windows the desktop's window manager lists, other than own; -1 when the back
+    // end has no such list (the host then counts the program's own windows).
+    virtual int DesktopWindowCount(WindowId own) {
+        (void)own;
+        return -1;
+    }
+
     // Notices about state the back end may show.
     virtual void WindowCreated(WindowId) {}
     virtual void WindowClosing(WindowId) {}  // about to be destroyed; its image is still there

@@ -3,7 +3,8 @@
 namespace kx::resources {
 
 const DialogResource* FindDialogResource(int id) {
-    for (const auto family : {DefinitionDialogResources(), EditDialogResources(), RunDialogResources(), DisplayDialogResources()})
+    for (const auto family : {DefinitionDialogResources(), EditDialogResources(), RunDialogResources(), DisplayDialogResources(),
+                              InfoDialogResources()})
         for (const DialogResource& d : family)
             if (d.dialog.id == id) return &d;
     return nullptr;

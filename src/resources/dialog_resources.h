@@ -31,6 +31,7 @@ std::span<const DialogResource> DefinitionDialogResources();  // 139, 148, 155, 
 std::span<const DialogResource> EditDialogResources();        // 137, 159, 201, 216, 219, 220, 223, 224, 235, 271-274
 std::span<const DialogResource> RunDialogResources();         // 227, 234, 236, 263
 std::span<const DialogResource> DisplayDialogResources();     // 127, 162, 207, 217, 218
+std::span<const DialogResource> InfoDialogResources();        // 103, 225
 
 // ---- writing templates ------------------------------------------------------------------------
 

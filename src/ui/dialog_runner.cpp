@@ -13,7 +13,8 @@ namespace kx {
 namespace {
 
 platform::DialogProc FindProc(int id) {
-    for (const auto family : {DefinitionDialogs(), LoadAndEditDialogs(), MarkingDialogs(), RunDialogs(), TableDialogs(), DisplayDialogs()})
+    for (const auto family : {DefinitionDialogs(), LoadAndEditDialogs(), MarkingDialogs(), RunDialogs(), TableDialogs(), DisplayDialogs(),
+                              InfoDialogs()})
         for (const DialogEntry& e : family)
             if (e.id == id) return e.proc;
     return nullptr;

@@ -49,5 +49,6 @@ std::span<const DialogEntry> MarkingDialogs();
 std::span<const DialogEntry> RunDialogs();
 std::span<const DialogEntry> TableDialogs();
 std::span<const DialogEntry> DisplayDialogs();
+std::span<const DialogEntry> InfoDialogs();
 
 }  // namespace kx

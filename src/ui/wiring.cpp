@@ -43,6 +43,7 @@
 #include "ui/dialog_runner.h"
 #include "ui/external_editor.h"
 #include "ui/file_dialogs.h"
+#include "ui/info_dialogs.h"
 #include "ui/plugin_loader.h"
 #include "ui/tool_display.h"
 
@@ -63,8 +64,6 @@ struct AwaitingFeature {
 const std::vector<AwaitingFeature> kAwaitingSeams = {
     {"plug-in libraries",
      {"QueryNcComToolsForFile"}},
-    {"dialogs on templates (the script answers them meanwhile)",
-     {"g_mouseSeams.openOriginPopup"}},
     {"synchronised instances and the map-file handshake",
      {"g_runHooks.waitAtSyncPoint", "g_runHooks.clearSyncBlock", "g_runHooks.publishMapFileBlock",
       "g_runHooks.endSync", "g_runHooks.endMapFile", "g_runHooks.mapFileCleared",
@@ -320,6 +319,8 @@ void InstallServices() {
     // The Basic Model, into the inspection mode's pick.
     g_mouseSeams.loadBasicModel = LoadBasicModelForPick;
     g_mouseSeams.measureBasicModelAtCell = MeasureBasicModelAtPick;
+    // The origin popup of the right button.
+    g_mouseSeams.openOriginPopup = OpenOriginPopup;
     InstallToolDisplay();
     InstallCommandMenu();
 }

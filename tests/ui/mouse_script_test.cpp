@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/keyboard.h"
 #include "app/main_window.h"
@@ -27,6 +28,8 @@
 #include "model/view_values.h"
 #include "model/work_grid.h"
 #include "platform/clock.h"
+#include "model/run_values.h"
+#include "platform/dialog.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/headless_dialogs.h"
 #include "platform/headless/headless_file_dialog.h"
@@ -94,6 +97,8 @@ struct Left {
     ViewProjection projection{};
     std::string pairA, pairB;
     Colour plus = 0, minus = 0;
+    // The origin popups that closed: their line about the two origins and the Z value.
+    std::vector<std::string> popups;
 };
 
 class MouseScriptTest : public test::ScriptedWindowTest {
@@ -104,6 +109,10 @@ class MouseScriptTest : public test::ScriptedWindowTest {
         g_seamCalls.clear();
         g_scriptBackend = backend_.get();
         g_originClickAdded = false;
+    }
+    void OtherWindowClosing(WindowId w) override {
+        if (const DialogTemplate* t = GetDialogTemplate(w); t != nullptr && t->id == 225)
+            left_.popups.push_back(GetDlgItemText(w, 1049) + " |" + GetDlgItemText(w, 1052));
     }
     void WindowClosing(WindowId w) override {
         left_.azimuth = g_viewAzimuth;
@@ -299,6 +308,32 @@ TEST_F(MouseScriptTest, ARightPressOnTheWorkOriginOpensTheOriginPopup) {
         false);
     EXPECT_TRUE(g_originClickAdded);
     EXPECT_EQ(g_seamCalls, (std::vector<std::string>{"origin popup"}));
+    EXPECT_TRUE(backend_->Popups().empty());
+}
+
+// The real popup: shown while the right button is held on the work origin's marker, with the
+// work offset in effect.
+void AxisTriadThenClickOriginWithOffset() {
+    if (!g_originClickAdded && g_modelKind != MODEL_NONE) {
+        g_englishUi = 1;
+        g_workOffset[0] = g_workOffset[1] = 0.0;
+        g_workOffset[2] = 0.001;
+    }
+    AxisTriadThenClickOrigin();
+}
+
+TEST_F(MouseScriptTest, TheOriginPopupShowsAWorkOffsetOfAThousandthWhileTheButtonIsHeld) {
+    Run(
+        "wait 10", "",
+        [] {
+            g_realAxisTriad = display::g_paintHooks.drawAxisTriad;
+            display::g_paintHooks.drawAxisTriad = AxisTriadThenClickOriginWithOffset;
+        },
+        false);
+    EXPECT_TRUE(g_originClickAdded);
+    // Closed by the release, before the window.
+    EXPECT_EQ(left_.popups, (std::vector<std::string>{"different from Machine One. |    0.001"}));
+    EXPECT_EQ(g_originPopupOpen, 0);
     EXPECT_TRUE(backend_->Popups().empty());
 }
 

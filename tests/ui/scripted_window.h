@@ -20,7 +20,7 @@ class ScriptedWindowTest : public BlockStartupTest {
         closed_ = false;
         extraArgs_.clear();
         backend_->SetWindowClosingObserver([this](platform::WindowId w) {
-            if (w != g_mainWindow) return;
+            if (w != g_mainWindow) return OtherWindowClosing(w);
             closed_ = true;
             WindowClosing(w);
         });
@@ -28,6 +28,8 @@ class ScriptedWindowTest : public BlockStartupTest {
 
     // What the test keeps of the main window as the user closes it.
     virtual void WindowClosing(platform::WindowId window) = 0;
+    // What it keeps of the other windows (dialogs, popups) as they close.
+    virtual void OtherWindowClosing(platform::WindowId) {}
 
     // Starts the program and runs the script, then closes the window (unless close is false:
     // the script then closes it itself). extraSettings join [Define]; fakes run after the wiring.

@@ -10,6 +10,7 @@
 #include "app/main_window.h"
 #include "app/nc_selection.h"
 #include "app/startup.h"
+#include "app/system_info.h"
 #include "app/title.h"
 #include "app/view_overlays.h"
 #include "definitions/def_syntax.h"
@@ -23,6 +24,7 @@
 #include "model/work_define.h"
 #include "model/work_grid.h"
 #include "platform/clock.h"
+#include "platform/dialog.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/headless_dialogs.h"
 #include "platform/headless/headless_file_dialog.h"
@@ -63,12 +65,12 @@ TEST(StartupWiring, EveryBuiltServiceIsInstalledAndEveryOtherWaitsForANamedFeatu
     // run's), the view's cursors, the keyboard, the dropped files, opening with the desktop's
     // program, the mouse with the Basic Model's load and measurement at a pick, the tool image
     // with the axis icon and the paths (ten seams), the tool display window, the dialogs on their
-    // templates with the optimisation dialog, the sounds
+    // templates with the optimisation dialog, the origin popup of the right button, the sounds
     // (loading, freeing, the run's four forms, the first paint, the mouse's two), the system
     // information (name, processors, -G, composition, the workers' room and its release, themes),
     // the plug-in loader's four calls and the controller link's machine query, the editor's seven
     // (open, close, two jumps, two follows, open with a program), the command menu.
-    EXPECT_EQ(installed, 97);
+    EXPECT_EQ(installed, 98);
 }
 
 // What the window showed when the user closed it, with the state the picture was made from.
@@ -378,6 +380,24 @@ TEST_F(StartupWiringRun, TheColourAndExpandRateCommandsRunTheirDialogs) {
     int refusals = 0;
     for (const HeadlessBox& box : backend_.Boxes()) refusals += box.text.find("拡大／縮小率は") != std::string::npos;
     EXPECT_EQ(refusals, 1);
+}
+
+TEST_F(StartupWiringRun, TheVersionCommandShowsTheSystemNameAndNoWorkSizeWithoutAWorkpiece) {
+    std::vector<std::string> shown;
+    backend_.SetWindowClosingObserver([&](WindowId w) {
+        const DialogTemplate* t = GetDialogTemplate(w);
+        if (t == nullptr || t->id != 103) return;
+        for (int id : {1089, 1279, 1278}) shown.push_back(GetDlgItemText(w, id));
+    });
+    EXPECT_EQ(Start("dialog ok\ncommand 104\nclose\n"), 0);
+    EXPECT_TRUE(backend_.ScriptErrors().empty());
+    EXPECT_EQ(AskedDialogs(), (std::vector<int>{103}));
+    ASSERT_EQ(shown.size(), 3u);
+    ASSERT_FALSE(g_osName.empty());
+    EXPECT_EQ(shown[0], "OS: " + g_osName);
+    EXPECT_EQ(shown[0].find("Windows"), std::string::npos);
+    EXPECT_EQ(shown[1], "undefined ");
+    EXPECT_GE(std::stoi(shown[2]), 1);  // the main window at least
 }
 
 }  // namespace

@@ -45,10 +45,14 @@
 #include <QUrl>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
 
 #include <chrono>
 #include <type_traits>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/clock.h"
@@ -380,6 +384,12 @@ class QtDialogWidget : public QDialog {
         const DialogTemplate* t = GetDialogTemplate(id);
         setWindowTitle(Q(GetWindowText(id)));
         if ((GetWindowExStyle(id) & WS_EX_TOPMOST) != 0) setWindowFlag(Qt::WindowStaysOnTopHint);
+        // A dialog without a caption is a bare popup: no frame, and showing it takes nothing from
+        // the window the user is working in.
+        if (t->caption[0] == '\0') {
+            setWindowFlag(Qt::FramelessWindowHint);
+            setAttribute(Qt::WA_ShowWithoutActivating);
+        }
         setFixedSize(t->width, t->height);
         for (const ControlTemplate& c : t->controls) Make(c);
         for (const ControlTemplate& c : t->controls) Show(c.id);
@@ -430,6 +440,8 @@ class QtDialogWidget : public QDialog {
             }
         }
     }
+    // Where the program last put the dialog.
+    QPoint placed{-1000000, -1000000};
     // The user's Escape and the window's close button cancel through the dialog procedure.
     void reject() override { Later([d = id_] { DialogUserEscape(d); }); }
     bool OwnPicture() const {
@@ -649,6 +661,49 @@ Rect QtBackend::FrameInsets(unsigned style, bool hasMenu) {
     return {0, hasMenu ? menuHeight_ : 0, 0, 0};
 }
 
+namespace {
+
+// The client windows an X window manager lists on the root window (_NET_CLIENT_LIST), other than
+// own; -1 without an X connection or without the list (a server with no window manager).
+int X11ClientWindowCount(xcb_connection_t* connection, xcb_window_t own) {
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const xcb_screen_iterator_t screen = xcb_setup_roots_iterator(setup);
+    if (screen.rem == 0 || screen.data == nullptr) return -1;
+    static constexpr char kName[] = "_NET_CLIENT_LIST";
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 1, sizeof kName - 1, kName), nullptr);
+    if (atom == nullptr) return -1;
+    const xcb_atom_t list = atom->atom;
+    std::free(atom);
+    if (list == XCB_ATOM_NONE) return -1;
+    // A window manager lists a few hundred windows at most; a longer list is read in part.
+    constexpr std::uint32_t kMaxWindows = 65536;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, screen.data->root, list, XCB_GET_PROPERTY_TYPE_ANY, 0, kMaxWindows),
+        nullptr);
+    if (reply == nullptr) return -1;
+    int count = -1;
+    if (reply->type != XCB_ATOM_NONE && reply->format == 32) {
+        const int length = xcb_get_property_value_length(reply) / 4;
+        const auto* windows = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        count = 0;
+        for (int i = 0; i < length; ++i) count += windows[i] != own ? 1 : 0;
+    }
+    std::free(reply);
+    return count;
+}
+
+}  // namespace
+
+int QtBackend::DesktopWindowCount(WindowId own) {
+    auto* x11 = app_ != nullptr ? app_->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (x11 == nullptr || x11->connection() == nullptr) return -1;
+    const QWidget* widget = WidgetOf(own);
+    const auto ownId = widget != nullptr ? static_cast<xcb_window_t>(widget->internalWinId()) : xcb_window_t{0};
+    return X11ClientWindowCount(x11->connection(), ownId);
+}
+
 QWidget* QtBackend::WidgetOf(WindowId window) const {
     if (auto d = dialogs_.find(window); d != dialogs_.end()) return d->second;
     auto it = widgets_.find(window);
@@ -711,15 +766,17 @@ void QtBackend::Sync(WindowId window) {
 
 void QtBackend::WindowChanged(WindowId window) {
     if (auto d = dialogs_.find(window); d != dialogs_.end()) {
-        QtDialogWidget* dialog = d->second;
-        dialog->setWindowTitle(QString::fromUtf8(GetWindowText(window).c_str()));
-        // A shown modeless dialog sits where the program placed it (the companions go into the
-        // main window's bottom-right corner); a modal one is placed by the toolkit.
-        if (IsWindowVisible(window) && !dialog->isModal()) {
-            const Rect outer = GetWindowRect(window);
-            if (dialog->pos() != QPoint(outer.left, outer.top)) dialog->move(outer.left, outer.top);
+        d->second->setWindowTitle(QString::fromUtf8(GetWindowText(window).c_str()));
+        // A modeless dialog stands where the program puts it (a popup at the pointer); between
+        // the program's moves the user may move it.
+        if (!d->second->isModal()) {
+            const Rect r = GetWindowRect(window);
+            if (d->second->placed != QPoint(r.left, r.top)) {
+                d->second->placed = QPoint(r.left, r.top);
+                d->second->move(d->second->placed);
+            }
         }
-        dialog->setVisible(IsWindowVisible(window) || dialog->isModal());
+        d->second->setVisible(IsWindowVisible(window) || d->second->isModal());
         return;
     }
     Sync(window);

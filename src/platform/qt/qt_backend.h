@@ -64,6 +64,7 @@ class QtBackend : public HostBackend {
     Rect DefaultWindowRect() override;
     Rect Desktop() override;
     Rect FrameInsets(unsigned style, bool hasMenu) override;
+    int DesktopWindowCount(WindowId own) override;
     void WindowCreated(WindowId window) override;
     void WindowDestroyed(WindowId window) override;
     void WindowChanged(WindowId window) override;
