@@ -25,8 +25,10 @@ void KXSAVESAVEWORK(const char* path, double maximum[3], double minimum[3], doub
     std::fprintf(f, "KXH 1\n%d %d\n%.17g\n%.17g %.17g %.17g\n%.17g\n", *nx, *ny, *pitch, minimum[0], minimum[1],
                  minimum[2], maximum[2]);
     for (int j = 0; j < *ny; ++j) {
-        for (int i = 0; i < *nx; ++i)
-            std::fprintf(f, i == 0 ? "%.9g" : " %.9g", static_cast<double>(heights[static_cast<long>(j) * *nx + i]));
+        for (int i = 0; i < *nx; ++i) {
+            if (i > 0) std::fputc(' ', f);
+            std::fprintf(f, "%.9g", static_cast<double>(heights[static_cast<long>(j) * *nx + i]));
+        }
         std::fputc('\n', f);
     }
     std::fclose(f);
