@@ -40,7 +40,6 @@ int g_workFileFound = 0;
 std::string g_workFileTitle;
 int g_pluginStartMode = 0;
 double g_pluginStartPoint[3] = {0, 0, 0};
-std::array<LoaderPluginEntries, kLoaderPluginSlots> g_loadPluginSet{};
 
 namespace {
 
@@ -86,10 +85,11 @@ int EndLoad(int answer) {
     return answer;
 }
 
-// A failed load: the old model comes back; the view shows it again.
+// A failed load: the old model comes back; the view shows it again. A result of 0 was reported
+// already.
 void RefuseLoad(WindowId window, int result) {
     const bool restored = RestoreWorkBackup() != 0;
-    ShowLoadResult(result);
+    if (result != 0) ShowLoadResult(result);
     if (!g_noDisplay) {
         if (restored && g_modelKind > 0) {
             display::ProjectLattice();
@@ -122,7 +122,16 @@ bool Finite3(const double v[3]) {
     return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
 }
 
-// Loader plug-in of slot: 1 loaded, 0 ended silently, or a WorkLoadResult below 0.
+// A loader answer that cannot be used; the caller puts the previous model back.
+constexpr int kLoaderRefused = 2;
+
+int RefuseLoaderLoad(const LoaderPluginEntries& p, const std::string& fault) {
+    RefuseLoaderAnswer(p.library, fault, "the work is left as it was.", "KIRVEX2000");
+    return kLoaderRefused;
+}
+
+// Loader plug-in of slot: 1 loaded, 0 ended silently, kLoaderRefused (reported), or a
+// WorkLoadResult below 0.
 int LoadThroughPlugin(int slot, const std::string& path) {
     const LoaderPluginEntries& p = g_loadPluginSet[static_cast<std::size_t>(slot)];
     int ok = 1;
@@ -138,9 +147,8 @@ int LoadThroughPlugin(int slot, const std::string& path) {
     double maximum[3] = {0, 0, 0}, minimum[3] = {0, 0, 0}, pitch = 0.0;
     p.getWorkSize(path.c_str(), maximum, minimum, &pitch);
     if (pitch < 0.0) return 0;
-    // The plug-in's sizes are outside input: a box that is not finite or a pitch that is not a
-    // number is a damaged file.
-    if (!Finite3(maximum) || !Finite3(minimum) || !std::isfinite(pitch)) return LOAD_DAMAGED;
+    const std::string sizeFault = LoaderWorkSizeFault(maximum, minimum, pitch);
+    if (!sizeFault.empty()) return RefuseLoaderLoad(p, sizeFault);
     for (int i = 0; i < 3; ++i) {
         g_workBoxMax[i] = maximum[i];
         g_workBoxMin[i] = minimum[i];
@@ -163,15 +171,12 @@ int LoadThroughPlugin(int slot, const std::string& path) {
     int nx = g_gridNx, ny = g_gridNy;
     double loadPitch = g_pitch;
     p.loadWork(path.c_str(), &loadPitch, &nx, &ny, g_workZ, g_cellAttr, g_cellLine);
-    // The buffers were made for our size and pitch; a plug-in that changed them would have the
-    // grid read beyond them, so such a load is refused.
-    if (nx != g_gridNx || ny != g_gridNy || loadPitch != g_pitch) return LOAD_DAMAGED;
+    // The buffers were made for our size and pitch; a plug-in that answers another size filled a
+    // grid of another shape. A height that is not a number would pass every later comparison unseen.
+    const std::string gridFault = LoadedGridFault(g_pitch, g_gridNx, g_gridNy, loadPitch, nx, ny, g_workZ);
+    if (!gridFault.empty()) return RefuseLoaderLoad(p, gridFault);
     float top = -999999.0f;
-    for (std::size_t i = 0; i < cells; ++i) {
-        // A height that is not a number would pass every later comparison unseen.
-        if (!std::isfinite(g_workZ[i])) return LOAD_DAMAGED;
-        top = std::max(top, g_workZ[i]);
-    }
+    for (std::size_t i = 0; i < cells; ++i) top = std::max(top, g_workZ[i]);
     g_modelMax[2] = top;
     g_modelKind = g_shareMode ? MODEL_GRID : MODEL_UNIFORM;
     for (std::size_t i = 0; i < cells && g_modelKind != MODEL_GRID; ++i)
@@ -193,10 +198,8 @@ int LoadThroughPlugin(int slot, const std::string& path) {
 
 int WorkFileKindOfName(const std::string& path) {
     if (EndsWithNoCase(path, ".DMF")) return WORK_FILE_DMF;
-    for (int s = 0; s < kLoaderPluginSlots; ++s) {
-        const LoaderPluginEntries& p = g_loadPluginSet[static_cast<std::size_t>(s)];
-        if (MatchExtensionList(p.loaded ? 1 : 0, path, p.suffixes)) return WORK_FILE_LOADER_FIRST + s;
-    }
+    const int slot = LoaderSlotOfName(path);
+    if (slot >= 0) return WORK_FILE_LOADER_FIRST + slot;
     if (EndsWithNoCase(path, ".DME")) return WORK_FILE_DME;
     return WORK_FILE_STL;
 }
@@ -337,8 +340,8 @@ int WorkLoadCommand(WindowId window, unsigned id, LParam) {
             RestoreWorkBackup();
             return EndLoad(0);
         }
-        if (result < 0) {
-            RefuseLoad(window, result);
+        if (result < 0 || result == kLoaderRefused) {
+            RefuseLoad(window, result < 0 ? result : 0);
             return EndLoad(0);
         }
         pluginKind = true;
@@ -397,7 +400,7 @@ void ResetWorkLoad() {
     g_workFileTitle.clear();
     g_pluginStartMode = 0;
     for (double& v : g_pluginStartPoint) v = 0.0;
-    g_loadPluginSet = {};
+    ResetLoaderPlugins();
     DropWorkBackup();
 }
 

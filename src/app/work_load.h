@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "model/loader_plugins.h"
 #include "platform/host.h"
 #include "resources/command_ids.h"
 
@@ -35,20 +36,6 @@ extern std::string g_workFileTitle;
 extern int g_pluginStartMode;
 extern double g_pluginStartPoint[3];
 
-// A loader plug-in slot, filled by the plug-in loader; a slot without a library has loaded false.
-struct LoaderPluginEntries {
-    bool loaded = false;
-    std::string suffixes;                                      // ";"-separated endings, e.g. ".xyz;.xz"
-    void (*parameter)(int* ok) = nullptr;                      // KXLOADPARAMETER
-    void (*startPoint)(int* mode, double point[3]) = nullptr;  // KXLOADSTARTPOINT
-    // KXLOADGETWORKSIZE: path, maximum X, Y, Z, minimum (origin X, origin Y, floor Z), pitch.
-    void (*getWorkSize)(const char* path, double maximum[3], double minimum[3], double* pitch) = nullptr;
-    // KXLOADLOADWORK: path, pitch, nx and ny by address, heights, attributes, line words.
-    void (*loadWork)(const char* path, double* pitch, int* nx, int* ny, float* heights,
-                     unsigned char* attributes, int* lines) = nullptr;
-};
-constexpr int kLoaderPluginSlots = 3;
-extern std::array<LoaderPluginEntries, kLoaderPluginSlots> g_loadPluginSet;
 
 // The kind of a work file by the ending of its name, case-insensitive, first match: ".DMF" 1;
 // a loaded loader slot's suffix list 6, 7, 8; ".DME" 101; anything else 2.

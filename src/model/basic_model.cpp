@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/dmf_file.h"
+#include "model/loader_plugins.h"
 #include "model/services.h"
 #include "model/stl_import.h"
 #include "model/stl_reader.h"
@@ -78,6 +79,90 @@ int LoadDmfModel(const std::string& path, std::vector<float>& grid) {
     return done ? MODEL_LOAD_OK : MODEL_LOAD_NOT_ON_WORK;
 }
 
+// Filler of the guard cells behind a loader's buffers: a library that writes past nx x ny cells
+// is caught before anything it wrote is used.
+constexpr std::size_t kGuardCells = 64;
+constexpr unsigned char kGuardByte = 0xA5;
+
+// The grid size of a loader's box at its pitch, as the work load sizes a box; false when the box
+// holds more cells than a grid can.
+bool LoaderGridSize(const double maximum[3], const double minimum[3], double pitch, int& nx, int& ny) {
+    const double cx = std::max(2.0, std::trunc((maximum[0] - minimum[0]) * (1.0 / pitch) + 1.5));
+    const double cy = std::max(2.0, std::trunc((maximum[1] - minimum[1]) * (1.0 / pitch) + 1.5));
+    constexpr double kMostCells = 2147483647.0;
+    if (!(cx <= kMostCells) || !(cy <= kMostCells) || cx * cy > kMostCells) return false;
+    nx = static_cast<int>(cx);
+    ny = static_cast<int>(cy);
+    return true;
+}
+
+// The model of a loader plug-in's file onto the work geometry. The library fills buffers of our
+// own with guard cells behind them; its answers are checked before the grid is used.
+int LoadPluginModel(int slot, const std::string& path, std::vector<float>& grid, const char* caption) {
+    const LoaderPluginEntries& p = g_loadPluginSet[static_cast<std::size_t>(slot)];
+    if (p.getWorkSize == nullptr || p.loadWork == nullptr) return MODEL_LOAD_FAILED;
+    const bool merge = g_mergeLoading != 0;
+    const char* notLoaded = merge ? "the Merge Model is not loaded." : "the Basic Model is not loaded.";
+    double maximum[3] = {0, 0, 0}, minimum[3] = {0, 0, 0}, pitch = 0.0;
+    p.getWorkSize(path.c_str(), maximum, minimum, &pitch);
+    if (pitch < 0.0) return MODEL_LOAD_FAILED;
+    std::string fault = LoaderWorkSizeFault(maximum, minimum, pitch);
+    if (pitch == 0.0) pitch = g_pitch;
+    int nx = 0, ny = 0;
+    if (fault.empty() && !LoaderGridSize(maximum, minimum, pitch, nx, ny))
+        fault = "KXLOADGETWORKSIZE gave a box of more cells than a grid can hold";
+    if (!fault.empty()) {
+        RefuseLoaderAnswer(p.library, fault, notLoaded, caption);
+        return MODEL_LOAD_REFUSED;
+    }
+    // On the work's own grid the file is read as it is; anything else is resampled.
+    const bool onWork = pitch == g_pitch && minimum[0] == g_gridOrigin[0] && minimum[1] == g_gridOrigin[1] &&
+                        maximum[0] == g_modelMax[0] && maximum[1] == g_modelMax[1] && nx == g_gridNx &&
+                        ny == g_gridNy;
+    const auto cells = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
+    std::vector<float> heights;
+    std::vector<unsigned char> attributes;
+    try {
+        heights.assign(cells + kGuardCells, 0.0f);
+        attributes.assign(cells + kGuardCells, 0);
+    } catch (const std::bad_alloc&) {
+        MemoryOver(onWork ? caption : "Calculation for Basic Model");
+        return MODEL_LOAD_NO_MEMORY;
+    }
+    std::memset(heights.data() + cells, kGuardByte, kGuardCells * sizeof(float));
+    std::memset(attributes.data() + cells, kGuardByte, kGuardCells);
+    int answerNx = nx, answerNy = ny;
+    double answerPitch = pitch;
+    p.loadWork(path.c_str(), &answerPitch, &answerNx, &answerNy, heights.data(), attributes.data(), nullptr);
+    const auto guardWhole = [&] {
+        const auto* h = reinterpret_cast<const unsigned char*>(heights.data() + cells);
+        for (std::size_t i = 0; i < kGuardCells * sizeof(float); ++i)
+            if (h[i] != kGuardByte) return false;
+        for (std::size_t i = 0; i < kGuardCells; ++i)
+            if (attributes[cells + i] != kGuardByte) return false;
+        return true;
+    };
+    if (!guardWhole()) {
+        fault = "KXLOADLOADWORK wrote past the " + std::to_string(nx) + " x " + std::to_string(ny) + " cells of its buffers";
+    } else {
+        fault = LoadedGridFault(pitch, nx, ny, answerPitch, answerNx, answerNy, heights.data());
+    }
+    if (!fault.empty()) {
+        RefuseLoaderAnswer(p.library, fault, notLoaded, caption);
+        return MODEL_LOAD_REFUSED;
+    }
+    if (onWork) {
+        std::memcpy(grid.data(), heights.data(), cells * sizeof(float));
+        return MODEL_LOAD_OK;
+    }
+    if (g_progressBarOn) StartProgress(0, g_gridCells, path.c_str(), "Z値設定", "Set Z-Value");
+    const double workOrigin[2] = {g_gridOrigin[0], g_gridOrigin[1]};
+    const int done = ResampleGrid(nx, ny, minimum, pitch, heights.data(), g_gridNx, g_gridNy, workOrigin, g_pitch,
+                                  grid.data());
+    if (g_progressBarOn) EndProgress();
+    return done ? MODEL_LOAD_OK : MODEL_LOAD_NOT_ON_WORK;
+}
+
 bool CoversTheWork(const std::vector<float>& grid) {
     return std::any_of(grid.begin(), grid.end(), [](float z) { return z > kNoDataHeight; });
 }
@@ -105,6 +190,9 @@ int LoadModelFile(const std::string& path) {
         if (kind == 0) return MODEL_LOAD_FAILED;
         g_modelFileKind = kind;
         result = LoadStlIntoModelGrid(grid.data(), kind, path, merge) ? MODEL_LOAD_OK : MODEL_LOAD_FAILED;
+    } else if (const int slot = LoaderSlotOfName(path); slot >= 0) {
+        g_modelFileKind = 6 + slot;
+        result = LoadPluginModel(slot, path, grid, caption);
     }
     if (result != MODEL_LOAD_OK) {
         if (result == MODEL_LOAD_NOT_ON_WORK)
@@ -212,6 +300,7 @@ void FreeMergeModelGrid() {
 
 void ResetBasicModel() {
     FreeMergeModelGrid();
+    ResetLoaderPlugins();
     g_mergeHigher = 1;
 }
 

@@ -2,7 +2,8 @@
 // The two further height grids laid over the work grid: the Basic Model, the reference shape the
 // comparison measures the work against, and the Merge Model, a second shape combined into the work
 // (keeping the higher or the lower surface) and then dropped. Both are read from a DMF or STL file
-// onto the work's geometry; a DMF file on another grid is resampled by triangle interpolation.
+// or a loader plug-in's file onto the work's geometry; a file on another grid is resampled by
+// triangle interpolation.
 
 #include <cstdint>
 #include <string>
@@ -18,14 +19,17 @@ enum ModelLoadResult : int {
     MODEL_LOAD_FAILED = 0,        // cannot be opened, not recognised, damaged
     MODEL_LOAD_NO_MEMORY = -1,    // "Memory over!" was shown
     MODEL_LOAD_NOT_ON_WORK = -2,  // the model does not cover any cell of the work, or its grid is unusable
+    MODEL_LOAD_REFUSED = -3,      // a loader plug-in's answer was refused, with a message naming it
 };
 
 // Loads the file onto the work geometry: into the Basic Model grid, or while g_mergeLoading is
 // set into a new Merge Model grid. The file is read into a grid of its own first, so a failed load
 // leaves the Basic Model that was there (and g_mergeModelZ stays null). A DMF on the work's grid is
 // read as it is; another DMF is resampled (a source of one row or column, or a pitch not above 0,
-// is refused); an STL file is rasterised. A model that covers no cell of the work is refused with a
-// message. Answers ModelLoadResult (1 loaded).
+// is refused); an STL file is rasterised; a file whose ending a loader plug-in claims is read by
+// that plug-in, straight onto the work when its box and pitch are the work's, else resampled. A
+// model that covers no cell of the work is refused with a message. Answers ModelLoadResult (1
+// loaded).
 int LoadModelFile(const std::string& path);
 
 // Fills the destination grid from the source grid by linear interpolation on the two triangles

@@ -188,6 +188,7 @@ void PublishReader(int slot) {
 void PublishLoader(int slot, const std::string& suffixes) {
     LoaderPluginEntries& p = g_loadPluginSet[static_cast<std::size_t>(slot)];
     p.loaded = true;
+    p.library = g_pluginSets[PLUGIN_LOAD].files[static_cast<std::size_t>(slot)];
     p.suffixes = suffixes;
     p.parameter = Entry<KxOkFn>(PLUGIN_LOAD, slot, "KXLOADPARAMETER");
     p.startPoint = Entry<KxLoadStartPointFn>(PLUGIN_LOAD, slot, "KXLOADSTARTPOINT");

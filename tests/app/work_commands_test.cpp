@@ -292,6 +292,7 @@ TEST_F(WorkCommands, LoaderPluginFillsTheGridAndMayNotResizeIt) {
     static int s_growNx = 0;
     LoaderPluginEntries& p = g_loadPluginSet[0];
     p.loaded = true;
+    p.library = "lying.so";
     p.suffixes = ".xyz";
     static double s_startX = 1.0;
     p.startPoint = [](int* mode, double point[3]) {
@@ -324,7 +325,10 @@ TEST_F(WorkCommands, LoaderPluginFillsTheGridAndMayNotResizeIt) {
     EXPECT_EQ(LoadGiven("part.xyz"), 0);
     EXPECT_EQ(g_gridNx, 9);
     EXPECT_FLOAT_EQ(g_workZ[0], 7.0f);
-    EXPECT_NE(Log().find("Data Destroyed!"), std::string::npos);
+    EXPECT_NE(Log().find("Plug-in lying.so: KXLOADLOADWORK gave a grid of 10 x 5 cells for buffers of 9 x 5; "
+                         "the work is left as it was."),
+              std::string::npos)
+        << Log();
     // Heights that are not numbers are refused the same way.
     s_growNx = 0;
     for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {

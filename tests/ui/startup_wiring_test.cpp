@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "app/main_window.h"
@@ -32,6 +35,7 @@
 #include "platform/surface.h"
 #include "support/small_wave.h"
 #include "support/test_support.h"
+#include "ui/plugin_loader.h"
 #include "ui/wiring.h"
 #include "app/status_panel.h"
 #include "app/sounds.h"
@@ -43,6 +47,12 @@ namespace {
 using namespace platform;
 
 const std::string kExamples = std::string(KX_FIXTURES_DIR) + "/../../examples/";
+
+// The build folder, where the plug-in samples are built.
+std::string BuildDir() {
+    const char* dir = std::getenv("KX_BUILD_DIR");
+    return dir != nullptr ? std::string(dir) + "/" : std::string();
+}
 
 TEST(StartupWiring, EveryBuiltServiceIsInstalledAndEveryOtherWaitsForANamedFeature) {
     ResetServices();
@@ -135,6 +145,7 @@ class StartupWiringRun : public ::testing::Test {
     }
     void TearDown() override {
         cwd_.reset();
+        ResetPlugins();
         ResetHost();
         SetHostBackend(nullptr);
         UseRealClock();
@@ -147,6 +158,7 @@ class StartupWiringRun : public ::testing::Test {
         // The settings are a copy in the test's folder: closing the window writes them back.
         std::string settings = test::ReadFileBytes(kExamples + "kirvex.ini");
         if (soundsOn_) settings.replace(settings.find("SOUND=OFF"), 9, "SOUND=ON");
+        settings += extraSettings_;
         const std::string ini = dir_.write("kirvex.ini", settings);
         const std::string args = "-I " + ini + " -C " + kExamples + "fanuc.ctl -M " +
                                  kExamples + "vmc.mtl -T " + kExamples + "example.ttl";
@@ -158,6 +170,7 @@ class StartupWiringRun : public ::testing::Test {
     HeadlessBackend backend_;
     Closing closing_;
     bool soundsOn_ = false;
+    std::string extraSettings_;  // sections added to the settings
 };
 
 TEST_F(StartupWiringRun, MenuCommandsLoadTheirFilesAndTheWindowShowsTheModel) {
@@ -398,6 +411,46 @@ TEST_F(StartupWiringRun, TheVersionCommandShowsTheSystemNameAndNoWorkSizeWithout
     EXPECT_EQ(shown[0].find("Windows"), std::string::npos);
     EXPECT_EQ(shown[1], "undefined ");
     EXPECT_GE(std::stoi(shown[2]), 1);  // the main window at least
+}
+
+TEST_F(StartupWiringRun, ALyingLoadersFileIsRefusedNamingItAndTheLoadedWorkStays) {
+    // The sample loader as kxload.so, the lying one as kxload1.so, in a folder the settings name.
+    const std::string links = dir_.file("links");
+    std::filesystem::create_directory(links);
+    std::filesystem::copy_file(BuildDir() + "plugins/kxload.so", links + "/kxload.so");
+    std::filesystem::copy_file(BuildDir() + "plugin_cases/load_liar/kxload.so", links + "/kxload1.so");
+    extraSettings_ = "[Plugin]\nFOLDER=" + links + "\n";
+    // A 6 x 5 grid at pitch 2 with z = i + 10 j.
+    std::ostringstream grid;
+    grid << "KXH 1\n6 5\n2\n0 0 0\n45\n";
+    for (int j = 0; j < 5; ++j)
+        for (int i = 0; i < 6; ++i) grid << (i + 10 * j) << (i == 5 ? "\n" : " ");
+    dir_.write("part.kxh", grid.str());
+    dir_.write("part.lie", "size\n");
+
+    int nx = 0, ny = 0;
+    std::vector<float> z;
+    backend_.SetWindowClosingObserver([&](WindowId w) {
+        if (w != g_mainWindow) return;
+        nx = g_gridNx;
+        ny = g_gridNy;
+        z.assign(g_workZ, g_workZ + g_gridCells);
+    });
+    EXPECT_EQ(Start("file " + dir_.file("part.kxh") + "\ncommand 32784\nfile " + dir_.file("part.lie") +
+                    "\ncommand 32784\nclose\n"),
+              0);
+    EXPECT_TRUE(backend_.ScriptErrors().empty());
+    ASSERT_EQ(nx, 6);
+    ASSERT_EQ(ny, 5);
+    for (int j = 0; j < 5; ++j)
+        for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(z[static_cast<std::size_t>(i + 6 * j)], static_cast<float>(i + 10 * j));
+    std::vector<std::string> texts;
+    for (const HeadlessBox& box : backend_.Boxes())
+        if (box.text.rfind("Plug-in ", 0) == 0) texts.push_back(box.text);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], "Plug-in " + links +
+                            "/kxload1.so: KXLOADLOADWORK gave a grid of 42 x 31 cells for buffers of 41 x 31; the "
+                            "work is left as it was.");
 }
 
 }  // namespace
