@@ -4,6 +4,7 @@
 
 #include "app/app_services.h"
 #include "app/awaiting_features.h"
+#include "nc/plugin_tools.h"
 #include "app/fast_run.h"
 #include "app/main_window.h"
 #include "app/menus.h"

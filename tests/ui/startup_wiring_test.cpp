@@ -54,7 +54,7 @@ TEST(StartupWiring, EveryBuiltServiceIsInstalledAndEveryOtherWaitsForANamedFeatu
     }
     // The services that exist today: display (projection, lattice step, redraw, centring, tool-top
     // colour, STL outline), run control (three progress calls, title, alarms, boxes, log), the
-    // tool reselection, the contact reset, the subprogram reset, the rapid paths' work test,
+    // tool reselection and the tool display's repaint for a plug-in tool, the contact reset, the subprogram reset, the rapid paths' work test,
     // command line, batch, three file dialogs, the dialog runner and the NC optimisation dialog of
     // the optimising run, the settings writer and the
     // reload of changed definition files with its refresh of the main window, the Basic Model
@@ -67,7 +67,7 @@ TEST(StartupWiring, EveryBuiltServiceIsInstalledAndEveryOtherWaitsForANamedFeatu
     // information (name, processors, -G, composition, the workers' room and its release, themes),
     // the plug-in loader's four calls and the controller link's machine query, the editor's seven
     // (open, close, two jumps, two follows, open with a program).
-    EXPECT_EQ(installed, 94);
+    EXPECT_EQ(installed, 95);
 }
 
 // What the window showed when the user closed it, with the state the picture was made from.
