@@ -335,6 +335,8 @@ void ToggleNcComPlugin(WindowId window) {
     if (g_ncComEnabled) {
         QueryNcComToolsForFile();
     } else {
+        // The tool file holds again: no tool of the comments is kept across the next resets.
+        g_keepPluginTool0 = 0;
         ReadToolFile();
         g_fileDropped = 0;
         UpdateMainTitle(window);
