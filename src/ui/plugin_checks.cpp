@@ -114,6 +114,17 @@ struct ToolCallRules {
     const int* answer;
 };
 
+// Whether an answer is taken: the library's answer asks for its values to be read, and they hold no
+// fault; a fault is noted with the entry's name.
+template <typename Values, typename FaultOf>
+bool Sound(const ToolCallRules& rules, const Values& values, FaultOf faultOf) {
+    if (rules.answer != nullptr && *rules.answer <= 0) return true;
+    const std::string fault = faultOf(values);
+    if (fault.empty()) return true;
+    NotePluginRefused(*rules.library, std::string(rules.entry) + " " + fault);
+    return false;
+}
+
 // Calls a tool entry through guarded copies of the caller's list; the values go back only when
 // every buffer is whole and, when they are read, sound. call(values, A, B, C, name).
 template <typename Call>
@@ -141,13 +152,10 @@ bool CallToolEntry(const ToolRefs& r, const ToolCallRules& rules, Call call) {
     a.CopyTo(v.pairA);
     b.CopyTo(v.pairB);
     c.CopyTo(v.pairC);
-    if (rules.answer == nullptr || *rules.answer > 0) {
-        const std::string fault = ToolValuesFault(v, rules.noToolAllowed, rules.kindRead);
-        if (!fault.empty()) {
-            NotePluginRefused(library, std::string(rules.entry) + " " + fault);
-            return false;
-        }
-    }
+    const auto toolFault = [&rules](const PluginToolValues& values) {
+        return ToolValuesFault(values, rules.noToolAllowed, rules.kindRead);
+    };
+    if (!Sound(rules, v, toolFault)) return false;
     *r.kind = v.kind;
     *r.diameter = v.diameter;
     *r.e = v.valueE;
@@ -179,13 +187,7 @@ bool CallLengthEntry(int* form, float* length, float* neckStart, float* neckRise
         return false;
     }
     x.CopyTo(v.extra);
-    if (rules.answer == nullptr || *rules.answer > 0) {
-        const std::string fault = LengthValuesFault(v);
-        if (!fault.empty()) {
-            NotePluginRefused(*rules.library, std::string(rules.entry) + " " + fault);
-            return false;
-        }
-    }
+    if (!Sound(rules, v, LengthValuesFault)) return false;
     *form = v.form;
     *length = v.length;
     *neckStart = v.neckStart;
@@ -213,13 +215,7 @@ bool CallArborEntry(int* present, int* form, int* count, float diameters[11], fl
     d.CopyTo(h.diameters.data());
     l.CopyTo(h.lengths.data());
     s.CopyTo(h.stageFlags.data());
-    if (rules.answer == nullptr || *rules.answer > 0) {
-        const std::string fault = ArborValuesFault(h);
-        if (!fault.empty()) {
-            NotePluginRefused(*rules.library, std::string(rules.entry) + " " + fault);
-            return false;
-        }
-    }
+    if (!Sound(rules, h, ArborValuesFault)) return false;
     *present = h.present;
     *form = h.form;
     *count = h.count;

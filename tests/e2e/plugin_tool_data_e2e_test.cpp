@@ -47,16 +47,22 @@ void ExpectBallSlot(const test::DmfHeights& h) {
     EXPECT_FLOAT_EQ(h.at(20, 9), 20.0f);
 }
 
-TEST(PluginToolDataE2eTest, AToolNamedInTheCommentsCutsTheSlot) {
+// Runs the program of that name and text with the sample plug-ins and checks the ball's slot.
+void ExpectBallSlotOf(JobFolder& f, const char* name, const char* text) {
     const char* build = std::getenv("KX_BUILD_DIR");
     ASSERT_NE(build, nullptr);
-    JobFolder f;
     f.dir.write("kirvex.ini", std::string(kSettings) + "[Plugin]\nFOLDER=" + build + "/plugins\n");
-    f.dir.write("ball.nc", kCommentSlot);
-    ASSERT_EQ(test::RunKirvex(f.dir, BoxJob("ball.nc", "ball.dmf")), 0) << f.out() << f.log();
+    f.dir.write(name, text);
+    ASSERT_EQ(test::RunKirvex(f.dir, BoxJob(name, "ball.dmf")), 0) << f.out() << f.log();
     test::DmfHeights h;
     ASSERT_TRUE(test::ReadDmfHeights(f.dir.file("ball.dmf"), h));
     ExpectBallSlot(h);
+}
+
+TEST(PluginToolDataE2eTest, AToolNamedInTheCommentsCutsTheSlot) {
+    JobFolder f;
+    ASSERT_NO_FATAL_FAILURE(ExpectBallSlotOf(f, "ball.nc", kCommentSlot));
+    test::DmfHeights h;
     // Without the plug-in the same program cuts with the flat mill of the tool file.
     f.dir.write("kirvex.ini", kSettings);
     ASSERT_EQ(test::RunKirvex(f.dir, BoxJob("ball.nc", "flat.dmf")), 0) << f.out() << f.log();
@@ -65,15 +71,8 @@ TEST(PluginToolDataE2eTest, AToolNamedInTheCommentsCutsTheSlot) {
 }
 
 TEST(PluginToolDataE2eTest, AReaderProgramsToolCutsTheSlot) {
-    const char* build = std::getenv("KX_BUILD_DIR");
-    ASSERT_NE(build, nullptr);
     JobFolder f;
-    f.dir.write("kirvex.ini", std::string(kSettings) + "[Plugin]\nFOLDER=" + build + "/plugins\n");
-    f.dir.write("ball.kxp", kReaderSlot);
-    ASSERT_EQ(test::RunKirvex(f.dir, BoxJob("ball.kxp", "reader.dmf")), 0) << f.out() << f.log();
-    test::DmfHeights h;
-    ASSERT_TRUE(test::ReadDmfHeights(f.dir.file("reader.dmf"), h));
-    ExpectBallSlot(h);
+    ASSERT_NO_FATAL_FAILURE(ExpectBallSlotOf(f, "ball.kxp", kReaderSlot));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/sim_plugin_run.h"
 #include "definitions/current_tool.h"
 #include "definitions/tool_tables.h"
 #include "model/nc_services.h"
@@ -185,6 +186,34 @@ TEST_F(PluginToolData, ABadAnswerIsRefusedNamingTheLibraryAndItIsNotAskedAgain) 
         EXPECT_EQ(g_pluginRefusals.size(), 1u);
         EXPECT_EQ(g_move.target[0], 2.0);
     }
+}
+
+TEST_F(PluginToolData, ASimulatorKeepsWhatItWritesIntoTheToolsOwnValuesOnly) {
+    CurrentTool& ct = g_currentTool;
+    ct.record.kind = TOOL_BULL;
+    ct.record.diameter = 10.0f;
+    ct.record.radius = 2.0f;
+    ct.record.topDiameter = 12.0f;
+    ct.pen = 2;
+    static int seenKind = 0;
+    static float seenTop = 0.0f;
+    SimPluginEntries p;
+    p.getTool = [](int* kind, float* diameter, float pairA[2], float*, float*, float*, float pairB[2], float*,
+                   float*, float*, int* pen) {
+        seenKind = *kind;
+        seenTop = pairB[1];
+        *diameter = 16.0f;  // the record's own value: kept
+        pairA[0] = 99.0f;   // a converted copy: not read back
+        *pen = -1;          // names no pen: the tool's stays
+    };
+    HandSimPluginTool(p, true);
+    EXPECT_EQ(seenKind, 103);
+    EXPECT_FLOAT_EQ(seenTop, 12.0f);
+    EXPECT_FLOAT_EQ(ct.record.diameter, 16.0f);
+    EXPECT_FLOAT_EQ(ct.record.radius, 2.0f);
+    EXPECT_EQ(ct.pen, 2);
+    // The dimensions that follow are derived again: e = 16 / 2 - 2.
+    EXPECT_FLOAT_EQ(ct.record.valueE, 6.0f);
 }
 
 }  // namespace
