@@ -188,6 +188,28 @@ TEST_F(PluginToolData, ABadAnswerIsRefusedNamingTheLibraryAndItIsNotAskedAgain) 
     }
 }
 
+TEST_F(PluginToolData, AReadersOrASimulatorsBadToolAnswerIsRefusedAndTheToolStays) {
+    const std::string folder = BuildDir() + "plugin_cases/tool_answers/";
+    Load(folder);
+    // The reader's tool of kind code 8: refused, the program names no tool.
+    test::TempDir dir;
+    g_ncPath = dir.write("part.bad", "");
+    g_readerPlugin = 0;
+    ResetInterpreter();
+    OpenReadPluginProgram();
+    EXPECT_EQ(g_pluginToolActive, 0);
+    EXPECT_EQ(g_toolRecords[0].kind, -1);
+    // The simulator's diameter that is not a number: refused, the current tool keeps its own.
+    g_currentTool.record.kind = TOOL_FLAT;
+    g_currentTool.record.diameter = 10.0f;
+    HandSimPluginTool(g_simPluginSet[0], true);
+    EXPECT_FLOAT_EQ(g_currentTool.record.diameter, 10.0f);
+    ASSERT_EQ(g_pluginRefusals.size(), 2u);
+    EXPECT_EQ(g_pluginRefusals[0], "Plug-in " + folder + "kxread.so: KXREADTOOL gave the kind code 8");
+    EXPECT_EQ(g_pluginRefusals[1],
+              "Plug-in " + folder + "kxsim.so: KXSIMGETTOOL gave a tool value that is not a number");
+}
+
 TEST_F(PluginToolData, ASimulatorKeepsWhatItWritesIntoTheToolsOwnValuesOnly) {
     CurrentTool& ct = g_currentTool;
     ct.record.kind = TOOL_BULL;
