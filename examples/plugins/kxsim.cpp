@@ -1,4 +1,5 @@
-// A sample simulator plug-in: a 10 mm flat end mill that cuts the program's grid itself. It
+// A sample simulator plug-in: a flat end mill of the current tool's diameter (10 mm until it is
+// handed a tool) that cuts the program's grid itself. It
 // writes what it is called with to "kxsim.log" in the current folder, one line per call, so the
 // call order can be followed.
 
@@ -19,7 +20,7 @@ struct Grid {
 } g_grid;
 
 std::FILE* g_log = nullptr;
-constexpr double kRadius = 5.0;
+double g_radius = 5.0;
 
 void Note(const char* text) {
     if (g_log != nullptr) std::fprintf(g_log, "%s\n", text);
@@ -27,14 +28,14 @@ void Note(const char* text) {
 
 // The flat end of the mill at (x, y, z): every cell under it goes down to z.
 void CutAt(double x, double y, double z) {
-    const int i0 = std::max(0, static_cast<int>(std::floor((x - kRadius - g_grid.origin[0]) / g_grid.pitch)));
-    const int i1 = std::min(g_grid.nx - 1, static_cast<int>(std::ceil((x + kRadius - g_grid.origin[0]) / g_grid.pitch)));
-    const int j0 = std::max(0, static_cast<int>(std::floor((y - kRadius - g_grid.origin[1]) / g_grid.pitch)));
-    const int j1 = std::min(g_grid.ny - 1, static_cast<int>(std::ceil((y + kRadius - g_grid.origin[1]) / g_grid.pitch)));
+    const int i0 = std::max(0, static_cast<int>(std::floor((x - g_radius - g_grid.origin[0]) / g_grid.pitch)));
+    const int i1 = std::min(g_grid.nx - 1, static_cast<int>(std::ceil((x + g_radius - g_grid.origin[0]) / g_grid.pitch)));
+    const int j0 = std::max(0, static_cast<int>(std::floor((y - g_radius - g_grid.origin[1]) / g_grid.pitch)));
+    const int j1 = std::min(g_grid.ny - 1, static_cast<int>(std::ceil((y + g_radius - g_grid.origin[1]) / g_grid.pitch)));
     for (int j = j0; j <= j1; ++j)
         for (int i = i0; i <= i1; ++i) {
             const double dx = g_grid.origin[0] + i * g_grid.pitch - x, dy = g_grid.origin[1] + j * g_grid.pitch - y;
-            if (dx * dx + dy * dy > kRadius * kRadius) continue;
+            if (dx * dx + dy * dy > g_radius * g_radius) continue;
             float& h = g_grid.z[static_cast<long>(j) * g_grid.nx + i];
             h = std::min(h, static_cast<float>(z));
         }
@@ -78,6 +79,14 @@ void KXSIMGETWORK(double[3], double minimum[3], double* pitch, int* nx, int* ny,
 void KXSIMSTART(int* ok) {
     Note("START");
     *ok = 1;
+}
+
+void KXSIMGETTOOL(int* kind, float* diameter, float radius[2], float*, float*, float*, float[2], float[2], float*,
+                  float*, int*) {
+    char text[80];
+    std::snprintf(text, sizeof text, "TOOL %d %g %g", *kind, *diameter, radius[0]);
+    Note(text);
+    if (*diameter > 0.0f) g_radius = *diameter * 0.5;
 }
 
 void KXSIMCUTWORK(int* line, int* motion, double start[3], double end[3], double centre[3], int* plane, double*,

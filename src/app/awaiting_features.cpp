@@ -1,8 +1,3 @@
 #include "app/awaiting_features.h"
 
-namespace kx {
-
-
-void QueryNcComToolsForFile() {}
-
-}  // namespace kx
+namespace kx {}  // namespace kx

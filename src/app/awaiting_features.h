@@ -13,7 +13,4 @@ using platform::LParam;
 using platform::WindowId;
 
 
-// ---- NC-comment plug-in: the tools of the whole file ----
-void QueryNcComToolsForFile();
-
 }  // namespace kx

@@ -4,6 +4,7 @@
 
 #include "app/app_services.h"
 #include "app/awaiting_features.h"
+#include "nc/plugin_tools.h"
 #include "app/fast_run.h"
 #include "app/main_window.h"
 #include "app/menus.h"
@@ -336,6 +337,8 @@ void ToggleNcComPlugin(WindowId window) {
     if (g_ncComEnabled) {
         QueryNcComToolsForFile();
     } else {
+        // The tool file holds again: no tool of the comments is kept across the next resets.
+        g_keepPluginTool0 = 0;
         ReadToolFile();
         g_fileDropped = 0;
         UpdateMainTitle(window);

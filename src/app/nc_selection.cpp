@@ -7,13 +7,14 @@
 #include "app/app_services.h"
 #include "app/commands.h"
 #include "app/main_window.h"
+#include "app/model_state.h"
 #include "app/menus.h"
 #include "app/output_files.h"
-#include "app/awaiting_features.h"
 #include "app/run_state.h"
 #include "app/startup.h"
 #include "app/status_panel.h"
 #include "app/title.h"
+#include "app/view_overlays.h"
 #include "app/work_backup.h"
 #include "app/work_load.h"
 #include "definitions/controller_file.h"
@@ -23,6 +24,7 @@
 #include "definitions/settings.h"
 #include "definitions/tool_tables.h"
 #include "model/common.h"
+#include "model/nc_services.h"
 #include "model/services.h"
 #include "model/undo.h"
 #include "model/work_define.h"
@@ -92,6 +94,12 @@ void ResetForNewProgram() {
             InvalidateRect(g_toolDialog, nullptr, true);
     }
     g_ncComResults[0] = g_ncComResults[1] = g_ncComResults[2] = 0;
+    // The tool the last program's comments named stays with that program.
+    g_keepPluginTool0 = g_pluginToolFromFile = 0;
+    if (g_ncComEnabled != 0 && g_ncComPlugin.toolFile != nullptr) {
+        QueryNcComToolsForFile();
+        if (ModelExists()) RefreshToolImage(g_mainWindow);
+    }
 }
 
 void RaisePreScanAlarm(WindowId window) {

@@ -26,6 +26,7 @@
 #include "model/work_grid.h"
 #include "nc/line_source.h"
 #include "nc/modal_state.h"
+#include "nc/plugin_tools.h"
 #include "platform/messages.h"
 
 namespace kx {
@@ -41,16 +42,8 @@ void StartProgressTitled(WindowId window, const char* japanese, const char* engl
 }  // namespace
 
 int OpenRunNcSource() {
-    if (const ReaderPluginEntries* reader = ActiveReaderPlugin()) {
-        if (reader->open != nullptr) reader->open(g_ncPath.c_str());
-        if (reader->startPoint != nullptr) {
-            // The plug-in's point is taken only when it is one: a NaN would become the point the
-            // tool is put back to.
-            double start[3] = {g_startPoint[0], g_startPoint[1], g_startPoint[2]};
-            reader->startPoint(start);
-            if (std::isfinite(start[0]) && std::isfinite(start[1]) && std::isfinite(start[2]))
-                for (int a = 0; a < 3; ++a) g_startPoint[a] = start[a];
-        }
+    if (ActiveReaderPlugin() != nullptr) {
+        OpenReadPluginProgram();
         return 1;
     }
     GetFolderPart(g_ncPath, g_ncFolder);

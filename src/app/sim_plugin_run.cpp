@@ -33,6 +33,7 @@
 #include "nc/modal_state.h"
 #include "nc/next_move.h"
 #include "nc/nc_move.h"
+#include "nc/plugin_tools.h"
 #include "platform/messages.h"
 
 namespace kx {
@@ -137,6 +138,7 @@ SimStep RunBlock(WindowId window, SimRun& run) {
         if (ToolDefined(g_nextTool)) {
             if (change) {
                 ChangeToTool(window, g_nextTool, false);
+                HandSimPluginTool(*run.p, false);
                 RebuildWholePicture();
             } else {
                 g_shownTool = g_nextTool;
@@ -207,6 +209,30 @@ bool SimMoveGoesWhole(int motion, const double delta[3], int normal, bool offPla
     return planeTaken && (delta[normal] == 0.0 || pathTypes[2] == 1);
 }
 
+void HandSimPluginTool(const SimPluginEntries& p, bool complete) {
+    CurrentTool& ct = g_currentTool;
+    if (p.getTool != nullptr) {
+        PluginToolValues v;
+        ToolRecordToPluginValues(ct.record, v);
+        ToolRecord& r = ct.record;
+        // The pen indexes the pens' codes: one the library names none of keeps the tool's own.
+        int pen = ct.pen;
+        p.getTool(&v.kind, &r.diameter, v.pairA, &r.valueE, &r.valueF, &r.baseAngle, v.pairB, v.pairC,
+                  &r.cuttingLength, &ct.shift, &pen);
+        if (pen >= 0) ct.pen = pen;
+        if (complete) CompleteToolGeometry(r);
+    }
+    if (p.getToolLength != nullptr) {
+        PluginLengthValues v;
+        LengthRecordToPluginValues(ct.lengthRecord, v);
+        p.getToolLength(&v.form, &v.length, &v.neckStart, &v.neckRise, v.extra);
+    }
+    if (p.getArbor != nullptr) {
+        ArborRecord h = ct.arborRecord;
+        p.getArbor(&h.present, &h.form, &h.count, h.diameters.data(), h.lengths.data(), h.stageFlags.data());
+    }
+}
+
 int SimPieceCount(double length, double movePitch, bool axial) {
     if (axial) return 1;
     const double n = movePitch > 0.0 ? length / movePitch + 0.99 : 1.0;
@@ -252,6 +278,7 @@ void RunSimPluginCommand(WindowId window, int slot, LParam) {
             return;
         }
     }
+    HandSimPluginTool(*run.p, true);
     ResetInterpreter();
     if (g_shareMode) g_redrawCounter = 0;
     if (g_syncMode == SYNC_MODE_SYNC) run::ClearSyncBlock();

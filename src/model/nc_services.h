@@ -27,11 +27,24 @@ void SyncGetName(char* machineName, int* supported);
 extern int g_interferenceState;
 void ResetInterferenceLogState();
 
-// NC-comment plug-in: queries on (menu switch) and its entries (null when absent).
+// The tool lists the plug-ins exchange, pointer by pointer: kind code, diameter, pair A (corner
+// radius, second radius), e, f, base angle, pair B (side angle, top diameter), pair C (tip width,
+// extra value), cutting length, name (256 bytes), shift, pen. The simulator's list has no name.
+using PluginToolEntry = void (*)(int* kind, float* diameter, float pairA[2], float* e, float* f, float* baseAngle,
+                                 float pairB[2], float pairC[2], float* cuttingLength, char name[256], float* shift,
+                                 int* pen);
+// A tool length: form, length, neck start, neck rise, and shank diameter, taper and neck angle.
+using PluginToolLengthEntry = void (*)(int* form, float* length, float* neckStart, float* neckRise, float extra[3]);
+// A holder: present, form, count, diameters, lengths, stage flags.
+using PluginArborEntry = void (*)(int* present, int* form, int* count, float diameters[11], float lengths[10],
+                                  int stageFlags[10]);
+
+// NC-comment plug-in: queries on (menu switch) and its entries (null when absent). Each takes the
+// NC line (or, for the file entries, the program's path) first and its answer last.
 extern int g_ncComEnabled;
-using NcComToolEntry = void (*)(const char* lineOrPath, int* kind, float* diameter, float radius[2], float* e,
-                                float* f, float baseAngle[2], float sideAngle[2], float tipWidth[2],
-                                float* cuttingLength, char name[256], float* shift, int* pen, int* answer);
+using NcComToolEntry = void (*)(const char* lineOrPath, int* kind, float* diameter, float pairA[2], float* e,
+                                float* f, float* baseAngle, float pairB[2], float pairC[2], float* cuttingLength,
+                                char name[256], float* shift, int* pen, int* answer);
 using NcComToolLengthEntry = void (*)(const char* lineOrPath, int* form, float* length, float* neckStart,
                                       float* neckRise, float extra[3], int* answer);
 using NcComArborEntry = void (*)(const char* lineOrPath, int* present, int* form, int* count,
@@ -58,6 +71,9 @@ struct ReaderPluginEntries {
     ReadPathEntry path = nullptr;                                  // KXREADPATH
     void (*close)() = nullptr;                                     // KXREADCLOSE
     void (*totalBlock)(const char* ncPath, int* total) = nullptr;  // KXREADTOTALBLOCK
+    PluginToolEntry tool = nullptr;                                // KXREADTOOL
+    PluginToolLengthEntry toolLength = nullptr;                    // KXREADTOOLLEN
+    PluginArborEntry arbor = nullptr;                              // KXREADARBOR
 };
 extern int g_readerPlugin;
 extern std::array<ReaderPluginEntries, kReaderPluginSlots> g_readerPluginSet;

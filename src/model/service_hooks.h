@@ -46,6 +46,8 @@ struct ServiceHooks {
     // Selects the current tool again so that its footprint follows the new pitch (the tool
     // selection installs SelectCurrentTool with the current tool here).
     void (*reselectCurrentTool)() = nullptr;
+    // used by the plug-in tool data of the interpreter: repaints the tool display when it is shown.
+    void (*repaintToolDisplay)() = nullptr;
 
     // used by the STL outline drawing:
     // Draws a polyline of count points (x0, y0, x1, y1, ...) with the first mark pen into the main
@@ -78,6 +80,8 @@ int ShowMessageBox(const char* text, const char* caption, int flags);
 void WriteLogLine(const char* text);
 // Selects the current tool again after the pitch changed (a DMF or STL load).
 void ReselectCurrentTool();
+// Repaints the tool display window when it is shown (a plug-in delivered the current tool).
+void RepaintToolDisplayWindow();
 // Draws a polyline of count points with the first mark pen on the main window (the STL outline).
 void DrawMarkPolyline(const std::int16_t* points, int count);
 void AllocToolOutline();

@@ -125,6 +125,10 @@ void ReselectCurrentTool() {
     if (g_serviceHooks.reselectCurrentTool) g_serviceHooks.reselectCurrentTool();
 }
 
+void RepaintToolDisplayWindow() {
+    if (g_serviceHooks.repaintToolDisplay) g_serviceHooks.repaintToolDisplay();
+}
+
 void DrawMarkPolyline(const std::int16_t* points, int count) {
     if (g_serviceHooks.drawMarkPolyline) g_serviceHooks.drawMarkPolyline(points, count);
 }

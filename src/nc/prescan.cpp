@@ -21,6 +21,7 @@
 #include "nc/nc_move.h"
 #include "nc/next_move.h"
 #include "nc/nurbs_moves.h"
+#include "nc/plugin_tools.h"
 
 namespace kx {
 
@@ -379,8 +380,8 @@ void PreScanProgram() {
     if (open) {
         if (reader == nullptr) {
             open = OpenNcProgram() != 0;
-        } else if (reader->open != nullptr) {
-            reader->open(g_ncPath.c_str());
+        } else {
+            OpenReadPluginProgram();
         }
     }
     // A program that does not open has nothing to scan (and no start code).

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/nc_services.h"
+#include "nc/plugin_tools.h"
 
 namespace kx {
 
@@ -53,6 +54,51 @@ public:
 private:
     std::array<unsigned char, N + kPluginGuardBytes> bytes_{};
 };
+
+// Numbers of N values as a library fills them, with a guard behind them.
+template <typename T, std::size_t N>
+class GuardedArray {
+public:
+    explicit GuardedArray(const T* from) {
+        std::memset(bytes_, kPluginGuardByte, sizeof bytes_);
+        std::memcpy(bytes_, from, N * sizeof(T));
+    }
+    T* data() { return reinterpret_cast<T*>(bytes_); }
+    const T* data() const { return reinterpret_cast<const T*>(bytes_); }
+    bool Whole() const {
+        for (std::size_t i = N * sizeof(T); i < sizeof bytes_; ++i)
+            if (bytes_[i] != kPluginGuardByte) return false;
+        return true;
+    }
+    void CopyTo(T* to) const { std::memcpy(to, bytes_, N * sizeof(T)); }
+
+private:
+    alignas(T) unsigned char bytes_[N * sizeof(T) + kPluginGuardBytes];
+};
+
+// What a tool list, a tool length or a holder from a library must hold; each answers the fault,
+// or "" for sound values. A tool list: a known kind code (below 0 "no tool" only where
+// noToolAllowed; kindRead false for the simulator's list, whose kind is not read back), finite
+// numbers, a pen of -1 (none) to 8. A length: form 0-3 and finite numbers. A holder: form 0-2,
+// at most 10 stages and finite numbers.
+std::string ToolValuesFault(const PluginToolValues& values, bool noToolAllowed, bool kindRead = true);
+std::string LengthValuesFault(const PluginLengthValues& values);
+std::string ArborValuesFault(const ArborRecord& holder);
+
+// The NC-comment library's entries with the checks between the interpreter and the library. An
+// answer out of bounds is refused (answer 0, nothing taken) and the library is not asked again.
+void InstallCheckedNcComEntries();
+
+// The tool entries of a simulator slot, checked: what the library hands back is taken only when
+// sound; a refusal leaves the caller's values as they were.
+struct CheckedSimToolEntries {
+    // kind, diameter, A, e, f, base angle, B, C, cutting length, shift, pen (no name).
+    void (*tool)(int* kind, float* diameter, float pairA[2], float* e, float* f, float* baseAngle, float pairB[2],
+                 float pairC[2], float* cuttingLength, float* shift, int* pen) = nullptr;
+    PluginToolLengthEntry toolLength = nullptr;
+    PluginArborEntry arbor = nullptr;
+};
+CheckedSimToolEntries InstallCheckedSimToolEntries(int slot);
 
 // The path colours of reader slots (KXREADPATHCOLOR): the count 0-10 and RGB values.
 extern std::array<std::array<unsigned, 10>, 3> g_readerPathColours;

@@ -321,6 +321,10 @@ void PublishSimulator(int slot) {
     p.start = Entry<KxOkFn>(PLUGIN_SIM, slot, "KXSIMSTART");
     p.cutWork = Entry<KxSimCutWorkFn>(PLUGIN_SIM, slot, "KXSIMCUTWORK");
     p.end = Entry<KxVoidFn>(PLUGIN_SIM, slot, "KXSIMEND");
+    const CheckedSimToolEntries tool = InstallCheckedSimToolEntries(slot);
+    p.getTool = tool.tool;
+    p.getToolLength = tool.toolLength;
+    p.getArbor = tool.arbor;
 }
 
 // Simulator and modifier slots: INIT, then the menu item, greyed until a model exists.
@@ -354,16 +358,7 @@ void InitMenuSlots(PluginKind kind, platform::MenuId menu, int english) {
 
 void PublishSingleLibraries() {
     const PluginSet& nc = g_pluginSets[PLUGIN_NCCOM];
-    if (nc.handles[0] != nullptr) {
-        g_ncComPlugin.tool = Entry<std::remove_pointer_t<NcComToolEntry>>(PLUGIN_NCCOM, 0, "DEDIZORTOOL");
-        g_ncComPlugin.toolFile = Entry<std::remove_pointer_t<NcComToolEntry>>(PLUGIN_NCCOM, 0, "DEDIZORTOOLF");
-        g_ncComPlugin.toolLength =
-            Entry<std::remove_pointer_t<NcComToolLengthEntry>>(PLUGIN_NCCOM, 0, "DEDIZORTOOLLEN");
-        g_ncComPlugin.toolLengthFile =
-            Entry<std::remove_pointer_t<NcComToolLengthEntry>>(PLUGIN_NCCOM, 0, "DEDIZORTOOLLENF");
-        g_ncComPlugin.arbor = Entry<std::remove_pointer_t<NcComArborEntry>>(PLUGIN_NCCOM, 0, "DEDIZORARBOR");
-        g_ncComPlugin.arborFile = Entry<std::remove_pointer_t<NcComArborEntry>>(PLUGIN_NCCOM, 0, "DEDIZORARBORF");
-    }
+    if (nc.handles[0] != nullptr) InstallCheckedNcComEntries();
     if (g_pluginSets[PLUGIN_EDITOR].handles[0] != nullptr) InstallCheckedEditorEntries();
     if (g_pluginSets[PLUGIN_SYNC].handles[0] != nullptr) {
         g_controllerLink.library = g_pluginSets[PLUGIN_SYNC].files[0];

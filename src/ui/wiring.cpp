@@ -62,8 +62,6 @@ struct AwaitingFeature {
 };
 
 const std::vector<AwaitingFeature> kAwaitingSeams = {
-    {"plug-in libraries",
-     {"QueryNcComToolsForFile"}},
     {"synchronised instances and the map-file handshake",
      {"g_runHooks.waitAtSyncPoint", "g_runHooks.clearSyncBlock", "g_runHooks.publishMapFileBlock",
       "g_runHooks.endSync", "g_runHooks.endMapFile", "g_runHooks.mapFileCleared",
@@ -85,6 +83,12 @@ int OpenNcDialogService(platform::WindowId, std::string& folder, std::string& pa
 // A load that changed the pitch keeps the current tool's footprint in step with it.
 void ReselectToolForPitch() {
     SelectCurrentTool(g_currentToolNo, 0, g_pitch);
+}
+
+// A tool a plug-in delivered shows in the tool display at once when the window is up.
+void InvalidateShownToolDisplay() {
+    if (g_toolDialog != platform::NO_WINDOW && platform::IsWindowVisible(g_toolDialog))
+        platform::InvalidateRect(g_toolDialog, nullptr, true);
 }
 
 // The view's cursors are shown by the window host: the program's own by their number, the
@@ -191,6 +195,7 @@ std::vector<SeamEntry> AllSeams() {
         Seam("g_serviceHooks", "setToolTopColour", &g_serviceHooks.setToolTopColour),
         Seam("g_serviceHooks", "syncGetName", &g_serviceHooks.syncGetName),
         Seam("g_serviceHooks", "reselectCurrentTool", &g_serviceHooks.reselectCurrentTool),
+        Seam("g_serviceHooks", "repaintToolDisplay", &g_serviceHooks.repaintToolDisplay),
         Seam("g_serviceHooks", "drawMarkPolyline", &g_serviceHooks.drawMarkPolyline),
         Seam("g_serviceHooks", "editorFollowLine", &g_serviceHooks.editorFollowLine),
         Seam("g_serviceHooks", "editorJumpToLine", &g_serviceHooks.editorJumpToLine),
@@ -257,7 +262,7 @@ std::vector<SeamEntry> AllSeams() {
 // A record that grows an entry must grow this table too: its size gives it away.
 constexpr std::size_t kFn = sizeof(void (*)());
 static_assert(sizeof(AppServices) == 30 * kFn, "a new entry of AppServices belongs in AllSeams");
-static_assert(sizeof(ServiceHooks) == 19 * kFn, "a new entry of ServiceHooks belongs in AllSeams");
+static_assert(sizeof(ServiceHooks) == 20 * kFn, "a new entry of ServiceHooks belongs in AllSeams");
 static_assert(sizeof(RunHooks) == 37 * kFn, "a new entry of RunHooks belongs in AllSeams");
 static_assert(sizeof(CurrentToolHooks) == 1 * kFn && sizeof(ControllerFileHooks) == 1 * kFn &&
                   sizeof(DefinitionReloadHooks) == 1 * kFn && sizeof(ToolFileHooks) == 1 * kFn &&
@@ -287,6 +292,7 @@ void InstallServices() {
     InstallRunOutputServices();
     // Definitions and cutting engine, into the seams of the work grid and the tool file reader.
     g_serviceHooks.reselectCurrentTool = ReselectToolForPitch;
+    g_serviceHooks.repaintToolDisplay = InvalidateShownToolDisplay;
     g_toolFileHooks.resetContactTool = ResetContactTool;
     // Cutting engine, into the interpreter's rapid-path model: rapids are tested against the work.
     g_rapidPathHooks.findCellAboveZ = FindCellAboveZ;

@@ -66,10 +66,10 @@ TEST(StartupWiring, EveryBuiltServiceIsInstalledAndEveryOtherWaitsForANamedFeatu
     }
     // The services that exist today: display (projection, lattice step, redraw, centring, tool-top
     // colour, STL outline), run control (three progress calls, title, alarms, boxes, log), the
-    // tool reselection, the contact reset, the subprogram reset, the rapid paths' work test,
-    // command line, batch, three file dialogs, the dialog runner and the NC optimisation dialog of
-    // the optimising run, the settings writer and the
-    // reload of changed definition files with its refresh of the main window, the Basic Model
+    // tool reselection and the tool display's repaint for a plug-in tool, the contact reset, the
+    // subprogram reset, the rapid paths' work test, command line, batch, three file dialogs, the
+    // dialog runner and the NC optimisation dialog of the optimising run, the settings writer and
+    // the reload of changed definition files with its refresh of the main window, the Basic Model
     // differences on the paint, the interference evaluation and its logs, the optimised NC and
     // cutting data, the tool requirement lists, the status panel (the paint's and five of the
     // run's), the view's cursors, the keyboard, the dropped files, opening with the desktop's
@@ -80,7 +80,7 @@ TEST(StartupWiring, EveryBuiltServiceIsInstalledAndEveryOtherWaitsForANamedFeatu
     // information (name, processors, -G, composition, the workers' room and its release, themes),
     // the plug-in loader's four calls and the controller link's machine query, the editor's seven
     // (open, close, two jumps, two follows, open with a program), the command menu.
-    EXPECT_EQ(installed, 98);
+    EXPECT_EQ(installed, 99);
 }
 
 // What the window showed when the user closed it, with the state the picture was made from.
