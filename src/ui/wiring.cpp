@@ -16,6 +16,7 @@
 #include "app/sounds.h"
 #include "app/startup.h"
 #include "app/status_panel.h"
+#include "app/sync_run.h"
 #include "app/system_info.h"
 #include "app/view_overlays.h"
 #include "app/work_edits.h"
@@ -64,10 +65,6 @@ const std::vector<AwaitingFeature> kAwaitingSeams = {
     {"dialogs on templates (the script answers them meanwhile)",
      {"g_appServices.createCommandMenu", "g_mouseSeams.openOriginPopup"}},
     {"reference model differences", {"g_mouseSeams.loadBasicModel", "g_mouseSeams.measureBasicModelAtCell"}},
-    {"synchronised instances and the map-file handshake",
-     {"g_runHooks.waitAtSyncPoint", "g_runHooks.clearSyncBlock", "g_runHooks.publishMapFileBlock",
-      "g_runHooks.endSync", "g_runHooks.endMapFile", "g_runHooks.mapFileCleared",
-      "g_runHooks.syncControlByte"}},
 };
 
 // ---- the services installed here that have no installer of their own ----------------------
@@ -285,6 +282,8 @@ void InstallServices() {
     InstallNcHooks();
     // The run's outputs: interference logs, optimised NC and cutting data, requirement lists.
     InstallRunOutputServices();
+    // Partner instances in step and the map-file handshake, into the run's sync points.
+    InstallSyncRun();
     // Definitions and cutting engine, into the seams of the work grid and the tool file reader.
     g_serviceHooks.reselectCurrentTool = ReselectToolForPitch;
     g_toolFileHooks.resetContactTool = ResetContactTool;

@@ -67,7 +67,7 @@ TEST(StartupWiring, EveryBuiltServiceIsInstalledAndEveryOtherWaitsForANamedFeatu
     // information (name, processors, -G, composition, the workers' room and its release, themes),
     // the plug-in loader's four calls and the controller link's machine query, the editor's seven
     // (open, close, two jumps, two follows, open with a program).
-    EXPECT_EQ(installed, 94);
+    EXPECT_EQ(installed, 101);
 }
 
 // What the window showed when the user closed it, with the state the picture was made from.
