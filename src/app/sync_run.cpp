@@ -253,17 +253,7 @@ int WaitAtSyncPointHook() {
     if (!Attended()) wait.giveUpAfterMs = std::int64_t{kUnattendedSyncWaitSeconds} * 1000;
     SyncEnd why = SyncEnd::none;
     const int result = SyncBlock(g_syncShared, g_syncTotal).WaitAtSyncPoint(g_syncNo, wait, &why);
-    if (why == SyncEnd::abandoned) {
-        if (g_soundsOn) run::StopSounds();
-        if (g_exitFailureOnAbort || StopRequested()) g_exitStatus = -1;
-    } else if (why == SyncEnd::gaveUp) {
-        const std::string seconds = std::to_string(kUnattendedSyncWaitSeconds);
-        WriteLogEvent(g_ncPath + " - " +
-                      (g_englishUi ? "The partner instances did not reach the sync point within " + seconds +
-                                         " seconds: the run ends."
-                                   : "相手のインスタンスが" + seconds + "秒以内に同期点に来ないため、加工を終了します。"));
-        g_exitStatus = -1;
-    }
+    NoteSyncWaitEnd(why);
     return result;
 }
 
@@ -294,6 +284,20 @@ int MapFileClearedHook() {
 }
 
 }  // namespace
+
+void NoteSyncWaitEnd(SyncEnd why) {
+    if (why == SyncEnd::abandoned) {
+        if (g_soundsOn) run::StopSounds();
+        if (g_exitFailureOnAbort || StopRequested()) g_exitStatus = -1;
+    } else if (why == SyncEnd::gaveUp) {
+        const std::string seconds = std::to_string(kUnattendedSyncWaitSeconds);
+        WriteLogEvent(g_ncPath + " - " +
+                      (g_englishUi ? "The partner instances did not reach the sync point within " + seconds +
+                                         " seconds: the run ends."
+                                   : "相手のインスタンスが" + seconds + "秒以内に同期点に来ないため、加工を終了します。"));
+        g_exitStatus = -1;
+    }
+}
 
 std::string SyncRunRefusal(bool optimiseRun) {
     if (g_syncMode == SYNC_MODE_SYNC) {

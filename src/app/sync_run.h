@@ -114,6 +114,10 @@ class MapFileRecord {
     std::uint8_t* bytes_;
 };
 
+// What the end of a wait means for the run beyond its end: an abandoned wait fails the process as
+// the abort key does; a wait that gave up writes its log line and fails the process.
+void NoteSyncWaitEnd(SyncEnd why);
+
 // Empty when a run of this kind may start in the current sync mode; else the message that
 // refuses it (no area, or an instance number outside the instances). Optimise runs publish
 // nothing in MAPFILE mode and need no record.

@@ -13,7 +13,9 @@
 #include "app/startup.h"
 #include "app/sync_run.h"
 #include "definitions/settings.h"
+#include "model/nc_services.h"
 #include "model/run_values.h"
+#include "support/test_support.h"
 
 namespace kx {
 namespace {
@@ -233,7 +235,7 @@ TEST(MapFileRecordTest, FieldsSitAtTheirOffsetsAndTheFlagComesLast) {
     EXPECT_EQ(record.Line(), 7);
 }
 
-class SyncRunRefusalTest : public ::testing::Test {
+class SyncRunTest : public ::testing::Test {
   protected:
     void SetUp() override {
         english = g_englishUi;
@@ -247,7 +249,7 @@ class SyncRunRefusalTest : public ::testing::Test {
     int english = 0;
 };
 
-TEST_F(SyncRunRefusalTest, ARunInASyncModeNeedsItsAreaAndAnInstanceNumberWithinTheTotal) {
+TEST_F(SyncRunTest, ARunInASyncModeNeedsItsAreaAndAnInstanceNumberWithinTheTotal) {
     std::uint8_t area[MAP_FILE_RECORD_SIZE] = {};
     g_syncMode = SYNC_MODE_NO;
     EXPECT_EQ(SyncRunRefusal(false), "");
@@ -266,6 +268,36 @@ TEST_F(SyncRunRefusalTest, ARunInASyncModeNeedsItsAreaAndAnInstanceNumberWithinT
     g_mapFileShared = area;
     EXPECT_EQ(SyncRunRefusal(false), "");
     g_mapFileShared = nullptr;
+}
+
+TEST_F(SyncRunTest, GoOnAnInstanceStoppedAtTheSyncPointReleasesAllAndNothingElse) {
+    std::uint8_t area[SYNC_BLOCK_SIZE] = {SYNC_STATE_STOPPED, SYNC_STATE_ARRIVED, SYNC_CONTROL_PAUSE};
+    g_syncMode = SYNC_MODE_SYNC;
+    g_syncTotal = 2;
+    g_syncShared = area;
+    g_syncNo = 1;  // arrived, not stopped: GO resumes this one the ordinary way
+    EXPECT_FALSE(ReleaseSyncPause());
+    EXPECT_EQ(area[2], SYNC_CONTROL_PAUSE);
+    g_syncNo = 0;
+    EXPECT_TRUE(ReleaseSyncPause());
+    EXPECT_EQ(area[2], SYNC_CONTROL_GO);
+    EXPECT_EQ(area[0], SYNC_STATE_STOPPED);  // its own timer resumes it
+    g_syncShared = nullptr;
+}
+
+TEST_F(SyncRunTest, AWaitThatGaveUpIsALogLineAndAFailedProcess) {
+    test::TempDir dir;
+    g_settings.logFolder = dir.path();
+    g_ncPath = "part.nc";
+    g_exitStatus = 0;
+    NoteSyncWaitEnd(SyncEnd::partnerEnded);
+    EXPECT_EQ(g_exitStatus, 0);  // the partner's end alone fails nothing here
+    NoteSyncWaitEnd(SyncEnd::gaveUp);
+    EXPECT_EQ(g_exitStatus, -1);
+    EXPECT_NE(test::ReadFileBytes(dir.file("kirvex.log"))
+                  .find("part.nc - The partner instances did not reach the sync point within 300 seconds"),
+              std::string::npos);
+    g_ncPath.clear();
 }
 
 }  // namespace
