@@ -202,7 +202,10 @@ void AbortPausedRun(WindowId window, bool fromEscCell) {
     CloseAlarmLog(window);
     CloseInterferenceLog(window);
     if (g_syncMode == SYNC_MODE_SYNC) {
-        run::EndSync();
+        // Only the control byte: every paused instance resumes, the stopped ones are released once
+        // and all end at the sync point after. Marking this one arrived as well would leave the
+        // others waiting for it to stop.
+        EndAllFromPause();
         return;
     }
     if (g_soundsOn) run::StopSounds();

@@ -329,6 +329,10 @@ bool ReleaseSyncPause() {
     return true;
 }
 
+void EndAllFromPause() {
+    if (g_syncShared != nullptr && InstanceNumberFits()) SyncBlock(g_syncShared, g_syncTotal).SetControl(SYNC_CONTROL_END);
+}
+
 void InstallSyncRun() {
     g_runHooks.waitAtSyncPoint = WaitAtSyncPointHook;
     g_runHooks.clearSyncBlock = ClearSyncBlockHook;

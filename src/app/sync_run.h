@@ -130,6 +130,9 @@ bool RefuseSyncRun(platform::WindowId window, bool optimiseRun);
 // resumes every paused partner through its timer. False (nothing done) otherwise.
 bool ReleaseSyncPause();
 
+// The abort of a paused run: the control byte to "end all", this instance's byte left as it is.
+void EndAllFromPause();
+
 // The partner barrier, the map-file handshake and their ends, as the run calls them.
 void InstallSyncRun();
 

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/run_hooks.h"
+#include "app/run_state.h"
+#include "app/run_stops.h"
 #include "app/startup.h"
 #include "app/sync_run.h"
 #include "definitions/settings.h"
@@ -282,6 +284,23 @@ TEST_F(SyncRunTest, GoOnAnInstanceStoppedAtTheSyncPointReleasesAllAndNothingElse
     EXPECT_TRUE(ReleaseSyncPause());
     EXPECT_EQ(area[2], SYNC_CONTROL_GO);
     EXPECT_EQ(area[0], SYNC_STATE_STOPPED);  // its own timer resumes it
+    g_syncShared = nullptr;
+}
+
+TEST_F(SyncRunTest, AbortingAPausedInstanceEndsAllAndLeavesItsOwnByteStopped) {
+    std::uint8_t area[SYNC_BLOCK_SIZE] = {SYNC_STATE_STOPPED, SYNC_STATE_STOPPED, SYNC_CONTROL_PAUSE};
+    g_syncMode = SYNC_MODE_SYNC;
+    g_syncTotal = 2;
+    g_syncNo = 0;
+    g_syncShared = area;
+    g_runPaused = 1;
+    AbortPausedRun(platform::NO_WINDOW, false);
+    EXPECT_EQ(area[2], SYNC_CONTROL_END);
+    // Still stopped: the partner, stopped too, is released once with it and then both end.
+    EXPECT_EQ(area[0], SYNC_STATE_STOPPED);
+    EXPECT_EQ(area[1], SYNC_STATE_STOPPED);
+    EXPECT_EQ(g_runPaused, 1);  // it resumes through its timer and ends at a sync point
+    g_runPaused = 0;
     g_syncShared = nullptr;
 }
 
