@@ -105,9 +105,10 @@ void ParseMinimalCommandLine(const std::string& text) {
 int CreateSyncArea() {
     CloseSyncArea();
     const std::string& name = g_settings.syncShareName;
+    constexpr auto kShared = SharedMemoryLifetime::lastUser;
     if (g_syncMode == SYNC_MODE_SYNC) {
         // A region of that name with another size belongs to something else: leave it alone.
-        if (g_syncRegion.CreateOrOpen(name, SYNC_BLOCK_SIZE, SharedMemoryLifetime::lastUser) != SharedMemoryStatus::ok) return 0;
+        if (g_syncRegion.CreateOrOpen(name, SYNC_BLOCK_SIZE, kShared) != SharedMemoryStatus::ok) return 0;
         if (!g_syncRegion.created() && SharedMemoryRegionSize(name) != SYNC_BLOCK_SIZE) {
             g_syncRegion.Close();
             return 0;
@@ -120,7 +121,7 @@ int CreateSyncArea() {
         return 1;
     }
     if (g_syncMode == SYNC_MODE_MAPFILE) {
-        if (g_mapFileRegion.CreateOrOpen(name, MAP_FILE_RECORD_SIZE, SharedMemoryLifetime::lastUser) != SharedMemoryStatus::ok) return 0;
+        if (g_mapFileRegion.CreateOrOpen(name, MAP_FILE_RECORD_SIZE, kShared) != SharedMemoryStatus::ok) return 0;
         if (!g_mapFileRegion.created() && SharedMemoryRegionSize(name) != MAP_FILE_RECORD_SIZE) {
             g_mapFileRegion.Close();
             return 0;

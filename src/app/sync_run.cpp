@@ -15,8 +15,8 @@
 #include "definitions/settings.h"
 #include "model/nc_services.h"
 #include "model/run_values.h"
-#include "model/settings_values.h"
 #include "model/service_hooks.h"
+#include "model/settings_values.h"
 #include "nc/line_source.h"
 #include "platform/message_pump.h"
 #include "platform/stop_request.h"
@@ -294,7 +294,8 @@ void NoteSyncWaitEnd(SyncEnd why) {
         WriteLogEvent(g_ncPath + " - " +
                       (g_englishUi ? "The partner instances did not reach the sync point within " + seconds +
                                          " seconds: the run ends."
-                                   : "相手のインスタンスが" + seconds + "秒以内に同期点に来ないため、加工を終了します。"));
+                                   : "相手のインスタンスが" + seconds +
+                                         "秒以内に同期点に来ないため、加工を終了します。"));
         g_exitStatus = -1;
     }
 }
@@ -330,7 +331,8 @@ bool ReleaseSyncPause() {
 }
 
 void EndAllFromPause() {
-    if (g_syncShared != nullptr && InstanceNumberFits()) SyncBlock(g_syncShared, g_syncTotal).SetControl(SYNC_CONTROL_END);
+    if (g_syncShared != nullptr && InstanceNumberFits())
+        SyncBlock(g_syncShared, g_syncTotal).SetControl(SYNC_CONTROL_END);
 }
 
 void InstallSyncRun() {

@@ -180,7 +180,8 @@ SharedMemoryStatus SharedMemoryRegion::OpenExisting(std::string_view name, std::
         struct stat st {};
         if (::fstat(guard.fd, &st) != 0) return SharedMemoryStatus::failed;
         if (!OwnedPrivately(st)) return SharedMemoryStatus::notOwner;
-        if (st.st_size < 0 || static_cast<std::size_t>(st.st_size) < size) return SharedMemoryStatus::tooSmall;
+        if (st.st_size < 0 || static_cast<std::size_t>(st.st_size) < size)
+            return SharedMemoryStatus::tooSmall;
         const SharedMemoryStatus result = Map(guard.fd, size, writable);
         if (result != SharedMemoryStatus::ok) return result;
         if (lifetime == SharedMemoryLifetime::lastUser && !HoldName(guard.fd, object)) {
@@ -197,7 +198,8 @@ void SharedMemoryRegion::Close() {
     if (data_ != nullptr) ::munmap(data_, size_);
     if (holdFd_ >= 0) {
         // The last holder is the one that gets the lock to itself.
-        if (::flock(holdFd_, LOCK_EX | LOCK_NB) == 0 && !objectName_.empty() && NameStillNames(holdFd_, objectName_))
+        if (::flock(holdFd_, LOCK_EX | LOCK_NB) == 0 && !objectName_.empty() &&
+            NameStillNames(holdFd_, objectName_))
             ::shm_unlink(objectName_.c_str());
         ::close(holdFd_);
         holdFd_ = -1;

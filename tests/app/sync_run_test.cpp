@@ -168,7 +168,8 @@ TEST(SyncBarrierThreadedTest, ControlBytePausesAllAtTheSameSyncPointAndGoResumes
             finished[me] = round;
         });
     }
-    for (int round = 0; round < kPauseRound; ++round) ASSERT_EQ(block.WaitAtSyncPoint(kMain, Unbounded()), SYNC_GO_ON);
+    for (int round = 0; round < kPauseRound; ++round)
+        ASSERT_EQ(block.WaitAtSyncPoint(kMain, Unbounded()), SYNC_GO_ON);
     // Set from outside: everyone stops at the next sync point.
     block.SetControl(SYNC_CONTROL_PAUSE);
     EXPECT_EQ(block.WaitAtSyncPoint(kMain, Unbounded()), SYNC_PAUSE);

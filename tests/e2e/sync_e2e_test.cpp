@@ -52,21 +52,25 @@ bool WaitFor(const std::function<bool()>& done) {
 
 // A program's head: tool, spindle, down into the block at X 0 (line 8), then its cuts.
 std::string Program(const std::vector<double>& xs) {
-    std::string p = "%\nO0001\nG21 G17 G40 G49 G80 G90\nT1 M06\nS5000 M03\nG00 X-10. Y15.\nG43 Z25. H1\nG01 Z15. F500\n";
+    std::string p =
+        "%\nO0001\nG21 G17 G40 G49 G80 G90\nT1 M06\nS5000 M03\nG00 X-10. Y15.\nG43 Z25. H1\nG01 Z15. F500\n";
     for (double x : xs) p += "G01 X" + std::to_string(x) + "\n";
     p += "G00 Z50.\nM30\n%\n";
     return p;
 }
 
 std::vector<std::string> Job(const std::string& program, const std::string& run) {
-    return {"-I", "kirvex.ini", "-T", "tools.ttl", "-C", "vmc.ctl", "-D(40,30,20,0,0,0)", "-P(1,0.5)", program, run};
+    return {"-I",      "kirvex.ini",         "-T",        "tools.ttl", "-C",
+            "vmc.ctl", "-D(40,30,20,0,0,0)", "-P(1,0.5)", program,     run};
 }
 
 // A script channel the test writes while the program runs: a named pipe as standard input.
 struct ScriptPipe {
     std::string path;
     int fd = -1;
-    explicit ScriptPipe(const test::TempDir& dir) : path(dir.file("script.fifo")) { ::mkfifo(path.c_str(), 0600); }
+    explicit ScriptPipe(const test::TempDir& dir) : path(dir.file("script.fifo")) {
+        ::mkfifo(path.c_str(), 0600);
+    }
     ~ScriptPipe() { Close(); }
     // Opens the writing end once the started program has opened its end.
     bool Open() {
@@ -140,7 +144,8 @@ TEST_F(SyncE2eTest, ControlByteOnePausesBothInstancesAndZeroResumesThem) {
     // without it, and sets the control byte as an outside program would.
     const std::string name = ShareName("b");
     SharedMemoryRegion area;
-    ASSERT_EQ(area.CreateOrOpen(name, SYNC_BLOCK_SIZE, SharedMemoryLifetime::lastUser), SharedMemoryStatus::ok);
+    ASSERT_EQ(area.CreateOrOpen(name, SYNC_BLOCK_SIZE, SharedMemoryLifetime::lastUser),
+              SharedMemoryStatus::ok);
     const SyncBlock block(static_cast<std::uint8_t*>(area.data()), 3);
     constexpr int kTest = 2;
 
@@ -158,7 +163,8 @@ TEST_F(SyncE2eTest, ControlByteOnePausesBothInstancesAndZeroResumesThem) {
     // Both are at their first sync point (each has cleared the area before it got there).
     ASSERT_TRUE(WaitFor([&] {
         return block.State(0) == SYNC_STATE_ARRIVED && block.State(1) == SYNC_STATE_ARRIVED;
-    })) << one.out() << two.out();
+    })) << one.out()
+        << two.out();
     block.SetControl(SYNC_CONTROL_PAUSE);
     SyncWait bounded;
     bounded.giveUpAfterMs = kLimitMs;
