@@ -3,7 +3,6 @@
 #include <thread>
 
 #include "app/app_services.h"
-#include "app/awaiting_features.h"
 #include "nc/plugin_tools.h"
 #include "app/fast_run.h"
 #include "app/main_window.h"

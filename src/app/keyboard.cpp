@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "app/app_services.h"
-#include "app/awaiting_features.h"
 #include "app/view_overlays.h"
 #include "app/main_window.h"
 #include "app/menus.h"

@@ -5,7 +5,6 @@
 #include "app/menus.h"
 #include "app/model_state.h"
 #include "app/output_files.h"
-#include "app/awaiting_features.h"
 #include "app/mouse.h"
 #include "app/run_stops.h"
 #include "app/status_panel.h"

@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "app/app_services.h"
-#include "app/awaiting_features.h"
 #include "app/main_window.h"
 #include "app/mouse.h"
 #include "app/output_files.h"

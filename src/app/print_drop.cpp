@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "app/app_services.h"
-#include "app/awaiting_features.h"
 #include "app/view_overlays.h"
 #include "app/commands.h"
 #include "app/keyboard.h"

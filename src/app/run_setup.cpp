@@ -12,6 +12,7 @@
 #include "app/run_end.h"
 #include "app/run_hooks.h"
 #include "app/run_state.h"
+#include "app/sync_run.h"
 #include "app/title.h"
 #include "cutting/cut_grid.h"
 #include "cutting/cut_workers.h"
@@ -101,6 +102,8 @@ void HandleRunCommand(WindowId window, unsigned id, LParam) {
     // A run command that the throttled pump hands over while a run is going would start a run
     // inside the run: it is ignored (a paused run has returned and is resumed by it).
     if (g_runMode != RUN_IDLE && !g_runPaused) return;
+    // A fresh run in a sync mode needs its shared area.
+    if (!g_runPaused && RefuseSyncRun(window, id == IDM_RUN_OPTIMISE)) return;
     SetCursor(IDC_WAIT);
     SetCutGridContext(g_workZ, g_cellAttr, g_cellLine, g_gridNx, g_gridNy, g_gridLastCol, g_gridLastRow,
                       g_cellArea);

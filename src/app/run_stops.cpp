@@ -18,6 +18,7 @@
 #include "app/run_end.h"
 #include "app/run_hooks.h"
 #include "app/run_state.h"
+#include "app/sync_run.h"
 #include "app/title.h"
 #include "cutting/cut_workers.h"
 #include "cutting/segment_sweep.h"
@@ -187,6 +188,8 @@ void ResumeFromGo(WindowId window) {
     g_interferenceState = 0;
     g_radiusOffsetAlarm = 0;
     ResetInterferenceLogState();
+    // Stopped at the sync point: release every instance; this one's timer then resumes it.
+    if (ReleaseSyncPause()) return;
     EndMouseDrag(window, g_animationTimer);
     KillRunTimer(window);
     run::DrawGoEscCells(window);
@@ -199,7 +202,10 @@ void AbortPausedRun(WindowId window, bool fromEscCell) {
     CloseAlarmLog(window);
     CloseInterferenceLog(window);
     if (g_syncMode == SYNC_MODE_SYNC) {
-        run::EndSync();
+        // Only the control byte: every paused instance resumes, the stopped ones are released once
+        // and all end at the sync point after. Marking this one arrived as well would leave the
+        // others waiting for it to stop.
+        EndAllFromPause();
         return;
     }
     if (g_soundsOn) run::StopSounds();

@@ -105,20 +105,23 @@ void ParseMinimalCommandLine(const std::string& text) {
 int CreateSyncArea() {
     CloseSyncArea();
     const std::string& name = g_settings.syncShareName;
+    constexpr auto kShared = SharedMemoryLifetime::lastUser;
     if (g_syncMode == SYNC_MODE_SYNC) {
         // A region of that name with another size belongs to something else: leave it alone.
-        if (g_syncRegion.CreateOrOpen(name, SYNC_BLOCK_SIZE) != SharedMemoryStatus::ok) return 0;
+        if (g_syncRegion.CreateOrOpen(name, SYNC_BLOCK_SIZE, kShared) != SharedMemoryStatus::ok) return 0;
         if (!g_syncRegion.created() && SharedMemoryRegionSize(name) != SYNC_BLOCK_SIZE) {
             g_syncRegion.Close();
             return 0;
         }
         g_syncShared = static_cast<std::uint8_t*>(g_syncRegion.data());
-        // Every instance that starts clears the whole area, its partners' bytes included.
+        // The name stays while any partner holds the area, so an instance that ends first does not
+        // take it from those that start later. Every instance that starts clears the whole area,
+        // its partners' bytes included.
         std::memset(g_syncShared, 0, SYNC_BLOCK_SIZE);
         return 1;
     }
     if (g_syncMode == SYNC_MODE_MAPFILE) {
-        if (g_mapFileRegion.CreateOrOpen(name, MAP_FILE_RECORD_SIZE) != SharedMemoryStatus::ok) return 0;
+        if (g_mapFileRegion.CreateOrOpen(name, MAP_FILE_RECORD_SIZE, kShared) != SharedMemoryStatus::ok) return 0;
         if (!g_mapFileRegion.created() && SharedMemoryRegionSize(name) != MAP_FILE_RECORD_SIZE) {
             g_mapFileRegion.Close();
             return 0;

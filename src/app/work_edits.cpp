@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "app/app_services.h"
-#include "app/awaiting_features.h"
 #include "app/commands.h"
 #include "app/main_window.h"
 #include "app/model_state.h"

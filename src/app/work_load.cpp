@@ -7,7 +7,6 @@
 #include <cstdio>
 
 #include "app/app_services.h"
-#include "app/awaiting_features.h"
 #include "app/commands.h"
 #include "app/flip_press.h"
 #include "app/main_window.h"

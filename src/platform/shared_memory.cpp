@@ -1,6 +1,7 @@
 #include "platform/shared_memory.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <thread>
 #include <utility>
 
 namespace kx::platform {
@@ -25,6 +27,21 @@ struct FdGuard {
 bool OwnedPrivately(const struct stat& st) {
     return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & (S_IRWXG | S_IRWXO)) == 0;
 }
+
+// True while object still names the very object open on fd.
+bool NameStillNames(int fd, const std::string& object) {
+    const int check = ::shm_open(object.c_str(), O_RDONLY | O_NOFOLLOW, 0);
+    if (check < 0) return false;
+    struct stat mine {}, named {};
+    const bool same = ::fstat(fd, &mine) == 0 && ::fstat(check, &named) == 0 && mine.st_dev == named.st_dev &&
+                      mine.st_ino == named.st_ino;
+    ::close(check);
+    return same;
+}
+
+// Rounds of open-or-create before giving up: a round is lost only when another holder removes
+// the name, or is still sizing a region it just created, at that very moment.
+constexpr int kOpenRounds = 64;
 
 }  // namespace
 
@@ -53,6 +70,7 @@ SharedMemoryRegion::SharedMemoryRegion(SharedMemoryRegion&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
       size_(std::exchange(other.size_, 0)),
       created_(std::exchange(other.created_, false)),
+      holdFd_(std::exchange(other.holdFd_, -1)),
       objectName_(std::move(other.objectName_)) {}
 
 SharedMemoryRegion& SharedMemoryRegion::operator=(SharedMemoryRegion&& other) noexcept {
@@ -61,6 +79,7 @@ SharedMemoryRegion& SharedMemoryRegion::operator=(SharedMemoryRegion&& other) no
         data_ = std::exchange(other.data_, nullptr);
         size_ = std::exchange(other.size_, 0);
         created_ = std::exchange(other.created_, false);
+        holdFd_ = std::exchange(other.holdFd_, -1);
         objectName_ = std::move(other.objectName_);
     }
     return *this;
@@ -75,14 +94,28 @@ SharedMemoryStatus SharedMemoryRegion::Map(int fd, std::size_t size, bool writab
     return SharedMemoryStatus::ok;
 }
 
-SharedMemoryStatus SharedMemoryRegion::CreateOrOpen(std::string_view name, std::size_t size) {
+bool SharedMemoryRegion::HoldName(int& fd, const std::string& object) {
+    // A holder that closes removes the name only when it can take the lock exclusively, so a
+    // shared lock held here keeps the name; the check after it catches a name removed between
+    // the open and the lock.
+    while (::flock(fd, LOCK_SH) != 0) {
+        if (errno != EINTR) return false;
+    }
+    if (!NameStillNames(fd, object)) return false;
+    holdFd_ = std::exchange(fd, -1);
+    return true;
+}
+
+SharedMemoryStatus SharedMemoryRegion::CreateOrOpen(std::string_view name, std::size_t size,
+                                                    SharedMemoryLifetime lifetime) {
     Close();
     if (!IsValidSharedMemoryName(name)) return SharedMemoryStatus::badName;
     if (size == 0 || size > static_cast<std::size_t>(PTRDIFF_MAX)) return SharedMemoryStatus::failed;
     const std::string object = SharedMemoryObjectName(name);
+    const bool shared = lifetime == SharedMemoryLifetime::lastUser;
 
-    // Two rounds: a region that vanishes between the failed create and the open is created anew.
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    // More rounds: a region that vanishes between the failed create and the open is created anew.
+    for (int attempt = 0; attempt < kOpenRounds; ++attempt) {
         FdGuard guard;
         guard.fd = ::shm_open(object.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, S_IRUSR | S_IWUSR);
         if (guard.fd >= 0) {
@@ -95,6 +128,10 @@ SharedMemoryStatus SharedMemoryRegion::CreateOrOpen(std::string_view name, std::
             if (st != SharedMemoryStatus::ok) {
                 ::shm_unlink(object.c_str());
                 return st;
+            }
+            if (shared && !HoldName(guard.fd, object)) {
+                Close();
+                continue;
             }
             created_ = true;
             objectName_ = object;
@@ -111,35 +148,64 @@ SharedMemoryStatus SharedMemoryRegion::CreateOrOpen(std::string_view name, std::
         struct stat st {};
         if (::fstat(guard.fd, &st) != 0) return SharedMemoryStatus::failed;
         if (!OwnedPrivately(st)) return SharedMemoryStatus::notOwner;
+        if (shared && st.st_size == 0) {
+            // Its creator has not given it its size yet.
+            std::this_thread::yield();
+            continue;
+        }
         if (st.st_size < 0 || static_cast<std::size_t>(st.st_size) < size)
             return SharedMemoryStatus::tooSmall;
         const SharedMemoryStatus result = Map(guard.fd, size, true);
-        if (result == SharedMemoryStatus::ok) objectName_ = object;
+        if (result != SharedMemoryStatus::ok) return result;
+        if (shared && !HoldName(guard.fd, object)) {
+            Close();
+            continue;
+        }
+        objectName_ = object;
         return result;
     }
     return SharedMemoryStatus::failed;
 }
 
-SharedMemoryStatus SharedMemoryRegion::OpenExisting(std::string_view name, std::size_t size, bool writable) {
+SharedMemoryStatus SharedMemoryRegion::OpenExisting(std::string_view name, std::size_t size, bool writable,
+                                                    SharedMemoryLifetime lifetime) {
     Close();
     if (!IsValidSharedMemoryName(name)) return SharedMemoryStatus::badName;
     if (size == 0 || size > static_cast<std::size_t>(PTRDIFF_MAX)) return SharedMemoryStatus::failed;
     const std::string object = SharedMemoryObjectName(name);
-    FdGuard guard;
-    guard.fd = ::shm_open(object.c_str(), (writable ? O_RDWR : O_RDONLY) | O_NOFOLLOW, 0);
-    if (guard.fd < 0) return errno == ENOENT ? SharedMemoryStatus::missing : SharedMemoryStatus::failed;
-    struct stat st {};
-    if (::fstat(guard.fd, &st) != 0) return SharedMemoryStatus::failed;
-    if (!OwnedPrivately(st)) return SharedMemoryStatus::notOwner;
-    if (st.st_size < 0 || static_cast<std::size_t>(st.st_size) < size) return SharedMemoryStatus::tooSmall;
-    const SharedMemoryStatus result = Map(guard.fd, size, writable);
-    if (result == SharedMemoryStatus::ok) objectName_ = object;
-    return result;
+    for (int attempt = 0; attempt < kOpenRounds; ++attempt) {
+        FdGuard guard;
+        guard.fd = ::shm_open(object.c_str(), (writable ? O_RDWR : O_RDONLY) | O_NOFOLLOW, 0);
+        if (guard.fd < 0) return errno == ENOENT ? SharedMemoryStatus::missing : SharedMemoryStatus::failed;
+        struct stat st {};
+        if (::fstat(guard.fd, &st) != 0) return SharedMemoryStatus::failed;
+        if (!OwnedPrivately(st)) return SharedMemoryStatus::notOwner;
+        if (st.st_size < 0 || static_cast<std::size_t>(st.st_size) < size)
+            return SharedMemoryStatus::tooSmall;
+        const SharedMemoryStatus result = Map(guard.fd, size, writable);
+        if (result != SharedMemoryStatus::ok) return result;
+        if (lifetime == SharedMemoryLifetime::lastUser && !HoldName(guard.fd, object)) {
+            Close();
+            continue;
+        }
+        objectName_ = object;
+        return result;
+    }
+    return SharedMemoryStatus::missing;
 }
 
 void SharedMemoryRegion::Close() {
     if (data_ != nullptr) ::munmap(data_, size_);
-    if (created_ && !objectName_.empty()) ::shm_unlink(objectName_.c_str());
+    if (holdFd_ >= 0) {
+        // The last holder is the one that gets the lock to itself.
+        if (::flock(holdFd_, LOCK_EX | LOCK_NB) == 0 && !objectName_.empty() &&
+            NameStillNames(holdFd_, objectName_))
+            ::shm_unlink(objectName_.c_str());
+        ::close(holdFd_);
+        holdFd_ = -1;
+    } else if (created_ && !objectName_.empty()) {
+        ::shm_unlink(objectName_.c_str());
+    }
     data_ = nullptr;
     size_ = 0;
     created_ = false;

@@ -31,8 +31,15 @@ enum class SharedMemoryStatus {
     failed,    // the system refused to create, size or map it
 };
 
-// One mapped region. Closing it unmaps it, and removes the name when this object created it
-// (processes that still have it mapped keep their view).
+// Who removes a region's name. Processes that still have the region mapped keep their view
+// either way; the name decides whether a process that comes later meets the same region.
+enum class SharedMemoryLifetime {
+    creator,   // the object that created the region removes the name when it closes
+    lastUser,  // every holder keeps the name alive (a shared lock on the object); the last one to
+               // close removes it, whether it created the region or not
+};
+
+// One mapped region. Closing it unmaps it, and removes the name as its lifetime says.
 class SharedMemoryRegion {
   public:
     SharedMemoryRegion() = default;
@@ -46,11 +53,14 @@ class SharedMemoryRegion {
     // that name exists already (another process holds it) it is opened instead, and fails with
     // tooSmall when it holds fewer than size bytes. Maps size bytes read-write. A region that
     // this object held before is closed first.
-    SharedMemoryStatus CreateOrOpen(std::string_view name, std::size_t size);
+    SharedMemoryStatus CreateOrOpen(std::string_view name, std::size_t size,
+                                    SharedMemoryLifetime lifetime = SharedMemoryLifetime::creator);
 
     // Opens a region that exists, as another process does to read the grid; fails with missing
-    // or tooSmall. Maps size bytes, read-only unless writable.
-    SharedMemoryStatus OpenExisting(std::string_view name, std::size_t size, bool writable = false);
+    // or tooSmall. Maps size bytes, read-only unless writable. With lastUser the region's name
+    // stays while this object holds it (see SharedMemoryLifetime).
+    SharedMemoryStatus OpenExisting(std::string_view name, std::size_t size, bool writable = false,
+                                    SharedMemoryLifetime lifetime = SharedMemoryLifetime::creator);
 
     void Close();
 
@@ -62,10 +72,14 @@ class SharedMemoryRegion {
 
   private:
     SharedMemoryStatus Map(int fd, std::size_t size, bool writable);
+    // lastUser: takes the shared lock on fd and keeps fd open; false when the name no longer
+    // names that object (its last user removed it meanwhile), so the caller starts again.
+    bool HoldName(int& fd, const std::string& object);
 
     void* data_ = nullptr;
     std::size_t size_ = 0;
     bool created_ = false;
+    int holdFd_ = -1;  // lastUser: the descriptor that carries the shared lock
     std::string objectName_;
 };
 

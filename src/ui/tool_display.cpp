@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "app/app_services.h"
-#include "app/awaiting_features.h"
 #include "app/main_window.h"
 #include "app/menus.h"
 #include "app/mouse.h"

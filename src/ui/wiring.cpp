@@ -17,6 +17,7 @@
 #include "app/sounds.h"
 #include "app/startup.h"
 #include "app/status_panel.h"
+#include "app/sync_run.h"
 #include "app/system_info.h"
 #include "app/view_overlays.h"
 #include "app/work_edits.h"
@@ -53,20 +54,16 @@ namespace {
 
 // ---- the seams no part fills yet, by the feature that will fill them -------------------------
 // This is the one list of what the program does not do yet behind a seam: each entry does the
-// neutral thing (nothing, or "none") until its feature lands. The main window's own entries that
-// wait for a feature are in app/awaiting_features.h, listed here by the same subjects.
+// neutral thing (nothing, or "none") until its feature lands. A main-window entry that waits is
+// listed by its bare name. Every seam has its feature today, so the list is empty; the start-up
+// test keeps it honest when a new seam is added.
 
 struct AwaitingFeature {
     const char* subject;
     std::vector<const char*> seams;  // "table.entry", or a main-window entry by its name
 };
 
-const std::vector<AwaitingFeature> kAwaitingSeams = {
-    {"synchronised instances and the map-file handshake",
-     {"g_runHooks.waitAtSyncPoint", "g_runHooks.clearSyncBlock", "g_runHooks.publishMapFileBlock",
-      "g_runHooks.endSync", "g_runHooks.endMapFile", "g_runHooks.mapFileCleared",
-      "g_runHooks.syncControlByte"}},
-};
+const std::vector<AwaitingFeature> kAwaitingSeams = {};
 
 // ---- the services installed here that have no installer of their own ----------------------
 
@@ -290,6 +287,8 @@ void InstallServices() {
     InstallNcHooks();
     // The run's outputs: interference logs, optimised NC and cutting data, requirement lists.
     InstallRunOutputServices();
+    // Partner instances in step and the map-file handshake, into the run's sync points.
+    InstallSyncRun();
     // Definitions and cutting engine, into the seams of the work grid and the tool file reader.
     g_serviceHooks.reselectCurrentTool = ReselectToolForPitch;
     g_serviceHooks.repaintToolDisplay = InvalidateShownToolDisplay;

@@ -21,8 +21,8 @@ struct SeamInfo {
 };
 // Every seam of the program with its state. A seam is either filled by InstallServices or waits
 // for a feature that is not built yet: the list of those features, by subject, is in wiring.cpp
-// (kAwaitingSeams), together with the main window's entries that do nothing until their feature
-// lands (app/awaiting_features.h).
+// (kAwaitingSeams), together with any main-window entry that does nothing until its feature
+// lands.
 std::vector<SeamInfo> DescribeSeams();
 // Entries of that list that name no seam of the program (a misspelt or removed entry); empty
 // while the list is right.

@@ -92,5 +92,30 @@ TEST(SharedMemoryTest, MovedRegionKeepsItsMapping) {
     EXPECT_TRUE(b.created());
 }
 
+TEST(SharedMemoryTest, LastUserRegionOutlivesItsCreatorWhilePartnersHoldIt) {
+    const std::string name = TestName("d");
+    constexpr auto kShared = SharedMemoryLifetime::lastUser;
+    SharedMemoryRegion creator, partner, viewer, later;
+    ASSERT_EQ(creator.CreateOrOpen(name, 9, kShared), SharedMemoryStatus::ok);
+    ASSERT_TRUE(creator.created());
+    ASSERT_EQ(partner.CreateOrOpen(name, 9, kShared), SharedMemoryStatus::ok);
+    EXPECT_FALSE(partner.created());
+    ASSERT_EQ(viewer.OpenExisting(name, 9, true, kShared), SharedMemoryStatus::ok);
+    static_cast<unsigned char*>(creator.data())[8] = 2;
+    creator.Close();
+    // The creator has gone; a partner that starts now still meets the same area.
+    ASSERT_EQ(later.CreateOrOpen(name, 9, kShared), SharedMemoryStatus::ok);
+    EXPECT_FALSE(later.created());
+    EXPECT_EQ(static_cast<unsigned char*>(later.data())[8], 2);
+    later.Close();
+    partner.Close();
+    SharedMemoryRegion probe;
+    EXPECT_EQ(probe.OpenExisting(name, 9), SharedMemoryStatus::ok);  // the viewer still holds it
+    probe.Close();
+    viewer.Close();
+    // The last holder took the name with it.
+    EXPECT_EQ(probe.OpenExisting(name, 9), SharedMemoryStatus::missing);
+}
+
 }  // namespace
 }  // namespace kx::platform

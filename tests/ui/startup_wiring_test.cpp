@@ -79,8 +79,9 @@ TEST(StartupWiring, EveryBuiltServiceIsInstalledAndEveryOtherWaitsForANamedFeatu
     // (loading, freeing, the run's four forms, the first paint, the mouse's two), the system
     // information (name, processors, -G, composition, the workers' room and its release, themes),
     // the plug-in loader's four calls and the controller link's machine query, the editor's seven
-    // (open, close, two jumps, two follows, open with a program), the command menu.
-    EXPECT_EQ(installed, 99);
+    // (open, close, two jumps, two follows, open with a program), the command menu, the
+    // partner instances and the map-file handshake (seven).
+    EXPECT_EQ(installed, 106);
 }
 
 // What the window showed when the user closed it, with the state the picture was made from.

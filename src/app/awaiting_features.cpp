@@ -1,3 +1,0 @@
-#include "app/awaiting_features.h"
-
-namespace kx {}  // namespace kx
