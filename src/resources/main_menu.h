@@ -58,9 +58,10 @@ struct ToolParamCaption {
 };
 std::span<const ToolParamCaption> ToolParamCaptions();
 
-// Captions of the items plug-ins insert.
-constexpr const char* kNcComSwitchEnglish = "Disable dedizor.dll(&N)";
-constexpr const char* kNcComSwitchJapanese = "dedizor.dllの無効化(&N)";
+// Captions of the items plug-ins insert. The switch names the library file it turns off, which
+// is dedizor.so here.
+constexpr const char* kNcComSwitchEnglish = "Disable dedizor.so(&N)";
+constexpr const char* kNcComSwitchJapanese = "dedizor.soの無効化(&N)";
 
 // The whole English translation file: the menu texts in menu order, then the palette caption and
 // its twenty words. This is what examples/kirvex.mes holds.

@@ -20,6 +20,7 @@
 #include "platform/files.h"
 #include "platform/menu.h"
 #include "platform/process.h"
+#include "resources/main_menu.h"
 #include "platform/profile.h"
 #include "resources/command_ids.h"
 #include "ui/command_line.h"
@@ -440,7 +441,7 @@ void InitPlugins(platform::WindowId window, platform::MenuId menu, int english) 
             g_ncComPlugin = NcComPluginEntries{};
         } else {
             platform::InsertMenu(platform::GetSubMenu(menu, 3), 0, platform::MF_BYPOSITION | platform::MF_STRING,
-                                 IDM_NCCOM_SWITCH, english ? "Disable dedizor.dll(&N)" : "dedizor.dllの無効化(&N)");
+                                 IDM_NCCOM_SWITCH, english ? resources::kNcComSwitchEnglish : resources::kNcComSwitchJapanese);
         }
     }
     if (g_pluginSets[PLUGIN_SYNC].handles[0] != nullptr && !InitSlot(PLUGIN_SYNC, 0, "KXSYNCINIT"))

@@ -1,6 +1,6 @@
 // The NC-comment plug-in in the running program: the real start-up on the headless back end
 // loads the sample from the settings' plug-in folder, the program chosen in the dialog brings
-// the tool its comments name, and the menu switch "Disable dedizor.dll" goes back to the tool
+// the tool its comments name, and the menu switch "dedizor.soの無効化" goes back to the tool
 // file and, switched on again, to the comments' tool.
 
 #include <gtest/gtest.h>
@@ -39,6 +39,7 @@ struct AtClose {
     int toolZeroKind = -2;
     float currentDiameter = 0.0f;
     bool switchChecked = false;
+    std::string switchText;
 };
 
 class NcComSwitch : public ::testing::Test {
@@ -62,6 +63,7 @@ class NcComSwitch : public ::testing::Test {
             at_.currentDiameter = g_currentTool.record.diameter;
             at_.switchChecked =
                 (GetMenuState(GetMenu(g_mainWindow), IDM_NCCOM_SWITCH, MF_BYCOMMAND) & MF_CHECKED) != 0;
+            at_.switchText = GetMenuString(GetMenu(g_mainWindow), IDM_NCCOM_SWITCH, MF_BYCOMMAND);
         });
     }
     void TearDown() override {
@@ -100,6 +102,8 @@ TEST_F(NcComSwitch, TheChosenProgramsCommentsNameTheCurrentTool) {
     EXPECT_TRUE(backend_.ScriptErrors().empty());
     EXPECT_EQ(at_.enabled, 1);
     EXPECT_FALSE(at_.switchChecked);
+    // The Japanese menu (the examples' settings) names the library file of this platform.
+    EXPECT_EQ(at_.switchText, "dedizor.soの無効化(&N)");
     EXPECT_EQ(at_.currentTool, 0);
     EXPECT_EQ(at_.toolZeroKind, TOOL_BALL);
     EXPECT_FLOAT_EQ(at_.currentDiameter, 6.0f);
