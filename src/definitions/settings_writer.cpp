@@ -59,9 +59,15 @@ void PutColours(SettingsBatch& batch, const ColourKey (&keys)[N]) {
 }  // namespace
 
 void WriteColourSetting(SettingsBatch& batch, std::string_view key, std::uint32_t colour) {
-    Put(batch, "Define", key,
-        "(" + std::to_string(ColourRed(colour)) + "," + std::to_string(ColourGreen(colour)) + "," +
-            std::to_string(ColourBlue(colour)) + ")");
+    // Appended piece by piece: g++ 12 misreads "literal" + std::string&& as an overlapping copy.
+    std::string value = "(";
+    value += std::to_string(ColourRed(colour));
+    value += ",";
+    value += std::to_string(ColourGreen(colour));
+    value += ",";
+    value += std::to_string(ColourBlue(colour));
+    value += ")";
+    Put(batch, "Define", key, value);
 }
 
 std::string FormatSettingNumber(std::size_t size, double value) {
@@ -100,8 +106,10 @@ std::string FormatInitialSize2() {
     for (int axis = 0; axis < 3; ++axis) {
         const int align = g_originBlock.align[axis];
         out += align == -1 ? kWords[axis].minus : align == 1 ? kWords[axis].plus : "CENTER";
-        for (double v : {g_originBlock.size[axis], g_originBlock.minus[axis], g_originBlock.plus[axis]})
-            out += "," + FormatSettingNumber(kBoxNumberSize, v);
+        for (double v : {g_originBlock.size[axis], g_originBlock.minus[axis], g_originBlock.plus[axis]}) {
+            out += ",";
+            out += FormatSettingNumber(kBoxNumberSize, v);
+        }
         out += axis < 2 ? "," : ")";
     }
     return out;

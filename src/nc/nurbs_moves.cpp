@@ -149,7 +149,7 @@ void ReadNurbsBlocks(int* column, std::string_view line, char knotLetter) {
         ScanNurbsBlock(first ? line : std::string_view(g_ncLine), first ? firstColumn : 0, knotLetter, first, b);
         if (g_ncError > 0) return;
         if (first) {
-            if (b.order < NURBS_ORDER_MIN || b.order > NURBS_ORDER_MAX) return RaiseNurbsError("P" + std::to_string(b.order));
+            if (b.order < NURBS_ORDER_MIN || b.order > NURBS_ORDER_MAX) return RaiseNurbsError(std::string("P").append(std::to_string(b.order)));
             c.order = b.order;
         }
         const bool pointBlock = b.axisGiven[0] || b.axisGiven[1] || b.axisGiven[2] || b.weightGiven;
@@ -159,12 +159,13 @@ void ReadNurbsBlocks(int* column, std::string_view line, char knotLetter) {
             c.pointCount = i;
             c.knotCount = i + c.order;
             if (c.pointCount < c.order)
-                return RaiseNurbsError(std::to_string(c.pointCount) + " points < P" + std::to_string(c.order));
+                return RaiseNurbsError(
+                    std::to_string(c.pointCount).append(" points < P").append(std::to_string(c.order)));
             if (c.knotCount > NURBS_KNOTS_MAX) return RaiseNurbsError(std::to_string(c.knotCount) + " knots > 1010");
         }
         if (points) {
             if (i >= NURBS_POINTS_MAX) return RaiseNurbsError("> 1000 points");
-            if (!(b.weight > 0.0) || !std::isfinite(b.weight)) return RaiseNurbsError("R" + Number(b.weight));
+            if (!(b.weight > 0.0) || !std::isfinite(b.weight)) return RaiseNurbsError(std::string("R").append(Number(b.weight)));
             const auto j = static_cast<std::size_t>(i);
             c.x[j] = b.point[0];
             c.y[j] = b.point[1];

@@ -263,7 +263,7 @@ void SetKey(std::vector<EditLine>& lines, std::string_view section, std::string_
         return;
     }
     if (!lines.empty() && lines.back().ending.empty()) lines.back().ending = eol;
-    lines.push_back(EditLine{"[" + std::string(section) + "]", eol});
+    lines.push_back(EditLine{std::string("[").append(section).append("]"), eol});
     lines.push_back(EditLine{std::move(newLine), eol});
 }
 

@@ -110,7 +110,10 @@ std::string SystemName(std::string_view osRelease, std::string_view kernelName,
                        std::string_view kernelRelease, std::size_t maxBytes) {
     std::string name = OsReleaseName(osRelease);
     if (name.empty()) name = std::string(kernelName);
-    if (!kernelRelease.empty()) name += (name.empty() ? "" : " ") + std::string(kernelRelease);
+    if (!kernelRelease.empty()) {
+        if (!name.empty()) name += ' ';
+        name += kernelRelease;
+    }
     return CutUtf8(std::move(name), maxBytes);
 }
 

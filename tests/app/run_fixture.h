@@ -130,6 +130,7 @@ class RunTest : public ::testing::Test {
         ResetMainWindow();
         ResetOutputFiles();
         ResetStartup();
+        ResetSettings();
         ResetControllerDef();
         ResetDefineSettings();
         ResetToolSettings();

@@ -17,8 +17,7 @@ namespace kx {
 namespace {
 
 TEST(EditorLinkE2eTest, TheLinkIsToldTheEditorTheProgramEachLineReadThePickedLineAndTheClose) {
-    const char* build = std::getenv("KX_BUILD_DIR");
-    ASSERT_NE(build, nullptr);
+    const std::string build = test::BuildFolder();
     JobFolder f;
     // The links alone in a folder of their own: the editor link and the sample loader, which
     // reads the uncut 40 x 30 x 20 block.

@@ -20,10 +20,7 @@
 namespace kx {
 namespace {
 
-std::string BuildDir() {
-    const char* build = std::getenv("KX_BUILD_DIR");
-    return build != nullptr ? build : "";
-}
+std::string BuildDir() { return test::BuildFolder(); }
 
 // A job folder whose settings name one plug-in folder of the build.
 struct PluginJobFolder : JobFolder {

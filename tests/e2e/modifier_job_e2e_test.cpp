@@ -13,8 +13,7 @@ namespace kx {
 namespace {
 
 TEST(ModifierJobE2eTest, TheSampleTakesOneMillimetreOffAndAnOversizedAnswerChangesNothing) {
-    const char* build = std::getenv("KX_BUILD_DIR");
-    ASSERT_NE(build, nullptr);
+    const std::string build = test::BuildFolder();
     JobFolder f;
     // The slotted block: top 20, the slot along Y 15 at 15.
     ASSERT_EQ(test::RunKirvex(f.dir, BoxJob("slot.nc", "slotted.dmf")), 0) << f.out() << f.log();

@@ -22,8 +22,7 @@ constexpr const char* kSlotMoves =
     "0 50 15 50 0 0 0 17 0\n";
 
 TEST(PluginReaderE2eTest, AReaderProgramCutsAsItsGCodeTwin) {
-    const char* build = std::getenv("KX_BUILD_DIR");
-    ASSERT_NE(build, nullptr);
+    const std::string build = test::BuildFolder();
     JobFolder f;
     f.dir.write("kirvex.ini", std::string(kSettings) + "[Plugin]\nFOLDER=" + build + "/plugins\n");
     f.dir.write("slot.kxp", kSlotMoves);

@@ -49,8 +49,7 @@ void ExpectBallSlot(const test::DmfHeights& h) {
 
 // Runs the program of that name and text with the sample plug-ins and checks the ball's slot.
 void ExpectBallSlotOf(JobFolder& f, const char* name, const char* text) {
-    const char* build = std::getenv("KX_BUILD_DIR");
-    ASSERT_NE(build, nullptr);
+    const std::string build = test::BuildFolder();
     f.dir.write("kirvex.ini", std::string(kSettings) + "[Plugin]\nFOLDER=" + build + "/plugins\n");
     f.dir.write(name, text);
     ASSERT_EQ(test::RunKirvex(f.dir, BoxJob(name, "ball.dmf")), 0) << f.out() << f.log();

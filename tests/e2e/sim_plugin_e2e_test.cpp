@@ -20,8 +20,7 @@ std::vector<std::string> SimJob(const std::string& program) {
 }
 
 TEST(SimPluginE2eTest, TheSampleIsCalledInOrderAndCutsTheSlot) {
-    const char* build = std::getenv("KX_BUILD_DIR");
-    ASSERT_NE(build, nullptr);
+    const std::string build = test::BuildFolder();
     JobFolder f;
     f.dir.write("kirvex.ini", std::string(kSettings) + "[Plugin]\nFOLDER=" + build + "/plugins\n");
     ASSERT_EQ(test::RunKirvex(f.dir, SimJob("slot.nc")), 0) << f.out() << f.log();
@@ -47,8 +46,7 @@ TEST(SimPluginE2eTest, TheSampleIsCalledInOrderAndCutsTheSlot) {
 }
 
 TEST(SimPluginE2eTest, ALibraryAlarmAndAMissingStartCodeEndTheRunAndFailTheJob) {
-    const char* build = std::getenv("KX_BUILD_DIR");
-    ASSERT_NE(build, nullptr);
+    const std::string build = test::BuildFolder();
     struct Case {
         const char* folder;
         const char* program;
@@ -79,8 +77,7 @@ TEST(SimPluginE2eTest, ALibraryAlarmAndAMissingStartCodeEndTheRunAndFailTheJob) 
 }
 
 TEST(SimPluginE2eTest, AToolChangeHandsTheNewToolToTheLibrary) {
-    const char* build = std::getenv("KX_BUILD_DIR");
-    ASSERT_NE(build, nullptr);
+    const std::string build = test::BuildFolder();
     JobFolder f;
     f.dir.write("kirvex.ini", std::string(kSettings) + "[Plugin]\nFOLDER=" + build + "/plugins\n");
     f.dir.write("tools.ttl", std::string(kTools) + "MAGAZINE 2 BALL 6, 12 \"BALL D6\"\nLENGTH 50\n");

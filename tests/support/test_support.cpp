@@ -49,6 +49,8 @@ ScopedCurrentDir::~ScopedCurrentDir() {
 
 std::string FixturePath(const std::string& name) { return std::string(KX_FIXTURES_DIR) + "/" + name; }
 
+std::string BuildFolder() { return KX_BUILD_FOLDER; }
+
 std::string ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;

@@ -57,6 +57,9 @@ std::vector<std::string> FolderNames(const std::string& folder);
 
 // The path of a file in tests/fixtures.
 std::string FixturePath(const std::string& name);
+// The build folder (no trailing "/"), where the sample and faulty plug-ins are built. Known at
+// compile time, so a test binary finds them whether ctest or a person starts it.
+std::string BuildFolder();
 // The whole content of a file ("" when it cannot be read).
 std::string ReadFileBytes(const std::string& path);
 

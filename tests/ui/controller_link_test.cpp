@@ -35,7 +35,7 @@ TEST(ControllerLink, GetTakesTheOffsetsIntoTheProgramAndItsFileAndPutHandsThemOu
     g_defFiles.ctlPath = dir.write("link.ctl", std::string(kController) + "MEMORY D01= 1.0\n");
     ReadControllerFile();
     ASSERT_FLOAT_EQ(g_dRadius[1], 1.0f);
-    LoadPluginsFrom({std::string(std::getenv("KX_BUILD_DIR")) + "/plugins/"});
+    LoadPluginsFrom({test::BuildFolder() + "/plugins/"});
     const platform::MenuId bar = platform::CreateMenu();
     for (int i = 0; i < 4; ++i) platform::AppendMenu(bar, platform::MF_POPUP, platform::CreatePopupMenu(), "p");
     InitPlugins(platform::NO_WINDOW, bar, 1);

@@ -76,9 +76,8 @@ class NcComSwitch : public ::testing::Test {
         ResetPlugins();
     }
     int Start(const std::string& commands) {
-        const char* build = std::getenv("KX_BUILD_DIR");
         const std::string ini = dir_.write("kirvex.ini", test::ReadFileBytes(kExamples + "kirvex.ini") +
-                                                             "\n[Plugin]\nFOLDER=" + (build ? build : "") +
+                                                             "\n[Plugin]\nFOLDER=" + test::BuildFolder() +
                                                              "/plugins\n");
         const std::string program = dir_.write("ball.nc",
                                                "%\nG90 G17\n(DZTOOL KIND=7 D=6 R=3 H=12 NAME=BALL-D6)\n"

@@ -21,10 +21,7 @@
 namespace kx {
 namespace {
 
-std::string BuildDir() {
-    const char* dir = std::getenv("KX_BUILD_DIR");
-    return dir != nullptr ? std::string(dir) + "/" : std::string();
-}
+std::string BuildDir() { return test::BuildFolder() + "/"; }
 std::string CaseFolder(const std::string& name) {
     return BuildDir() + "plugin_cases/" + name + "/";
 }

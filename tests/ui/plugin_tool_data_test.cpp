@@ -27,10 +27,7 @@
 namespace kx {
 namespace {
 
-std::string BuildDir() {
-    const char* dir = std::getenv("KX_BUILD_DIR");
-    return dir != nullptr ? std::string(dir) + "/" : std::string();
-}
+std::string BuildDir() { return test::BuildFolder() + "/"; }
 
 class PluginToolData : public ::testing::Test {
   protected:
@@ -40,6 +37,7 @@ class PluginToolData : public ::testing::Test {
         platform::ResetMenus();
         ResetPlugins();
         ResetToolTables();
+        ResetCurrentTool();
         ResetNcSubsystem();
         ASSERT_EQ(AllocToolTables(), 1);
         for (auto& r : g_readerPluginSet) r = ReaderPluginEntries{};
@@ -48,6 +46,7 @@ class PluginToolData : public ::testing::Test {
         g_readerPlugin = -1;
         ResetPlugins();
         ResetNcSubsystem();
+        ResetCurrentTool();
         ResetToolTables();
     }
 

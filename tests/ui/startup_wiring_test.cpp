@@ -49,10 +49,7 @@ using namespace platform;
 const std::string kExamples = std::string(KX_FIXTURES_DIR) + "/../../examples/";
 
 // The build folder, where the plug-in samples are built.
-std::string BuildDir() {
-    const char* dir = std::getenv("KX_BUILD_DIR");
-    return dir != nullptr ? std::string(dir) + "/" : std::string();
-}
+std::string BuildDir() { return test::BuildFolder() + "/"; }
 
 TEST(StartupWiring, EveryBuiltServiceIsInstalledAndEveryOtherWaitsForANamedFeature) {
     ResetServices();
