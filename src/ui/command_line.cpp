@@ -198,8 +198,9 @@ class Scanner {
     }
 
     // A parenthesised list of exactly `count` numbers at p_ (which is on "("). The scan resumes
-    // after the ")"; without one the scan ends. A list with another count of values, or a value
-    // that is not a number, gives nothing (and is listed as refused).
+    // after the ")"; without one it resumes after the list's word. A list without its ")", with
+    // another count of values, or with a value that is not wholly a number, gives nothing (and
+    // is listed as refused).
     std::optional<std::vector<double>> List(std::size_t count) {
         const std::size_t open = p_;
         const std::size_t close = t_.find(')', open);

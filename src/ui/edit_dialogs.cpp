@@ -407,7 +407,7 @@ platform::LResult XyzCutDlgProc(WindowId d, unsigned message, platform::WParam w
                     axis == 0
                         ? Tr("X max must be greater than X min.", "X最大値はX最小値より大きくしてください")
                         : Tr("Y max must be greater than Y min.", "Y最大値はY最小値より大きくしてください"),
-                    "Warning", platform::MB_OK | platform::MB_ICONEXCLAMATION | platform::MB_TOPMOST);
+                    Tr("Warning", "警告"), platform::MB_OK | platform::MB_ICONEXCLAMATION | platform::MB_TOPMOST);
             return 1;
         }
         next = 2;
