@@ -6,14 +6,16 @@
 #include <cmath>
 
 #include "app/app_services.h"
-#include "app/view_overlays.h"
 #include "app/main_window.h"
 #include "app/menus.h"
+#include "app/mouse_reference.h"
 #include "app/output_files.h"
 #include "app/run_hooks.h"
 #include "app/run_state.h"
 #include "app/run_stops.h"
 #include "app/status_panel.h"
+#include "app/view_overlays.h"
+#include "app/work_edits.h"
 #include "cutting/cut_results.h"
 #include "definitions/current_tool.h"
 #include "definitions/def_syntax.h"
@@ -42,7 +44,6 @@ using namespace platform;
 int g_ctrlDown = 0;
 int g_bandMode = 0;
 Rect g_bandRectScreen;
-int g_basicDiffShown = 0;
 int g_basicDiffResult = 0;
 
 namespace {
@@ -119,24 +120,23 @@ void ShowDifferenceResultBox(WindowId window) {
 void BasicDifferenceKey(WindowId window, int keyMode) {
     g_basicDiffResult = 0;
     if (g_basicModelPath.empty()) return;
-    // The reference grid is read by the Basic Model comparison; without it there is nothing to show.
+    // The reference grid is read on the first use; one that cannot be read shows nothing.
+    if (g_basicModelZ == nullptr) LoadBasicModelForPick(window);
     if (g_basicModelZ == nullptr) return;
-    if (g_basicDiffShown == 1) {
+    if (g_differenceMode == 1) {
         g_basicDiffMode = g_basicDiffMode == keyMode ? 0 : keyMode;
-        display::g_paintHooks.basicDifferenceShown = g_basicDiffMode != 0;
         g_skipPanelPaint = 1;
         g_viewChanged = 1;
         display::ProjectLattice();
         SetCursor(IDC_WAIT);
         InvalidateRect(window, &g_viewRect, true);
         UpdateWindow(window);
-        if (g_basicDiffResult > 0) {
-            g_basicDiffMode = 0;
-            display::g_paintHooks.basicDifferenceShown = 0;
-        }
+        if (g_basicDiffResult > 0) g_basicDiffMode = 0;
     } else {
+        // Drawn once where the user looks, over the window; the next full redraw takes them
+        // away again.
         g_basicDiffMode = keyMode;
-        display::paint::DrawBasicDifference();
+        DrawBasicDifferenceOnWindow(keyMode);
     }
     ShowDifferenceResultBox(window);
 }
@@ -573,7 +573,6 @@ void ResetKeyboard() {
     g_ctrlDown = 0;
     g_bandMode = 0;
     g_bandRectScreen = {};
-    g_basicDiffShown = 0;
     g_basicDiffResult = 0;
 }
 

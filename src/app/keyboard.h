@@ -13,8 +13,9 @@ namespace kx {
 extern int g_ctrlDown;  // Ctrl is held (the zoom drag of the rotate mode)
 extern int g_bandMode;  // the rubber-band zoom is armed
 extern platform::Rect g_bandRectScreen;
-extern int g_basicDiffShown;    // the Basic Model difference lines stay on (permanent display)
-extern int g_basicDiffResult;   // the last difference painting's result (1-4 a mismatch)
+// Whether the Basic Model difference lines stay on (permanent display) is the settings' and the
+// menu's g_differenceMode: the key and the menu share that one state.
+extern int g_basicDiffResult;  // the last difference painting's result (1-4 a mismatch)
 
 platform::LResult HandleKeyDown(platform::WindowId window, platform::WParam key, platform::LParam lParam);
 platform::LResult HandleKeyUp(platform::WindowId window, platform::WParam key, platform::LParam lParam);

@@ -82,6 +82,7 @@ void ShowRunAlarm(WindowId window, bool nothingAfterStart) {
 }  // namespace
 
 int g_runFailedUnmachined = 0;
+int g_automaticRunFailed = 0;
 
 std::string UndefinedToolMessage(int tool) {
     char text[160];
@@ -269,6 +270,7 @@ void FinishRun(WindowId window) {
         g_ncMissing || g_ncError > 0 || nothingAfterStart || (g_runAborted && g_exitFailureOnAbort);
     if (g_automaticRun && failed) g_exitStatus = -1;
     g_runFailedUnmachined = (g_automaticRun && failed && g_programReach.realMove == 0) ? 1 : 0;
+    g_automaticRunFailed = (g_automaticRun && failed) ? 1 : 0;
     NoteRunEnd(g_runAborted);
     g_runMode = RUN_IDLE;
     g_runAborted = 0;

@@ -16,6 +16,9 @@ namespace kx {
 // partner ended it before its first move. The batch then saves no workpiece: an unmachined one
 // must not stand in the output file as the result.
 extern int g_runFailedUnmachined;
+// The last automatic run ended aborted, on an NC error or without running its program, after
+// machining or not: its workpiece is partial and the batch saves none.
+extern int g_automaticRunFailed;
 
 void FinishRun(platform::WindowId window);
 

@@ -285,7 +285,10 @@ int MapFileClearedHook() {
 
 }  // namespace
 
+int g_runEndedByPartner = 0;
+
 void NoteSyncWaitEnd(SyncEnd why) {
+    if (why == SyncEnd::partnerEnded) g_runEndedByPartner = 1;
     if (why == SyncEnd::abandoned) {
         if (g_soundsOn) run::StopSounds();
         if (g_exitFailureOnAbort || StopRequested()) g_exitStatus = -1;

@@ -117,6 +117,9 @@ class MapFileRecord {
 // What the end of a wait means for the run beyond its end: an abandoned wait fails the process as
 // the abort key does; a wait that gave up writes its log line and fails the process.
 void NoteSyncWaitEnd(SyncEnd why);
+// The last run was ended by a partner leaving the sync area: the shared job's end, whose
+// workpiece the batch still saves (a signal, an NC error or a partner that never came do not).
+extern int g_runEndedByPartner;
 
 // Empty when a run of this kind may start in the current sync mode; else the message that
 // refuses it (no area, or an instance number outside the instances). Optimise runs publish

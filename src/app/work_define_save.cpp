@@ -116,6 +116,61 @@ int SaveThroughPlugin(WindowId window, int slot, bool interactive) {
 
 }  // namespace
 
+namespace {
+
+// What a definition dialog commits and the settings keep (INITIAL SIZE, INITIAL SIZE2), with the
+// pitch it asked for: a definition that is refused puts them back, so that nothing of it is saved
+// at exit or offered as the next definition.
+struct DefinitionInputs {
+    double boxMin[3], boxMax[3];
+    OriginBlock origin;
+    double requestedPitch;
+    DefinitionInputs()
+        : boxMin{g_workBoxMin[0], g_workBoxMin[1], g_workBoxMin[2]},
+          boxMax{g_workBoxMax[0], g_workBoxMax[1], g_workBoxMax[2]},
+          origin(g_originBlock),
+          requestedPitch(g_requestedPitch) {}
+    void Restore() const {
+        for (int i = 0; i < 3; ++i) {
+            g_workBoxMin[i] = boxMin[i];
+            g_workBoxMax[i] = boxMax[i];
+        }
+        g_originBlock = origin;
+        g_requestedPitch = requestedPitch;
+    }
+};
+
+// The block of the origin dialog is a real one: its width or height above 0 and no margin below 0,
+// as the two-point dialog's corners must span every axis. Shows why and answers false otherwise.
+bool OriginBlockIsValid(WindowId window, const OriginBlock& b) {
+    static constexpr const char* kSizeEn[3] = {"The width along X must be greater than 0.",
+                                               "The width along Y must be greater than 0.",
+                                               "The height along Z must be greater than 0."};
+    static constexpr const char* kSizeJa[3] = {"X軸方向の幅は0より大きくしてください",
+                                               "Y軸方向の幅は0より大きくしてください",
+                                               "Z軸方向の高さは0より大きくしてください"};
+    static constexpr const char* kMarginEn[3] = {"The margins along X must not be negative.",
+                                                 "The margins along Y must not be negative.",
+                                                 "The margins along Z must not be negative."};
+    static constexpr const char* kMarginJa[3] = {"X軸方向のマージンは負にできません",
+                                                 "Y軸方向のマージンは負にできません",
+                                                 "Z軸方向のマージンは負にできません"};
+    for (int axis = 0; axis < 3; ++axis) {
+        const char* text = nullptr;
+        if (!(b.size[axis] > 0.0))
+            text = Tr(kSizeEn[axis], kSizeJa[axis]);
+        else if (!(b.minus[axis] >= 0.0) || !(b.plus[axis] >= 0.0))
+            text = Tr(kMarginEn[axis], kMarginJa[axis]);
+        if (text != nullptr) {
+            ShowBox(window, text, "KIRVEX2000", MB_OK | MB_TOPMOST);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 const char* ControlPointModeWord(int mode) {
     if (mode == 1) return "CURRENT";
     if (mode == 2) return "SPECIFY";
@@ -123,6 +178,7 @@ const char* ControlPointModeWord(int mode) {
 }
 
 void DefineWorkTwoPointCommand(WindowId window) {
+    const DefinitionInputs before;
     if (RunDialog(148, window) == 1) {
         bool good = true;
         for (int axis = 0; axis < 3 && good; ++axis) {
@@ -138,15 +194,23 @@ void DefineWorkTwoPointCommand(WindowId window) {
                 SetInitialWorkOffset();
                 ShowNewModel(window, true);
                 EndWaitCursor();
+            } else {
+                good = false;
             }
         }
+        if (!good) before.Restore();
     }
     if (!g_noDisplay) UpdateMainTitle(window);
 }
 
 void DefineWorkByOriginCommand(WindowId window) {
+    const DefinitionInputs before;
     if (RunDialog(275, window) != 1) return;
     const OriginBlock& b = g_originBlock;
+    if (!OriginBlockIsValid(window, b)) {
+        before.Restore();
+        return;
+    }
     double low[3];
     double extent[3];
     for (int axis = 0; axis < 3; ++axis) {
@@ -162,7 +226,10 @@ void DefineWorkByOriginCommand(WindowId window) {
     }
     const double boxMin[3] = {low[0], low[1], low[2]};
     const double boxMax[3] = {low[0] + extent[0], low[1] + extent[1], low[2] + extent[2]};
-    if (!DefineBlock(window, boxMin, boxMax)) return;
+    if (!DefineBlock(window, boxMin, boxMax)) {
+        before.Restore();
+        return;
+    }
     ShowNewModel(window, true);
     EndWaitCursor();
 }

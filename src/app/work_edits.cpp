@@ -375,7 +375,7 @@ void ChooseBasicModel(WindowId window) {
     if (loaded != MODEL_LOAD_OK) return;
     g_basicModelPath = path;
     EnableMenuItem(g_mainMenu, IDM_DIFFERENCE_PAINT_ID, MF_BYCOMMAND | MF_ENABLED);
-    if (display::g_paintHooks.basicDifferenceShown && g_basicDiffMode > 0 && !g_noDisplay) RedrawView(window);
+    if (g_differenceMode == 1 && g_basicDiffMode > 0 && !g_noDisplay) RedrawView(window);
 }
 
 void DifferencePaint(WindowId window) {
@@ -531,16 +531,32 @@ void ApplyRepairTool(WindowId window, int kind, float amount, float width, int x
     }
     EnableMenuItem(g_mainMenu, IDM_PAINT_ALL, MF_BYCOMMAND | MF_ENABLED);
     DrawEditPointCells(window);
+    // A weld may have raised the top: the panel's MAX-Z follows at once, not at the next full
+    // repaint.
+    DrawWorkExtentCells(window);
 }
 
-void DrawBasicDifferenceOnPaint() {
+namespace {
+
+// Mode 1 all differences, 2 the plus side, 3 the minus side.
+void DrawBasicDifferenceInto(platform::Canvas& dc, int mode) {
     static constexpr int kSides[4] = {0, 0, 1, -1};
-    const int mode = g_basicDiffMode;
-    if (mode < 1 || mode > 3) return;
-    display::g_backDc.SetClip(display::g_viewRect);
-    DrawBasicModelDifference(display::g_backDc, display::g_extraPens[1], display::g_extraPens[2],
-                             kSides[mode]);
-    display::g_backDc.ClearClip();
+    if (mode < 1 || mode > 3 || g_basicModelZ == nullptr) return;
+    dc.SetClip(display::g_viewRect);
+    DrawBasicModelDifference(dc, display::g_extraPens[1], display::g_extraPens[2], kSides[mode]);
+    dc.ClearClip();
+}
+
+}  // namespace
+
+void DrawBasicDifferenceOnPaint() {
+    // Only the permanent display puts the lines into the picture itself.
+    if (g_differenceMode != 1) return;
+    DrawBasicDifferenceInto(display::g_backDc, g_basicDiffMode);
+}
+
+void DrawBasicDifferenceOnWindow(int mode) {
+    DrawBasicDifferenceInto(display::g_windowDc, mode);
 }
 
 }  // namespace kx

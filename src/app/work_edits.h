@@ -23,5 +23,7 @@ void ApplyRepairTool(platform::WindowId window, int kind, float amount, float wi
 
 // The view's paint draws the Basic Model differences through this (installed by the wiring).
 void DrawBasicDifferenceOnPaint();
+// The temporary display: the lines of mode 1-3 drawn once over the window's picture.
+void DrawBasicDifferenceOnWindow(int mode);
 
 }  // namespace kx

@@ -374,9 +374,8 @@ void PaintView() {
         } else {
             if (hasModel) {
                 RenderModelIntoBackBuffer();
-                if (g_paintHooks.basicDifferenceShown) {
-                    paint::DrawBasicDifference();
-                }
+                // The hook draws the lines only while the permanent display is on.
+                paint::DrawBasicDifference();
                 CopyBackBufferToWindow(g_viewRect);
             } else {
                 g_windowDc.ClearClip();

@@ -29,7 +29,6 @@ struct PaintHooks {
     void (*drawToolImage)() = nullptr;        // the tool at the control point, on the window
     void (*drawAxisTriad)() = nullptr;        // the axis icon, on the window
     void (*firstPaintSound)() = nullptr;      // once per program run, after the first paint
-    int basicDifferenceShown = 0;
 };
 extern PaintHooks g_paintHooks;
 

@@ -13,6 +13,7 @@
 #include "app/output_files.h"
 #include "app/run_end.h"
 #include "app/startup.h"
+#include "app/sync_run.h"
 #include "app/work_load.h"
 #include "definitions/def_syntax.h"
 #include "definitions/settings.h"
@@ -179,14 +180,15 @@ bool ReportUnusableInputs() {
     // (the program's folder) is not where the user put the file.
     const NamedDefinitionFiles& given = g_commandLineDefinitionFiles;
     const Named named[] = {
-        {g_iniGiven, FileProblem(settings).empty() ? 1 : -1, settings},
+        // Judged where the reader looked last, named as the user gave it.
+        {g_iniGiven, FileProblem(settings).empty() ? 1 : -1, g_iniFileArg},
         {!given.ttl.empty(), g_defFiles.ttlLoaded, given.ttl},
         {!given.ctl.empty(), g_defFiles.ctlLoaded, given.ctl},
         {!given.mtl.empty(), g_defFiles.mtlLoaded, given.mtl},
     };
     for (const Named& n : named) {
         if (!n.given || n.loaded != -1) continue;
-        std::string reason = FileProblem(n.path);
+        std::string reason = FileProblem(&n == &named[0] ? settings : n.path);
         if (reason.empty()) reason = Tr("The file cannot be read.", "ファイルを読み込めません");
         LogInputProblem(n.path, reason);
         any = true;
@@ -194,8 +196,26 @@ bool ReportUnusableInputs() {
     return any;
 }
 
+// The file an edit job's boxes are about: the model it lays on the work, else the work file.
+std::string JobSubject(const int& job) {
+    if (&job == &g_jobMerge) return g_mergeModelPath;
+    if (&job == &g_jobDiffPaint)
+        return g_commandLineBasicModel.empty() ? g_basicModelPath : g_commandLineBasicModel;
+    return WorkSubject();
+}
+
 void RunJob(WindowId window, unsigned command, LParam parameter, int& job) {
     g_unattendedJob = 1;
+    // Named as the command line gave them: the load may make the names absolute.
+    const std::string subject = JobSubject(job);
+    if (&job == &g_jobDiffPaint && g_basicModelPath.empty()) {
+        // Nothing to compare with: the work would be saved unchanged as if it had been painted.
+        LogInputProblem(WorkSubject(), "The difference painting needs a Basic Model (-K).",
+                        "差分の色塗りには基本モデル（-K）が必要です");
+        FailUnattended();
+        EndProgram(window);
+        return;
+    }
     const int loadBoxes = LoadWork(window);
     if ((!g_workFilePath.empty() && g_workFileFound == 0) || (loadBoxes > 0 && !ModelExists())) {
         // The load has written the missing or refused file to the log.
@@ -209,7 +229,9 @@ void RunJob(WindowId window, unsigned command, LParam parameter, int& job) {
     // clears itself.
     if (&job != &g_jobDiffPaint) job = 0;
     const int boxes = g_loggedBoxCount;
+    g_logBoxSubject = subject;
     Send(window, command, parameter);
+    g_logBoxSubject.clear();
     job = 0;
     if (g_loggedBoxCount != boxes) {
         // The edit refused its input (its box is the log line): the workpiece is not saved as if
@@ -327,6 +349,8 @@ void RunBatch(WindowId window) {
         return;
     }
     g_runFailedUnmachined = 0;
+    g_automaticRunFailed = 0;
+    g_runEndedByPartner = 0;
     switch (run) {
         case 0:
         case 1:
@@ -377,12 +401,19 @@ void RunBatch(WindowId window) {
     // The report after the run.
     if (g_verifyRequest > 0 && g_verifyAfterRun) SendReportCommand(window, run >= 5 ? 5 : run);
 
-    // The workpiece file; an unattended run that failed before it machined anything leaves the
-    // output file alone (the run's line says why).
-    if (run >= 5 && g_runFailedUnmachined)
+    // The workpiece file; an unattended run that was stopped or failed (an NC error, the abort,
+    // a signal) leaves the output file alone: a partial workpiece must not stand there as the
+    // result. The run's line says why, and that nothing was saved.
+    const bool partial = g_automaticRunFailed && !g_runEndedByPartner;
+    if (run >= 5 && (g_runFailedUnmachined || partial || StopRequested())) {
+        // A run that failed before it machined anything has its reason on the line already.
+        if (g_outputWorkKind > 0 && !g_runFailedUnmachined)
+            WriteLogText(std::string(" - ") + Tr("The workpiece is not saved: ", "被切削材を保存しません: ") +
+                         g_outputWorkPath);
         g_outputWorkKind = 0;
-    else
+    } else {
         SaveRequestedWork(window);
+    }
 
     // 9.-10.
     if (run <= 4) {

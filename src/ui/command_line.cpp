@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <span>
 #include <string>
 #include <system_error>
@@ -15,6 +16,7 @@
 #include "model/work_grid.h"
 #include "platform/files.h"
 #include "ui/file_dialogs.h"
+#include "ui/number_entry.h"
 
 namespace kx {
 
@@ -170,15 +172,47 @@ class Scanner {
     std::optional<double> DoubleInWord() { return NumberInWord(ParseDouble); }
     std::optional<int> IntInWord() { return NumberInWord(ParseInt); }
 
+    // The next word, wholly one number (as a dialog field takes it): "1,5" or "2x" is no value.
+    // The scan moves past the word either way.
+    std::optional<double> WholeWordNumber() {
+        SkipBlanks();
+        const std::size_t start = p_;
+        SkipToWordEnd();
+        double value = 0.0;
+        if (!ParseOneNumber(t_.substr(start, p_ - start), value)) return std::nullopt;
+        return value;
+    }
+
+    // An edit job was asked for: the request is an unattended one, whether the job's text was
+    // understood or not.
+    void JobAsked() {
+        r_.jobAsked = 1;
+        r_.jobs.noDisplay = 1;
+    }
+    // A job option that is not understood (a letter no job has, a value that is not one): the
+    // word it stands in is refused as a whole and the scan goes on after it.
+    void RefuseJob(std::size_t start) {
+        r_.jobAsked = 1;
+        SkipToWordEnd();
+        Refuse(std::string(t_.substr(start, p_ - start)), RefusedReason::malformed);
+    }
+
     // A parenthesised list of exactly `count` numbers at p_ (which is on "("). The scan resumes
-    // after the ")"; without one the scan ends. A list with another count of values, or a value
-    // that is not a number, gives nothing (and is listed as refused).
+    // after the ")"; without one it resumes after the list's word. A list without its ")", with
+    // another count of values, or with a value that is not wholly a number, gives nothing (and
+    // is listed as refused).
     std::optional<std::vector<double>> List(std::size_t count) {
         const std::size_t open = p_;
         const std::size_t close = t_.find(')', open);
-        if (close == std::string_view::npos) {
-            Refuse(std::string(t_.substr(open)), RefusedReason::malformed);
-            p_ = t_.size();
+        std::size_t wordEnd = open;
+        while (wordEnd < t_.size() && !IsBlank(t_[wordEnd])) ++wordEnd;
+        // A "(" before the ")" opens the next option's list: this one was never closed.
+        const std::size_t nextOpen = t_.find('(', open + 1);
+        if (close == std::string_view::npos || nextOpen < close) {
+            // Without its ")" the list is not understood; what follows its word is still read,
+            // so that the run or job it belongs to is seen and can say so.
+            Refuse(std::string(t_.substr(open, wordEnd - open)), RefusedReason::malformed);
+            p_ = wordEnd;
             return std::nullopt;
         }
         p_ = close + 1;
@@ -189,11 +223,10 @@ class Scanner {
             const std::size_t comma = inside.find(',', start);
             const std::string_view piece = inside.substr(
                 start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-            std::size_t q = 0;
-            while (q < piece.size() && !IsNumberStart(piece[q])) ++q;
-            const auto value = ParseDouble(piece.substr(q), nullptr);
-            if (value) values.push_back(*value);
-            ok = value.has_value();
+            // Each value is one number, blanks around it allowed: "1x" is no value.
+            double value = 0.0;
+            ok = ParseOneNumber(piece, value) && std::isfinite(value);
+            if (ok) values.push_back(value);
             if (comma == std::string_view::npos) break;
             start = comma + 1;
         }
@@ -465,45 +498,53 @@ class Scanner {
             RunRequest(t_[q] - '0');
             return;
         }
+        const std::size_t start = p_ - 2;  // on the "-" of "-X"
         switch (Upper(Peek())) {
             case 'O':
                 ++p_;
-                OffsetJob();
+                OffsetJob(start);
                 return;
             case 'A':
                 ++p_;
-                MergeJob();
+                MergeJob(start);
                 return;
             case 'M':
                 ++p_;
-                MoveJob();
+                MoveJob(start);
                 return;
             case 'R': {
                 ++p_;
                 const char d = Peek();
-                if (d >= '1' && d <= '5') {
+                const char after = Peek(1);
+                if (d >= '1' && d <= '5' && (after == '\0' || IsBlank(after))) {
                     ++p_;
-                    r_.jobs.noDisplay = 1;
+                    JobAsked();
                     r_.jobs.jobRotate = d - '0';
                 } else {
-                    SkipToWordEnd();
+                    RefuseJob(start);
                 }
                 return;
             }
             case 'P':
                 ++p_;
-                PaintJob();
+                PaintJob(start);
                 return;
             case 'D':
                 ++p_;
-                DifferenceJob();
+                DifferenceJob(start);
                 return;
             case 'K':
                 if (ModifierJob()) return;
-                SkipToWordEnd();
+                RefuseJob(start);
                 return;
             default:
-                SkipToWordEnd();
+                // A run digit beyond the seven requests asks for nothing and is passed over; a
+                // letter no job has is a job nobody can carry out.
+                if (Peek() >= '0' && Peek() <= '9') {
+                    SkipToWordEnd();
+                    return;
+                }
+                RefuseJob(start);
                 return;
         }
     }
@@ -546,148 +587,166 @@ class Scanner {
         }
     }
 
-    void OffsetJob() {
+    void OffsetJob(std::size_t start) {
         const char direction = Upper(Peek());
         int code = 0;
         if (direction == 'N') code = 1;
         if (direction == 'Z') code = 11;
         if (direction == 'H') code = 21;
-        if (code == 0) {
-            SkipToWordEnd();
-            return;
-        }
-        const std::size_t start = p_ - 3;
+        if (code == 0) return RefuseJob(start);
         ++p_;
         const char part = Peek();
         if (part == '2' || (part == '3' && direction != 'Z')) {
             code += part - '1';
             ++p_;
         }
-        r_.jobs.noDisplay = 1;
-        const auto value = DoubleInWord();
-        if (!value) {
-            // An offset without its amount is not carried out with some other amount; what
-            // follows is read as the next item.
-            Refuse(std::string(t_.substr(start, p_ - start)), RefusedReason::malformed);
+        JobAsked();
+        // The amount is the next word, wholly a number that fits the offset's float: an offset
+        // is never carried out with some other amount than the one typed.
+        const char next = Peek();
+        if (next != '\0' && !IsBlank(next) && !IsNumberStart(next)) return RefuseJob(start);
+        SkipBlanks();
+        const std::size_t word = p_;
+        const auto value = WholeWordNumber();
+        if (!value || std::fabs(*value) > static_cast<double>(std::numeric_limits<float>::max())) {
+            // A next option is not the amount: it is read as what it is.
+            const bool option = word + 1 < t_.size() && t_[word] == '-' && !IsNumberStart(t_[word + 1]);
+            if (option) p_ = word;
+            std::string_view text = t_.substr(start, p_ - start);
+            while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+            Refuse(std::string(text), RefusedReason::malformed);
             return;
         }
         r_.jobs.jobOffset = code;
         r_.offsetValue = static_cast<float>(*value);
-        SkipPastNextBlank();
     }
 
-    void MergeJob() {
+    void MergeJob(std::size_t start) {
         const char which = Upper(Peek());
         int merge = 0;
         if (which == 'H') merge = 1;
         if (which == 'L') merge = -1;
-        if (merge != 0) {
-            ++p_;
-            r_.jobs.noDisplay = 1;
-        }
-        SkipBlanks();
-        std::string file = NextFileArgument(t_, p_, env_.plugins);
-        if (file.empty() || !Fits(file, kCommandLinePathMax)) return;
-        r_.mergeModelPath = std::move(file);
-        if (merge != 0) r_.jobs.jobMerge = merge;
-    }
-
-    void MoveJob() {
-        const char how = Upper(Peek());
-        if (how != 'S' && how != 'O') {
+        if (merge == 0) {
+            // Without H or L the merge has no side to keep: not a job that can be carried out.
+            // Its file is read with it, so that it is not taken for the work file.
+            r_.jobAsked = 1;
             SkipToWordEnd();
+            SkipBlanks();
+            if (Peek() != '-') (void)NextFileArgument(t_, p_, env_.plugins);
+            Refuse(std::string(t_.substr(start, p_ - start)), RefusedReason::malformed);
             return;
         }
         ++p_;
-        r_.jobs.noDisplay = 1;
-        if (Peek() != '(') {
-            Refuse("-XM" + std::string(1, how), RefusedReason::malformed);
+        JobAsked();
+        if (Peek() != '\0' && !IsBlank(Peek())) return RefuseJob(start);
+        SkipBlanks();
+        std::string file = NextFileArgument(t_, p_, env_.plugins);
+        if (file.empty()) {
+            Refuse(std::string(t_.substr(start, p_ - start)), RefusedReason::noName);
             return;
         }
+        if (!Fits(file, kCommandLinePathMax)) return;
+        r_.mergeModelPath = std::move(file);
+        r_.jobs.jobMerge = merge;
+    }
+
+    void MoveJob(std::size_t start) {
+        const char how = Upper(Peek());
+        if (how != 'S' && how != 'O') return RefuseJob(start);
+        ++p_;
+        JobAsked();
+        if (Peek() != '(') return RefuseJob(start);
         const auto v = List(3);
         if (!v) return;
+        // Nothing may stick to the list's ")": "-XMS(1,2,3)x" is not understood either.
+        if (Peek() != '\0' && !IsBlank(Peek())) return RefuseJob(start);
         r_.jobs.jobMove = how == 'S' ? 1 : 2;
         double* target = how == 'S' ? r_.moveShift : r_.movePosition;
         for (int i = 0; i < 3; ++i) target[i] = (*v)[i];
     }
 
-    void PaintJob() {
+    void PaintJob(std::size_t start) {
         const char a = Upper(Peek());
         const char b = Upper(Peek(1));
+        std::size_t length = 0;
         if (a == 'P') {
             r_.jobs.jobPaint = 1;
-            r_.jobs.noDisplay = 1;
+            length = 1;
         } else if (a == 'C') {
             r_.jobs.jobPaint = 2;
-            r_.jobs.noDisplay = 1;
+            length = 1;
         } else if (a >= '1' && a <= '7' && b == 'C') {
             r_.jobs.jobRemovePen = a - '0';
-            r_.jobs.noDisplay = 1;
+            length = 2;
         } else if (a == 'A' && b == 'C') {
             r_.jobs.jobRemovePen = 8;
-            r_.jobs.noDisplay = 1;
+            length = 2;
         }
+        const char after = Peek(length);
+        if (length == 0 || (after != '\0' && !IsBlank(after))) {
+            r_.jobs.jobPaint = 0;
+            r_.jobs.jobRemovePen = 0;
+            return RefuseJob(start);
+        }
+        JobAsked();
         SkipPastNextBlank();
     }
 
-    // -XD[+|-]m(h|n)(p|P|pen)[K][,w]
-    void DifferenceJob() {
-        const std::size_t start = p_ - 3;
-        r_.jobs.noDisplay = 1;
+    // -XD[+|-]m(h|n)(p|P|pen)[K][,w]: every piece as the grammar has it, the margin and the width
+    // wholly numbers; anything else in the word is not understood.
+    void DifferenceJob(std::size_t start) {
+        JobAsked();
         DifferencePaintRequest d;
-        auto fail = [&] {
-            SkipToWordEnd();
-            Refuse(std::string(t_.substr(start, p_ - start)), RefusedReason::malformed);
-        };
-        if (Peek() == '+' || Peek() == '-') {
-            d.area = Peek() == '+' ? 1 : -1;
-            ++p_;
-        }
-        std::size_t used = 0;
         std::size_t wordEnd = p_;
         while (wordEnd < t_.size() && !IsBlank(t_[wordEnd])) ++wordEnd;
-        const auto margin = ParseDouble(t_.substr(p_, wordEnd - p_), &used);
-        if (!margin) return fail();
-        d.margin = *margin;
-        p_ += used;
-        while (p_ < wordEnd && Upper(Peek()) != 'H' && Upper(Peek()) != 'N') ++p_;
-        if (p_ >= wordEnd) return fail();
-        d.direction = Upper(Peek()) == 'N' ? 1 : 0;
-        ++p_;
+        const std::string_view word = t_.substr(p_, wordEnd - p_);
+        std::size_t q = 0;
+        auto at = [&](std::size_t k) { return k < word.size() ? word[k] : '\0'; };
+        if (at(q) == '+' || at(q) == '-') {
+            d.area = at(q) == '+' ? 1 : -1;
+            ++q;
+        }
+        const std::size_t direction = word.find_first_of("hHnN", q);
+        double margin = 0.0;
+        if (direction == std::string_view::npos || !ParseOneNumber(word.substr(q, direction - q), margin) ||
+            word.substr(q, direction - q).find_first_of(" \t") != std::string_view::npos)
+            return RefuseJob(start);
+        d.margin = margin;
+        d.direction = Upper(word[direction]) == 'N' ? 1 : 0;
+        q = direction + 1;
         d.width = 0.0;
-        const char mark = Peek();
-        if (AtEnd() || IsBlank(mark)) {
+        const char mark = at(q);
+        if (mark == '\0') {
             d.usePen = 0;
         } else if (mark == 'p' || mark == 'P') {
             d.usePen = 0;
-            ++p_;
+            ++q;
         } else if (mark >= '0' && mark <= '9') {
             int pen = mark - '0';
-            ++p_;
-            if (Peek() >= '0' && Peek() <= '9') {
-                pen = pen * 10 + (Peek() - '0');
-                ++p_;
+            ++q;
+            if (at(q) >= '0' && at(q) <= '9') {
+                pen = pen * 10 + (at(q) - '0');
+                ++q;
             }
             // There are seven pens; another number would paint with no pen at all.
-            if (pen < 1 || pen > 7) return fail();
+            if (pen < 1 || pen > 7) return RefuseJob(start);
             d.usePen = 1;
             d.pen = pen;
         } else {
-            return fail();
+            return RefuseJob(start);
         }
-        if (Upper(Peek()) == 'K') {
+        if (Upper(at(q)) == 'K') {
             d.keepColour = 0;
-            ++p_;
+            ++q;
         }
-        if (Peek() == ',') {
-            ++p_;
-            wordEnd = p_;
-            while (wordEnd < t_.size() && !IsBlank(t_[wordEnd])) ++wordEnd;
-            const auto width = ParseDouble(t_.substr(p_, wordEnd - p_), &used);
-            if (!width) return fail();
-            d.width = *width;
-            SkipPastNextBlank();
+        if (at(q) == ',') {
+            double width = 0.0;
+            if (!ParseOneNumber(word.substr(q + 1), width) || width < 0.0) return RefuseJob(start);
+            d.width = width;
+            q = word.size();
         }
+        if (q != word.size()) return RefuseJob(start);
+        p_ = wordEnd;
         r_.jobs.jobDiffPaint = 1;
         r_.diff = d;
     }
@@ -701,7 +760,9 @@ class Scanner {
             p_ += names[i].size();
             const int slot = env_.plugins.modifierSlotOfName[i];
             r_.jobs.jobModPlugin = slot >= 0 && slot < 3 ? slot + 1 : 0;
-            if (r_.jobs.jobModPlugin != 0) r_.jobs.noDisplay = 1;
+            // A library of that name that was not loaded carries out nothing.
+            if (r_.jobs.jobModPlugin == 0) return false;
+            JobAsked();
             return true;
         }
         return false;
@@ -815,8 +876,8 @@ std::string NextFileArgument(std::string_view text, std::size_t& pos, const Comm
 void ReconcileCommandLine(CommandLineRequest& r) {
     CommandLineJobs& j = r.jobs;
     const bool unattended = j.commandLineRun >= 5 || (j.commandLineRun == 0 && j.verifyRequest >= 5);
-    const bool anyJob = j.jobOffset || j.jobMerge || j.jobMove || j.jobRotate || j.jobPaint || j.jobRemovePen ||
-                        j.jobModPlugin || j.jobDiffPaint;
+    const bool anyJob = j.jobOffset || j.jobMerge || j.jobMove || j.jobRotate || j.jobPaint ||
+                        j.jobRemovePen || j.jobModPlugin || j.jobDiffPaint || r.jobAsked;
     r.unattendedRequest = unattended || anyJob ? 1 : 0;
     if (r.ncFileGiven == 0) j.commandLineRun = 0;
     int* jobs[] = {&j.jobOffset, &j.jobMerge,     &j.jobMove,      &j.jobRotate,
@@ -902,6 +963,7 @@ CommandLineEnvironment SystemCommandLineEnvironment(const CommandLinePlugins& pl
 
 std::array<int, 4> g_modifierFileSlots{-1, -1, -1, -1};
 std::vector<RefusedArgument> g_commandLineRefused;
+std::string g_commandLineBasicModel;
 int g_unattendedRequest = 0;
 int g_reportRefused = 0;
 NamedDefinitionFiles g_commandLineDefinitionFiles;
@@ -1038,6 +1100,7 @@ void ParseCommandLine(const std::string& text) {
     const CommandLineRequest request = ScanCommandLine(text, SystemCommandLineEnvironment(plugins));
     ApplyCommandLine(request);
     g_commandLineRefused = request.refused;
+    g_commandLineBasicModel = request.basicModelPath;
     g_unattendedRequest = request.unattendedRequest;
     g_reportRefused = request.reportRefused;
 }
@@ -1089,6 +1152,7 @@ void InstallCommandLineService() {
 void ResetCommandLine() {
     g_modifierFileSlots = {-1, -1, -1, -1};
     g_commandLineRefused.clear();
+    g_commandLineBasicModel.clear();
     g_missingNcArgument.clear();
     g_unattendedRequest = 0;
     g_reportRefused = 0;

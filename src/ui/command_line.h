@@ -160,6 +160,8 @@ struct CommandLineRequest {
     // (reportRefused, which asks for the batch) instead of running without them.
     int unattendedRequest = 0;
     int reportRefused = 0;
+    // An edit-job option was read, understood or not: such a request is unattended.
+    int jobAsked = 0;
 
     std::vector<RefusedArgument> refused;
 };
@@ -212,6 +214,9 @@ extern std::string g_missingNcArgument;
 
 // The pieces the last ParseCommandLine refused, for the start-up's log.
 extern std::vector<RefusedArgument> g_commandLineRefused;
+// The Basic Model as -K named it (the settings reader makes the path absolute): the name the
+// job's log lines use.
+extern std::string g_commandLineBasicModel;
 // The command line asked for an unattended job (CommandLineRequest::unattendedRequest), and the
 // job must report what the command line refused (reportRefused).
 extern int g_unattendedRequest;

@@ -206,10 +206,12 @@ void ShowObscure(WindowId d) {
 platform::LResult OffsetDlgProc(WindowId d, unsigned message, platform::WParam wParam, platform::LParam) {
     if (message == platform::WM_INITDIALOG) {
         RelabelDialog(d);
-        // The normal offset works from the undo copy: without one only Z and sideways are offered.
+        // The normal and the horizontal offsets work from the undo copy: without one (DATA LEVEL
+        // 3 and 4) only the Z offset is offered, as the command would refuse the other two.
         s_offsetDirection = g_keepUndo != 0 ? g_offsetDirection : OFFSET_Z_AXIS;
         if (s_offsetDirection < OFFSET_NORMAL || s_offsetDirection > OFFSET_HORIZON) s_offsetDirection = OFFSET_Z_AXIS;
         platform::EnableDlgItem(d, 204, g_keepUndo != 0);
+        platform::EnableDlgItem(d, 207, g_keepUndo != 0);
         platform::CheckRadioButton(d, 204, 207, s_offsetDirection == OFFSET_NORMAL ? 204
                                                 : s_offsetDirection == OFFSET_Z_AXIS    ? 205
                                                                                    : 207);
@@ -394,7 +396,21 @@ platform::LResult XyzCutDlgProc(WindowId d, unsigned message, platform::WParam w
             if (s_limitOn[k] != 0) fields[n++] = {kCutLimits[k].field, NumberKind::real, kCutLimits[k].check};
         std::array<double, 6> v{};
         if (!ReadNumberFields(d, std::span(fields.data(), n), v)) return 1;
+        // A box turned inside out is no box: the snapping would quietly make a sliver of it.
         std::size_t next = 2;
+        double typed[4] = {g_cutLimits[0], g_cutLimits[1], g_cutLimits[2], g_cutLimits[3]};
+        for (int k = 0; k < 4; ++k)
+            if (s_limitOn[k] != 0) typed[kCutLimits[k].slot] = v[next++];
+        for (int axis = 0; axis < 2; ++axis) {
+            if (typed[axis + 2] > typed[axis]) continue;
+            ShowBox(d,
+                    axis == 0
+                        ? Tr("X max must be greater than X min.", "X最大値はX最小値より大きくしてください")
+                        : Tr("Y max must be greater than Y min.", "Y最大値はY最小値より大きくしてください"),
+                    Tr("Warning", "警告"), platform::MB_OK | platform::MB_ICONEXCLAMATION | platform::MB_TOPMOST);
+            return 1;
+        }
+        next = 2;
         for (int k = 0; k < 4; ++k)
             if (s_limitOn[k] != 0) SnapLimit(d, kCutLimits[k], v[next++]);
         g_cutLevels[0] = static_cast<float>(v[0]);

@@ -157,8 +157,8 @@ int s_diffKeep = 1;
 
 constexpr std::array<NumberField, 3> kDifferenceFields = {{
     {1324, NumberKind::real, 1328},
-    {1338, NumberKind::integer, 0, "Pen No"},
     {1341, NumberKind::real, 1340},
+    {1338, NumberKind::integer, 0, "Pen No"},
 }};
 
 platform::LResult DifferencePaintDlgProc(WindowId d, unsigned message, platform::WParam wParam, platform::LParam) {
@@ -191,9 +191,13 @@ platform::LResult DifferencePaintDlgProc(WindowId d, unsigned message, platform:
         if (id == 1352) s_diffKeep = 1 - s_diffKeep;
     }
     if (id == platform::IDOK) {
-        std::array<double, 3> v{};
-        if (!ReadNumberFields(d, kDifferenceFields, v)) return 1;
-        const int pen = static_cast<int>(v[1]);
+        // The pen field is read only while it is enabled ("Pen" chosen): with "Penki" whatever
+        // is left in it is not the user's to correct, and the pen number stays as it was.
+        std::array<double, 3> v{0.0, 0.0, static_cast<double>(g_diffPen)};
+        const std::size_t count = platform::IsDlgItemEnabled(d, 1338) ? 3 : 2;
+        if (!ReadNumberFields(d, std::span(kDifferenceFields.data(), count), std::span(v.data(), count)))
+            return 1;
+        const int pen = static_cast<int>(v[2]);
         if (s_diffUsePen != 0 && (pen < 1 || pen > 7)) {
             ShowBox(d, "Pen No = 1-7", "Warning", platform::MB_OK | platform::MB_ICONEXCLAMATION | platform::MB_TOPMOST);
             return 1;
@@ -203,7 +207,7 @@ platform::LResult DifferencePaintDlgProc(WindowId d, unsigned message, platform:
         g_diffMargin = v[0];
         g_diffUsePen = s_diffUsePen;
         g_diffDirection = s_diffDirection;
-        g_diffWidth = v[2];
+        g_diffWidth = v[1];
         g_diffKeepColour = s_diffKeep;
         platform::EndDialog(d, 1);
     } else if (id == platform::IDCANCEL) {

@@ -265,7 +265,7 @@ static_assert(sizeof(CurrentToolHooks) == 1 * kFn && sizeof(ControllerFileHooks)
                   sizeof(DefinitionReloadHooks) == 1 * kFn && sizeof(ToolFileHooks) == 1 * kFn &&
                   sizeof(RapidPathHooks) == 1 * kFn,
               "a new hook entry belongs in AllSeams");
-static_assert(sizeof(display::PaintHooks) == 6 * kFn, "a new entry of PaintHooks belongs in AllSeams");
+static_assert(sizeof(display::PaintHooks) == 5 * kFn, "a new entry of PaintHooks belongs in AllSeams");
 static_assert(sizeof(MouseSeams) == 8 * kFn, "a new entry of MouseSeams belongs in AllSeams");
 
 }  // namespace

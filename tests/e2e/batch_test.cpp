@@ -157,18 +157,19 @@ TEST(BatchE2eTest, MissingInputFilesEndTheJobWithALogLineAndExitStatus255) {
     }
 }
 
-TEST(BatchE2eTest, AbortedUnattendedRunExitsWith255AndStillSavesWhatWasCut) {
+TEST(BatchE2eTest, AbortedUnattendedRunExitsWith255AndLeavesTheOldOutput) {
+    // The run cuts along the slot up to the arc and ends there on the NC error: that partial
+    // workpiece is not the result, so the -O file from before stays as it was.
     JobFolder f;
+    const std::string old = "an earlier result\n";
+    f.dir.write("work.dmf", old);
     EXPECT_EQ(test::RunKirvex(f.dir, BoxJob("broken.nc", "work.dmf")), 255) << f.out();
-    // The run's line carries the line number and the alarm.
+    // The run's line carries the line number and the alarm, and says that nothing was saved.
     EXPECT_TRUE(std::regex_match(
-        f.log(), std::regex(kStamp + ".*broken\\.nc\\(10\\) - G02/G03 IJK Error - Invalid IJK Value\\.\n")))
+        f.log(), std::regex(kStamp + ".*broken\\.nc\\(10\\) - G02/G03 IJK Error - Invalid "
+                                     "IJK Value\\. - The workpiece is not saved: work\\.dmf\n")))
         << f.log();
-    test::DmfHeights h;
-    ASSERT_TRUE(test::ReadDmfHeights(f.dir.file("work.dmf"), h));
-    // Cut along the slot up to the arc; the last straight move to X 50 never ran.
-    EXPECT_FLOAT_EQ(h.at(5, 15), 15.0f);
-    EXPECT_FLOAT_EQ(h.at(38, 15), 20.0f);
+    EXPECT_EQ(test::ReadFileBytes(f.dir.file("work.dmf")), old);
 }
 
 TEST(BatchE2eTest, OutputThatCannotBeWrittenFailsTheJob) {
@@ -277,18 +278,15 @@ TEST(ExampleRunE2eTest, NcErrorFailsEveryUnattendedRunKind) {
     const std::string firstMove = f.program("firstmove.nc", f.bracketWith(2, {badArc}));
     for (const char* run : {"-X5", "-X6", "-X7"}) {
         platform::RemoveFile(f.dir.file("kirvex.log"));
-        platform::RemoveFile(f.dir.file("work.dmf"));
+        f.dir.write("work.dmf", kEarlierResult);
         EXPECT_EQ(test::RunKirvex(f.dir, ExampleJob(afterCut, run)), 255) << run << f.out();
+        // The first facing pass was cut, then the run ended on the error: that partial workpiece
+        // is not the result, and the line says it was not saved; the earlier output stays.
         EXPECT_TRUE(std::regex_match(
-            f.log(),
-            std::regex(kStamp + ".*aftercut\\.nc\\(13\\) - G02/G03 IJK Error - Invalid IJK Value\\.\n")))
+            f.log(), std::regex(kStamp + ".*aftercut\\.nc\\(13\\) - G02/G03 IJK Error - Invalid IJK "
+                                         "Value\\. - The workpiece is not saved: work\\.dmf\n")))
             << run << f.log();
-        // What was cut is saved: the first pass of the face mill (D50 along Y 15 at Z -0.5),
-        // not the second (along Y 55).
-        test::DmfHeights h;
-        ASSERT_TRUE(test::ReadDmfHeights(f.dir.file("work.dmf"), h)) << run;
-        EXPECT_FLOAT_EQ(h.at(60, 15), -0.5f) << run;
-        EXPECT_FLOAT_EQ(h.at(60, 70), 0.0f) << run;
+        EXPECT_EQ(test::ReadFileBytes(f.dir.file("work.dmf")), kEarlierResult) << run;
 
         platform::RemoveFile(f.dir.file("kirvex.log"));
         f.dir.write("work.dmf", kEarlierResult);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,67 @@ TEST(EditJobsE2eTest, RefusedInputLeavesALogLineNoOutputAndStatus255) {
         EXPECT_NE(f.log().find(c.logText), std::string::npos) << c.job[0] << f.log();
         EXPECT_FALSE(platform::FileExists(f.dir.file("out.dmf"))) << c.job[0];
         EXPECT_EQ(test::ReadFileBytes(f.dir.file("work.dmf")), before);
+    }
+}
+
+// "<stamp>：" at the start of a log line.
+const std::string kLogStamp = R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2}\xEF\xBC\x9A)";
+
+// A value the job cannot take as typed, or a letter no job has: one line naming the piece, status
+// 255, no output; the work file is untouched.
+TEST(EditJobsE2eTest, ValuesThatAreNotNumbersFailTheJobWithTheirLine) {
+    struct Case {
+        std::vector<std::string> job;
+        const char* piece;  // as a pattern
+    };
+    const Case cases[] = {
+        {{"-XON", "abc"}, "-XON abc"},
+        {{"-XOZ", "1,5"}, "-XOZ 1,5"},
+        {{"-XOZ", "2x"}, "-XOZ 2x"},
+        {{"-XD-0.01h9"}, "-XD-0\\.01h9"},
+        {{"-XR9"}, "-XR9"},
+        {{"-XMS(1,2)"}, "\\(1,2\\)"},
+        {{"-XQ"}, "-XQ"},
+    };
+    for (const Case& c : cases) {
+        EditFolder f;
+        const std::string before = test::ReadFileBytes(f.dir.file("work.dmf"));
+        EXPECT_EQ(f.Run(c.job), 255) << c.piece << f.out();
+        EXPECT_TRUE(std::regex_match(
+            f.log(), std::regex(kLogStamp + c.piece + " - The option is not understood\\.\n")))
+            << c.piece << "\n"
+            << f.log();
+        EXPECT_FALSE(platform::FileExists(f.dir.file("out.dmf"))) << c.piece;
+        EXPECT_EQ(test::ReadFileBytes(f.dir.file("work.dmf")), before);
+    }
+}
+
+TEST(EditJobsE2eTest, DifferencePaintingWithoutABasicModelFails) {
+    // Nothing to compare with: the unchanged work is not written as if it had been painted.
+    EditFolder f;
+    EXPECT_EQ(f.Run({"-XD-0.01hp"}), 255) << f.out();
+    EXPECT_TRUE(std::regex_match(
+        f.log(),
+        std::regex(kLogStamp + "work\\.dmf - The difference painting needs a Basic Model \\(-K\\)\\.\n")))
+        << f.log();
+    EXPECT_FALSE(platform::FileExists(f.dir.file("out.dmf")));
+}
+
+TEST(EditJobsE2eTest, ALineAboutAModelNamesItsFile) {
+    struct Case {
+        std::vector<std::string> job;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{"-XAH", "far.dmf"}, "far\\.dmf - Merge Model - The model cannot be laid on the work\\.\n"},
+        {{"-K", "far.dmf", "-XD-0.01hp"},
+         "far\\.dmf - Basic Model - The model cannot be laid on the work\\.\n"},
+        {{"-XON", "50"}, "work\\.dmf - .*The offset value is larger than the workpiece\\.\n"},
+    };
+    for (const Case& c : cases) {
+        EditFolder f;
+        EXPECT_EQ(f.Run(c.job), 255) << f.out();
+        EXPECT_TRUE(std::regex_match(f.log(), std::regex(kLogStamp + c.line))) << f.log();
     }
 }
 

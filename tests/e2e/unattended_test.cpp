@@ -134,46 +134,85 @@ TEST(UnattendedE2eTest, EveryRefusalNamesTheFileAndFails) {
     const std::string badBox =
         " - The work box is not valid: the maximum corner comes first, and every size must be above 0\\.\n";
     std::vector<Case> cases = {
-        {"-O with a name too long", {"-T", "tools.ttl", "-C", "vmc.ctl", kBox, "slot.nc", "-X6", "-O", kLongName + ".dmf"}, 255,
-         kStamp + kLongName + "\\.dmf" + tooLong, Output::unchanged, ""},
-        {"-O without a name", {"-T", "tools.ttl", "-C", "vmc.ctl", kBox, "slot.nc", "-X6", "-O"}, 255,
-         kStamp + "-O - No file name follows the option\\.\n", Output::unchanged, ""},
-        {"an NC path too long", Job({kBox}, "/tmp/" + kLongName + ".nc"), 255, kStamp + "/tmp/" + kLongName + "\\.nc" + tooLong,
-         Output::unchanged, ""},
-        {"a box with NaN", Job({"-D(nan,30,20,0,0,0)"}), 255, kStamp + "\\(nan,30,20,0,0,0\\)" + notUnderstood,
-         Output::unchanged, ""},
-        {"a box of three numbers", Job({"-D(40,30,20)"}), 255, kStamp + "\\(40,30,20\\)" + notUnderstood, Output::unchanged,
+        {"-O with a name too long",
+         {"-T", "tools.ttl", "-C", "vmc.ctl", kBox, "slot.nc", "-X6", "-O", kLongName + ".dmf"},
+         255,
+         kStamp + kLongName + "\\.dmf" + tooLong,
+         Output::unchanged,
          ""},
+        {"-O without a name",
+         {"-T", "tools.ttl", "-C", "vmc.ctl", kBox, "slot.nc", "-X6", "-O"},
+         255,
+         kStamp + "-O - No file name follows the option\\.\n",
+         Output::unchanged,
+         ""},
+        {"an NC path too long", Job({kBox}, "/tmp/" + kLongName + ".nc"), 255,
+         kStamp + "/tmp/" + kLongName + "\\.nc" + tooLong, Output::unchanged, ""},
+        {"a box with NaN", Job({"-D(nan,30,20,0,0,0)"}), 255,
+         kStamp + "\\(nan,30,20,0,0,0\\)" + notUnderstood, Output::unchanged, ""},
+        {"a box of three numbers", Job({"-D(40,30,20)"}), 255, kStamp + "\\(40,30,20\\)" + notUnderstood,
+         Output::unchanged, ""},
+        // A list without its ")": the run after it is still seen, and refuses to go on without it.
+        {"a box without its closing parenthesis", Job({"-D(40,30,20,0,0,0"}), 255,
+         kStamp + "\\(40,30,20,0,0,0" + notUnderstood, Output::unchanged, ""},
+        {"a pitch list without its closing parenthesis",
+         {"-T", "tools.ttl", "-C", "vmc.ctl", kBox, "-P(1,0.5", "slot.nc", "-X6", "-O", "out.dmf"},
+         255,
+         kStamp + "\\(1,0\\.5" + notUnderstood,
+         Output::unchanged,
+         ""},
+        {"a start point without its closing parenthesis", Job({kBox, "-S(0,0,100"}), 255,
+         kStamp + "\\(0,0,100" + notUnderstood, Output::unchanged, ""},
         {"a box with its corners the other way", Job({"-D(0,0,0,40,30,20)"}), 255,
          kStamp + "-D\\(0,0,0,40,30,20\\)" + badBox, Output::unchanged, ""},
-        {"a missing controller file", {"-T", "tools.ttl", "-C", "nope.ctl", kBox, "slot.nc", "-X6", "-O", "out.dmf"}, 255,
-         kStamp + "nope\\.ctl - The file does not exist\\.\n", Output::unchanged, ""},
-        {"a missing tool file", {"-T", "nope.ttl", "-C", "vmc.ctl", kBox, "slot.nc", "-X6", "-O", "out.dmf"}, 255,
-         kStamp + "nope\\.ttl - The file does not exist\\.\n", Output::unchanged, ""},
-        {"a missing machine file", Job({kBox, "-M", "nope.mtl"}), 255, kStamp + "nope\\.mtl - The file does not exist\\.\n",
-         Output::unchanged, ""},
-        {"a missing settings file", Job({kBox, "-I", "nope.ini"}), 255, kStamp + ".*nope\\.ini - The file does not exist\\.\n",
-         Output::unchanged, ""},
-        {"a pipe as controller file", {"-T", "tools.ttl", "-C", "pipe.ctl", kBox, "slot.nc", "-X6", "-O", "out.dmf"}, 255,
-         kStamp + "pipe\\.ctl - The file is not a regular file\\.\n", Output::unchanged, ""},
-        {"a pipe as NC program", Job({kBox}, "pipe.nc"), 255, kStamp + "pipe\\.nc - The file is not a regular file\\.\n",
-         Output::unchanged, ""},
-        {"a damaged work file", Job({"-D", "bad.dmf"}), 255, kStamp + "bad\\.dmf - Data error - Data Destroyed!\n",
-         Output::unchanged, ""},
+        {"a missing controller file",
+         {"-T", "tools.ttl", "-C", "nope.ctl", kBox, "slot.nc", "-X6", "-O", "out.dmf"},
+         255,
+         kStamp + "nope\\.ctl - The file does not exist\\.\n",
+         Output::unchanged,
+         ""},
+        {"a missing tool file",
+         {"-T", "nope.ttl", "-C", "vmc.ctl", kBox, "slot.nc", "-X6", "-O", "out.dmf"},
+         255,
+         kStamp + "nope\\.ttl - The file does not exist\\.\n",
+         Output::unchanged,
+         ""},
+        {"a missing machine file", Job({kBox, "-M", "nope.mtl"}), 255,
+         kStamp + "nope\\.mtl - The file does not exist\\.\n", Output::unchanged, ""},
+        // Named as the user gave it, not where the reader looked last.
+        {"a missing settings file", Job({kBox, "-I", "nope.ini"}), 255,
+         kStamp + "nope\\.ini - The file does not exist\\.\n", Output::unchanged, ""},
+        {"a pipe as controller file",
+         {"-T", "tools.ttl", "-C", "pipe.ctl", kBox, "slot.nc", "-X6", "-O", "out.dmf"},
+         255,
+         kStamp + "pipe\\.ctl - The file is not a regular file\\.\n",
+         Output::unchanged,
+         ""},
+        {"a pipe as NC program", Job({kBox}, "pipe.nc"), 255,
+         kStamp + "pipe\\.nc - The file is not a regular file\\.\n", Output::unchanged, ""},
+        {"a damaged work file", Job({"-D", "bad.dmf"}), 255,
+         kStamp + "bad\\.dmf - Data error - Data Destroyed!\n", Output::unchanged, ""},
         {"a box too large for memory", Job({"-D(100000,100000,20,0,0,0)", "-P(0.001,0.5)"}), 255,
-         kStamp + "-D\\(100000,100000,20,0,0,0\\) - Work Size - Memory over! Try again!\n", Output::unchanged, ""},
-        {"no start code", Job({kBox}, "nostart.nc"), 255, kStamp + ".*nostart\\.nc\\(10\\) - Start Code\\(%\\) is Not Found !\n",
-         Output::unchanged, ""},
+         kStamp + "-D\\(100000,100000,20,0,0,0\\) - Work Size - Memory over! Try again!\n", Output::unchanged,
+         ""},
+        {"no start code", Job({kBox}, "nostart.nc"), 255,
+         kStamp + ".*nostart\\.nc\\(10\\) - Start Code\\(%\\) is Not Found !\n", Output::unchanged, ""},
         // The tool cannot exist: refused at reading, one line; the run goes on without it, as with
         // any tool the file does not define.
-        {"a tool of negative diameter", {"-T", "neg.ttl", "-C", "vmc.ctl", kBox, "-P(1,0.5)", "slot.nc", "-X6", "-O", "out.dmf"},
+        {"a tool of negative diameter",
+         {"-T", "neg.ttl", "-C", "vmc.ctl", kBox, "-P(1,0.5)", "slot.nc", "-X6", "-O", "out.dmf"},
          0,
-         kStamp + ".*neg\\.ttl\\(1\\) - Tool 1 has a negative or invalid size: it is not defined\\.\n" + kStamp +
-             ".*slot\\.nc\\(4\\) - Tool 1 is not defined in the tool file\\.\n\n?",
-         Output::present, ""},
+         kStamp + ".*neg\\.ttl\\(1\\) - Tool 1 has a negative or invalid size: it is not defined\\.\n" +
+             kStamp + ".*slot\\.nc\\(4\\) - Tool 1 is not defined in the tool file\\.\n\n?",
+         Output::present,
+         ""},
         // A holder file that is a device is not read; the job runs with the tool file's own holders.
-        {"a device as holder file", {"-T", "atl.ttl", "-C", "vmc.ctl", kBox, "-P(1,0.5)", "slot.nc", "-X6", "-O", "out.dmf"}, 0,
-         kStamp + ".*slot\\.nc\n\n?", Output::present, ""},
+        {"a device as holder file",
+         {"-T", "atl.ttl", "-C", "vmc.ctl", kBox, "-P(1,0.5)", "slot.nc", "-X6", "-O", "out.dmf"},
+         0,
+         kStamp + ".*slot\\.nc\n\n?",
+         Output::present,
+         ""},
     };
     RunCases(cases, [](JobFolder& f) {
         ASSERT_EQ(mkfifo(f.dir.file("pipe.ctl").c_str(), 0600), 0);
@@ -202,9 +241,12 @@ TEST(UnattendedE2eTest, SigtermEndsALongRunAsAnAbortedOne) {
     const int status = test::WaitKirvex(pid, kLimitMs);
     ASSERT_NE(status, test::kTimedOut);
     EXPECT_EQ(status, 255) << f.out();
-    EXPECT_TRUE(std::regex_match(f.log(), std::regex(kStamp + ".*slot\\.nc - Stopped by SIGTERM\\.\n"))) << f.log();
-    // What was cut before the signal is saved, as after the abort key.
-    EXPECT_NE(test::ReadFileBytes(f.dir.file("out.dmf")), kOldOutput);
+    EXPECT_TRUE(std::regex_match(
+        f.log(),
+        std::regex(kStamp + ".*slot\\.nc - Stopped by SIGTERM\\. - The workpiece is not saved: out\\.dmf\n")))
+        << f.log();
+    // What was cut before the signal is a partial workpiece: the old output stays.
+    EXPECT_EQ(test::ReadFileBytes(f.dir.file("out.dmf")), kOldOutput);
 }
 
 }  // namespace

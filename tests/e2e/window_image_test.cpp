@@ -11,6 +11,10 @@
 
 #include "../display/png_read.h"
 #include "e2e_support.h"
+#include "model/dmf_file.h"
+#include "model/services.h"
+#include "model/work_define.h"
+#include "model/work_grid.h"
 
 namespace kx {
 namespace {
@@ -114,6 +118,82 @@ TEST(WindowImageE2eTest, TheCommandMenusButtonsTurnTheViewAsTheirKeysDo) {
     ASSERT_EQ(palette.height, untouched.height);
     EXPECT_TRUE(palette.rgb == keys.rgb);
     EXPECT_FALSE(palette.rgb == untouched.rgb);
+}
+
+// The Basic Model difference lines a user asks for with L, + and -: over a 40 x 30 block at pitch 1
+// with a slot 5 deep along rows 12..18, compared with the uncut block, every difference lies below
+// the reference. In the temporary display they appear over the window at once; in the permanent
+// display (its menu item) the same lines are part of the picture, and the key turns them off again.
+TEST(WindowImageE2eTest, TheDifferenceLinesShowWhereTheUserLooks) {
+    test::TempDir dir;
+    ResetServices();
+    ResetWorkGrid();
+    const double mn[3] = {0.0, 0.0, 0.0}, mx[3] = {40.0, 30.0, 20.0};
+    ASSERT_EQ(DefineWorkFromBox(mn, mx, 1.0), 1);
+    ASSERT_EQ(WriteDmfFile(dir.file("basic.dmf")), DMF_WRITE_OK);
+    for (int j = 12; j <= 18; ++j)
+        for (int i = 0; i < g_gridNx; ++i) g_workZ[i + j * g_gridNx] = 15.0f;
+    g_modelKind = MODEL_GRID;
+    ASSERT_EQ(WriteDmfFile(dir.file("work.dmf")), DMF_WRITE_OK);
+    ResetWorkGrid();
+    ResetServices();
+
+    auto view = [&](const std::string& actions) {
+        std::vector<std::string> args = Definitions(dir);
+        for (const char* a : {"-D", "work.dmf", "-K", "basic.dmf"}) args.emplace_back(a);
+        EXPECT_EQ(test::RunKirvex(dir, args, "wait 500\n" + actions + "wait 200\nclose\n",
+                                  {"KIRVEX_WINDOW_IMAGE=" + dir.file("view.png")}),
+                  0)
+            << actions;
+        return test::ReadPngPixels(dir.file("view.png"));
+    };
+    const test::PngPixels none = view("");
+    const test::PngPixels all = view("key L\n");
+    const test::PngPixels minus = view("key 109\n");  // the keypad's minus
+    const test::PngPixels plus = view("key 107\n");   // the keypad's plus
+    const test::PngPixels always = view("command 32892\nkey L\n");
+    const test::PngPixels alwaysOff = view("command 32892\nkey L\nkey L\n");
+    const test::PngPixels backToTemporary = view("command 32892\ncommand 32891\nkey L\n");
+    for (const test::PngPixels* p : {&none, &all, &minus, &plus, &always, &alwaysOff, &backToTemporary}) {
+        ASSERT_TRUE(p->ok);
+        ASSERT_EQ(p->width, none.width);
+        ASSERT_EQ(p->height, none.height);
+    }
+    // The view: right of the panel's 140-pixel column and below the 15-pixel NC-data strip.
+    constexpr int kViewLeft = 140, kViewTop = 15;
+    auto pixel = [](const test::PngPixels& p, int x, int y) {
+        const std::size_t i = (static_cast<std::size_t>(y) * p.width + x) * 3;
+        return (std::uint32_t{p.rgb[i]} << 16) | (std::uint32_t{p.rgb[i + 1]} << 8) | p.rgb[i + 2];
+    };
+    // The pixels of the view where a picture differs from the one without lines, and their colours.
+    auto lines = [&](const test::PngPixels& p, std::vector<std::uint32_t>& colours) {
+        int count = 0;
+        for (int y = kViewTop; y < p.height; ++y)
+            for (int x = kViewLeft; x < p.width; ++x) {
+                const std::uint32_t c = pixel(p, x, y);
+                if (c == pixel(none, x, y)) continue;
+                ++count;
+                if (std::find(colours.begin(), colours.end(), c) == colours.end()) colours.push_back(c);
+            }
+        return count;
+    };
+    auto sameView = [&](const test::PngPixels& a, const test::PngPixels& b) {
+        for (int y = kViewTop; y < a.height; ++y)
+            for (int x = kViewLeft; x < a.width; ++x)
+                if (pixel(a, x, y) != pixel(b, x, y)) return false;
+        return true;
+    };
+    std::vector<std::uint32_t> colours;
+    // 41 lattice columns across the 7 slot rows, each a line 5 mm long: well over a hundred pixels,
+    // all in the one pen of the minus side.
+    EXPECT_GT(lines(all, colours), 100);
+    ASSERT_EQ(colours.size(), 1u);
+    EXPECT_NE(colours[0], pixel(none, none.width - 1, none.height - 1));
+    EXPECT_TRUE(sameView(minus, all));
+    EXPECT_TRUE(sameView(plus, none));  // nothing lies above the reference
+    EXPECT_TRUE(sameView(always, all));
+    EXPECT_TRUE(sameView(alwaysOff, none));
+    EXPECT_TRUE(sameView(backToTemporary, all));
 }
 
 }  // namespace

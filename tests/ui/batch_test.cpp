@@ -205,7 +205,8 @@ TEST_F(BatchTest, JobsCarryOutTheFirstJobOnlyThenSaveAndEnd) {
         {"-XPP work.dmf -O out.dmf", {{32784, 0}, {32789, 0}, {32786, 1}, kDestroy}},
         {"-XPC work.dmf -O out.dmf", {{32784, 0}, {32790, 0}, {32786, 1}, kDestroy}},
         {"-XPAC work.dmf -O out.dmf", {{32784, 0}, {32820, 8}, {32786, 1}, kDestroy}},
-        {"-XD5hp work.dmf -O out.dmf", {{32784, 0}, {32893, 0}, {32786, 1}, kDestroy}},
+        // The difference painting compares with the Basic Model that -K names.
+        {"-K basic.dmf -XD5hp work.dmf -O out.dmf", {{32784, 0}, {32893, 0}, {32786, 1}, kDestroy}},
     };
     for (const Case& c : cases) {
         ResetAll();

@@ -683,12 +683,16 @@ TEST(CommandLine, SettingsGivenHere) {
                  EXPECT_DOUBLE_EQ(r.startPos[1], -2);
                  EXPECT_DOUBLE_EQ(r.startPos[2], 3.5);
              }},
-            // A list without its ")" ends the scan; what was read before still counts.
+            // A list without its ")" is refused; what was read before and what follows still
+            // count.
             {"prog.nc -X2 -S(1,2,3 w.dmf",
              [](const auto& r) {
                  EXPECT_EQ(r.startPosGiven, 0);
-                 EXPECT_EQ(r.workFileGiven, 0);
+                 EXPECT_EQ(r.workFileGiven, 1);
+                 EXPECT_EQ(r.workFilePath, "w.dmf");
                  EXPECT_EQ(r.jobs.commandLineRun, 2);
+                 ASSERT_EQ(r.refused.size(), 1u);
+                 EXPECT_EQ(r.refused[0].text, "(1,2,3");
              }},
             {"-Q prog.nc", [](const auto& r) { EXPECT_EQ(r.ncPath, "prog.nc"); }},
             // Sizes no screen shows are not taken.
@@ -834,6 +838,109 @@ TEST(CommandLine, RefusedPiecesOfAnUnattendedRequestAskForTheBatch) {
     EXPECT_TRUE(ok.refused.empty());
     EXPECT_EQ(ok.workBoxGiven, 1);
     EXPECT_EQ(ok.reportRefused, 0);
+}
+
+// An edit job is carried out only with the values typed, read as strictly as the dialogs read
+// their fields, and only with a letter one of the jobs has: anything else is refused as a whole,
+// and the request stays an unattended one, so that the job ends on its log line instead of doing
+// nothing with status 0.
+TEST(CommandLine, EditJobValuesAreTakenWholeOrRefused) {
+    struct Row {
+        const char* text;
+        const char* refusedText;
+    };
+    const Row rows[] = {
+        {"-XON abc -O o.dmf w.dmf", "-XON abc"},
+        {"-XOZ 1,5 -O o.dmf w.dmf", "-XOZ 1,5"},
+        {"-XOZ 2x -O o.dmf w.dmf", "-XOZ 2x"},
+        {"-XON 1e39 -O o.dmf w.dmf", "-XON 1e39"},  // beyond the float the offset is kept in
+        {"-XONx 2 -O o.dmf w.dmf", "-XONx"},
+        {"-XOQ 1 -O o.dmf w.dmf", "-XOQ"},
+        {"-XD-0.01h9 -O o.dmf w.dmf", "-XD-0.01h9"},
+        {"-XD0.01xh -O o.dmf w.dmf", "-XD0.01xh"},
+        {"-XD0.01hpQ -O o.dmf w.dmf", "-XD0.01hpQ"},
+        {"-XD0.01hp,0.2mm -O o.dmf w.dmf", "-XD0.01hp,0.2mm"},
+        {"-XR9 -O o.dmf w.dmf", "-XR9"},
+        {"-XR12 -O o.dmf w.dmf", "-XR12"},
+        {"-XR -O o.dmf w.dmf", "-XR"},
+        {"-XMS(1,2) -O o.dmf w.dmf", "(1,2)"},
+        {"-XMS(1,2,3x) -O o.dmf w.dmf", "(1,2,3x)"},
+        {"-XMO(1,2,3)x -O o.dmf w.dmf", "-XMO(1,2,3)x"},
+        {"-XMQ(1,2,3) -O o.dmf w.dmf", "-XMQ(1,2,3)"},
+        {"-XPZ -O o.dmf w.dmf", "-XPZ"},
+        {"-XP3 -O o.dmf w.dmf", "-XP3"},
+        {"-XPPX -O o.dmf w.dmf", "-XPPX"},
+        {"-XA m.dmf -O o.dmf w.dmf", "-XA m.dmf"},
+        {"-XZ -O o.dmf w.dmf", "-XZ"},
+        {"-Xkxmod -O o.dmf w.dmf", "-Xkxmod"},  // no modifier library is loaded
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        const CommandLineRequest r = ScanCommandLine(row.text, FakeEnvironment());
+        ASSERT_EQ(r.refused.size(), 1u);
+        EXPECT_EQ(r.refused[0].text, row.refusedText);
+        EXPECT_EQ(r.refused[0].reason, RefusedReason::malformed);
+        const CommandLineJobs& j = r.jobs;
+        EXPECT_EQ(j.jobOffset + j.jobMerge + j.jobMove + j.jobRotate + j.jobPaint + j.jobRemovePen +
+                      j.jobModPlugin + j.jobDiffPaint,
+                  0);
+        EXPECT_EQ(r.unattendedRequest, 1);
+        EXPECT_EQ(r.reportRefused, 1);
+        EXPECT_EQ(j.batchRequested, 1);
+        // The rest of the line is read as it stands.
+        EXPECT_EQ(r.outputWorkPath, "o.dmf");
+        EXPECT_EQ(r.workFilePath, "w.dmf");
+    }
+    // The same values written as numbers are taken as they stand.
+    const struct {
+        const char* text;
+        float value;
+    } good[] = {{"-XOZ 1.5 -O o.dmf w.dmf", 1.5f},
+                {"-XOZ -2 -O o.dmf w.dmf", -2.0f},
+                {"-XON 1e-3 -O o.dmf w.dmf", 0.001f}};
+    for (const auto& g : good) {
+        SCOPED_TRACE(g.text);
+        const CommandLineRequest r = ScanCommandLine(g.text, FakeEnvironment());
+        EXPECT_TRUE(r.refused.empty());
+        ASSERT_TRUE(r.offsetValue.has_value());
+        EXPECT_FLOAT_EQ(*r.offsetValue, g.value);
+    }
+    const CommandLineRequest move = ScanCommandLine("-XMS( 1, -2 ,3.5 ) -O o.dmf w.dmf", FakeEnvironment());
+    EXPECT_TRUE(move.refused.empty());
+    EXPECT_EQ(move.jobs.jobMove, 1);
+    EXPECT_DOUBLE_EQ(move.moveShift[1], -2.0);
+    EXPECT_DOUBLE_EQ(move.moveShift[2], 3.5);
+}
+
+// A list whose ")" is missing is refused with its word, and the scan goes on after it: the run
+// or job that follows is seen, and an unattended one reports the refusal.
+TEST(CommandLine, AnUnclosedListIsRefusedAndTheRestIsRead) {
+    struct Row {
+        const char* text;
+        const char* refusedText;
+        int run;
+        int reported;
+    };
+    const Row rows[] = {
+        {"-D(40,30,0,0,0,-20 prog.nc -X6 -O out.dmf", "(40,30,0,0,0,-20", 6, 1},
+        {"-P(1,0.5 prog.nc -X6 -O out.dmf", "(1,0.5", 6, 1},
+        {"-S(0,0,100 -P(1,0.5) prog.nc -X7", "(0,0,100", 7, 1},
+        {"-D(40,30,0,0,0,-20 -XR1 w.dmf -O out.dmf", "(40,30,0,0,0,-20", 0, 1},
+        // With the user there the request goes on without the list.
+        {"-P(1,0.5 prog.nc -X4", "(1,0.5", 4, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        const CommandLineRequest r = ScanCommandLine(row.text, FakeEnvironment());
+        ASSERT_EQ(r.refused.size(), 1u);
+        EXPECT_EQ(r.refused[0].text, row.refusedText);
+        EXPECT_EQ(r.refused[0].reason, RefusedReason::malformed);
+        EXPECT_EQ(r.jobs.commandLineRun, row.run);
+        EXPECT_EQ(r.reportRefused, row.reported);
+        EXPECT_EQ(r.workBoxGiven, 0);
+    }
+    // The -P list after the unclosed -S one is still taken.
+    EXPECT_DOUBLE_EQ(ScanCommandLine("-S(0,0,100 -P(1,0.5) prog.nc -X7", FakeEnvironment()).pitch, 1.0);
 }
 
 // Two texts that stopped the command-line fuzz target: each is a request that names no runnable

@@ -86,6 +86,7 @@ struct Left {
     MenuId modePopup = NO_MENU;
     int pointCount = 0;
     std::string radiusX, count;
+    std::string maxZCell;  // the panel's MAX-Z as drawn last
     double light[3] = {0, 0, 0};
     float maxZ = 0;
     int cellsAt[2] = {0, 0};  // cells at the welded height, cells below the top
@@ -127,6 +128,7 @@ class MouseScriptTest : public test::ScriptedWindowTest {
         for (int k = 0; k < 3; ++k) left_.light[k] = g_lightVector[k];
         left_.radiusX = PanelCellShown(53).text;
         left_.count = PanelCellShown(45).text;
+        left_.maxZCell = PanelCellShown(67).text;
         left_.maxZ = -1e30f;
         for (int c = 0; c < g_gridCells; ++c) {
             left_.maxZ = std::max(left_.maxZ, g_workZ[c]);
@@ -295,6 +297,8 @@ TEST_F(MouseScriptTest, TheWeldingToolRaisesARoundSpotWhereTheUserPresses) {
     EXPECT_FLOAT_EQ(left_.maxZ, 0.75f);
     EXPECT_EQ(left_.cellsAt[0], 197);
     EXPECT_EQ(left_.cellsAt[1], 0);
+    // The panel shows the raised top at once (the block's top was 0).
+    EXPECT_EQ(left_.maxZCell, "\t\t    0.750");
 }
 
 TEST_F(MouseScriptTest, ARightPressOnTheWorkOriginOpensTheOriginPopup) {

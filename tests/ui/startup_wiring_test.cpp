@@ -498,3 +498,125 @@ TEST_F(StartupWiringRun, SoundsOffInTheSettingsOpenNoWaveFileAndPlayNothing) {
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+// The six numbers of a saved "KEY=(a,b,...)" line of the settings file (empty when missing).
+std::vector<double> SavedNumbers(const std::string& settings, const std::string& key) {
+    std::vector<double> numbers;
+    const std::size_t at = settings.find("\n" + key + "=(");
+    if (at == std::string::npos) return numbers;
+    const std::size_t end = settings.find(')', at);
+    std::string list = settings.substr(at + key.size() + 3, end - at - key.size() - 3);
+    std::stringstream in(list);
+    for (std::string piece; std::getline(in, piece, ',');) {
+        char* stop = nullptr;
+        const double v = std::strtod(piece.c_str(), &stop);
+        if (stop != piece.c_str()) numbers.push_back(v);
+    }
+    return numbers;
+}
+
+bool BoxShown(const HeadlessBackend& backend, const std::string& text) {
+    for (const auto& box : backend.Boxes())
+        if (box.text == text) return true;
+    return false;
+}
+
+// Definitions the command refuses (corners the other way, a pitch of 0, a block of no width or
+// with a negative margin) define nothing and leave the settings' last sizes as they were: the
+// window closes with the example's INITIAL SIZE (0,0,-30)-(120,80,0) and INITIAL SIZE2 widths
+// 100, 200, 50 with no margins.
+TEST_F(StartupWiringRun, RefusedDefinitionsChangeNothingThatIsSaved) {
+    const int code = Start(
+        "dialog ok xmin=50 ymin=0 zmin=0 xmax=30 ymax=20 zmax=10 pitch=1\n"
+        "command 32787\n"
+        "dialog ok xmin=0 ymin=0 zmin=0 xmax=30 ymax=20 zmax=10 pitch=0\n"
+        "command 32787\n"
+        "dialog ok xsize=-10\n"
+        "command 32901\n"
+        "dialog ok ysize=0\n"
+        "command 32901\n"
+        "dialog ok zminus=-1\n"
+        "command 32901\n"
+        "close\n");
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(backend_.ScriptErrors().empty());
+    ASSERT_TRUE(closing_.seen);
+    EXPECT_EQ(closing_.modelKind, MODEL_NONE);
+    EXPECT_TRUE(BoxShown(backend_, "X値の最大最小が逆転しています"));
+    EXPECT_TRUE(BoxShown(backend_, "X軸方向の幅は0より大きくしてください"));
+    EXPECT_TRUE(BoxShown(backend_, "Y軸方向の幅は0より大きくしてください"));
+    EXPECT_TRUE(BoxShown(backend_, "Z軸方向のマージンは負にできません"));
+    const std::string saved = test::ReadFileBytes(dir_.file("kirvex.ini"));
+    EXPECT_EQ(SavedNumbers(saved, "INITIAL SIZE"), (std::vector<double>{0, 0, -30, 120, 80, 0})) << saved;
+    EXPECT_EQ(SavedNumbers(saved, "INITIAL SIZE2"), (std::vector<double>{100, 0, 0, 200, 0, 0, 50, 0, 0}))
+        << saved;
+}
+
+// With "Penki" chosen the pen field is disabled: what was left in it does not stop the OK. With
+// "Pen" chosen the same text is refused and nothing is committed.
+TEST_F(StartupWiringRun, TheDifferencePaintDialogChecksThePenFieldOnlyWhileItIsEnabled) {
+    const int code = Start(
+        "dialog ok usepen=1 pen=abc usepen=0 margin=0.5\n"
+        "command 32893\n"
+        "dialog ok usepen=1 pen=abc margin=0.7\n"
+        "command 32893\n"
+        "close\n");
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(backend_.ScriptErrors().empty());
+    EXPECT_DOUBLE_EQ(g_diffMargin, 0.5);
+    EXPECT_EQ(g_diffUsePen, 0);
+    // One warning, for the enabled pen field of the second OK.
+    ASSERT_EQ(backend_.Boxes().size(), 1u);
+    EXPECT_NE(backend_.Boxes()[0].text.find("Pen No"), std::string::npos) << backend_.Boxes()[0].text;
+}
+
+// At DATA LEVEL 3 (no undo copy) the offset dialog offers neither the normal nor the horizontal
+// offset: a user cannot choose "Horizon"; the Z offset of 1 on a 10 high block gives the top 11.
+TEST_F(StartupWiringRun, TheOffsetDialogOffersOnlyWhatTheDataLevelCanRun) {
+    double top = 0.0;
+    backend_.SetWindowClosingObserver([&](WindowId w) {
+        if (w == g_mainWindow) top = g_modelMax[2];
+    });
+    const int code = Start(
+        "command 32869\n"
+        "dialog ok xmin=0 ymin=0 zmin=0 xmax=30 ymax=20 zmax=10 pitch=1\n"
+        "command 32787\n"
+        "dialog ok direction=3 value=1\n"
+        "command 32788\n"
+        "dialog ok direction=2 value=1\n"
+        "command 32788\n"
+        "close\n");
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(backend_.ScriptErrors(), (std::vector<std::string>{"dialog 201: direction=3"}));
+    EXPECT_DOUBLE_EQ(top, 11.0);
+}
+
+// An XYZ cut whose X max lies below its X min is refused with a message; the box the right way
+// round crops the 30 x 20 block at pitch 1 to columns 5..20: 16 columns.
+TEST_F(StartupWiringRun, AnInvertedCropBoxIsRefused) {
+    int nx = 0, ny = 0;
+    backend_.SetWindowClosingObserver([&](WindowId w) {
+        if (w != g_mainWindow) return;
+        nx = g_gridNx;
+        ny = g_gridNy;
+    });
+    const int code = Start(
+        "dialog ok xmin=0 ymin=0 zmin=0 xmax=30 ymax=20 zmax=10 pitch=1\n"
+        "command 32787\n"
+        "dialog ok usemaxx=1 maxx=5 useminx=1 minx=20\n"
+        "command 32817\n"
+        "dialog ok usemaxx=1 maxx=20 useminx=1 minx=5\n"
+        "command 32817\n"
+        "close\n");
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(backend_.ScriptErrors().empty());
+    EXPECT_TRUE(BoxShown(backend_, "X最大値はX最小値より大きくしてください"));
+    EXPECT_EQ(nx, 16);
+    EXPECT_EQ(ny, 21);
+}
+
+}  // namespace
+}  // namespace kx

@@ -185,12 +185,15 @@ TEST_F(DialogTest, OffsetWithoutUndoBuffersOpensOnZAxisWithNormalDisabled) {
             EXPECT_EQ(IsDlgButtonChecked(d, 205), undo == 0);
             EXPECT_EQ(IsDlgButtonChecked(d, 204), undo == 1);
             EXPECT_EQ(IsDlgItemEnabled(d, 204), undo == 1);
+            // The horizontal offset needs the undo copy as the normal one does.
+            EXPECT_EQ(IsDlgItemEnabled(d, 207), undo == 1);
             // "Obscure on Boundary" waits for "Only Paint Part" and a direction other than Z.
             EXPECT_FALSE(IsDlgItemEnabled(d, 1265));
             DialogUserClick(d, 1264);
             EXPECT_EQ(IsDlgItemEnabled(d, 1265), undo == 1);
+            // Without the undo copy "Horizon" cannot be chosen: the direction stays Z.
             DialogUserClick(d, 207);
-            EXPECT_TRUE(IsDlgItemEnabled(d, 1265));
+            EXPECT_EQ(IsDlgItemEnabled(d, 1265), undo == 1);
         });
         EXPECT_EQ(g_offsetDirection, 1) << "cancelled";
         g_offsetPaintOnly = 0;
