@@ -206,16 +206,29 @@ TEST_F(OptimisedNcTest, WorkSystemAndLocalShiftAreStatedBeforeTheirMoves) {
               "G92X0.0Y0.0Z5.0\n");
 }
 
-// A G92 sets the position in the work system in effect, so that system is stated before it.
+// A G92 sets the position in the work system in effect, so that system is stated before it, in
+// the words of the dialect: the FANUC family G54-G59 and G54.1 P, OSP G15 H (which starts in its
+// common system 0); HEIDENHAIN selects no work system by words.
 TEST_F(OptimisedNcTest, TheWorkSystemIsStatedBeforeAG92) {
     g_eorChar = ' ';
-    Open();
-    g_workIndex = 3;
-    g_move.prev[0] = 1.0;
-    g_move.prev[1] = 2.0;
-    g_move.prev[2] = 3.0;
-    WriteG92Block();
-    EXPECT_EQ(Close(), "G56\nG92X1.0Y2.0Z3.0\n");
+    struct Row {
+        int dialect, workIndex;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {DIALECT_FANUC, 3, "G56\nG92X1.0Y2.0Z3.0\n"}, {DIALECT_FANUC, 8, "G54.1P2\nG92X1.0Y2.0Z3.0\n"},
+        {DIALECT_FANUC, 1, "G92X1.0Y2.0Z3.0\n"},      {DIALECT_OSP, 2, "G15H2\nG92X1.0Y2.0Z3.0\n"},
+        {DIALECT_OSP, 0, "G92X1.0Y2.0Z3.0\n"},        {DIALECT_HEIDENHAIN, 2, "G92X1.0Y2.0Z3.0\n"}};
+    for (const Row& r : rows) {
+        g_dialectCode = r.dialect;
+        Open();
+        g_workIndex = r.workIndex;
+        g_move.prev[0] = 1.0;
+        g_move.prev[1] = 2.0;
+        g_move.prev[2] = 3.0;
+        WriteG92Block();
+        EXPECT_EQ(Close(), r.expected) << r.dialect << " " << r.workIndex;
+    }
 }
 
 // Every Z written holds the length offset already: a T word that also selects an H number
