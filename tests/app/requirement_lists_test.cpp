@@ -64,16 +64,12 @@ TEST_F(RequirementListTest, LinesOfEveryCheckInBothLanguages) {
         const char* line;
     };
     const Row rows[] = {
-        {1, 0, 1, 0, TOOL_FLAT, LENGTH_ONE, 1, true, 0, 22.4, 0, 0, 0, 0,
-         "T05:Flat End mill:Height=  23.400\n"},
-        {0, 0, 1, 0, TOOL_FLAT, LENGTH_ONE, 1, true, 0, 22.4, 0, 0, 0, 0,
-         "T05:フラットエンドミル:刃長=  23.400以上\n"},
-        {1, 1, 0, 0, TOOL_BALL, LENGTH_ONE, 1, false, 30, 0, 0, 0, 0, 0,
-         "T05:Ball End mill:ARBOR not defined \n"},
+        {1, 0, 1, 0, TOOL_FLAT, LENGTH_ONE, 1, true, 0, 22.4, 0, 0, 0, 0, "T05:Flat End mill:Height=  23.400\n"},
+        {0, 0, 1, 0, TOOL_FLAT, LENGTH_ONE, 1, true, 0, 22.4, 0, 0, 0, 0, "T05:フラットエンドミル:刃長=  23.400以上\n"},
+        {1, 1, 0, 0, TOOL_BALL, LENGTH_ONE, 1, false, 30, 0, 0, 0, 0, 0, "T05:Ball End mill:ARBOR not defined \n"},
         {0, 1, 0, 0, TOOL_BALL, LENGTH_ONE, 1, false, 30, 0, 0, 0, 0, 0,
          "T05:ボールエンドミル:ARBOR未定義（算出不能） \n"},
-        {1, 1, 0, 0, TOOL_BALL, LENGTH_ONE, 1, true, 30, 0, 0, 0, 0, 0,
-         "T05:Ball End mill:Length=  31.000\n"},
+        {1, 1, 0, 0, TOOL_BALL, LENGTH_ONE, 1, true, 30, 0, 0, 0, 0, 0, "T05:Ball End mill:Length=  31.000\n"},
         // LENGTH2 with TYPE1: at least the taper (5) above the neck length (12).
         {1, 1, 0, 0, TOOL_BALL, LENGTH_TWO, 1, true, 10, 0, 0, 0, 12, 5,
          "T05:Ball End mill:Length=  18.000:Lu= 13.000 or Lt=  6.000\n"},
@@ -83,13 +79,10 @@ TEST_F(RequirementListTest, LinesOfEveryCheckInBothLanguages) {
          "T05:Ball End mill:Length=  13.000:Lu= 13.000 or Lt= NG\n"},
         {0, 1, 0, 0, TOOL_BALL, LENGTH_TWO, 4, true, 10, 0, 0, 0, 12, 5,
          "T05:ボールエンドミル:突出=  13.000以上:首下= 13.000 or Lt=  6.000以上\n"},
-        {1, 0, 0, 1, TOOL_VERTICAL, LENGTH_ONE, 1, true, 0, 0, 1.25, 0, 0, 0,
-         "T05:Vertical Mill:TipW=   1.250\n"},
-        {1, 0, 0, 1, TOOL_RADIUS, LENGTH_ONE, 1, true, 0, 0, 0, 2.5, 0, 0,
-         "T05:Radius Mill:CenterH=   2.500\n"},
+        {1, 0, 0, 1, TOOL_VERTICAL, LENGTH_ONE, 1, true, 0, 0, 1.25, 0, 0, 0, "T05:Vertical Mill:TipW=   1.250\n"},
+        {1, 0, 0, 1, TOOL_RADIUS, LENGTH_ONE, 1, true, 0, 0, 0, 2.5, 0, 0, "T05:Radius Mill:CenterH=   2.500\n"},
         {1, 0, 0, 1, TOOL_FLAT, LENGTH_ONE, 1, true, 0, 0, 0, 0, 0, 0, "T05:Flat End mill:NOT VERTICAL \n"},
-        {0, 0, 0, 1, TOOL_FLAT, LENGTH_ONE, 1, true, 0, 0, 0, 0, 0, 0,
-         "T05:フラットエンドミル:NOT VERTICAL（算出不能）\n"},
+        {0, 0, 0, 1, TOOL_FLAT, LENGTH_ONE, 1, true, 0, 0, 0, 0, 0, 0, "T05:フラットエンドミル:NOT VERTICAL（算出不能）\n"},
         {1, 0, 1, 1, TOOL_VERTICAL, LENGTH_ONE, 1, true, 0, 3, 1, 0, 0, 0,
          "T05:Vertical Mill:Height=   4.000:TipW=   1.000\n"},
     };
@@ -122,8 +115,7 @@ TEST_F(RequirementListTest, WhyALineEndsEarly) {
                         {0, 0, 3, " *警告*中断(干渉など)"}};
     for (const Row& r : rows) {
         g_englishUi = r.english;
-        const std::string head =
-            r.english ? "T05:Flat End mill:Height=   2.000" : "T05:フラットエンドミル:刃長=   2.000以上";
+        const std::string head = r.english ? "T05:Flat End mill:Height=   2.000" : "T05:フラットエンドミル:刃長=   2.000以上";
         EXPECT_EQ(Line(r.aborted, r.alarm), head + r.tail + "\n") << r.alarm;
     }
 }
@@ -136,14 +128,10 @@ TEST_F(RequirementListTest, NamesByCheckFixedAndBesideTheProgram) {
     };
     const std::string d = dir_.path();
     const Row rows[] = {
-        {1, 0, 1, 1, 1, "/w/p.nc", d + "length.txt"},
-        {1, 0, 0, 1, 1, "/w/p.nc", d + "height.txt"},
-        {1, 0, 0, 0, 1, "/w/p.nc", d + "chip-w.txt"},
-        {0, 0, 1, 0, 0, "/w/p.nc", d + "突出し長.txt"},
-        {0, 0, 0, 1, 0, "/w/p.nc", d + "有効刃長.txt"},
-        {0, 0, 0, 0, 1, "/w/p.nc", d + "チップ幅.txt"},
-        {0, 1, 0, 1, 0, "/w/p.nc", d + "length.txt"},
-        {1, 2, 0, 1, 0, "C:\\nc\\part1.nc", "C:\\nc\\part1_length.txt"},
+        {1, 0, 1, 1, 1, "/w/p.nc", d + "length.txt"},     {1, 0, 0, 1, 1, "/w/p.nc", d + "height.txt"},
+        {1, 0, 0, 0, 1, "/w/p.nc", d + "chip-w.txt"},     {0, 0, 1, 0, 0, "/w/p.nc", d + "突出し長.txt"},
+        {0, 0, 0, 1, 0, "/w/p.nc", d + "有効刃長.txt"},   {0, 0, 0, 0, 1, "/w/p.nc", d + "チップ幅.txt"},
+        {0, 1, 0, 1, 0, "/w/p.nc", d + "length.txt"},     {1, 2, 0, 1, 0, "C:\\nc\\part1.nc", "C:\\nc\\part1_length.txt"},
         {1, 2, 0, 1, 0, "C:\\nc\\part1", "C:\\nc\\part1_length.txt"},
         {1, 2, 0, 1, 0, "/w/a.b/part", "/w/a.b/part_length.txt"},
     };
@@ -169,9 +157,8 @@ TEST_F(RequirementListTest, AppendKeepsEarlierSectionsAndAToolThatNeverMovedWrit
         WriteToolRequirementLine(0, 0);  // the next tool change, no move in between
         CloseNeededLengthFile(0);
     }
-    EXPECT_EQ(
-        ReadFileBytes(dir_.file("height.txt")),
-        "/w/part.nc\nT05:Flat End mill:Height=   5.000\n/w/part.nc\nT05:Flat End mill:Height=   5.000\n");
+    EXPECT_EQ(ReadFileBytes(dir_.file("height.txt")),
+              "/w/part.nc\nT05:Flat End mill:Height=   5.000\n/w/part.nc\nT05:Flat End mill:Height=   5.000\n");
 }
 
 // Through the run: two tools, one line each, the first at the change, the second at the end.
@@ -180,9 +167,8 @@ TEST_F(RequirementListTest, RunWritesALinePerToolUsed) {
     MakeFlatTool(1, 4.0f);
     MakeFlatTool(2, 2.0f);
     g_machine.atcType = ATC_DIRECT;
-    WriteProgram(
-        "T1 M06\nG00 Z5.\nX5. Y5.\nG01 Z-2. F100.\nX15.\nG00 Z5.\nT2 M06\nX5. Y2.\nG01 Z-1. F100.\n"
-        "X15.\nG00 Z5.\nM30\n");
+    WriteProgram("T1 M06\nG00 Z5.\nX5. Y5.\nG01 Z-2. F100.\nX15.\nG00 Z5.\nT2 M06\nX5. Y2.\nG01 Z-1. F100.\n"
+                 "X15.\nG00 Z5.\nM30\n");
     Checks(0, 1, 0);
     Run(IDM_RUN_RESULT);
     const std::string list = ReadFileBytes(dir_.file("height.txt"));

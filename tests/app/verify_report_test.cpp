@@ -46,8 +46,7 @@ class VerifyReportTest : public RunTest {
         r.feedTime = 359999.6;
         r.rapidTime = 60.5;
         r.cutTime = 0.4;
-        const double mx[3] = {100, 50.5, 10}, mn[3] = {-1, -2, -30}, cmx[3] = {90, 40, 0},
-                     cmn[3] = {0, 0, -25.125};
+        const double mx[3] = {100, 50.5, 10}, mn[3] = {-1, -2, -30}, cmx[3] = {90, 40, 0}, cmn[3] = {0, 0, -25.125};
         for (int a = 0; a < 3; ++a) {
             r.rangeMax[a] = mx[a];
             r.rangeMin[a] = mn[a];
@@ -120,22 +119,22 @@ TEST_F(VerifyReportTest, UnknownAndMalformedFieldsStayInsideTheirLine) {
         const char* out;
     };
     const Row rows[] = {
-        {"$\n", "\n"},               // a dropped "$" keeps the line end
-        {"a$", "a"},                 // and reads nothing beyond the text
-        {"100$ off\n", "100off\n"},  // "$" and the character after it go
-        {"$XYZ\n", "YZ\n"},          //
-        {"$$NC\n", "NC\n"},          //
-        {"$Q$NC\n", "part.nc\n"},    //
-        {"$G5\n", "\n"},             // no digit: nothing, and the line end stays
-        {"$G5", "\n"},               // the keyword ends the last line
-        {"$G53x\n", "\n"},           // a digit below 4 writes nothing
+        {"$\n", "\n"},                          // a dropped "$" keeps the line end
+        {"a$", "a"},                            // and reads nothing beyond the text
+        {"100$ off\n", "100off\n"},             // "$" and the character after it go
+        {"$XYZ\n", "YZ\n"},                     //
+        {"$$NC\n", "NC\n"},                     //
+        {"$Q$NC\n", "part.nc\n"},               //
+        {"$G5\n", "\n"},                        // no digit: nothing, and the line end stays
+        {"$G5", "\n"},                          // the keyword ends the last line
+        {"$G53x\n", "\n"},                      // a digit below 4 writes nothing
         {"$G54\n", "(   10.000,   20.000,   30.000)\n"},
-        {"$WK\n", "\n"},          // "$WK" without its two digits
-        {"$WK7\n", "\n"},         //
-        {"$WKab cd\n", " cd\n"},  //
+        {"$WK\n", "\n"},                        // "$WK" without its two digits
+        {"$WK7\n", "\n"},                       //
+        {"$WKab cd\n", " cd\n"},                //
         {"$WK06", "(   -1.000,   -2.000,   -3.000)\n"},
-        {"Time: $TIM\n", "Time:  101:02:05\n"},  // the value's own blank after the template's
-        {"$tim", " 101:02:05\n"},                // lower case matches; a last line gets its end
+        {"Time: $TIM\n", "Time:  101:02:05\n"}, // the value's own blank after the template's
+        {"$tim", " 101:02:05\n"},               // lower case matches; a last line gets its end
         {"$TIMEx$LENy\n", " 363725x    580y\n"},
         {"$GCODEW $GCODE\n", "54,55 00,01,90\n"},  // G54-G59 listed once
     };
@@ -180,10 +179,12 @@ TEST_F(VerifyReportTest, ReportNames) {
         const char* nc;
         const char* path;
     };
-    const Row rows[] = {
-        {1, "", "/w/p.nc", "verify.txt"},       {1, "/out", "/w/p.nc", "/out/verify.txt"},
-        {2, "", "/w/p.nc", "/w/p_verify.txt"},  {2, "", "C:\\nc\\p.a.nc", "C:\\nc\\p.a_verify.txt"},
-        {2, "", "/w.x/p", "/w.x/p_verify.txt"}, {2, "", "C:\\w.x\\p", "C:\\w.x\\p_verify.txt"}};
+    const Row rows[] = {{1, "", "/w/p.nc", "verify.txt"},
+                        {1, "/out", "/w/p.nc", "/out/verify.txt"},
+                        {2, "", "/w/p.nc", "/w/p_verify.txt"},
+                        {2, "", "C:\\nc\\p.a.nc", "C:\\nc\\p.a_verify.txt"},
+                        {2, "", "/w.x/p", "/w.x/p_verify.txt"},
+                        {2, "", "C:\\w.x\\p", "C:\\w.x\\p_verify.txt"}};
     for (const Row& r : rows) {
         g_settings.verifyNaming = r.naming;
         g_settings.verifyFolder = r.folder;
