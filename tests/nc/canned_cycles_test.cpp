@@ -159,7 +159,12 @@ TEST_F(CannedCycles, TheBlockAfterIncrementalRepeatsStartsFromTheLastHole) {
         {"K2", "G00 Z20.\nG91 G98 G81 X10. Y5. Z-6. R-8. K2 F100.\nG01 X1. Y1.\n",
          std::string("0:0,0,20 0:10,5,20 ") + hole + "0:20,10,20 " + hole + "1:21,11,20 end"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Path(c.program), c.expected) << c.name;
+    // The look-ahead of PRE READ hands the cycle's moves out the same way.
+    for (const int preRead : {0, 1}) {
+        g_preReadLines = preRead;
+        for (const Case& c : cases) EXPECT_EQ(Path(c.program), c.expected) << c.name << " " << preRead;
+    }
+    g_preReadLines = 0;
 }
 
 // Under scaling the holes are scaled, the programmed point is not: with factor 2 the holes of

@@ -623,6 +623,26 @@ TEST_F(Compensation, ReferenceReturnMovesWithThePreRead) {
                                                                     "end\n"));
 }
 
+// A G41 read during a pending cancel under PRE READ: the element before the G40 and the cancel
+// go out with the stop held (the block after them has been read already), one call takes up the
+// held block as a new start-up (nothing executed, no stop), and the look-ahead runs on from it.
+TEST_F(LookAhead, RestartAfterACancelHoldsStopsUntilTheNewStartUp) {
+    EXPECT_EQ(Calls("G00 X-10. Y0.\nG01 G41 D1 X0. F100.\nY20.\nG40\nG41 D1\nX40.\nY0.\nG40 X50.\n"),
+              Expand("00 1 G0 S=0,0,0 T=-10,0,0 F=0\n"
+                     "11 -\n"
+                     "00 2 G1 S=-10,0,0 T=-5,0,0 F=100\n"
+                     "01 -\n"
+                     "10 3 G1 S=-5,0,0 T=-5,20,0 F=100\n"
+                     "10 5 G1 S=-5,20,0 T=0,20,0 F=100\n"
+                     "11 -\n"
+                     "11 -\n"
+                     "10 6 G1 S=0,20,0 T=45,20,0 F=100\n"
+                     "01 -\n"
+                     "10 7 G1 S=45,20,0 T=45,0,0 F=100\n"
+                     "00 8 G1 S=45,0,0 T=50,0,0 F=100\n"
+                     "00 -\n"));
+}
+
 TEST_F(LookAhead, LineQueueOverflowIsAnErrorNamingTheLine) {
     g_preReadLines = 1;
     std::string program = "G41 D1 G01 X10. F100.\nY10.\n";
