@@ -198,7 +198,10 @@ int CutFastMove(WindowId window) {
     NcMove& m = g_move;
     g_moveLength = MoveLengthOfCurrentMove(g_rotation.state != ROTATION_OFF);
     if (!(g_moveLength >= g_minMoveLength)) return MOVE_DONE;
-    if (!SweepsMove()) {
+    FillSweepMove();
+    // A move beyond the sweep's reach is stepped: passed over, it would be a cut of the normal
+    // run that the fast run leaves out without a word.
+    if (!SweepsMove() || !SweepCanMeasure(g_sweepMove)) {
         const int result = RunMoveSteps(window);
         NoteCutEnd();
         return result;
@@ -207,7 +210,6 @@ int CutFastMove(WindowId window) {
     const StartCut start = CutStartDiscWhenNeeded();
     PlaceControlPoint(m.endM, m.startM);
     if (g_pumpDuringRun) PumpMessagesThrottled();
-    FillSweepMove();
     const int answer = SweepSegment(g_workZ, g_cellAttr, g_cellLine, g_gridNx, g_gridNy, g_gridLastCol,
                                     g_gridLastRow, g_pitch, g_runMode);
     if (IsArc(m.motion)) TakeBackNormalisedArc();

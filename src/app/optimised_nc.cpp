@@ -1,6 +1,7 @@
 #include "app/optimised_nc.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +38,9 @@ namespace {
 
 std::unique_ptr<SafeFileWriter> g_optNcWriter;
 
+// The local shift (G52) each work system has in the written program so far.
+std::array<std::array<double, 3>, kWorkOffsetCount> s_writtenLocalShifts{};
+
 constexpr int KIND_ESCAPE = 0;
 constexpr int KIND_KEPT = 1;
 
@@ -55,6 +59,45 @@ bool IsArcMotion(int motion) {
 int MotionOfMove() {
     const int m = g_move.motion;
     return (m >= MOVE_RAPID && m <= MOVE_ARC_CCW) ? m : 1;
+}
+
+bool FanucFamily() {
+    return g_dialectCode == DIALECT_FANUC;
+}
+
+// The work system a new run of the written program starts in.
+int StartWorkIndex() {
+    return FanucFamily() ? 1 : 0;
+}
+
+int ValidWorkIndex(int index) {
+    return (index >= 0 && index < kWorkOffsetCount) ? index : StartWorkIndex();
+}
+
+// Where work system `index` with local shift `shift` puts program zero, less the external (G92)
+// shift that all systems share.
+double FrameOffset(int index, const double shift[3], int axis) {
+    const auto i = static_cast<std::size_t>(ValidWorkIndex(index));
+    if (!FanucFamily()) return g_workOffsets[i][axis];
+    return g_workOffsets[0][axis] + g_workOffsets[i][axis] + shift[axis];
+}
+
+// The work system and local shift of the current move. Only the FANUC family and OSP select
+// work systems by words; the others stay in the start one.
+void CurrentFrame(int& index, double shift[3]) {
+    index = ValidWorkIndex(g_workIndex);
+    if (!FanucFamily() && g_dialectCode != DIALECT_OSP) index = StartWorkIndex();
+    for (int a = 0; a < 3; ++a)
+        shift[a] = FanucFamily() ? g_localShifts[static_cast<std::size_t>(index)][a] : 0.0;
+}
+
+bool PendingFrameIsCurrent() {
+    const PendingMove& p = g_pendingMove;
+    int index = 0;
+    double shift[3];
+    CurrentFrame(index, shift);
+    return index == p.pendingWorkIndex && shift[0] == p.pendingLocalShift[0] &&
+           shift[1] == p.pendingLocalShift[1] && shift[2] == p.pendingLocalShift[2];
 }
 
 int ProgrammedFeed() {
@@ -79,10 +122,58 @@ void StartPending(int kind, int cut) {
         p.pendingCentre[a] = g_move.centre[a];
         p.pendingEnd[a] = g_controlPoint[a];
     }
+    CurrentFrame(p.pendingWorkIndex, p.pendingLocalShift);
 }
 
 void WriteLineEnd() {
     Out("\n");
+}
+
+// States the work system and local shift of the points about to be written where the written
+// program does not stand in them yet: the work system word, then G52 with the shift when the
+// system's shift differs. The position the writer remembers moves into the new frame, as the
+// controller re-expresses it.
+void WriteFrameWords(int index, const double shift[3]) {
+    PendingMove& p = g_pendingMove;
+    index = ValidWorkIndex(index);
+    auto& written = s_writtenLocalShifts[static_cast<std::size_t>(index)];
+    const bool newSystem = index != p.writtenWorkIndex;
+    const bool newShift = written[0] != shift[0] || written[1] != shift[1] || written[2] != shift[2];
+    if (!newSystem && !newShift) return;
+    if (g_optNcFile == nullptr) return;
+    double before[3], after[3];
+    for (int a = 0; a < 3; ++a) {
+        before[a] = FrameOffset(p.writtenWorkIndex,
+                                s_writtenLocalShifts[static_cast<std::size_t>(p.writtenWorkIndex)].data(), a);
+        after[a] = FrameOffset(index, shift, a);
+    }
+    if (newSystem) {
+        char words[32];
+        if (!FanucFamily())
+            std::snprintf(words, sizeof words, "G15H%d", index);
+        else if (index > 6)
+            std::snprintf(words, sizeof words, "G54.1P%d", index - 6);
+        else
+            std::snprintf(words, sizeof words, "G%d", 53 + index);
+        Out(std::string(words) + "\n");
+        p.writtenWorkIndex = index;
+    }
+    if (newShift && FanucFamily()) {
+        Out(FormatNcNumber("G52X", CoordinateCount(shift[0]) * g_xOutputFactor) +
+            FormatNcNumber("Y", CoordinateCount(shift[1])) + FormatNcNumber("Z", CoordinateCount(shift[2])) +
+            "\n");
+        for (int a = 0; a < 3; ++a) written[static_cast<std::size_t>(a)] = shift[a];
+    }
+    for (int a = 0; a < 3; ++a) {
+        const double d = before[a] - after[a];
+        p.lastPoint[a] += d;
+        p.lastCount[a] = CoordinateCount(static_cast<double>(p.lastCount[a]) / Units() + d);
+    }
+}
+
+void WritePendingFrameWords() {
+    const PendingMove& p = g_pendingMove;
+    WriteFrameWords(p.pendingWorkIndex, p.pendingLocalShift);
 }
 
 // The retract of an escape: above the highest contact along the way over, or straight up to the
@@ -179,8 +270,10 @@ void WriteKept() {
     const bool afterAirEscape = p.pendingCut == 1 && g_optAirCutMode == 1;
     const bool afterCutEscape = p.pendingCut == 0 && g_optCutMode == 2;
     if (p.lastMotion == 0 && (afterAirEscape || afterCutEscape)) WriteApproach();
-    // A kept rapid is fed: it is written as G01.
-    const int motion = p.pendingMotion == 0 ? 1 : p.pendingMotion;
+    // A kept rapid is fed: it is written as G01; only when there is no feed to give it at all (a
+    // tool whose minimum feed is 0) it stays a rapid rather than become a block of F0.
+    const bool feedless = p.pendingMotion == 0 && p.pendingFeed <= 0;
+    const int motion = p.pendingMotion == 0 ? (feedless ? 0 : 1) : p.pendingMotion;
     if (p.pendingKind != p.lastKind || motion != p.lastMotion || p.pendingFeed != p.lastFeed) {
         p.lastCut = p.pendingCut;
         p.lastKind = p.pendingKind;
@@ -199,7 +292,7 @@ void WriteKept() {
     }
     WriteXyzWords(true, true, true);
     if (IsArcMotion(motion)) WriteArcCentreWords();
-    if (p.pendingFeed != p.lastFeed) {
+    if (!feedless && p.pendingFeed != p.lastFeed) {
         char f[24];
         std::snprintf(f, sizeof f, "F%d", p.pendingFeed);
         Out(f);
@@ -287,6 +380,9 @@ void ResetNcWriter() {
     p.pendingFeed = 0;
     p.headerPending = 1;
     p.mergeTolerance = g_escapeWidth != 0.0f ? static_cast<double>(g_escapeWidth) : 3.0 * g_pitch;
+    p.writtenWorkIndex = p.pendingWorkIndex = StartWorkIndex();
+    for (double& v : p.pendingLocalShift) v = 0.0;
+    s_writtenLocalShifts = {};
 }
 
 int LookupOptimisedFeed() {
@@ -309,7 +405,10 @@ int ChooseOptimisedFeed(int kind) {
     if (g_move.motion == MOVE_RAPID) {
         if (kind == KIND_ESCAPE) return F;
         if (g_optCutMode == 0 || pendingEscape) return feedMin;
-        return LookupOptimisedFeed();
+        // A rapid has no feed of its own: without a feed table the lookup would give F0, a block
+        // that never moves, so the cut is fed at the tool's minimum feed as above.
+        const int looked = LookupOptimisedFeed();
+        return looked > 0 ? looked : feedMin;
     }
     if (kind == KIND_KEPT) {
         if (g_optCutMode == 1) return pendingEscape ? feedMin : LookupOptimisedFeed();
@@ -332,11 +431,12 @@ void RecordOptimisedStep(int cutFlag, int step) {
         StartPending(kind, cutFlag);
         return;
     }
-    if (kind == p.pendingKind) {
+    // A move in another work system or under another local shift is never merged into one
+    // made before the change.
+    if (kind == p.pendingKind && PendingFrameIsCurrent()) {
         const bool extends =
-            kind == KIND_ESCAPE ||
-            (step != 1 && p.stepFeed == p.pendingFeed &&
-             (!IsArcMotion(MotionOfMove()) || g_planeCode == p.pendingPlane));
+            kind == KIND_ESCAPE || (step != 1 && p.stepFeed == p.pendingFeed &&
+                                    (!IsArcMotion(MotionOfMove()) || g_planeCode == p.pendingPlane));
         if (extends) {
             for (int a = 0; a < 3; ++a) p.pendingEnd[a] = g_controlPoint[a];
             return;
@@ -352,6 +452,7 @@ void WritePendingMove(bool final) {
         for (int a = 0; a < 3; ++a) p.lastPoint[a] = p.pendingEnd[a];
         return;
     }
+    WritePendingFrameWords();
     if (p.pendingKind == KIND_ESCAPE) {
         WriteEscape(final);
         return;
@@ -404,6 +505,11 @@ void WriteG92Block() {
     p.pendingKind = p.lastKind = -1;
     const double* point = g_move.prev;
     if (g_optNcMode > 0) {
+        // G92 sets the position in the work system in effect: that system is stated first.
+        int index = 0;
+        double shift[3];
+        CurrentFrame(index, shift);
+        WriteFrameWords(index, shift);
         for (int a = 0; a < 3; ++a) p.lastCount[a] = CoordinateCount(point[a]);
         Out(FormatNcNumber("G92X", p.lastCount[0] * g_xOutputFactor) + FormatNcNumber("Y", p.lastCount[1]) +
             FormatNcNumber("Z", p.lastCount[2]) + "\n");
@@ -418,8 +524,18 @@ void WriteOptimisedWords() {
     FlushPendingMove();
     char words[64];
     int n = 0;
-    if (g_toolWord > 0) n += std::snprintf(words + n, sizeof words - static_cast<std::size_t>(n), "T%02d", g_toolWord);
-    if (g_blockM >= 0) n += std::snprintf(words + n, sizeof words - static_cast<std::size_t>(n), "M%02d", g_blockM);
+    long long tool = g_toolWord;
+    if (g_machine.tWordSplit == 4 && g_toolWord > 0) {
+        // A T word that also names an H number would switch the length offset on again, over the
+        // length that every Z written already holds: the tool is written with H 0.
+        long long divisor = 1;
+        for (int k = 0; k < g_machine.hDigits && divisor <= 100000000; ++k) divisor *= 10;
+        tool = static_cast<long long>(g_nextTool) * divisor;
+    }
+    if (g_toolWord > 0)
+        n += std::snprintf(words + n, sizeof words - static_cast<std::size_t>(n), "T%02lld", tool);
+    if (g_blockM >= 0)
+        n += std::snprintf(words + n, sizeof words - static_cast<std::size_t>(n), "M%02d", g_blockM);
     if (g_spindleSpeed > 0)
         std::snprintf(words + n, sizeof words - static_cast<std::size_t>(n), "S%d", g_spindleSpeed);
     Out(std::string(words) + "\n");
@@ -462,6 +578,7 @@ void ResetOptimisedNc() {
     g_optNcFile = nullptr;
     g_optNcPath.clear();
     g_pendingMove = PendingMove{};
+    s_writtenLocalShifts = {};
     ResetCutData();
 }
 

@@ -6,7 +6,12 @@
 //
 // Coordinates are written in the frame of the control point: program coordinates of the work
 // offset in effect (the work offset itself is not added), with the tool length offset included
-// on the tool axis.
+// on the tool axis. So that the program cuts the same part when it is run again under the same
+// controller definition, the work system in effect (G54-G59, G54.1 P, OSP G15 H) and its G52
+// local shift are stated before the first move made in them (nothing for G54 without a shift,
+// where the program starts anyway), G92 blocks are written where they were, and no length offset
+// word is written: the tool length is in Z already (a T word that also selects an H number is
+// written with H 0).
 
 #include <string>
 
@@ -17,12 +22,12 @@ namespace kx {
 
 // The writer's state: the move still to be written and what was last written.
 struct PendingMove {
-    int stepFeed = 0;       // feed chosen for the step being recorded
-    int pendingKind = -1;   // -1 nothing, 0 escape, 1 kept
-    int pendingCut = -1;    // 1 the pending steps cut, 0 they were air steps
-    int pendingMotion = -1; // 0-3 (NURBS steps count as 1)
+    int stepFeed = 0;        // feed chosen for the step being recorded
+    int pendingKind = -1;    // -1 nothing, 0 escape, 1 kept
+    int pendingCut = -1;     // 1 the pending steps cut, 0 they were air steps
+    int pendingMotion = -1;  // 0-3 (NURBS steps count as 1)
     int pendingFeed = 0;
-    int pendingLine = 0;    // main-program line when the pending move began
+    int pendingLine = 0;  // main-program line when the pending move began
     int pendingPlane = 17;
     double pendingCentre[3] = {0, 0, 0};  // programmed arc centre
     double pendingEnd[3] = {0, 0, 0};     // control point of the last merged step
@@ -32,11 +37,16 @@ struct PendingMove {
     int lastMotion = -1;  // modal G of the last block (-1: none written yet)
     int lastFeed = -1;    // modal F (-1: none written yet)
     int lastPlane = 17;
-    long lastCount[3] = {0, 0, 0};     // last written X, Y, Z in least increments
+    long lastCount[3] = {0, 0, 0};    // last written X, Y, Z in least increments
     double lastPoint[3] = {0, 0, 0};  // last written end point
     double mergeTolerance = 0.0;      // ESCAPE-WIDTH, or 3 x the work pitch when it is 0
     int headerPending = 1;            // the binary cutting data still needs its header
     double loadPerLength = 0.0;
+    // The work system and its local shift the pending move's points are in, and the work system
+    // the written program stands in (where a new run starts: G54 in the FANUC family).
+    int pendingWorkIndex = 1;
+    double pendingLocalShift[3] = {0, 0, 0};
+    int writtenWorkIndex = 1;
 };
 extern PendingMove g_pendingMove;
 

@@ -249,6 +249,13 @@ void SweepLevel(Cutter& c, const Frame& f) {
 
 }  // namespace
 
+bool SweepCanMeasure(const SweepMove& m) {
+    Frame f;
+    sweep::ToGridFrame(m.startM, f.S);
+    sweep::ToGridFrame(m.endM, f.E);
+    return Measurable(m, f, m.mode == 2 || m.mode == 3);
+}
+
 int SweepSegment(float* z, std::uint8_t* attr, std::int32_t* lines, int nx, int ny, int lastCol, int lastRow,
                  double pitch, int runMode) {
     SweepMove& m = g_sweepMove;

@@ -41,6 +41,10 @@ extern double g_sweepEnd[3];
 // flags, contact extent) as one position of CutAtToolPosition does; the removed volume is 0.
 int SweepSegment(float* z, std::uint8_t* attr, std::int32_t* lines, int nx, int ny, int lastCol, int lastRow,
                  double pitch, int runMode);
+// Whether the sweep can measure the move: its points and an arc's centre and radii lie within
+// its reach (1e9 mm) and are numbers. SweepSegment cuts nothing of a move it cannot measure, so
+// the fast run steps such a move as the normal run does.
+bool SweepCanMeasure(const SweepMove& m);
 
 // The sweep's worker threads: threadnc - 1 of them, started by the fast run at its set-up and
 // ended at its end. With workers the lines of a large sweep are cut in bands at the same time;

@@ -278,7 +278,14 @@ void CompensationOn(int g) {
                                                               : 0.0f;
         g_move.cutterRadius = static_cast<double>(static_cast<float>(side) * value);
     }
-    if (g_compState == COMP_OFF) g_compState = COMP_ON;
+    if (g_compState == COMP_OFF) {
+        g_compState = COMP_ON;
+    } else if (g_compState == (ncfg::PreReadOn() ? COMP_LOOKAHEAD_CANCEL_PENDING : COMP_CANCEL_PENDING)) {
+        // Left as it is, the pending cancel would take the next contour element and the contour
+        // after it would be cut without the offset: the compensation carries out the cancel here
+        // and starts again from this block.
+        g_compRestartInBlock = 1;
+    }
 }
 
 void HandleCycleG(int g) {
@@ -375,6 +382,7 @@ void HandleGWord(BlockScan& s) {
             return;
         case 40:
             g_compSide = 0;
+            g_compRestartInBlock = 0;
             if (!ncfg::PreReadOn()) {
                 if (g_compState == COMP_ON) g_compState = COMP_CANCEL_PENDING;
             } else if (g_compState == COMP_LOOKAHEAD_ON) {
@@ -632,6 +640,7 @@ void ClearBlockFlags() {
     g_cycle.blockHasAxisWord = 0;
     g_g53InBlock = 0;
     g_localShiftChanged = 0;
+    g_compRestartInBlock = 0;
 }
 
 bool MatchesCall(std::string_view line, int c) {

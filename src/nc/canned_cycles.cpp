@@ -123,6 +123,15 @@ void BuildHole(const double start[3], const double hole[3]) {
     }
 }
 
+// A step between two hole points as the program gave it: the hole points are scaled about the
+// scaling centre, the programmed point is not.
+double ProgrammedStep(int axis, double step) {
+    if (g_scaleMirror.scaleOn == 0 || axis < 0 || axis > 2 || g_scaleAxisOn[axis] == 0) return step;
+    const double factor =
+        g_scaleMirror.scaleCommon != 0 ? g_scaleMirror.scaleFactor : g_scaleAxisFactors[axis];
+    return factor != 0.0 ? step / factor : step;
+}
+
 }  // namespace
 
 CycleLevels CannedCycleLevels() {
@@ -170,8 +179,10 @@ void ExpandCannedCycle() {
     }
     // Each further hole is one incremental step on from the last, starting where it stands.
     for (const int axis : {g_planeAxes[0], g_planeAxes[1]}) {
+        const double step = g_move.target[axis] - g_move.prev[axis];
         s.start[axis] = g_move.target[axis];
-        s.hole[axis] = g_move.target[axis] + (g_move.target[axis] - g_move.prev[axis]);
+        s.hole[axis] = g_move.target[axis] + step;
+        s.programmedStep[axis] = ProgrammedStep(axis, step);
     }
 }
 
@@ -192,6 +203,8 @@ bool ExpandNextCycleHole() {
         const double step = s.hole[axis] - s.start[axis];
         s.start[axis] = s.hole[axis];
         s.hole[axis] += step;
+        // The next incremental word counts from this hole, as on the machine.
+        g_programmedPoint[axis] += s.programmedStep[axis];
     }
     return g_cycleSeq.count > 0;
 }

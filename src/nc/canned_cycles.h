@@ -18,11 +18,14 @@ struct CycleLevels {
 };
 
 // Holes of an incremental repeat that are still to be made, with the start and hole point of the
-// next one.
+// next one, and the step between two holes as the program gave it (before scaling): the
+// programmed point moves on by it with every hole, so the block after the cycle goes on from the
+// last hole.
 struct CycleHoleState {
     int holesLeft = 0;
     double start[3] = {0, 0, 0};
     double hole[3] = {0, 0, 0};
+    double programmedStep[3] = {0, 0, 0};
 };
 extern CycleHoleState g_cycleHoles;
 

@@ -204,6 +204,14 @@ void ContinueLookAhead() {
     g_move.lineNo = g_lineNo;
     if (g_ncError > 0) return;
     if (!PushLookAheadLine()) return;
+    if (g_compRestartInBlock != 0 && g_compState == COMP_LOOKAHEAD_CANCEL_PENDING) {
+        // G41/G42 while a cancel is pending: the cancel is carried out at this block and the
+        // block starts compensation again once the cancel element is out.
+        if (!HoldRestartBlock()) return;
+        g_axisQueueReady = 1;
+        if (CancelAtThisBlock()) ServeQueue();
+        return;
+    }
     if (!MovesInPlane() && g_localShiftChanged == 0) {
         if (before == COMP_LOOKAHEAD_ON && g_compState == COMP_LOOKAHEAD_CANCEL_PENDING &&
             g_onlyG40Mode == 2) {
@@ -278,6 +286,26 @@ void StartLookAhead() {
     ServeQueue();
     if (g_runMode > 0 && g_editorWindowOpen != 0 && g_lookAheadLines.count > 0)
         EditorFollowLine(g_editorKind, g_lookAheadLines.lineNos[0]);
+}
+
+// The block held by a G41/G42 read during a cancel, once the cancel element is out: it is taken
+// as a block that switches compensation on (state 1), its line the first of a new line queue.
+void RestartLookAhead() {
+    TakeRestartBlock();
+    g_compState = COMP_LOOKAHEAD_STARTING;
+    if (!PushLookAheadLine()) return;
+    if (!MovesInPlane()) {
+        g_axisQueueReady = 0;
+        QueueToolAxisMotion();
+        Held();
+        return;
+    }
+    g_axisQueueReady = 1;
+    CompensateSegment(COMP_KIND_STARTUP);
+    if (g_ncError > 0) return;
+    SaveMoveState();
+    g_compState = COMP_LOOKAHEAD_STARTUP;
+    Held();
 }
 
 // A held tool-axis move goes out when the line queue has reached its block.
@@ -431,6 +459,10 @@ void LookAheadStep() {
         }
         return;
     }
+    if (RestartBlockHeld()) {
+        RestartLookAhead();
+        return;
+    }
     if (g_ncEndState == NC_END_PENDING) {
         g_ncEndState = NC_END;
         return;
@@ -482,7 +514,8 @@ void LookAheadStep() {
 int IsStopDeferred() {
     switch (g_compState) {
         case COMP_OFF:
-            return 0;
+            // Between a cancel and the new start-up of a block already read.
+            return RestartBlockHeld() ? 1 : 0;
         case COMP_LOOKAHEAD_STARTING:
         case COMP_LOOKAHEAD_STARTUP:
             return 1;  // compensation is being switched on: the lines are held

@@ -29,6 +29,10 @@ namespace {
 // cancel element has been handed out.
 bool s_endAfterCancel = false;
 
+// The G41/G42 block compensation starts again from once the cancel element is out.
+bool s_restartHeld = false;
+NcMove s_restartBlock;
+
 void Copy3(double dst[3], const double src[3]) {
     for (int i = 0; i < 3; ++i) dst[i] = src[i];
 }
@@ -381,6 +385,9 @@ int StartCutterCompensation() {
             }
             InterpretCurrentLine();
             if (g_ncError > 0) return 1;
+            // Nothing has been offset yet: a G40 and a new G41/G42 before the first element leave
+            // the compensation simply on.
+            if (g_compRestartInBlock != 0 && g_compState == COMP_CANCEL_PENDING) g_compState = COMP_ON;
             if (g_move.motion > MOVE_LINE) break;
             bool any = false;
             for (int i = 0; i < 3; ++i) any = any || g_move.target[i] != g_move.prev[i];
@@ -403,6 +410,11 @@ int StartCutterCompensation() {
         }
         InterpretCurrentLine();
         if (g_ncError > 0) return 1;
+        if (g_compRestartInBlock != 0 && g_compState == COMP_CANCEL_PENDING) {
+            // The start-up element runs to its own offset end, then the cancel and the new start.
+            if (HoldRestartBlock()) CompleteCancelHere();
+            return 1;
+        }
         if (MovesInPlane()) break;
         if (!QueueToolAxisMotion()) return 1;
     }
@@ -426,6 +438,10 @@ void ContinueCutterCompensation() {
             const CompState before = g_compState;
             InterpretCurrentLine();
             if (g_ncError > 0) return;
+            if (g_compRestartInBlock != 0 && g_compState == COMP_CANCEL_PENDING) {
+                if (HoldRestartBlock()) CompleteCancelHere();
+                return;
+            }
             if (g_localShiftChanged != 0) {
                 // A local shift ends the element here: the previous one is handed out as it is.
                 StraightIfStill();
@@ -503,12 +519,51 @@ void HandOutHeldElementAtEnd() {
     g_ncEndState = (g_axisMoveQueue.count > 0 || g_cycleSeq.count > 0) ? NC_END_PENDING : NC_END;
 }
 
+bool HoldRestartBlock() {
+    if (g_localShiftChanged != 0) {
+        g_ncError = NC_ERR_UNSUPPORTED_CODE;
+        g_ncErrorName = "G41/G42+G52";
+        return false;
+    }
+    s_restartBlock = g_move;
+    s_restartHeld = true;
+    g_compRestartInBlock = 0;
+    NcMove& m = g_move;
+    m.motion = MOVE_LINE;
+    Copy3(m.target, m.prev);
+    m.arcAngle = m.arcLength = 0.0;
+    return true;
+}
+
+bool RestartBlockHeld() {
+    return s_restartHeld;
+}
+
+void TakeRestartBlock() {
+    NcMove block = s_restartBlock;
+    Copy3(block.startM, g_move.startM);
+    Copy3(block.endM, g_move.endM);
+    Copy3(block.centreM, g_move.centreM);
+    g_move = block;
+    s_restartHeld = false;
+}
+
+bool RestartCompensationAfterCancel() {
+    if (!s_restartHeld) return false;
+    TakeRestartBlock();
+    g_compState = COMP_ON;
+    StartCutterCompensation();
+    return true;
+}
+
 void ResetCutterCompensation() {
     if (g_alarmFile != nullptr) std::fclose(g_alarmFile);
     g_alarmFile = nullptr;
     g_outsideCorner = 0;
     g_offsetAlarmNew = 0;
     s_endAfterCancel = false;
+    s_restartHeld = false;
+    s_restartBlock = NcMove{};
 }
 
 }  // namespace kx

@@ -71,6 +71,23 @@ void MarkElementHandedOut();
 // coordinate stays). False with an NC error when the queue is full.
 bool QueueToolAxisMotion();
 
+// G41 or G42 read while a cancel is pending (both variants; g_compRestartInBlock). The cancel is
+// carried out at that block, as a cancel completed at a block without plane motion is: the
+// element before it ends at its offset end and the cancel element takes the tool to the
+// programmed point where the block starts. Then compensation starts again from the block itself,
+// with its own side and radius, as from any G41/G42 block.
+// Keeps the block and leaves in g_move the cancel's end (a straight move without travel to the
+// block's start); false with an NC error when the block also shifts the frame (G52), where
+// neither the cancel nor the start-up has a place to go.
+bool HoldRestartBlock();
+// A block is held for a new start-up.
+bool RestartBlockHeld();
+// g_move := the held block (the machine side of the last move handed out stays), and forgets it.
+void TakeRestartBlock();
+// The plain variant, once the cancel element is out: the held block starts compensation again
+// (true; a move is handed out), or false when none is held.
+bool RestartCompensationAfterCancel();
+
 // Closes alarm.txt and forgets the corner state (program start).
 void ResetCutterCompensation();
 

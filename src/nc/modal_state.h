@@ -80,6 +80,9 @@ struct ToolOffsetState {
     int compSide = 0;        // +1 left, -1 right, 0 none
     int lengthCompSign = 0;  // +1 G43, -1 G44, 0 off
     int g49Pending = 0;      // 1 a length offset was cancelled under G49MODE KEEP, 2 an axis followed
+    // G41 or G42 read in this block while a cancel was pending (and no G40 after it): the cancel
+    // is carried out and compensation starts again from this block.
+    int compRestartInBlock = 0;
 };
 
 struct CoordinateState {
@@ -204,6 +207,7 @@ inline CompState& g_compState = g_modal.tool.compState;
 inline int& g_compSide = g_modal.tool.compSide;
 inline int& g_lengthCompSign = g_modal.tool.lengthCompSign;
 inline int& g_g49Pending = g_modal.tool.g49Pending;
+inline int& g_compRestartInBlock = g_modal.tool.compRestartInBlock;
 
 inline int& g_distanceMode = g_modal.coords.distanceMode;
 inline double (&g_programmedPoint)[3] = g_modal.coords.programmedPoint;

@@ -274,6 +274,7 @@ void NextMoveDirect() {
         HandOutCancelElement();
         return;
     }
+    if (RestartCompensationAfterCancel()) return;
     if (g_ncEndState == NC_END_PENDING) {
         g_ncEndState = NC_END;
         return;

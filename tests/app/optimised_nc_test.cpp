@@ -38,9 +38,15 @@ class OptimisedNcTest : public RunTest {
         g_feedMax = 2000.0f;
         for (double& v : g_startPoint) v = 0.0;
     }
+    // MACHINE TYPE is not among what the run fixture resets.
+    void TearDown() override {
+        g_xOutputFactor = 1;
+        RunTest::TearDown();
+    }
     void Open() { OpenRunOutputs(); }
     // One sub-step of a move of this motion and feed, ending at p.
-    void Step(int motion, double feed, int line, int step, std::array<double, 3> p, int cut, double load = 0.0) {
+    void Step(int motion, double feed, int line, int step, std::array<double, 3> p, int cut,
+              double load = 0.0) {
         g_move.motion = motion;
         g_move.feed = feed;
         g_move.lineNo = line;
@@ -148,6 +154,95 @@ TEST_F(OptimisedNcTest, KeptRapidIsFedAtTheToolsMinimumFeed) {
     Move(0, 500.0, 1, {0, 0, 5}, {10, 0, 5}, 1, 0);
     Move(1, 300.0, 2, {10, 0, 5}, {10, 0, -1}, 1, 1);
     EXPECT_EQ(Close(), "G01X10.0Z5.0F50\nZ-1.0F300\n");
+}
+
+// A kept rapid has no feed of its own. Under OPT-CUT OPTIMIZE without a feed table the lookup
+// gives nothing: the tool's minimum feed, never F0; with a minimum feed of 0 it stays a rapid.
+TEST_F(OptimisedNcTest, KeptRapidWithoutAFeedTableIsNeverWrittenWithF0) {
+    g_eorChar = ' ';
+    g_optCutMode = 1;
+    struct Row {
+        float feedMin;
+        const char* expected;
+    };
+    const Row rows[] = {{50.0f, "G01X10.0Z5.0F50\nZ-1.0F300\n"}, {0.0f, "G00X10.0Z5.0\nG01Z-1.0F300\n"}};
+    for (const Row& r : rows) {
+        g_feedMin = r.feedMin;
+        Open();
+        Move(0, 0.0, 1, {0, 0, 5}, {10, 0, 5}, 1, 1);
+        Move(1, 300.0, 2, {10, 0, 5}, {10, 0, -1}, 1, 1);
+        EXPECT_EQ(Close(), r.expected) << r.feedMin;
+    }
+}
+
+// The points are in the frame of the work system in effect: the system and its G52 shift are
+// stated before the first block made in them, and the position the writer compares with moves
+// into the new frame as the controller moves it. G55 lies at (10,5): after "G55" a new run
+// stands at (-10,-5), so X, Y and Z of the first block are all written; then G54 with G52 X2.
+// Y3. puts the tool at (10,0) + (10,5) - (2,3) = (18,2), and the block to (20,0) writes X and Y.
+TEST_F(OptimisedNcTest, WorkSystemAndLocalShiftAreStatedBeforeTheirMoves) {
+    g_eorChar = ' ';
+    g_workOffsets[2][0] = 10.0;
+    g_workOffsets[2][1] = 5.0;
+    g_workOffsets[7][0] = 3.0;
+    Open();
+    g_workIndex = 2;
+    Move(1, 500.0, 1, {0, 0, -1}, {10, 0, -1}, 2, 1);
+    g_workIndex = 1;
+    g_localShifts[1][0] = 2.0;
+    g_localShifts[1][1] = 3.0;
+    Move(1, 500.0, 2, {10, 0, -1}, {20, 0, -1}, 2, 1);
+    // G54.1 P1 at (3,0) without a shift: from (20,0) in G54 + (2,3) the tool stands at (19,3).
+    g_workIndex = 7;
+    Move(1, 500.0, 3, {20, 0, -1}, {19, 3, -2}, 1, 1);
+    // A G92 in it sets the position in that system: nothing more to state before it.
+    g_move.prev[0] = g_move.prev[1] = 0.0;
+    g_move.prev[2] = 5.0;
+    WriteG92Block();
+    EXPECT_EQ(Close(),
+              "G55\nG01X10.0Y0.0Z-1.0F500\n"
+              "G54\nG52X2.0Y3.0Z0.0\nX20.0Y0.0\n"
+              "G54.1P1\nZ-2.0\n"
+              "G92X0.0Y0.0Z5.0\n");
+}
+
+// A G92 sets the position in the work system in effect, so that system is stated before it, in
+// the words of the dialect: the FANUC family G54-G59 and G54.1 P, OSP G15 H (which starts in its
+// common system 0); HEIDENHAIN selects no work system by words.
+TEST_F(OptimisedNcTest, TheWorkSystemIsStatedBeforeAG92) {
+    g_eorChar = ' ';
+    struct Row {
+        int dialect, workIndex;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {DIALECT_FANUC, 3, "G56\nG92X1.0Y2.0Z3.0\n"}, {DIALECT_FANUC, 8, "G54.1P2\nG92X1.0Y2.0Z3.0\n"},
+        {DIALECT_FANUC, 1, "G92X1.0Y2.0Z3.0\n"},      {DIALECT_OSP, 2, "G15H2\nG92X1.0Y2.0Z3.0\n"},
+        {DIALECT_OSP, 0, "G92X1.0Y2.0Z3.0\n"},        {DIALECT_HEIDENHAIN, 2, "G92X1.0Y2.0Z3.0\n"}};
+    for (const Row& r : rows) {
+        g_dialectCode = r.dialect;
+        Open();
+        g_workIndex = r.workIndex;
+        g_move.prev[0] = 1.0;
+        g_move.prev[1] = 2.0;
+        g_move.prev[2] = 3.0;
+        WriteG92Block();
+        EXPECT_EQ(Close(), r.expected) << r.dialect << " " << r.workIndex;
+    }
+}
+
+// Every Z written holds the length offset already: a T word that also selects an H number
+// (T-word split with two H digits) is written with H 00, so a new run does not add it again.
+TEST_F(OptimisedNcTest, ToolWordsOfASplitTWordCarryNoLengthOffset) {
+    g_eorChar = ' ';
+    g_machine.tWordSplit = 4;
+    g_machine.hDigits = 2;
+    Open();
+    g_toolWord = 3;  // T0305 as read: tool 3, H 05
+    g_nextTool = 3;
+    g_blockM = 6;
+    WriteOptimisedWords();
+    EXPECT_EQ(Close(), "T300M06\n");
 }
 
 TEST_F(OptimisedNcTest, LatheDoublesEveryWrittenX) {

@@ -20,6 +20,13 @@ class RequirementListTest : public RunTest {
         g_lengthFolder = dir_.path();
         g_ncPath = "/w/part.nc";
     }
+    // The list's settings are not among what the run fixture resets.
+    void TearDown() override {
+        g_lengthFolder.clear();
+        g_lengthNaming = 0;
+        g_lengthAppend = 0;
+        RunTest::TearDown();
+    }
     // One line for tool 5 with the needs given, as written at a tool change.
     std::string Line(int aborted = 0, int alarm = 0) {
         g_runMode = RUN_RESULT;

@@ -29,6 +29,11 @@ class VerifyReportTest : public RunTest {
         g_dialectCode = DIALECT_FANUC;
         FillPreScan();
     }
+    // The report settings are not among what the run fixture resets.
+    void TearDown() override {
+        g_settings = Settings{};
+        RunTest::TearDown();
+    }
     // A pre-scan result with every value the report prints.
     static void FillPreScan() {
         PreScanResult& r = g_preScan;

@@ -119,8 +119,7 @@ TEST_F(CannedCycles, PositioningRepeatZeroAndAStartAtR) {
     EXPECT_EQ(Path("G00 Z50.\nG99 G81 X10. Y10. Z-5. R2. L0 F100.\nG80\n"), "0:0,0,50 0:10,10,50 end");
     // Already at R: no rapid to R. A hole below the tool: no positioning.
     EXPECT_EQ(Path("G00 Z2.\nG99 G81 X10. Y10. Z-5. R2. F100.\n"), "0:0,0,2 0:10,10,2 1:-5 0:2 end");
-    EXPECT_EQ(Path("G00 X10. Y10. Z50.\nG98 G81 X10. Y10. Z-5. R2. F100.\n"),
-              "0:10,10,50 0:2 1:-5 0:50 end");
+    EXPECT_EQ(Path("G00 X10. Y10. Z50.\nG98 G81 X10. Y10. Z-5. R2. F100.\n"), "0:10,10,50 0:2 1:-5 0:50 end");
 }
 
 TEST_F(CannedCycles, ModalCycleDrillsEveryPositionUntilG80) {
@@ -136,6 +135,45 @@ TEST_F(CannedCycles, IncrementalRepeatsStepFromHoleToHole) {
     // initial level as a repeat does.
     EXPECT_EQ(Path("G00 Z50.\nG90 G99 G81 X10. Z-5. R2. L3 F100.\nG80\n"),
               "0:0,0,50 0:10,0,50 0:2 1:-5 0:50 end");
+}
+
+// The block after an incremental repeat goes on from the last hole, as on the machine: from
+// the origin the holes of X10 Y5 L3 are (10,5), (20,10) and (30,15), so X-5 Y10 ends at (25,25).
+// R level 20 - 8 = 12, bottom 12 - 6 = 6; each hole returns to the initial level 20.
+TEST_F(CannedCycles, TheBlockAfterIncrementalRepeatsStartsFromTheLastHole) {
+    const char* const hole = "0:12 1:6 0:20 ";
+    struct Case {
+        const char* name;
+        const char* program;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"a rapid after the cycle", "G00 Z20.\nG91 G98 G81 X10. Y5. Z-6. R-8. L3 F100.\nG00 X-5. Y10.\n",
+         std::string("0:0,0,20 0:10,5,20 ") + hole + "0:20,10,20 " + hole + "0:30,15,20 " + hole +
+             "0:25,25,20 end"},
+        // The cycle stays modal: the next position is one more hole, 5 on from the last.
+        {"the next hole of the modal cycle", "G00 Z20.\nG91 G98 G81 X10. Y5. Z-6. R-8. L3 F100.\nX5.\nG80\n",
+         std::string("0:0,0,20 0:10,5,20 ") + hole + "0:20,10,20 " + hole + "0:30,15,20 " + hole +
+             "0:35,15,20 " + hole + "end"},
+        // K is the repeat word as well as L.
+        {"K2", "G00 Z20.\nG91 G98 G81 X10. Y5. Z-6. R-8. K2 F100.\nG01 X1. Y1.\n",
+         std::string("0:0,0,20 0:10,5,20 ") + hole + "0:20,10,20 " + hole + "1:21,11,20 end"},
+    };
+    // The look-ahead of PRE READ hands the cycle's moves out the same way.
+    for (const int preRead : {0, 1}) {
+        g_preReadLines = preRead;
+        for (const Case& c : cases) EXPECT_EQ(Path(c.program), c.expected) << c.name << " " << preRead;
+    }
+    g_preReadLines = 0;
+}
+
+// Under scaling the holes are scaled, the programmed point is not: with factor 2 the holes of
+// X10 L2 are at 20 and 40, the programmed point stands at 20 after them, and X5 goes to 25 x 2.
+// The depth and R words of a cycle are not scaled: R level 12, bottom 6 as above.
+TEST_F(CannedCycles, ScaledIncrementalRepeatsMoveTheProgrammedPointByTheProgrammedStep) {
+    EXPECT_EQ(Path("G00 Z20.\nG51 X0. Y0. P2.\nG91 G98 G81 X10. Z-6. R-8. L2 F100.\nG00 X5.\nG50\n"),
+              "0:0,0,20 0:20,0,20 0:12 1:6 0:20 0:40,0,20 0:12 1:6 0:20 0:50,0,20 end");
+    EXPECT_EQ(g_programmedPoint[0], 25.0);
 }
 
 // Each hole of Q0 pecks at R until the sequence is nearly full: 997 entries. Ten such holes are
@@ -186,11 +224,12 @@ TEST_F(CannedCycles, OspReturnLevelsAndCycleConstant) {
     };
     // G71 sets the M53 level at 30; M52 the initial level, M54 the R level.
     const Case cases[] = {
-        {"M52", "G81", "1:-5 0:50 "},      {"M53", "G81", "1:-5 0:30 "}, {"M54", "G81", "1:-5 0:2 "},
+        {"M52", "G81", "1:-5 0:50 "},     {"M53", "G81", "1:-5 0:30 "}, {"M54", "G81", "1:-5 0:2 "},
         {"M53", "G85", "1:-5 1:2 0:30 "}, {"M54", "G85", "1:-5 1:2 "},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Path(std::string("G71 Z30.\nG00 Z50.\n") + c.m + " " + c.code + " X10. Y10. Z-5. R2. F100.\nG80\n"),
+        EXPECT_EQ(Path(std::string("G71 Z30.\nG00 Z50.\n") + c.m + " " + c.code +
+                       " X10. Y10. Z-5. R2. F100.\nG80\n"),
                   std::string("0:0,0,30 0:50 0:10,10,50 0:2 ") + c.tail + "end")
             << c.m << " " << c.code;
     }
@@ -209,7 +248,8 @@ TEST_F(CannedCycles, HeidenhainCyclesCountTheDepthFromTheSurface) {
     // Infeed 40 retracts 40 x 0.02 = 0.8; depth 60 from the surface at 48: bottom -12.
     EXPECT_EQ(Path("G00 X10. Y10. Z50.\nG73 P01 2. P02 -60. P03 40. P04 0. P05 100\nM99\n"),
               "0:10,10,50 1:10 0:10.8 1:-12 0:50 end");
-    EXPECT_EQ(Path("G00 X10. Y10. Z50.\nG81 P01 2. P02 -5. P03 0 P04 100\nM99\n"), "0:10,10,50 1:43 0:50 end");
+    EXPECT_EQ(Path("G00 X10. Y10. Z50.\nG81 P01 2. P02 -5. P03 0 P04 100\nM99\n"),
+              "0:10,10,50 1:43 0:50 end");
 }
 
 }  // namespace

@@ -291,6 +291,73 @@ TEST_F(Compensation, CancelsByTheControllerOption) {
     }
 }
 
+// G41 or G42 read while a G40 cancel is pending: the cancel is carried out at that block (the
+// element before it to its offset end, then back to the programmed point) and compensation
+// starts again from it, so the contour after it is cut one radius off as programmed. Under
+// ONLY G40 RESET the G40 alone has completed the cancel already: the same path, the cancel on
+// the G40 line. D1 is 5; the lists are worked out by the start-up and offset rules.
+TEST_F(Compensation, CompensationReadDuringAPendingCancelStartsAgain) {
+    const std::string head = "G00 X-10. Y0.\nG01 G41 D1 X0. F100.\nY20.\nG40\n";
+    // The first contour: start-up to the offset start of x = 0 going up (-5,0), up to (-5,20).
+    const std::string headMoves =
+        "1 G0 S=0,0,0 T=-10,0,0 F=0\n2 G1 S=-10,0,0 T=-5,0,0 F=100\n"
+        "3 G1 S=-5,0,0 T=-5,20,0 F=100\n";
+    struct Case {
+        const char* name;
+        int onlyG40;
+        std::string program;
+        std::string expected;
+    };
+    const Case cases[] = {
+        // Back to (0,20); the new start-up on X40. runs to the offset start of Y0. going down
+        // (left of it is +x: x = 45), down x = 45, and the cancel to (50,0).
+        {"G41 alone", 0, head + "G41 D1\nX40.\nY0.\nG40 X50.\n",
+         headMoves + "5 G1 S=-5,20,0 T=0,20,0 F=100\n6 G1 S=0,20,0 T=45,20,0 F=100\n"
+                     "7 G1 S=45,20,0 T=45,0,0 F=100\n8 G1 S=45,0,0 T=50,0,0 F=100\n"},
+        {"G41 alone, RESET", 2, head + "G41 D1\nX40.\nY0.\nG40 X50.\n",
+         headMoves + "4 G1 S=-5,20,0 T=0,20,0 F=100\n6 G1 S=0,20,0 T=45,20,0 F=100\n"
+                     "7 G1 S=45,20,0 T=45,0,0 F=100\n8 G1 S=45,0,0 T=50,0,0 F=100\n"},
+        // The G41 block moves: it is the start-up element itself.
+        {"G41 with a move", 0, head + "G41 D1 X40.\nY0.\nG40 X50.\n",
+         headMoves + "5 G1 S=-5,20,0 T=0,20,0 F=100\n5 G1 S=0,20,0 T=45,20,0 F=100\n"
+                     "6 G1 S=45,20,0 T=45,0,0 F=100\n7 G1 S=45,0,0 T=50,0,0 F=100\n"},
+        // A tool-axis block between runs at the joint; G42 puts the new contour on the other
+        // side: X40. going +x, then Y30. going +y with its right side at x = 45.
+        {"Z between, G42", 0, head + "Z-2.\nG42 D1\nX40.\nY30.\nG40 X50.\n",
+         headMoves + "3 G1 S=-5,20,0 T=-5,20,-2 F=100\n6 G1 S=-5,20,-2 T=0,20,-2 F=100\n"
+                     "7 G1 S=0,20,-2 T=45,20,-2 F=100\n8 G1 S=45,20,-2 T=45,30,-2 F=100\n"
+                     "9 G1 S=45,30,-2 T=50,30,-2 F=100\n"},
+    };
+    for (const Case& c : cases) {
+        g_onlyG40Mode = c.onlyG40;
+        EXPECT_EQ(RunBoth(c.program), Expand(c.expected + "end\n")) << c.name;
+        EXPECT_EQ(g_compState, COMP_OFF) << c.name;
+    }
+    g_onlyG40Mode = 0;
+}
+
+// The same before the second element: the start-up element of X0. (left of +x is +y) runs to
+// its own offset end (0,5), the cancel back to (0,0), and Y20. starts again: to the offset start
+// (0,25) of X40., along y = 25 and out to (40,30).
+TEST_F(Compensation, CompensationReadDuringACancelOfTheStartUpStartsAgain) {
+    EXPECT_EQ(Geometry(RunBoth("G00 X-10. Y0.\nG01 G41 D1 X0. F100.\nG40\nG41 D1\nY20.\nX40.\nG40 Y30.\n")),
+              Geometry(Expand("1 G0 S=0,0,0 T=-10,0,0 F=0\n2 G1 S=-10,0,0 T=0,5,0 F=100\n"
+                              "4 G1 S=0,5,0 T=0,0,0 F=100\n5 G1 S=0,0,0 T=0,25,0 F=100\n"
+                              "6 G1 S=0,25,0 T=40,25,0 F=100\n7 G1 S=40,25,0 T=40,30,0 F=100\nend\n")));
+}
+
+// A G41 read during a cancel in a block that also shifts the frame (G52) has no place for either
+// the cancel or the new start: an NC error naming the line, in both variants.
+TEST_F(Compensation, CompensationWithALocalShiftDuringACancelIsAnErrorNamingTheLine) {
+    for (const int preRead : {0, 1}) {
+        g_preReadLines = preRead;
+        const std::string list =
+            Run("G00 X-10. Y0.\nG01 G41 D1 X0. F100.\nY20.\nG40\nG52 X5. G41 D1\nX40.\n");
+        EXPECT_NE(list.find("Unsupported Code! (G41/G42+G52)(5Line)"), std::string::npos) << preRead << list;
+    }
+    g_preReadLines = 0;
+}
+
 // Blocks that only move the tool axis are made at the joint after the previous element; the
 // corner points then take the last tool-axis value.
 TEST_F(Compensation, ToolAxisBlocksRunAtTheJoint) {
@@ -554,6 +621,26 @@ TEST_F(Compensation, ReferenceReturnMovesWithThePreRead) {
                                                                     "2 G0 S=10,10,0 T=5,5,0 F=100\n"
                                                                     "2 G0 S=5,5,0 T=0,0,0 F=100\n"
                                                                     "end\n"));
+}
+
+// A G41 read during a pending cancel under PRE READ: the element before the G40 and the cancel
+// go out with the stop held (the block after them has been read already), one call takes up the
+// held block as a new start-up (nothing executed, no stop), and the look-ahead runs on from it.
+TEST_F(LookAhead, RestartAfterACancelHoldsStopsUntilTheNewStartUp) {
+    EXPECT_EQ(Calls("G00 X-10. Y0.\nG01 G41 D1 X0. F100.\nY20.\nG40\nG41 D1\nX40.\nY0.\nG40 X50.\n"),
+              Expand("00 1 G0 S=0,0,0 T=-10,0,0 F=0\n"
+                     "11 -\n"
+                     "00 2 G1 S=-10,0,0 T=-5,0,0 F=100\n"
+                     "01 -\n"
+                     "10 3 G1 S=-5,0,0 T=-5,20,0 F=100\n"
+                     "10 5 G1 S=-5,20,0 T=0,20,0 F=100\n"
+                     "11 -\n"
+                     "11 -\n"
+                     "10 6 G1 S=0,20,0 T=45,20,0 F=100\n"
+                     "01 -\n"
+                     "10 7 G1 S=45,20,0 T=45,0,0 F=100\n"
+                     "00 8 G1 S=45,0,0 T=50,0,0 F=100\n"
+                     "00 -\n"));
 }
 
 TEST_F(LookAhead, LineQueueOverflowIsAnErrorNamingTheLine) {
