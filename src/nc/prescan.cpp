@@ -22,11 +22,13 @@
 #include "nc/next_move.h"
 #include "nc/nurbs_moves.h"
 #include "nc/plugin_tools.h"
+#include "platform/stop_request.h"
 
 namespace kx {
 
 int g_reportPrescan = 0;
 int g_inPreScan = 0;
+int g_preScanStopped = 0;
 PreScanResult g_preScan;
 TimeSegment g_timeSeg;
 
@@ -385,7 +387,14 @@ void PreScanProgram() {
         }
     }
     // A program that does not open has nothing to scan (and no start code).
+    g_preScanStopped = 0;
     while (open && g_ncError <= 0 && g_ncEndState != NC_END) {
+        // A program of millions of moves takes its time: a signal asking the program to stop
+        // ends the scan as it ends a run.
+        if (platform::StopRequested()) {
+            g_preScanStopped = 1;
+            break;
+        }
         NextMove();
         if (g_ncError > 0) break;
         if (data) r.maxSpindleSpeed = std::max(r.maxSpindleSpeed, static_cast<double>(g_spindleSpeed));
@@ -443,6 +452,7 @@ void PreScanProgram() {
 void ResetPreScan() {
     g_reportPrescan = 0;
     g_inPreScan = 0;
+    g_preScanStopped = 0;
     g_preScan = PreScanResult{};
     g_timeSeg = TimeSegment{};
 }
