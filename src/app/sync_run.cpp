@@ -244,8 +244,14 @@ bool AbandonWait(void*) {
     return Attended() && RunKeyDown(g_mainWindow, g_escapeKey);
 }
 
+// The area is lost once another process has cut short the region it lies in (an area of no
+// region of ours, as a test lays one, cannot be).
+bool SyncAreaLost() {
+    return g_syncRegion.isOpen() && g_syncShared == g_syncRegion.data() && !g_syncRegion.Intact();
+}
+
 bool SyncAreaIntact(void*) {
-    return g_syncRegion.Intact();
+    return !SyncAreaLost();
 }
 
 void PumpWhileWaiting(void*) {
@@ -320,7 +326,7 @@ void NoteSyncWaitEnd(SyncEnd why) {
 
 std::string SyncRunRefusal(bool optimiseRun) {
     if (g_syncMode == SYNC_MODE_SYNC) {
-        if (g_syncShared == nullptr || !g_syncRegion.Intact())
+        if (g_syncShared == nullptr || SyncAreaLost())
             return Tr("A run in SYNC mode needs the synchronisation area, and it could not be opened.",
                       "SYNCモードの加工には同期用の共有領域が必要ですが、開けませんでした。");
         if (!InstanceNumberFits())
