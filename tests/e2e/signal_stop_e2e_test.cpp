@@ -7,9 +7,11 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <regex>
@@ -123,14 +125,17 @@ void RunSignalCases(const std::vector<SignalCase>& cases, const std::function<vo
         for (const std::string& kept : c.keptFiles) f.dir.write(kept, kOld);
         const pid_t pid = test::StartKirvex(f.dir, c.args);
         ASSERT_GT(pid, 0);
-        bool started = false;
-        for (int i = 0; i < kLimitMs / 5 && !started; ++i) {
+        bool started = false, ended = false;
+        int early = 0;
+        for (int i = 0; i < kLimitMs / 5 && !started && !ended; ++i) {
             started = c.marker(pid, f.dir);
-            if (!started) usleep(5000);
+            if (started) break;
+            ended = waitpid(pid, &early, WNOHANG) == pid;
+            if (!ended) usleep(5000);
         }
         if (!started) {
-            const int early = test::WaitKirvex(pid, 0);
-            FAIL() << "the work never got under way (status " << early << ")\n" << f.out() << f.log();
+            if (!ended) test::WaitKirvex(pid, 0);
+            FAIL() << "the work never got under way (wait status " << early << ")\n" << f.out() << f.log();
         }
         ASSERT_EQ(kill(pid, c.signal), 0);
         const int status = test::WaitKirvex(pid, kLimitMs);
@@ -305,6 +310,27 @@ TEST(SignalStopE2eTest, AnExportStopsAndKeepsTheOldFile) {
                             ".*out\\.wrl - Stopped by SIGTERM\\.\n)";
     RunSignalCases({{"SIGTERM", SIGTERM, job, HasWritten(8 << 20), log, {"out.wrl"}, {}, "out.wrl"}},
                    [](JobFolder&) {});
+}
+
+TEST(SignalStopE2eTest, ASimulatorPluginRunStopsBetweenItsBlocks) {
+    // 10^8 drilled holes, each handed to the library move by move: the record of them grows
+    // until the signal comes.
+    const char* build = std::getenv("KX_BUILD_DIR");
+    ASSERT_NE(build, nullptr);
+    const std::string program =
+        "%\nO0005\nG21 G17 G40 G49 G80 G90\nT1 M06\nS5000 M03\nG00 X0. Y0. Z50.\n"
+        "G91 G81 X0.001 Z-1. R-49. F100 L100000000\nG80 G90\nM30\n%\n";
+    const Marker recordGrew = [](pid_t, const test::TempDir& dir) {
+        return test::ReadFileBytes(dir.file("kxsim.log")).size() > 100000;
+    };
+    const std::vector<std::string> job = {"-T",        "tools.ttl", "-C",   "vmc.ctl", "-D(40,30,20,0,0,0)",
+                                          "-P(1,0.5)", "long.nc",   "-X6s1"};
+    RunSignalCases(
+        {{"SIGTERM", SIGTERM, job, recordGrew, kStamp + ".*long\\.nc - Stopped by SIGTERM\\.\n", {}, {}}},
+        [&](JobFolder& f) {
+            f.dir.write("long.nc", program);
+            f.dir.write("kirvex.ini", std::string(kSettings) + "[Plugin]\nFOLDER=" + build + "/plugins\n");
+        });
 }
 
 }  // namespace
