@@ -432,7 +432,8 @@ void PreScanProgram() {
         if (data && !MeasureMove()) continue;
         UpdateRanges();
     }
-    if (open && g_startCodeState == 0 && g_ncError <= 0) g_ncError = NC_ERR_NO_START_CODE;
+    // A scan stopped before the start code did not look for it.
+    if (open && g_preScanStopped == 0 && g_startCodeState == 0 && g_ncError <= 0) g_ncError = NC_ERR_NO_START_CODE;
     if (reader == nullptr) {
         CloseNcProgram();
     } else if (reader->close != nullptr) {
