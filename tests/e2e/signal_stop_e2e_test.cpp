@@ -200,6 +200,8 @@ TEST(SignalStopE2eTest, FastRunsStopInALongSteppedMove) {
              kStamp + stopped + "SIGHUP\\.\n",
              {},
              {}},
+            // An attended run writes no log; the aborted run still fails the process.
+            {"-X4f, SIGTERM", SIGTERM, With(kRampJob, {"-X4f"}), ReadToItsEnd("ramp.nc"), "", {}, {}},
             {"-X5f, SIGTERM",
              SIGTERM,
              With(kRampJob, {"-X5f"}),
