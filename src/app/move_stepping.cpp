@@ -315,8 +315,10 @@ int RunMoveSteps(WindowId window) {
 
     const bool fast = g_fastRun != 0;
     g_moveLength = MoveLengthOfCurrentMove(rotation);
-    const int n = fast ? FastSubStepCount(g_moveLength, g_movePitch, g_minMoveLength, g_axialMove != 0)
-                       : SubStepCount(g_moveLength, g_movePitch, g_minMoveLength, scribe, g_currentTool.record.diameter);
+    const double pitch = CutStepPitch();
+    const int n =
+        fast ? FastSubStepCount(g_moveLength, pitch, g_minMoveLength, g_axialMove != 0)
+             : SubStepCount(g_moveLength, pitch, g_minMoveLength, scribe, g_currentTool.record.diameter);
     if (n == 0) return MOVE_DONE;
     g_stepLength = g_moveLength / n;
     double delta[3];
@@ -431,8 +433,9 @@ int RunMoveSteps(WindowId window) {
             if (!fast) WriteInterference2(step, n);
             if (Evaluate() == INTERFERENCE_END_RUN) return MOVE_END_RUN;
         }
-        // A fast run in the result mode reads the abort key once a block.
-        if ((!fast || g_runMode == RUN_SKIP) && CheckAbortKey(window)) break;
+        // A fast run in the result mode reads the abort key once a block; a stop from outside
+        // cannot wait for the end of a move that may take hours.
+        if ((!fast || g_runMode == RUN_SKIP || StopRequested()) && CheckAbortKey(window)) break;
         g_runAborted = 0;
     }
     return EndOfMove();
@@ -496,12 +499,12 @@ int RunNurbsSteps(WindowId window) {
             } else if (g_runMode == RUN_SKIP) {
                 if (last || g_stepState == STEP_INTERFERENCE) {
                     Redraw();
-                } else {
+                } else if (!StopRequested()) {
                     continue;
                 }
             }
             if (g_stepState == STEP_INTERFERENCE && Evaluate() == INTERFERENCE_END_RUN) return MOVE_END_RUN;
-            if ((!g_fastRun || g_runMode == RUN_SKIP) && CheckAbortKey(window)) {
+            if ((!g_fastRun || g_runMode == RUN_SKIP || StopRequested()) && CheckAbortKey(window)) {
                 aborted = true;
                 break;
             }

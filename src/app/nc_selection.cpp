@@ -143,6 +143,11 @@ int DefineOptimalWork(WindowId window) {
         SetDragCursor();
         return 0;
     }
+    if (g_preScanStopped) {
+        // A signal ended the scan: its ranges cover part of the program only.
+        SetDragCursor();
+        return 0;
+    }
 
     const PreScanResult& r = g_preScan;
     double boxMin[3], boxMax[3];

@@ -17,8 +17,8 @@
 #include "cutting/cut_results.h"
 #include "cutting/cut_workers.h"
 #include "cutting/segment_sweep.h"
-#include "definitions/current_tool.h"
 #include "definitions/controller_file.h"
+#include "definitions/current_tool.h"
 #include "definitions/define_settings.h"
 #include "definitions/settings.h"
 #include "definitions/tool_settings.h"
@@ -33,6 +33,7 @@
 #include "nc/nc_move.h"
 #include "nc/nc_warnings.h"
 #include "nc/nurbs_moves.h"
+#include "platform/stop_request.h"
 
 namespace kx {
 
@@ -180,7 +181,8 @@ void FinishRun(WindowId window) {
     }
     // The one alarm that sums up the run.
     g_alarmCode = 0;
-    if (g_startCodeState == 0) g_ncError = NC_ERR_NO_START_CODE;
+    // A run stopped by a signal before it reached the start code did not look for it.
+    if (g_startCodeState == 0 && !StopRequested()) g_ncError = NC_ERR_NO_START_CODE;
     // The program came to its end right after its start code: all of it lay before that code, so
     // nothing of it ran, and there is no NC error to say so.
     const bool nothingAfterStart = g_programReach.startLine > 0 && g_programReach.blockAfterStart == 0 &&

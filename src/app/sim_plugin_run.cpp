@@ -35,6 +35,7 @@
 #include "nc/nc_move.h"
 #include "nc/plugin_tools.h"
 #include "platform/messages.h"
+#include "platform/stop_request.h"
 
 namespace kx {
 
@@ -125,6 +126,8 @@ SimStep CutMove(SimRun& run) {
             start[a] = end[a];
         }
         if (step != SIM_GO_ON) return step;
+        // A move of millions of pieces does not keep a stop from outside waiting.
+        if (StopRequested()) return SIM_END;
     }
     return SIM_GO_ON;
 }
@@ -171,7 +174,8 @@ void EndSimRun(WindowId window, SimRun& run) {
             g_modelKind = MODEL_GRID;
             break;
         }
-    if (g_startCodeState == 0 && g_ncError <= 0) g_ncError = 3;
+    // A run stopped by a signal before it reached the start code did not look for it.
+    if (g_startCodeState == 0 && g_ncError <= 0 && !StopRequested()) g_ncError = 3;
     if (run.alarm > 0 || g_ncError > 0) {
         g_contact.toolNo = g_currentToolNo;
         g_contact.minDistance = g_contact.maxDistance = g_contact.minHeight = g_contact.maxHeight = 0.0;
@@ -283,11 +287,13 @@ void RunSimPluginCommand(WindowId window, int slot, LParam) {
     if (g_shareMode) g_redrawCounter = 0;
     if (g_syncMode == SYNC_MODE_SYNC) run::ClearSyncBlock();
     if (OpenRunNcSource() == 0) g_ncMissing = 1;
-    while (g_ncMissing == 0 && g_ncEndState < NC_END) {
+    while (g_ncMissing == 0 && g_ncEndState < NC_END && !StopRequested()) {
         NextMove();
         if (g_ncError > 0) break;
         if (RunBlock(window, run) != SIM_GO_ON) break;
     }
+    // A signal asking the program to stop ends the run as an aborted one.
+    if (StopRequested()) CheckAbortKey(window);
     EndSimRun(window, run);
 }
 

@@ -113,6 +113,9 @@ int CreateSyncArea() {
             g_syncRegion.Close();
             return 0;
         }
+        // Another process may cut the area short while this one waits in it: the instance then
+        // ends its run instead of dying of SIGBUS.
+        g_syncRegion.GuardAgainstTruncation();
         g_syncShared = static_cast<std::uint8_t*>(g_syncRegion.data());
         // The name stays while any partner holds the area, so an instance that ends first does not
         // take it from those that start later. Every instance that starts clears the whole area,
@@ -126,6 +129,7 @@ int CreateSyncArea() {
             g_mapFileRegion.Close();
             return 0;
         }
+        g_mapFileRegion.GuardAgainstTruncation();
         g_mapFileShared = static_cast<std::uint8_t*>(g_mapFileRegion.data());
         return 1;
     }

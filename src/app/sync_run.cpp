@@ -177,6 +177,10 @@ int SyncBlock::WaitAtSyncPoint(int me, const SyncWait& wait, SyncEnd* why) const
         const Clock::time_point now = Clock::now();
         if (now < nextPoll) continue;
         nextPoll = now + kPollEvery;
+        if (wait.intact != nullptr && !wait.intact(wait.context)) {
+            if (why != nullptr) *why = SyncEnd::areaLost;
+            return SYNC_END;
+        }
         if (wait.pump != nullptr) wait.pump(wait.context);
         if (wait.abandon != nullptr && wait.abandon(wait.context)) {
             if (why != nullptr) *why = SyncEnd::abandoned;
@@ -240,6 +244,16 @@ bool AbandonWait(void*) {
     return Attended() && RunKeyDown(g_mainWindow, g_escapeKey);
 }
 
+// The area is lost once another process has cut short the region it lies in (an area of no
+// region of ours, as a test lays one, cannot be).
+bool SyncAreaLost() {
+    return g_syncRegion.isOpen() && g_syncShared == g_syncRegion.data() && !g_syncRegion.Intact();
+}
+
+bool SyncAreaIntact(void*) {
+    return !SyncAreaLost();
+}
+
 void PumpWhileWaiting(void*) {
     if (Attended()) DispatchOnePendingMessage();
 }
@@ -249,6 +263,7 @@ int WaitAtSyncPointHook() {
     SyncWait wait;
     wait.abandon = AbandonWait;
     wait.pump = PumpWhileWaiting;
+    wait.intact = SyncAreaIntact;
     // Nobody can abandon an unattended run's wait: it ends by itself.
     if (!Attended()) wait.giveUpAfterMs = std::int64_t{kUnattendedSyncWaitSeconds} * 1000;
     SyncEnd why = SyncEnd::none;
@@ -292,6 +307,15 @@ void NoteSyncWaitEnd(SyncEnd why) {
     if (why == SyncEnd::abandoned) {
         if (g_soundsOn) run::StopSounds();
         if (g_exitFailureOnAbort || StopRequested()) g_exitStatus = -1;
+    } else if (why == SyncEnd::areaLost) {
+        // Nothing the partners write can reach this instance any more: its run ends, and the
+        // area counts as missing for the runs after it.
+        if (g_soundsOn) run::StopSounds();
+        ShowBox(g_mainWindow,
+                Tr("Another program has cut the synchronisation area short: the run ends.",
+                   "同期用の共有領域が他のプログラムによって切り詰められたため、加工を終了します。"),
+                g_settings.syncShareName, MB_OK | MB_ICONEXCLAMATION);
+        if (g_exitFailureOnAbort || g_automaticRun) g_exitStatus = -1;
     } else if (why == SyncEnd::gaveUp) {
         const std::string seconds = std::to_string(kUnattendedSyncWaitSeconds);
         WriteLogEvent(g_ncPath + " - " +
@@ -305,7 +329,7 @@ void NoteSyncWaitEnd(SyncEnd why) {
 
 std::string SyncRunRefusal(bool optimiseRun) {
     if (g_syncMode == SYNC_MODE_SYNC) {
-        if (g_syncShared == nullptr)
+        if (g_syncShared == nullptr || SyncAreaLost())
             return Tr("A run in SYNC mode needs the synchronisation area, and it could not be opened.",
                       "SYNCモードの加工には同期用の共有領域が必要ですが、開けませんでした。");
         if (!InstanceNumberFits())

@@ -50,13 +50,15 @@ struct SyncWait {
     bool (*abandon)(void* context) = nullptr;
     // Called now and then: lets the window system handle a pending message.
     void (*pump)(void* context) = nullptr;
+    // Asked now and then: false ends the wait (another process cut the area short).
+    bool (*intact)(void* context) = nullptr;
     void* context = nullptr;
     // Milliseconds after which the wait gives up; below 0 never.
     std::int64_t giveUpAfterMs = -1;
 };
 
 // Why WaitAtSyncPoint ended a run (its result SYNC_END).
-enum class SyncEnd { none, partnerEnded, abandoned, gaveUp };
+enum class SyncEnd { none, partnerEnded, abandoned, gaveUp, areaLost };
 
 // The barrier on a SyncBlock of `total` instances (1 to 8) laid at bytes.
 class SyncBlock {

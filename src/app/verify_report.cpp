@@ -12,6 +12,7 @@
 #include "app/main_window.h"
 #include "app/output_files.h"
 #include "app/run_state.h"
+#include "app/signal_stops.h"
 #include "app/startup.h"
 #include "definitions/controller_file.h"
 #include "definitions/def_syntax.h"
@@ -438,6 +439,14 @@ void WriteVerifyReportCommand(WindowId window, LParam lParam) {
     SetCursor(IDC_WAIT);
     g_reportPrescan = PRESCAN_DATA;
     PreScanProgram();
+    if (g_preScanStopped) {
+        // A signal ended the pre-scan: its values cover part of the program, so no report is
+        // written and an earlier one stays as it was.
+        g_reportPrescan = 0;
+        if (g_commandLineRun >= 4 || (g_commandLineRun == 0 && g_verifyRequest >= 5)) LogSignalStop(g_ncPath);
+        SetCursor(IDC_ARROW);
+        return;
+    }
     if (g_ncError > 0) {
         g_reportPrescan = 0;
         const int code = 100 + g_ncError;

@@ -16,6 +16,7 @@
 #include "model/stl_import.h"
 #include "model/work_define.h"
 #include "model/work_grid.h"
+#include "platform/stop_request.h"
 
 namespace kx {
 
@@ -211,6 +212,9 @@ int WriteDmfFile(const std::string& path) {
     std::int32_t bottomInt = 0;
     if (asInt && !DmfEncodeInt(g_bottomZ, inverseUnit, bottomInt)) return DMF_WRITE_FAILED;
 
+    // A request to stop that comes while the file is written drops it; one from before (a run the
+    // request stopped, whose cut is saved) does not.
+    const int stopsAtStart = platform::StopRequestCount();
     SafeFileWriter file;
     if (!file.Open(path)) return StatusResult(file.Commit());
     std::uint8_t header[DMF_HEADER_SIZE];
@@ -271,6 +275,10 @@ int WriteDmfFile(const std::string& path) {
     else
         StoreLeFloat(trailer + 8, g_dmfBottomValue);
     file.Write(trailer, sizeof trailer);
+    if (platform::StopRequestCount() != stopsAtStart) {
+        file.Abandon();
+        return DMF_WRITE_STOPPED;
+    }
     return StatusResult(file.Commit());
 }
 

@@ -36,6 +36,7 @@ void ResetDmfFile();
 
 constexpr int DMF_WRITE_OK = 1;
 constexpr int DMF_WRITE_FAILED = 0;           // "Write Error" / "Disk Over?"
+constexpr int DMF_WRITE_STOPPED = -3;         // a signal came while the file was written: the old file stays
 constexpr int DMF_WRITE_NO_RESOURCES = -9;    // "Please close some applications and try again!" / "Resource Over!"
 
 // Results of a whole workpiece load (DMF or STL).

@@ -8,6 +8,7 @@
 
 #include "model/services.h"
 #include "model/work_grid.h"
+#include "platform/stop_request.h"
 
 namespace kx {
 
@@ -81,12 +82,25 @@ struct Rectangle {
 };
 
 // Covers the top surface with rectangles, row by row, growing flat and singly sloped runs.
+// The stop requests there were when the export began: one that comes while a file of millions of
+// facets is written stops it; the save of what a stopped run cut, asked for after the request,
+// goes on.
+int s_stopsAtStart = 0;
+
+void BeginExport() {
+    s_stopsAtStart = platform::StopRequestCount();
+}
+
+bool ExportStopped() {
+    return platform::StopRequestCount() != s_stopsAtStart;
+}
+
 template <class Emit>
 void ForEachTopRectangle(const ExportGridView& g, std::vector<std::uint8_t>& done, Emit emit) {
     const int nx = g.nx, ny = g.ny;
     auto Z = [&](int i, int j) { return g.z[static_cast<std::size_t>(j) * nx + i]; };
     auto isDone = [&](int i, int j) { return done[static_cast<std::size_t>(j) * nx + i] != 0; };
-    for (int j = 0; j <= ny - 2; ++j) {
+    for (int j = 0; j <= ny - 2 && !ExportStopped(); ++j) {
         for (int i = 0; i <= nx - 2; ++i) {
             if (isDone(i, j)) continue;
             const float h1 = Z(i, j), h2 = Z(i + 1, j), h3 = Z(i, j + 1), h4 = Z(i + 1, j + 1);
@@ -166,7 +180,7 @@ void WriteVrmlFaces(const ExportGridView& g, SafeFileWriter& file, std::vector<s
     file.Write("#VRML V2.0 utf8\nShape {\n appearance Appearance {\n  material Material {\n");
     WriteColourLine(file, g.workColour);
     file.Write("  }\n }\n  geometry IndexedFaceSet {\n    coord Coordinate {\n      point [\n");
-    for (int j = 0; j < ny && file.good(); ++j) {
+    for (int j = 0; j < ny && file.good() && !ExportStopped(); ++j) {
         const float y = static_cast<float>(g.originY + j * g.pitch);
         for (int i = 0; i < nx; ++i) {
             const float x = static_cast<float>(g.originX + i * g.pitch);
@@ -246,6 +260,7 @@ int ExportGridModel(int kind, const ExportGridView& grid, const std::string& pat
     } catch (const std::bad_alloc&) {
         return EXPORT_NO_RESOURCES;
     }
+    BeginExport();
     SafeFileWriter file;
     if (!file.Open(path)) return WriteStatusResult(file.Commit());
     try {
@@ -279,11 +294,16 @@ int ExportGridModel(int kind, const ExportGridView& grid, const std::string& pat
         file.Abandon();
         return EXPORT_NO_RESOURCES;
     }
+    if (ExportStopped()) {
+        file.Abandon();
+        return EXPORT_STOPPED;
+    }
     return WriteStatusResult(file.Commit());
 }
 
 int ExportGridElevation(const ExportGridView& g, const std::string& path) {
     if (!GridIsExportable(g)) return EXPORT_FAILED;
+    BeginExport();
     SafeFileWriter file;
     if (!file.Open(path)) return WriteStatusResult(file.Commit());
     const double scale = 1.0 / 255;
@@ -295,7 +315,7 @@ int ExportGridElevation(const ExportGridView& g, const std::string& path) {
     file.Printf("  xDimension %d\r\n  zDimension %d\r\n", g.nx, g.ny);
     file.Printf("  xSpacing %f\r\n  zSpacing %f\r\n", g.pitch, g.pitch);
     file.Write("  height[\r\n");
-    for (int j = g.ny - 1; j >= 0 && file.good(); --j) {
+    for (int j = g.ny - 1; j >= 0 && file.good() && !ExportStopped(); --j) {
         for (int i = 0; i < g.nx; ++i) {
             const float z = g.z[static_cast<std::size_t>(j) * g.nx + i];
             if (j == 0 && i == g.nx - 1)
@@ -305,6 +325,10 @@ int ExportGridElevation(const ExportGridView& g, const std::string& path) {
         }
     }
     file.Write("  ]\r\n }\r\n}\r\n");
+    if (ExportStopped()) {
+        file.Abandon();
+        return EXPORT_STOPPED;
+    }
     return WriteStatusResult(file.Commit());
 }
 

@@ -21,6 +21,7 @@ constexpr int VRML_GRID = 6;
 // Results, as the DMF writer reports them.
 constexpr int EXPORT_OK = 1;
 constexpr int EXPORT_FAILED = 0;          // "Write Error" / "Disk Over?"
+constexpr int EXPORT_STOPPED = -3;        // a signal came while the file was written: the old file stays
 constexpr int EXPORT_NO_RESOURCES = -9;   // "Please close some applications and try again!" / "Resource Over!"
 
 // A height grid to export: nx by ny points at pitch from the origin, z row after row.

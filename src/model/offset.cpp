@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/host.h"
 #include "platform/messages.h"
+#include "platform/stop_request.h"
 #include "platform/worker_pool.h"
 
 namespace kx {
@@ -47,6 +48,12 @@ OffsetJob s_job;
 
 bool EscapeRequested() {
     return !g_noDisplay && platform::IsKeyDown(platform::VK_ESCAPE);
+}
+
+// A signal asking the program to stop ends the offset as ESC does, and also in no-display mode,
+// where an offset job on a large grid would otherwise hold the program for minutes.
+bool StopAsked() {
+    return platform::StopRequested() || EscapeRequested();
 }
 
 // The ball height table of radius r for an R x R quarter: r * sqrt(1 - d2 / r^2), 0 beyond r.
@@ -263,7 +270,7 @@ int OffsetGridForm(float* output, const float* input, float r, bool ball) {
             lastPoll = now;
             if (g_progressBarOn) UpdateProgress(0);
             if (g_pumpDuringRun) PumpMessagesThrottled();
-            if (EscapeRequested()) {
+            if (StopAsked()) {
                 // The workers end after the row they are on; the rows done keep their values.
                 job.stop.store(true);
                 break;
@@ -295,7 +302,7 @@ void OffsetSliceWorker(const OffsetSlice& slice) {
             UpdateProgress(0);
         }
         if (g_pumpDuringRun) PumpMessagesThrottled();
-        if (EscapeRequested()) job.stop.store(true);
+        if (StopAsked()) job.stop.store(true);
     }
 }
 
@@ -375,6 +382,7 @@ int OffsetPainted(bool outside) {
             if (g_pumpDuringRun) PumpMessagesThrottled();
             if (EscapeRequested()) skipRow = true;
         }
+        if (platform::StopRequested()) break;
     }
     return OFFSET_OK;
 }

@@ -229,6 +229,12 @@ int ChooseWorkPitch() {
     return 1;
 }
 
+double CutStepPitch() {
+    const double finest = g_pitch * kFinestCutStepPerPitch;
+    if (g_movePitch > 0.0 && std::isfinite(g_pitch) && g_movePitch < finest) return finest;
+    return g_movePitch;
+}
+
 int SizeGridFromBox() {
     const double p = g_pitch;
     if (!(p > 0.0) || !std::isfinite(p)) return 0;

@@ -163,6 +163,17 @@ std::int64_t WorkBufferCells();
 // g_pitch is left as it was.
 int ChooseWorkPitch();
 
+// The finest sub-step a run cuts by, as a share of the work pitch.
+constexpr double kFinestCutStepPerPitch = 0.01;
+
+// The length a run steps its moves by: the move pitch, but never below a hundredth of the work
+// pitch. A tool moved by less than that changes the height it leaves in a cell by less than the
+// cell stores (the ridge between two positions of a tool of radius R a step s apart is s^2 / 8R
+// high: 2.5e-6 mm for a 1 mm cell and a 10 mm tool), while a move pitch of a millionth of a
+// millimetre would cost one cut of the whole footprint per step, hours for one move. At a move
+// pitch of a hundredth of the work pitch or more it is the move pitch itself.
+double CutStepPitch();
+
 // Sizes the grid from g_workBoxMin/g_workBoxMax at g_pitch: origin, floor, top, nx and ny (at
 // least 2 each), the snapped max X and Y, cells and last column and row. Returns 1, or 0 without
 // changing anything when the pitch is not above 0, the box is not finite or the grid would

@@ -7,6 +7,7 @@
 
 #include "definitions/controller_file.h"
 #include "model/run_values.h"
+#include "model/work_grid.h"
 #include "nc/block_interpreter.h"
 #include "nc/block_scan.h"
 #include "nc/line_source.h"
@@ -266,7 +267,8 @@ double NurbsTotalLength() {
 }
 
 int NurbsSpanSteps(double spanLength) {
-    const double steps = g_movePitch > 0.0 ? std::floor(spanLength / g_movePitch) + 1.0 : 1.0;
+    const double pitch = CutStepPitch();
+    const double steps = pitch > 0.0 ? std::floor(spanLength / pitch) + 1.0 : 1.0;
     // A span that is not a number (control points near the double range) takes one step: the
     // conversion of a NaN to int has no defined value.
     if (steps > 1.0e6) return 1000000;

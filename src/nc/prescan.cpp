@@ -22,11 +22,13 @@
 #include "nc/next_move.h"
 #include "nc/nurbs_moves.h"
 #include "nc/plugin_tools.h"
+#include "platform/stop_request.h"
 
 namespace kx {
 
 int g_reportPrescan = 0;
 int g_inPreScan = 0;
+int g_preScanStopped = 0;
 PreScanResult g_preScan;
 TimeSegment g_timeSeg;
 
@@ -385,7 +387,14 @@ void PreScanProgram() {
         }
     }
     // A program that does not open has nothing to scan (and no start code).
+    g_preScanStopped = 0;
     while (open && g_ncError <= 0 && g_ncEndState != NC_END) {
+        // A program of millions of moves takes its time: a signal asking the program to stop
+        // ends the scan as it ends a run.
+        if (platform::StopRequested()) {
+            g_preScanStopped = 1;
+            break;
+        }
         NextMove();
         if (g_ncError > 0) break;
         if (data) r.maxSpindleSpeed = std::max(r.maxSpindleSpeed, static_cast<double>(g_spindleSpeed));
@@ -423,7 +432,8 @@ void PreScanProgram() {
         if (data && !MeasureMove()) continue;
         UpdateRanges();
     }
-    if (open && g_startCodeState == 0 && g_ncError <= 0) g_ncError = NC_ERR_NO_START_CODE;
+    // A scan stopped before the start code did not look for it.
+    if (open && g_preScanStopped == 0 && g_startCodeState == 0 && g_ncError <= 0) g_ncError = NC_ERR_NO_START_CODE;
     if (reader == nullptr) {
         CloseNcProgram();
     } else if (reader->close != nullptr) {
@@ -443,6 +453,7 @@ void PreScanProgram() {
 void ResetPreScan() {
     g_reportPrescan = 0;
     g_inPreScan = 0;
+    g_preScanStopped = 0;
     g_preScan = PreScanResult{};
     g_timeSeg = TimeSegment{};
 }

@@ -10,8 +10,9 @@ constexpr int PRESCAN_DATA = 1;    // Check Data
 constexpr int PRESCAN_MINMAX = 2;  // Check Min-Max
 constexpr int PRESCAN_SLOTS = 198;
 
-extern int g_reportPrescan;  // PRESCAN_DATA or PRESCAN_MINMAX, set by the caller
-extern int g_inPreScan;      // 1 while the pre-scan runs
+extern int g_reportPrescan;   // PRESCAN_DATA or PRESCAN_MINMAX, set by the caller
+extern int g_inPreScan;       // 1 while the pre-scan runs
+extern int g_preScanStopped;  // 1 when a stop from outside (a signal) ended the last pre-scan early
 
 struct PreScanResult {
     double rangeMax[3] = {-9999999.0, -9999999.0, -9999999.0};

@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <initializer_list>
+
 #include "platform/stop_request.h"
 
 namespace kx::platform {
@@ -32,8 +34,16 @@ int CloseSignalDescriptor() {
     action.sa_handler = OnCloseSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // A closed terminal or session: the job cannot be watched any more, and it ends as one that
+    // was told to stop, with its line, instead of being killed without a word. Started under
+    // nohup, or in the background by a shell (which ignores SIGINT for it), the program keeps the
+    // signal ignored as it was asked to.
+    for (const int signal : {SIGINT, SIGHUP}) {
+        struct sigaction before {};
+        if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+        sigaction(signal, &action, nullptr);
+    }
     return g_signalPipe[0];
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// SIGINT and SIGTERM as an event: the handlers set the stop request (platform/stop_request.h) that
+// SIGINT, SIGTERM and SIGHUP as an event: the handlers set the stop request (platform/stop_request.h) that
 // a run polls, and write a byte into a pipe whose reading end a back end watches while idle; it
 // then closes its target window as a user closing it would.
 

@@ -4,6 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <system_error>
+#include <thread>
+
 extern char** environ;
 
 namespace kx::platform {
@@ -55,10 +59,6 @@ bool SpawnProgram(const std::string& program, const std::vector<std::string>& ar
                   const std::string& folder) {
     if (program.empty() || program.front() != '/') return false;
     if (g_spawnObserver) return g_spawnObserver(program, arguments, folder);
-    // Nobody waits for a started program; those that have ended are reaped at the next start, so
-    // they do not stay behind as zombies, and other children of the process are left alone.
-    static std::vector<pid_t> started;
-    std::erase_if(started, [](pid_t p) { return waitpid(p, nullptr, WNOHANG) != 0; });
     std::vector<std::string> args;
     args.push_back(program);
     args.insert(args.end(), arguments.begin(), arguments.end());
@@ -73,8 +73,19 @@ bool SpawnProgram(const std::string& program, const std::vector<std::string>& ar
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc == 0) started.push_back(pid);
-    return rc == 0;
+    if (rc != 0) return false;
+    // The program does not wait for what it started, but something must collect its end, or an
+    // editor closed by its user would stay a zombie for the rest of the session: a small thread
+    // of its own waits for exactly this child (the other children of the process stay theirs).
+    try {
+        std::thread([pid] {
+            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the child is collected when the program ends.
+    }
+    return true;
 }
 
 }  // namespace kx::platform

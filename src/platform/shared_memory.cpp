@@ -1,11 +1,14 @@
 #include "platform/shared_memory.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -43,6 +46,50 @@ bool NameStillNames(int fd, const std::string& object) {
 // the name, or is still sizing a region it just created, at that very moment.
 constexpr int kOpenRounds = 64;
 
+// The mapped ranges that a SIGBUS may hit without ending the program, page-rounded.
+struct GuardedRange {
+    std::atomic<std::uintptr_t> begin{0};
+    std::atomic<std::uintptr_t> end{0};
+    std::atomic<int> lost{0};
+};
+static_assert(std::atomic<std::uintptr_t>::is_always_lock_free, "the SIGBUS handler reads these");
+GuardedRange s_guarded[kMaxGuardedRegions];
+struct sigaction s_previousBusAction {};
+bool s_busHandlerInstalled = false;
+
+void OnBusError(int signal, siginfo_t* info, void* context) {
+    const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+    for (GuardedRange& g : s_guarded) {
+        const std::uintptr_t begin = g.begin.load(), end = g.end.load();
+        if (begin == 0 || address < begin || address >= end) continue;
+        // Another process cut the object short: private zero pages take the place of the pages
+        // it no longer backs, and the access that faulted is made again and succeeds. The raw
+        // call, since a library's mmap need not be safe in a signal handler.
+        const long mapped = ::syscall(SYS_mmap, begin, end - begin, PROT_READ | PROT_WRITE,
+                                      MAP_FIXED | MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped != -1) {
+            g.lost.store(1);
+            return;
+        }
+        break;
+    }
+    // Not one of ours: what would have happened without this handler.
+    const struct sigaction& before = s_previousBusAction;
+    if ((before.sa_flags & SA_SIGINFO) != 0 && before.sa_sigaction != nullptr) {
+        before.sa_sigaction(signal, info, context);
+        return;
+    }
+    if ((before.sa_flags & SA_SIGINFO) == 0 && before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN) {
+        before.sa_handler(signal);
+        return;
+    }
+    // The default action: the access faults again on return and ends the program.
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    ::sigaction(SIGBUS, &standard, nullptr);
+}
+
 }  // namespace
 
 bool IsValidSharedMemoryName(std::string_view name) {
@@ -69,6 +116,7 @@ SharedMemoryRegion::~SharedMemoryRegion() {
 SharedMemoryRegion::SharedMemoryRegion(SharedMemoryRegion&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
       size_(std::exchange(other.size_, 0)),
+      guard_(std::exchange(other.guard_, -1)),
       created_(std::exchange(other.created_, false)),
       holdFd_(std::exchange(other.holdFd_, -1)),
       objectName_(std::move(other.objectName_)) {}
@@ -78,6 +126,7 @@ SharedMemoryRegion& SharedMemoryRegion::operator=(SharedMemoryRegion&& other) no
         Close();
         data_ = std::exchange(other.data_, nullptr);
         size_ = std::exchange(other.size_, 0);
+        guard_ = std::exchange(other.guard_, -1);
         created_ = std::exchange(other.created_, false);
         holdFd_ = std::exchange(other.holdFd_, -1);
         objectName_ = std::move(other.objectName_);
@@ -119,6 +168,20 @@ SharedMemoryStatus SharedMemoryRegion::CreateOrOpen(std::string_view name, std::
         FdGuard guard;
         guard.fd = ::shm_open(object.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, S_IRUSR | S_IWUSR);
         if (guard.fd >= 0) {
+            if (shared) {
+                // The lock before the size: an empty object that nobody holds is then one left
+                // behind by a holder that was killed, never one still being made.
+                if (!HoldName(guard.fd, object)) continue;
+                objectName_ = object;
+                created_ = true;
+                if (::ftruncate(holdFd_, static_cast<off_t>(size)) != 0) {
+                    Close();
+                    return SharedMemoryStatus::failed;
+                }
+                const SharedMemoryStatus st = Map(holdFd_, size, true);
+                if (st != SharedMemoryStatus::ok) Close();
+                return st;
+            }
             // Ours: give it its size, or take the name away again.
             if (::ftruncate(guard.fd, static_cast<off_t>(size)) != 0) {
                 ::shm_unlink(object.c_str());
@@ -128,10 +191,6 @@ SharedMemoryStatus SharedMemoryRegion::CreateOrOpen(std::string_view name, std::
             if (st != SharedMemoryStatus::ok) {
                 ::shm_unlink(object.c_str());
                 return st;
-            }
-            if (shared && !HoldName(guard.fd, object)) {
-                Close();
-                continue;
             }
             created_ = true;
             objectName_ = object;
@@ -149,7 +208,23 @@ SharedMemoryStatus SharedMemoryRegion::CreateOrOpen(std::string_view name, std::
         if (::fstat(guard.fd, &st) != 0) return SharedMemoryStatus::failed;
         if (!OwnedPrivately(st)) return SharedMemoryStatus::notOwner;
         if (shared && st.st_size == 0) {
-            // Its creator has not given it its size yet.
+            // Its creator holds the lock until it has given it its size. An empty object that
+            // nobody holds was left behind (a holder killed after another process cut it short):
+            // it is ours, so it is taken over instead of blocking every start until removed.
+            if (::flock(guard.fd, LOCK_EX | LOCK_NB) == 0) {
+                if (NameStillNames(guard.fd, object) &&
+                    ::ftruncate(guard.fd, static_cast<off_t>(size)) == 0 &&
+                    Map(guard.fd, size, true) == SharedMemoryStatus::ok) {
+                    // From the sole holder to one of many.
+                    while (::flock(guard.fd, LOCK_SH) != 0 && errno == EINTR) {
+                    }
+                    holdFd_ = std::exchange(guard.fd, -1);
+                    objectName_ = object;
+                    created_ = true;
+                    return SharedMemoryStatus::ok;
+                }
+                ::flock(guard.fd, LOCK_UN);
+            }
             std::this_thread::yield();
             continue;
         }
@@ -194,7 +269,50 @@ SharedMemoryStatus SharedMemoryRegion::OpenExisting(std::string_view name, std::
     return SharedMemoryStatus::missing;
 }
 
+void SharedMemoryRegion::GuardAgainstTruncation() {
+    if (data_ == nullptr || guard_ >= 0) return;
+    if (!s_busHandlerInstalled) {
+        struct sigaction action {};
+        action.sa_sigaction = OnBusError;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_SIGINFO;
+        if (::sigaction(SIGBUS, &action, &s_previousBusAction) != 0) return;
+        s_busHandlerInstalled = true;
+    }
+    const long page = ::sysconf(_SC_PAGESIZE);
+    const std::size_t pageSize = page > 0 ? static_cast<std::size_t>(page) : 4096;
+    const auto begin = reinterpret_cast<std::uintptr_t>(data_);
+    const std::uintptr_t end = begin + (size_ + pageSize - 1) / pageSize * pageSize;
+    for (int i = 0; i < kMaxGuardedRegions; ++i) {
+        GuardedRange& g = s_guarded[i];
+        if (g.begin.load() != 0) continue;
+        g.lost.store(0);
+        g.end.store(end);
+        g.begin.store(begin);
+        guard_ = i;
+        return;
+    }
+}
+
+bool SharedMemoryRegion::Intact() const {
+    if (data_ == nullptr) return false;
+    if (guard_ >= 0 && s_guarded[guard_].lost.load() != 0) return false;
+    if (holdFd_ >= 0) {
+        struct stat st {};
+        if (::fstat(holdFd_, &st) != 0 || st.st_size < 0 || static_cast<std::size_t>(st.st_size) < size_)
+            return false;
+    }
+    return true;
+}
+
 void SharedMemoryRegion::Close() {
+    if (guard_ >= 0) {
+        GuardedRange& g = s_guarded[guard_];
+        g.begin.store(0);
+        g.end.store(0);
+        g.lost.store(0);
+        guard_ = -1;
+    }
     if (data_ != nullptr) ::munmap(data_, size_);
     if (holdFd_ >= 0) {
         // The last holder is the one that gets the lock to itself.

@@ -11,6 +11,9 @@
 
 namespace kx::platform {
 
+// Regions that GuardAgainstTruncation can watch at one time.
+constexpr int kMaxGuardedRegions = 8;
+
 // Longest region name accepted (the system object name adds the prefix).
 constexpr std::size_t kMaxSharedMemoryNameLength = 200;
 
@@ -64,6 +67,16 @@ class SharedMemoryRegion {
 
     void Close();
 
+    // Lets the region survive another process cutting its object short (ftruncate) while it is
+    // mapped: an access beyond the object's new end would raise SIGBUS and end the program. With
+    // the guard, such an access finds zeros in private memory put in the region's place, and the
+    // region counts as lost from then on. At most kMaxGuardedRegions regions at a time.
+    void GuardAgainstTruncation();
+    // False once the region has been cut short by another process: the guard caught an access,
+    // or the object holds fewer bytes than were mapped (a lastUser region, whose descriptor stays
+    // open, is measured).
+    bool Intact() const;
+
     void* data() const { return data_; }
     std::size_t size() const { return size_; }
     bool isOpen() const { return data_ != nullptr; }
@@ -78,6 +91,7 @@ class SharedMemoryRegion {
 
     void* data_ = nullptr;
     std::size_t size_ = 0;
+    int guard_ = -1;  // the region's entry among the guarded ones
     bool created_ = false;
     int holdFd_ = -1;  // lastUser: the descriptor that carries the shared lock
     std::string objectName_;

@@ -7,6 +7,7 @@ namespace {
 
 std::atomic<int> s_stopRequested{0};
 std::atomic<int> s_stopSignal{0};
+std::atomic<int> s_stopCount{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler stores into this flag");
 
 }  // namespace
@@ -14,6 +15,11 @@ static_assert(std::atomic<int>::is_always_lock_free, "the signal handler stores 
 void RequestStop(int signal) {
     s_stopSignal.store(signal, std::memory_order_relaxed);
     s_stopRequested.store(1, std::memory_order_relaxed);
+    s_stopCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+int StopRequestCount() {
+    return s_stopCount.load(std::memory_order_relaxed);
 }
 
 int StopSignal() {
@@ -27,6 +33,7 @@ bool StopRequested() {
 void ClearStopRequest() {
     s_stopRequested.store(0, std::memory_order_relaxed);
     s_stopSignal.store(0, std::memory_order_relaxed);
+    s_stopCount.store(0, std::memory_order_relaxed);
 }
 
 }  // namespace kx::platform

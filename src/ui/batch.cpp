@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "app/nc_selection.h"
 #include "app/output_files.h"
 #include "app/run_end.h"
+#include "app/signal_stops.h"
 #include "app/startup.h"
 #include "app/sync_run.h"
 #include "app/work_load.h"
@@ -47,13 +47,6 @@ void StayOpen(WindowId window) {
     if (g_inputAttached) return;
     std::fprintf(stderr, "kirvex: no script is attached: the program ends after the command line's work\n");
     PostMessage(window, WM_CLOSE, 0, 0);
-}
-
-// " - Stopped by SIGTERM." after the run's stamp and program.
-std::string StopNote() {
-    const int signal = StopSignal();
-    const char* name = signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal";
-    return std::string(" - ") + Tr("Stopped by ", "停止しました: ") + name + ".";
 }
 
 // An unattended job that cannot do its work: a script must be able to tell.
@@ -117,10 +110,17 @@ void SaveRequestedWork(WindowId window) {
     const int kind = g_outputWorkKind;
     g_outputWorkKind = 0;
     const int boxes = g_loggedBoxCount;
+    const int stops = StopRequestCount();
     g_logBoxSubject = g_outputWorkPath;
     Send(window, IDM_WORK_SAVE, kind);
     g_logBoxSubject.clear();
     if (g_unattendedJob && g_loggedBoxCount != boxes) FailUnattended();
+    // A signal that came while the file was written has stopped the save: the old file stays.
+    if (StopRequestCount() != stops) {
+        const std::string path = g_outputWorkPath;
+        LogSignalStop(path);
+        FailUnattended();
+    }
 }
 
 // What the work load works on, for its log lines: the work file, or the box of -D(...).
@@ -233,6 +233,14 @@ void RunJob(WindowId window, unsigned command, LParam parameter, int& job) {
     Send(window, command, parameter);
     g_logBoxSubject.clear();
     job = 0;
+    if (StopRequested()) {
+        // A signal stopped the edit part way: what it left is not the edit asked for, and the
+        // output file keeps what it held.
+        LogSignalStop(WorkSubject());
+        FailUnattended();
+        EndProgram(window);
+        return;
+    }
     if (g_loggedBoxCount != boxes) {
         // The edit refused its input (its box is the log line): the workpiece is not saved as if
         // it had been edited.
@@ -246,7 +254,9 @@ void RunJob(WindowId window, unsigned command, LParam parameter, int& job) {
 }  // namespace
 
 void SendReportCommand(WindowId window, int runRequest) {
-    if (g_ncError == 0) Send(window, IDM_VERIFY_REPORT, runRequest >= 5 || g_batchNoOpen ? 1 : 0);
+    // A run that a signal stopped is not reported: its line says why.
+    if (g_ncError == 0 && !StopRequested())
+        Send(window, IDM_VERIFY_REPORT, runRequest >= 5 || g_batchNoOpen ? 1 : 0);
     g_verifyAfterRun = 0;
     g_verifyRequest = 0;
 }
@@ -324,6 +334,13 @@ void RunBatch(WindowId window) {
             EndProgram(window);
             return;
         }
+        if (StopRequested()) {
+            // The report's pre-scan was stopped (its line says so): no run follows.
+            g_verifyRequest = 0;
+            FailUnattended();
+            EndProgram(window);
+            return;
+        }
         if (runRequest > 4 && g_ncError != 0) {
             FailUnattended();
             EndProgram(window);
@@ -396,7 +413,7 @@ void RunBatch(WindowId window) {
     }
 
     // A run that a signal stopped says so on its line.
-    if (run >= 5 && StopRequested()) WriteLogText(StopNote());
+    if (run >= 5 && StopRequested()) WriteLogText(SignalStopNote());
 
     // The report after the run.
     if (g_verifyRequest > 0 && g_verifyAfterRun) SendReportCommand(window, run >= 5 ? 5 : run);

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -252,6 +253,67 @@ TEST_F(SyncE2eTest, ASyncRunWithoutItsAreaIsRefusedWithAMessage) {
     args.push_back("work.dmf");
     EXPECT_EQ(test::RunKirvexWithin(kLimitMs, f.dir, args), 255) << f.out();
     EXPECT_TRUE(std::regex_search(f.log(), std::regex("needs the synchronisation area"))) << f.log();
+}
+
+TEST_F(SyncE2eTest, AnInstanceWaitingInAnAreaCutShortEndsItsRunInsteadOfDying) {
+    // Instance 1 of 2 waits at its first sync point for a partner that never comes; another
+    // program truncates the area to nothing meanwhile.
+    JobFolder f;
+    const std::string name = ShareName("cut");
+    f.dir.write("kirvex.ini", SyncSettings("SYNC", name, 2, 1));
+    const pid_t pid = test::StartKirvex(f.dir, Job("slot.nc", "-X6"));
+    ASSERT_GT(pid, 0);
+    {
+        SharedMemoryRegion view;
+        ASSERT_TRUE(WaitFor([&] {
+            if (!view.isOpen() && view.OpenExisting(name, SYNC_BLOCK_SIZE) != SharedMemoryStatus::ok)
+                return false;
+            return static_cast<const volatile std::uint8_t*>(view.data())[0] == SYNC_STATE_ARRIVED;
+        }));
+    }
+    const int fd = ::shm_open(platform::SharedMemoryObjectName(name).c_str(), O_RDWR, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 0), 0);
+    ::close(fd);
+    const int status = test::WaitKirvex(pid, kLimitMs);
+    ASSERT_NE(status, test::kTimedOut);
+    EXPECT_EQ(status, 255) << "not ended by SIGBUS or anything else: " << status << f.out();
+    EXPECT_TRUE(
+        std::regex_search(f.log(), std::regex(name + " - Another program has cut the synchronisation area "
+                                                     "short: the run ends\\.\n")))
+        << f.log();
+    // The instance took the area's name with it: the next start works.
+    f.dir.write("kirvex.ini", SyncSettings("SYNC", name, 1, 1));
+    EXPECT_EQ(test::RunKirvexWithin(kLimitMs, f.dir, Job("slot.nc", "-X6")), 0) << f.out() << f.log();
+}
+
+TEST_F(SyncE2eTest, AStaleEmptyAreaIsTakenOverAndAPlantedOneRefused) {
+    // What an instance killed after a truncation leaves: an empty object nobody holds.
+    struct Case {
+        const char* tag;
+        mode_t mode;
+        int status;
+    };
+    const Case cases[] = {{"stale", 0600, 0}, {"planted", 0604, 255}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        JobFolder f;
+        const std::string name = ShareName(c.tag);
+        const std::string object = platform::SharedMemoryObjectName(name);
+        const int fd = ::shm_open(object.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::fchmod(fd, c.mode), 0);
+        ::close(fd);
+        f.dir.write("kirvex.ini", SyncSettings("SYNC", name, 1, 1));
+        EXPECT_EQ(test::RunKirvexWithin(kLimitMs, f.dir, Job("slot.nc", "-X6")), c.status)
+            << f.out() << f.log();
+        if (c.status != 0) {
+            EXPECT_TRUE(std::regex_search(f.log(), std::regex("needs the synchronisation area"))) << f.log();
+        } else {
+            EXPECT_TRUE(std::regex_match(f.log(), std::regex(kStamp + ".*slot\\.nc\n\n?"))) << f.log();
+        }
+        ::shm_unlink(object.c_str());
+    }
 }
 
 }  // namespace

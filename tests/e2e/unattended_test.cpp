@@ -227,10 +227,16 @@ TEST(UnattendedE2eTest, EveryRefusalNamesTheFileAndFails) {
 }
 
 TEST(UnattendedE2eTest, SigtermEndsALongRunAsAnAbortedOne) {
-    // 10^8 sub-steps along the slot: a run that would take hours.
+    // 840,000 sub-steps along a slot through a 400 mm block at a cell of 0.05 mm, each a cut of
+    // 31,000 cells: a run that would take hours.
     JobFolder f;
     f.dir.write("out.dmf", kOldOutput);
-    std::vector<std::string> args = {"-T", "tools.ttl", "-C", "vmc.ctl", kBox, "-P(1,0.0000006)", "slot.nc", "-X6", "-O", "out.dmf"};
+    std::string longSlot = kSlot;
+    longSlot.replace(longSlot.find("G01 X50.\n"), 9, "G01 X410.\n");
+    f.dir.write("longslot.nc", longSlot);
+    std::vector<std::string> args = {
+        "-T",          "tools.ttl", "-C", "vmc.ctl", "-D(400,30,20,0,0,0)", "-P(0.05,0.0005)",
+        "longslot.nc", "-X6",       "-O", "out.dmf"};
     const pid_t pid = test::StartKirvex(f.dir, args);
     ASSERT_GT(pid, 0);
     // The run has started once its line is in the log.

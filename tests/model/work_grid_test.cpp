@@ -162,6 +162,26 @@ TEST_F(WorkGridTest, AutomaticMovePitchFollowsTheWorkPitch) {
     EXPECT_DOUBLE_EQ(g_movePitch, 7.0);
 }
 
+TEST_F(WorkGridTest, MovesAreSteppedNoFinerThanAHundredthOfACell) {
+    struct Case {
+        double pitch, movePitch, stepped;
+    };
+    const Case cases[] = {
+        {1.0, 0.5, 0.5},              // the usual: the move pitch itself
+        {1.0, 0.01, 0.01},            // exactly a hundredth: still the move pitch
+        {1.0, 0.001, 0.01},           // finer: a hundredth of the cell
+        {0.25, 0.0000001, 0.0025},    // -P(0.25,0.0000001): 40 mm are 16,000 steps, not 400 million
+        {0.25, 7.0, 7.0},             // coarser than the cell is left alone
+        {0.0, 0.0000001, 0.0000001},  // no grid yet: nothing to measure against
+        {1.0, 0.0, 0.0},              // no move pitch: the counts take one step per move
+    };
+    for (const Case& c : cases) {
+        g_pitch = c.pitch;
+        g_movePitch = c.movePitch;
+        EXPECT_DOUBLE_EQ(CutStepPitch(), c.stepped) << c.pitch << " " << c.movePitch;
+    }
+}
+
 TEST_F(WorkGridTest, MemoryEstimateAtEachDataLevel) {
     // 10 x 20 cells: 9 * 200 + 8 * 20 + 4 * 10 + (80 + 16) + (160 + 16) + 8 * 300 + 24 = 4696.
     struct Case {

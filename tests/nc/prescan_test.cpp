@@ -10,6 +10,7 @@
 #include "nc/modal_state.h"
 #include "nc/motion_units.h"
 #include "nc/nc_errors.h"
+#include "platform/stop_request.h"
 
 namespace kx {
 namespace {
@@ -87,6 +88,22 @@ TEST_F(PreScan, RapidIsTimedOnItsDominantAxis) {
     EXPECT_NEAR(g_preScan.g00Length, std::sqrt(10100.0), 1e-9);
     EXPECT_EQ(g_preScan.rapidLength, g_preScan.g00Length);
     EXPECT_EQ(g_preScan.cutTime, 0.0);
+}
+
+TEST_F(PreScan, AStopFromOutsideEndsTheScanBeforeItsNextMoveAndIsNoted) {
+    // Asked before the scan: no move is measured, and no start code is missed for it.
+    platform::RequestStop(15);
+    Scan("%\nG00 X10.\nG01 X20. F100.\n%\n");
+    platform::ClearStopRequest();
+    EXPECT_EQ(g_preScanStopped, 1);
+    EXPECT_LE(g_ncError, 0);
+    EXPECT_EQ(g_preScan.g00Length, 0.0);
+    EXPECT_EQ(g_preScan.feedLength, 0.0);
+    // The next scan without a request runs whole and clears the note.
+    Scan("%\nG00 X10.\nG01 X20. F100.\n%\n");
+    EXPECT_EQ(g_preScanStopped, 0);
+    EXPECT_EQ(g_preScan.g00Length, 10.0);
+    EXPECT_EQ(g_preScan.feedLength, 10.0);
 }
 
 TEST_F(PreScan, DwellTimeByMotionMode) {

@@ -117,5 +117,82 @@ TEST(SharedMemoryTest, LastUserRegionOutlivesItsCreatorWhilePartnersHoldIt) {
     EXPECT_EQ(probe.OpenExisting(name, 9), SharedMemoryStatus::missing);
 }
 
+TEST(SharedMemoryTest, AGuardedRegionCutShortByAnotherProcessIsLostNotFatal) {
+    // Another program truncates the object to nothing while both regions are mapped: a read or
+    // write of the guarded one finds zeros instead of raising SIGBUS, and it is no longer intact.
+    const std::string name = TestName("e");
+    constexpr auto kShared = SharedMemoryLifetime::lastUser;
+    SharedMemoryRegion guarded;
+    ASSERT_EQ(guarded.CreateOrOpen(name, 9, kShared), SharedMemoryStatus::ok);
+    guarded.GuardAgainstTruncation();
+    auto* bytes = static_cast<volatile unsigned char*>(guarded.data());
+    bytes[3] = 7;
+    EXPECT_TRUE(guarded.Intact());
+    const int fd = ::shm_open(SharedMemoryObjectName(name).c_str(), O_RDWR, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 0), 0);
+    ::close(fd);
+    EXPECT_FALSE(guarded.Intact());  // measured before any access
+    EXPECT_EQ(bytes[3], 0);
+    bytes[8] = 2;
+    EXPECT_EQ(bytes[8], 2);
+    EXPECT_FALSE(guarded.Intact());
+    guarded.Close();
+    // Its last holder took the name: the next start creates the area anew.
+    SharedMemoryRegion next;
+    ASSERT_EQ(next.CreateOrOpen(name, 9, kShared), SharedMemoryStatus::ok);
+    EXPECT_TRUE(next.created());
+    EXPECT_TRUE(next.Intact());
+}
+
+TEST(SharedMemoryTest, AStaleEmptyAreaOfOursIsTakenOverAndOneOfOthersRefused) {
+    // An empty object that nobody holds: what a holder killed after a truncation leaves behind.
+    struct Case {
+        const char* tag;
+        mode_t mode;
+        SharedMemoryStatus status;
+    };
+    const Case cases[] = {
+        {"f", 0600, SharedMemoryStatus::ok},
+        {"g", 0644, SharedMemoryStatus::notOwner},  // open to others: planted, never used
+        {"h", 0660, SharedMemoryStatus::notOwner},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        const std::string name = TestName(c.tag);
+        const std::string object = SharedMemoryObjectName(name);
+        const int fd = ::shm_open(object.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::fchmod(fd, c.mode), 0);
+        ::close(fd);
+        SharedMemoryRegion r;
+        EXPECT_EQ(r.CreateOrOpen(name, 9, SharedMemoryLifetime::lastUser), c.status);
+        if (c.status == SharedMemoryStatus::ok) {
+            EXPECT_TRUE(r.created());
+            EXPECT_EQ(r.size(), 9u);
+            EXPECT_EQ(static_cast<unsigned char*>(r.data())[8], 0);
+            struct stat st {};
+            const int check = ::shm_open(object.c_str(), O_RDONLY, 0);
+            ASSERT_GE(check, 0);
+            ASSERT_EQ(::fstat(check, &st), 0);
+            ::close(check);
+            EXPECT_EQ(st.st_size, 9);
+            EXPECT_EQ(st.st_mode & 0777, 0600u);
+            // A partner that starts now shares it.
+            SharedMemoryRegion partner;
+            ASSERT_EQ(partner.CreateOrOpen(name, 9, SharedMemoryLifetime::lastUser), SharedMemoryStatus::ok);
+            EXPECT_FALSE(partner.created());
+            static_cast<unsigned char*>(r.data())[4] = 3;
+            EXPECT_EQ(static_cast<unsigned char*>(partner.data())[4], 3);
+            partner.Close();
+            r.Close();
+            EXPECT_EQ(r.OpenExisting(name, 9), SharedMemoryStatus::missing);
+        } else {
+            EXPECT_FALSE(r.isOpen());
+            ::shm_unlink(object.c_str());
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kx::platform
