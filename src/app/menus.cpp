@@ -218,7 +218,7 @@ void LoadMessageFile(MenuId menu) {
     // cannot serve (a pipe, a device, gigabytes) is named, and the next place is tried.
     auto read = [](const std::string& path, std::string& bytes) {
         const ReadRefusal why = ReadRegularFile(path, bytes, kMaxMessageFileBytes);
-        if (why != ReadRefusal::missing) ReportRefusedFile(path, why);
+        if (IsNotAFileOfItsKind(why)) ReportRefusedFile(path, why);
         return why == ReadRefusal::none;
     };
     std::string bytes;

@@ -38,7 +38,7 @@ bool ReadSoundFile(const std::string& path, std::vector<std::uint8_t>& block) {
     try {
         const platform::ReadRefusal why = platform::ReadRegularFile(onDisk, bytes, kMaxWaveFileBytes);
         if (why != platform::ReadRefusal::none) {
-            if (why != platform::ReadRefusal::missing) {
+            if (IsNotAFileOfItsKind(why)) {
                 const std::string line = "sound " + onDisk + " is not played: " + ReadRefusalText(why);
                 WriteLogLine(line.c_str());
             }

@@ -296,7 +296,7 @@ std::FILE* OpenTemplate() {
         // passed over like a missing one.
         ReadRefusal why = ReadRefusal::none;
         if (std::FILE* f = OpenRegularFile(*found, &why, kMaxTemplateFileBytes); f != nullptr) return f;
-        if (why != ReadRefusal::missing) ReportRefusedFile(*found, why);
+        if (IsNotAFileOfItsKind(why)) ReportRefusedFile(*found, why);
     }
     return nullptr;
 }

@@ -82,7 +82,7 @@ int LoadModelOrSay(WindowId window, const std::string& path, const char* caption
         // A pipe or a device is named for what it is.
         const ReadRefusal why = ProbeRegularFile(path);
         const std::string reason =
-            why == ReadRefusal::notRegular || why == ReadRefusal::tooLarge
+            IsNotAFileOfItsKind(why)
                 ? ReadRefusalText(why)
                 : std::string(Tr("The model file cannot be read.", "モデルファイルを読めません"));
         ShowBox(window, path + " - " + reason, caption, MB_OK | MB_ICONEXCLAMATION);

@@ -70,7 +70,7 @@ void GreyDifferencePaint() {
 // no work file to read (a pipe, a device, a folder) is named for what it is.
 void ReportMissing(WindowId window, const std::string& path) {
     const ReadRefusal why = ProbeRegularFile(path);
-    const bool refused = why != ReadRefusal::none && why != ReadRefusal::missing;
+    const bool refused = IsNotAFileOfItsKind(why);
     const std::string reason =
         refused ? ReadRefusalText(why) : std::string(Tr(kWorkMissingEn, kWorkMissingJa));
     if (UnattendedLoad()) {

@@ -38,7 +38,7 @@ int ReadColourFile(const std::string& path) {
     const platform::ReadRefusal why = platform::ReadRegularFile(path, bytes, kMaxColourFileBytes);
     if (why != platform::ReadRefusal::none) {
         // The colours stay as they are; a file that is there but cannot be a colour file is named.
-        if (why != platform::ReadRefusal::missing) ReportRefusedFile(path, why);
+        if (IsNotAFileOfItsKind(why)) ReportRefusedFile(path, why);
         return 0;
     }
     CopyColoursToEdit();

@@ -87,6 +87,10 @@ std::FILE* OpenStream(const char* path, const char* mode) {
     return std::fopen(p.c_str(), m.c_str());
 }
 
+bool IsNotAFileOfItsKind(platform::ReadRefusal why) {
+    return why == platform::ReadRefusal::notRegular || why == platform::ReadRefusal::tooLarge;
+}
+
 std::string ReadRefusalText(platform::ReadRefusal why) {
     switch (why) {
         case platform::ReadRefusal::none:

@@ -58,6 +58,10 @@ inline constexpr std::uint64_t kMaxColourFileBytes = 1u << 20;     // a colour f
 inline constexpr std::uint64_t kMaxTemplateFileBytes = 16u << 20;  // the report template
 inline constexpr std::uint64_t kMaxWaveFileBytes = 64u << 20;      // one wave file of the sounds
 
+// A file that is there but is no file of its kind (a pipe, a device, a folder, gigabytes): an
+// optional file that is refused for this is named; one that is missing or unreadable is passed
+// over as its reader always did.
+bool IsNotAFileOfItsKind(platform::ReadRefusal why);
 // Why a file named for reading was refused, in the user's language ("" for none).
 std::string ReadRefusalText(platform::ReadRefusal why);
 // Tells the user that the file at path was refused for that reason: a box with the path as its
