@@ -281,6 +281,9 @@ TEST(FileConditionsE2eTest, APipeOrADeviceWhereAFileIsReadIsNamedAndNeverWaitedF
             {"the Basic Model", "ff.dmf", false,
              Definitions({"-K", "ff.dmf", "-XD-0.01hp", "-D", "base.dmf", "-O", "out.dmf"}), 255,
              "ff\\.dmf - The model file cannot be read\\.", false},
+            {"the Merge Model", "ff.dmf", false,
+             Definitions({"-XAH", "ff.dmf", "-D", "base.dmf", "-O", "out.dmf"}), 255,
+             kStamp + "Merge Model - ff\\.dmf" + notRegular, false},
             // A subprogram is part of the program: the run ends on its error.
             {"a subprogram", "SUB", false, Definitions({kBox, "-P(1,0.5)", "sub.nc", "-X6", "-O", "out.dmf"}),
              255, "sub\\.nc\\(\\d+\\) - Subprogram Not Found! \\(SUB\\)", true},
