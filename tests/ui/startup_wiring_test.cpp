@@ -272,8 +272,7 @@ TEST_F(StartupWiringRun, PipesWhereTheOptionalFilesAreReadAreNamedInBoxesAndTheS
     std::vector<std::string> named;
     for (const HeadlessBox& box : backend_.Boxes())
         if (box.text == "通常のファイルではありません") named.push_back(box.caption);
-    EXPECT_EQ(named, (std::vector<std::string>{"kirvex.mes", dir_.file("colours.ctc"),
-                                               "verify_form.def"}));
+    EXPECT_EQ(named, (std::vector<std::string>{"kirvex.mes", dir_.file("colours.ctc"), "verify_form.def"}));
     EXPECT_EQ(g_englishUi, 0);
     EXPECT_EQ(g_colours[COLOUR_BACKGROUND], background);
     // The report was written with the text for a missing template.
