@@ -40,6 +40,7 @@ class PluginToolData : public ::testing::Test {
         platform::ResetMenus();
         ResetPlugins();
         ResetToolTables();
+        ResetCurrentTool();
         ResetNcSubsystem();
         ASSERT_EQ(AllocToolTables(), 1);
         for (auto& r : g_readerPluginSet) r = ReaderPluginEntries{};
@@ -49,6 +50,7 @@ class PluginToolData : public ::testing::Test {
         ResetPlugins();
         ResetNcSubsystem();
         ResetToolTables();
+        ResetCurrentTool();
     }
 
     // Loads the libraries of a folder and starts them with a main menu of four popups.
