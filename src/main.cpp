@@ -7,11 +7,13 @@
 // lines (see platform/headless/headless_backend.h) when standard input is a pipe or a file that the
 // caller gave for it; with no script attached nobody can drive the window, so the program ends once
 // the command line's work is done, and at once when there is none. On both, SIGINT and SIGTERM abort
-// a run as the abort key does, and close the idle main window as a user closing it would.
+// a run as the abort key does, and close the idle main window as a user closing it would. SIGXFSZ
+// is ignored: a write beyond the file-size limit fails like a write to a full disk.
 //
 // KIRVEX_WINDOW_IMAGE=FILE.png writes the main window's picture, as the window shows it when it
 // closes, to FILE.png: what a user would have seen, for tests and for looking at a headless run.
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -76,6 +78,9 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
+    // A shell's file-size limit (ulimit -f) must make a write fail, as a full disk does, and not
+    // end the program: the write reports EFBIG, the writer keeps the old file and says so.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::setlocale(LC_NUMERIC, "C");
     const std::string commandLine = kx::JoinCommandLine(argc, argv);
     const char* image = std::getenv("KIRVEX_WINDOW_IMAGE");

@@ -124,10 +124,9 @@ void ShowAlarmText(WindowId window, int logFlag, const std::string& ncPath, cons
                    const std::string& japanese) {
     const std::string& message = g_englishUi ? english : japanese;
     if (logFlag != 0) {
-        if (g_logFile == nullptr) return;
+        if (!LogLineOpen()) return;
         // The message goes out as text: a "%" in it is written as it stands.
-        std::fprintf(g_logFile, "(%d) - ", g_lineNo);
-        std::fputs(message.c_str(), g_logFile);
+        WriteLogText("(" + std::to_string(g_lineNo) + ") - " + message);
         return;
     }
     ShowBox(window, ncPath, message, MB_OK | MB_TOPMOST);
@@ -142,8 +141,8 @@ void ShowAlarm(WindowId window, int logFlag, const std::string& ncPath, int code
 
 void ShowNcMissing(WindowId window, int logFlag, const std::string& ncPath) {
     if (logFlag != 0) {
-        if (g_logFile == nullptr) return;
-        std::fputs(Tr(" - The NC data does not exist.", " - NCデータが存在しません"), g_logFile);
+        if (!LogLineOpen()) return;
+        WriteLogText(Tr(" - The NC data does not exist.", " - NCデータが存在しません"));
         return;
     }
     ShowBox(window, Tr("The NC data does not exist.", "NCデータが存在しません"), ncPath, MB_OK | MB_TOPMOST);

@@ -10,6 +10,7 @@
 #include "definitions/settings.h"
 #include "definitions/tool_settings.h"
 #include "definitions/work_settings.h"
+#include "model/common.h"
 #include "model/services.h"
 #include "platform/files.h"
 
@@ -213,10 +214,17 @@ void TranslateFromMessageFile(MenuId menu, MessageFileReader& reader) {
 }
 
 void LoadMessageFile(MenuId menu) {
+    // The file is optional: one that is missing is passed over in silence, one that is there but
+    // cannot serve (a pipe, a device, gigabytes) is named, and the next place is tried.
+    auto read = [](const std::string& path, std::string& bytes) {
+        const ReadRefusal why = ReadRegularFile(path, bytes, kMaxMessageFileBytes);
+        if (IsNotAFileOfItsKind(why)) ReportRefusedFile(path, why);
+        return why == ReadRefusal::none;
+    };
     std::string bytes;
-    if (!ReadWholeFile(kMessageFileName, bytes)) {
+    if (!read(kMessageFileName, bytes)) {
         const std::string folder = g_programDir.empty() ? ProgramFolder() : g_programDir;
-        if (!ReadWholeFile(JoinPaths(folder, kMessageFileName), bytes)) return;
+        if (!read(JoinPaths(folder, kMessageFileName), bytes)) return;
     }
     g_englishUi = 1;
     MessageFileReader reader = MakeMessageFileReader(bytes);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 #include "app/app_services.h"
 #include "app/keyboard.h"
@@ -30,6 +30,7 @@
 #include "model/services.h"
 #include "model/work_grid.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 
 namespace kx {
 
@@ -824,11 +825,19 @@ void PickMeasurePoint(WindowId window, Point pointer) {
 }
 
 bool ReadProgramLine(const std::string& path, int line, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in || line <= 0) return false;
+    if (line <= 0) return false;
+    std::FILE* in = platform::OpenForRead(path);
+    if (in == nullptr) return false;
     std::string current;
-    for (int i = 1; i <= line; ++i)
-        if (!std::getline(in, current)) return false;
+    bool found = true;
+    for (int i = 1; i <= line && found; ++i) {
+        current.clear();
+        int c = std::fgetc(in);
+        found = c != EOF;
+        for (; c != EOF && c != '\n'; c = std::fgetc(in)) current.push_back(static_cast<char>(c));
+    }
+    std::fclose(in);
+    if (!found) return false;
     if (!current.empty() && current.back() == '\r') current.pop_back();
     // The strip shows at most the 255 characters the line buffer holds.
     if (current.size() > 255) current.resize(255);

@@ -1,6 +1,7 @@
 #include "app/output_files.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include "app/main_window.h"
 #include "app/run_outputs.h"
@@ -26,29 +27,75 @@ std::string g_logBoxSubject;
 
 namespace {
 
-void WriteStamp(std::FILE* f, const std::string& text) {
+// The log line being written since OpenLog, kept whole so that it can still be told when the log
+// itself cannot take it (a read-only folder, a full disk, a file-size limit).
+bool s_logOpen = false;
+std::string s_logLine;
+int s_logError = 0;
+
+std::string StampText(const std::string& text) {
     const LocalTime t = NowLocal();
-    std::fprintf(f, "%04d/%02d/%02d %02d:%02d:%02d\xEF\xBC\x9A%s", t.year, t.month, t.day, t.hour, t.minute,
-                 t.second, text.c_str());
+    char head[64];
+    std::snprintf(head, sizeof head, "%04d/%02d/%02d %02d:%02d:%02d\xEF\xBC\x9A", t.year, t.month, t.day,
+                  t.hour, t.minute, t.second);
+    return head + text;
+}
+
+// A line the log could not take goes to standard error with the reason, so that a job whose log
+// is lost does not end in silence.
+void TellLostLogLine(const std::string& path, int error, std::string line) {
+    if (line.empty()) return;
+    if (line.back() != '\n') line += '\n';
+    std::fprintf(stderr, "kirvex: %s cannot be written (%s): %s", path.c_str(), std::strerror(error),
+                 line.c_str());
+    std::fflush(stderr);
+}
+
+// Closes a log stream; 0, or the error that kept what was written from reaching the file.
+int CloseLogStream(std::FILE* f) {
+    errno = 0;
+    int error = 0;
+    if (std::fflush(f) != 0 || std::ferror(f) != 0) error = errno != 0 ? errno : EIO;
+    errno = 0;
+    if (std::fclose(f) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+    return error;
+}
+
+// The log opened for appending; nullptr with the reason in error.
+std::FILE* OpenLogStream(int& error) {
+    g_logPath = JoinPath(g_settings.logFolder, kLogFileName);
+    errno = 0;
+    std::FILE* f = OpenOutputFile(true, g_logPath, g_settings.logFolder, false);
+    error = f != nullptr ? 0 : (errno != 0 ? errno : EIO);
+    return f;
 }
 
 // One whole stamped line. A run's line that is still open (the batch ends it after the run) is
 // left open and whole: reopening the log would cut it off before its alarm, so the line goes
 // through a stream of its own and lands before the run's.
 void AppendLogLine(const std::string& text) {
-    if (g_logFile == nullptr) {
+    if (!s_logOpen) {
         OpenLog();
         WriteLog(text);
         WriteLogText("\n");
         CloseLog();
         return;
     }
-    g_logPath = JoinPath(g_settings.logFolder, kLogFileName);
-    std::FILE* f = OpenOutputFile(true, g_logPath, g_settings.logFolder, false);
-    if (f == nullptr) return;
-    WriteStamp(f, text);
-    std::fputs("\n", f);
-    std::fclose(f);
+    const std::string line = StampText(text) + "\n";
+    int error = 0;
+    std::FILE* f = OpenLogStream(error);
+    if (f != nullptr) {
+        std::fputs(line.c_str(), f);
+        error = CloseLogStream(f);
+    }
+    if (error != 0) TellLostLogLine(g_logPath, error, line);
+}
+
+void AddToLogLine(const std::string& text) {
+    if (!s_logOpen) return;
+    s_logLine += text;
+    if (g_logFile != nullptr && std::fputs(text.c_str(), g_logFile) < 0 && s_logError == 0)
+        s_logError = errno != 0 ? errno : EIO;
 }
 
 }  // namespace
@@ -73,22 +120,33 @@ void ReportOutputFailure(WindowId owner, const std::string& path, bool created) 
 
 void OpenLog() {
     CloseLog();
-    g_logPath = JoinPath(g_settings.logFolder, kLogFileName);
-    g_logFile = OpenOutputFile(true, g_logPath, g_settings.logFolder, false);
+    g_logFile = OpenLogStream(s_logError);
+    s_logOpen = true;
+    s_logLine.clear();
+}
+
+bool LogLineOpen() {
+    return s_logOpen;
 }
 
 void WriteLog(const std::string& text) {
-    if (g_logFile == nullptr) return;
-    WriteStamp(g_logFile, text);
+    AddToLogLine(StampText(text));
 }
 
 void WriteLogText(const std::string& text) {
-    if (g_logFile != nullptr) std::fputs(text.c_str(), g_logFile);
+    AddToLogLine(text);
 }
 
 void CloseLog() {
-    if (g_logFile != nullptr) std::fclose(g_logFile);
+    if (g_logFile != nullptr) {
+        const int error = CloseLogStream(g_logFile);
+        if (s_logError == 0) s_logError = error;
+    }
     g_logFile = nullptr;
+    if (s_logOpen && s_logError != 0) TellLostLogLine(g_logPath, s_logError, s_logLine);
+    s_logOpen = false;
+    s_logLine.clear();
+    s_logError = 0;
 }
 
 void WriteLogEvent(const std::string& text) {
@@ -108,8 +166,11 @@ int AskDetailDisplay(WindowId owner) {
 
 int ShowBox(WindowId owner, const std::string& text, const std::string& caption, unsigned flags) {
     if (g_noDisplay || g_unattendedJob) {
-        // An unattended run never waits for a user.
-        AppendLogLine((g_logBoxSubject.empty() ? std::string() : g_logBoxSubject + " - ") + caption + " - " + text);
+        // An unattended run never waits for a user. The line names its file once: a box whose
+        // caption or text already names it needs no subject in front.
+        const bool named = g_logBoxSubject.empty() || caption.find(g_logBoxSubject) != std::string::npos ||
+                           text.find(g_logBoxSubject) != std::string::npos;
+        AppendLogLine((named ? std::string() : g_logBoxSubject + " - ") + caption + " - " + text);
         ++g_loggedBoxCount;
         return DefaultBoxAnswer(flags);
     }

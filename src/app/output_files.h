@@ -18,12 +18,18 @@ extern std::FILE* g_logFile;
 // Opens path for appending or writing; when its folder is missing and folder is given, creates
 // that one folder level and tries once more. A failure with message set shows "Write protect".
 std::FILE* OpenOutputFile(bool append, const std::string& path, const std::string& folder, bool message);
-// Opens kirvex.log in the log folder for appending (no message when it cannot be opened).
+// Opens kirvex.log in the log folder for appending (no message when it cannot be opened) and
+// begins a log line.
 void OpenLog();
+// A log line has been begun by OpenLog and not yet ended by CloseLog (also when the log itself
+// could not be opened: the line then goes to standard error at the close).
+bool LogLineOpen();
 // Writes the time-stamped head of a log line ("%04d/%02d/%02d %02d:%02d:%02d：%s"), no line end.
 void WriteLog(const std::string& text);
 // Writes more of the current line (the rest and its line end come from the caller).
 void WriteLogText(const std::string& text);
+// Ends the line and closes the log. When the log could not be opened or not take the line whole,
+// the line goes to standard error with the reason.
 void CloseLog();
 // One whole line: open, head, line end, close.
 void WriteLogEvent(const std::string& text);

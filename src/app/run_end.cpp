@@ -63,19 +63,17 @@ void ShowRunAlarm(WindowId window, bool nothingAfterStart) {
         ShowAlarmText(window, 1, g_ncPath, "No block follows the Start Code(" + c + ") !",
                       "開始コード(" + c + ")の後にブロックがありません!");
     }
-    if (g_alarmCode == 0 && g_undefinedTool != 0 && g_automaticRun && g_logFile != nullptr) {
-        std::fprintf(g_logFile, "(%d) - ", g_undefinedToolLine);
-        std::fputs(UndefinedToolMessage(g_undefinedTool).c_str(), g_logFile);
-    }
+    if (g_alarmCode == 0 && g_undefinedTool != 0 && g_automaticRun && LogLineOpen())
+        WriteLogText("(" + std::to_string(g_undefinedToolLine) + ") - " +
+                     UndefinedToolMessage(g_undefinedTool));
     // Words the interpreter read but does not simulate (macro calls, variables, expressions):
     // the cut may differ from the machine's, so the user is told once per run.
     if (g_ncWarning != 0) {
         const std::string warning = FormatNcWarningMessage(g_englishUi != 0);
         if (!g_automaticRun) {
             ShowBox(window, g_ncPath, warning, MB_OK | MB_TOPMOST);
-        } else if (g_alarmCode == 0 && g_undefinedTool == 0 && g_logFile != nullptr) {
-            std::fprintf(g_logFile, "(%d) - ", g_ncWarningLine);
-            std::fputs(warning.c_str(), g_logFile);
+        } else if (g_alarmCode == 0 && g_undefinedTool == 0 && LogLineOpen()) {
+            WriteLogText("(" + std::to_string(g_ncWarningLine) + ") - " + warning);
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "app/run_hooks.h"
 #include "definitions/def_syntax.h"
 #include "display/shaded_render.h"
+#include "model/common.h"
 #include "model/service_hooks.h"
 #include "model/settings_values.h"
 #include "platform/files.h"
@@ -27,13 +28,22 @@ const std::array<const char*, kSoundSlots> kNames = {
     "hera2.wav",   "heraoku.wav",  "kanoku.wav",   "paper.wav",    "paperoku.wav", "pi.wav",     "pokin.wav",
     "toolchg.wav", "press.wav",    "touch.wav",    "welding.wav",  "weldoku.wav",  "workset.wav"};
 
-// Reads the file at path into the block; false when it cannot be opened or read.
+// Reads the file at path into the block; false when it cannot be opened or read. A file that is
+// there but is no wave file to hold in memory (a pipe, a device, gigabytes) is named in the log,
+// as a damaged one is, and its sound stays silent.
 bool ReadSoundFile(const std::string& path, std::vector<std::uint8_t>& block) {
     s_openAttempts.push_back(path);
     const std::string onDisk = platform::ResolveCaseInsensitive(path).value_or(path);
     std::string bytes;
     try {
-        if (!platform::ReadWholeFile(onDisk, bytes)) return false;
+        const platform::ReadRefusal why = platform::ReadRegularFile(onDisk, bytes, kMaxWaveFileBytes);
+        if (why != platform::ReadRefusal::none) {
+            if (IsNotAFileOfItsKind(why)) {
+                const std::string line = "sound " + onDisk + " is not played: " + ReadRefusalText(why);
+                WriteLogLine(line.c_str());
+            }
+            return false;
+        }
         block.assign(bytes.begin(), bytes.end());
     } catch (const std::bad_alloc&) {
         block.clear();

@@ -293,7 +293,11 @@ std::FILE* OpenTemplate() {
     for (const std::string& path : {std::string(kVerifyTemplateName), g_programDir + kVerifyTemplateName}) {
         const std::optional<std::string> found = ResolveCaseInsensitive(NormalizeSeparators(path));
         if (!found) continue;
-        if (std::FILE* f = OpenForRead(*found); f != nullptr) return f;
+        // A template that is there but cannot be one (a pipe, a device, a huge file) is named and
+        // passed over like a missing one.
+        ReadRefusal why = ReadRefusal::none;
+        if (std::FILE* f = OpenRegularFile(*found, &why, kMaxTemplateFileBytes); f != nullptr) return f;
+        if (IsNotAFileOfItsKind(why)) ReportRefusedFile(*found, why);
     }
     return nullptr;
 }

@@ -78,9 +78,15 @@ void DropBasicModel(bool greyMenu) {
 // A model file the loader could not read says nothing itself; an unattended job must leave a line.
 int LoadModelOrSay(WindowId window, const std::string& path, const char* caption) {
     const int result = LoadModelFile(path);
-    if (result == MODEL_LOAD_FAILED && g_unattendedJob)
-        ShowBox(window, path + Tr(" - The model file cannot be read.", " - モデルファイルを読めません"),
-                caption, MB_OK | MB_ICONEXCLAMATION);
+    if (result == MODEL_LOAD_FAILED && g_unattendedJob) {
+        // A pipe or a device is named for what it is.
+        const ReadRefusal why = ProbeRegularFile(path);
+        const std::string reason =
+            IsNotAFileOfItsKind(why)
+                ? ReadRefusalText(why)
+                : std::string(Tr("The model file cannot be read.", "モデルファイルを読めません"));
+        ShowBox(window, path + " - " + reason, caption, MB_OK | MB_ICONEXCLAMATION);
+    }
     return result;
 }
 

@@ -66,12 +66,17 @@ void GreyDifferencePaint() {
     EnableMenuItem(g_mainMenu, 32893, MF_BYCOMMAND | MF_GRAYED | MF_DISABLED);
 }
 
-// The missing file: a log line in unattended jobs, a box otherwise.
+// The missing file: a log line in unattended jobs, a box otherwise. A file that is there but is
+// no work file to read (a pipe, a device, a folder) is named for what it is.
 void ReportMissing(WindowId window, const std::string& path) {
+    const ReadRefusal why = ProbeRegularFile(path);
+    const bool refused = IsNotAFileOfItsKind(why);
+    const std::string reason =
+        refused ? ReadRefusalText(why) : std::string(Tr(kWorkMissingEn, kWorkMissingJa));
     if (UnattendedLoad()) {
-        LogMissingInput(path, kWorkMissingEn, kWorkMissingJa);
+        LogMissingInput(path, reason.c_str(), reason.c_str());
     } else {
-        ShowBox(window, path, Tr(kWorkMissingEn, kWorkMissingJa), MB_OK | MB_TOPMOST);
+        ShowBox(window, path, reason, MB_OK | MB_TOPMOST);
     }
 }
 

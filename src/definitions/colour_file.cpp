@@ -2,6 +2,7 @@
 
 #include "definitions/def_syntax.h"
 #include "definitions/define_settings.h"
+#include "model/common.h"
 #include "model/services.h"
 #include "platform/files.h"
 
@@ -34,7 +35,12 @@ void ParseColourValue(std::string_view text, std::uint32_t& colour) { colour = P
 
 int ReadColourFile(const std::string& path) {
     std::string bytes;
-    if (!platform::ReadWholeFile(path, bytes)) return 0;
+    const platform::ReadRefusal why = platform::ReadRegularFile(path, bytes, kMaxColourFileBytes);
+    if (why != platform::ReadRefusal::none) {
+        // The colours stay as they are; a file that is there but cannot be a colour file is named.
+        if (IsNotAFileOfItsKind(why)) ReportRefusedFile(path, why);
+        return 0;
+    }
     CopyColoursToEdit();
     const std::string text = DefinitionTextToUtf8(bytes);
     std::size_t start = 0;

@@ -46,13 +46,8 @@ std::string FullPathOf(std::string_view name) {
 }
 
 bool CanOpenForRead(const std::string& path) {
-    const std::string resolved = ResolveDefinitionPath(path);
     // Regular files only: a pipe would block the open, a device such as /dev/zero never ends.
-    if (!platform::FileExists(resolved)) return false;
-    std::FILE* f = platform::OpenForRead(resolved);
-    if (f == nullptr) return false;
-    std::fclose(f);
-    return true;
+    return platform::ProbeRegularFile(ResolveDefinitionPath(path)) == platform::ReadRefusal::none;
 }
 
 }  // namespace
@@ -133,7 +128,6 @@ std::vector<std::string> SplitDefinitionLines(std::string_view bytes) {
 bool ReadDefinitionLines(const std::string& path, std::vector<std::string>& lines) {
     if (path.empty()) return false;
     const std::string resolved = ResolveDefinitionPath(path);
-    if (!platform::FileExists(resolved)) return false;
     std::string bytes;
     if (!platform::ReadWholeFile(resolved, bytes)) return false;
     lines = SplitDefinitionLines(bytes);

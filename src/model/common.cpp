@@ -80,8 +80,36 @@ std::FILE* OpenStream(const char* path, const char* mode) {
     std::string p = platform::NormalizeSeparators(path);
     if (mode[0] == 'r') {
         if (auto found = platform::ResolveCaseInsensitive(p)) p = std::move(*found);
+        // Only a regular file is read: a pipe would block the open, a device never end.
+        return platform::OpenRegularFile(p, nullptr, platform::kNoReadLimit,
+                                         m.find('+') != std::string::npos ? "r+b" : "rb");
     }
     return std::fopen(p.c_str(), m.c_str());
+}
+
+bool IsNotAFileOfItsKind(platform::ReadRefusal why) {
+    return why == platform::ReadRefusal::notRegular || why == platform::ReadRefusal::tooLarge;
+}
+
+std::string ReadRefusalText(platform::ReadRefusal why) {
+    switch (why) {
+        case platform::ReadRefusal::none:
+            return std::string();
+        case platform::ReadRefusal::missing:
+            return Tr("The file does not exist.", "ファイルが存在しません");
+        case platform::ReadRefusal::notRegular:
+            return Tr("The file is not a regular file.", "通常のファイルではありません");
+        case platform::ReadRefusal::tooLarge:
+            return Tr("The file is too large.", "ファイルが大きすぎます");
+        case platform::ReadRefusal::unreadable:
+            break;
+    }
+    return Tr("The file cannot be read.", "ファイルを読み込めません");
+}
+
+void ReportRefusedFile(const std::string& path, platform::ReadRefusal why) {
+    if (why == platform::ReadRefusal::none) return;
+    ShowMessageBox(ReadRefusalText(why).c_str(), path.c_str(), MB_OK_ONLY | MB_WARNING);
 }
 
 const char* FindLastCharDbcs(const char* text, char ch) {

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/files.h"
+
 namespace kx {
 
 // ---- settings the settings reader fills ------------------------------------------------------
@@ -45,9 +47,26 @@ std::string FormatDouble(const char* format, double value);
 
 // Opens a file as a buffered stream with a C mode ("r", "w", "rb", "wb+", ...; a Windows "t"
 // is ignored). Paths may use "\" or "/"; for reading, a missing file is looked up
-// case-insensitively in its folder. nullptr when it cannot be opened. The stream is not
-// inherited by programs the program starts.
+// case-insensitively in its folder and only a regular file opens (platform::OpenRegularFile).
+// nullptr when it cannot be opened. The stream is not inherited by programs the program starts.
 std::FILE* OpenStream(const char* path, const char* mode);
+
+// The largest file of each kind that is read whole into memory: far above any real one, so
+// that only a file that is no such file (gigabytes named like it) is refused.
+inline constexpr std::uint64_t kMaxMessageFileBytes = 1u << 20;    // the translation file
+inline constexpr std::uint64_t kMaxColourFileBytes = 1u << 20;     // a colour file
+inline constexpr std::uint64_t kMaxTemplateFileBytes = 16u << 20;  // the report template
+inline constexpr std::uint64_t kMaxWaveFileBytes = 64u << 20;      // one wave file of the sounds
+
+// A file that is there but is no file of its kind (a pipe, a device, a folder, gigabytes): an
+// optional file that is refused for this is named; one that is missing or unreadable is passed
+// over as its reader always did.
+bool IsNotAFileOfItsKind(platform::ReadRefusal why);
+// Why a file named for reading was refused, in the user's language ("" for none).
+std::string ReadRefusalText(platform::ReadRefusal why);
+// Tells the user that the file at path was refused for that reason: a box with the path as its
+// caption, which an unattended job writes to kirvex.log as "path - reason".
+void ReportRefusedFile(const std::string& path, platform::ReadRefusal why);
 
 // The last position in the text that holds the single-byte character ch, or nullptr. Text that
 // is valid UTF-8 (everything inside the program) is searched as UTF-8, where no multibyte

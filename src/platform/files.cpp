@@ -113,20 +113,105 @@ std::optional<std::string> ResolveCaseInsensitive(const std::string& path) {
     return found;
 }
 
+namespace {
+
+ReadRefusal RefusalOfOpenError(int err) {
+    return err == ENOENT || err == ENOTDIR || err == ENAMETOOLONG || err == ELOOP ? ReadRefusal::missing
+                                                                                  : ReadRefusal::unreadable;
+}
+
+// The descriptor of a regular file of at most maxBytes opened for reading, in blocking mode; -1
+// with the reason otherwise.
+int OpenRegularDescriptor(const std::string& path, bool readWrite, std::uint64_t maxBytes, ReadRefusal& why) {
+    const std::string p = NormalizeSeparators(path);
+    if (p.empty()) {
+        why = ReadRefusal::missing;
+        return -1;
+    }
+    // O_NONBLOCK: the open of a pipe nobody writes to returns at once instead of waiting for ever.
+    const int fd = ::open(p.c_str(), (readWrite ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        why = RefusalOfOpenError(errno);
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        why = ReadRefusal::unreadable;
+    } else if (!S_ISREG(st.st_mode)) {
+        why = ReadRefusal::notRegular;
+    } else if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+        why = ReadRefusal::tooLarge;
+    } else {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) {
+            why = ReadRefusal::none;
+            return fd;
+        }
+        why = ReadRefusal::unreadable;
+    }
+    ::close(fd);
+    return -1;
+}
+
+}  // namespace
+
+std::FILE* OpenRegularFile(const std::string& path, ReadRefusal* why, std::uint64_t maxBytes,
+                           const char* mode) {
+    ReadRefusal refusal = ReadRefusal::none;
+    const bool readWrite = mode != nullptr && std::strchr(mode, '+') != nullptr;
+    const int fd = OpenRegularDescriptor(path, readWrite, maxBytes, refusal);
+    std::FILE* f = nullptr;
+    if (fd >= 0) {
+        f = ::fdopen(fd, readWrite ? "r+b" : "rb");
+        if (f == nullptr) {
+            ::close(fd);
+            refusal = ReadRefusal::unreadable;
+        }
+    }
+    if (why != nullptr) *why = refusal;
+    return f;
+}
+
+ReadRefusal ReadRegularFile(const std::string& path, std::string& out, std::uint64_t maxBytes) {
+    out.clear();
+    ReadRefusal why = ReadRefusal::none;
+    const int fd = OpenRegularDescriptor(path, false, maxBytes, why);
+    if (fd < 0) return why;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            why = ReadRefusal::unreadable;
+            break;
+        }
+        // A file that grows while it is read (or a system file that reports no size) is held to
+        // the same limit.
+        if (static_cast<std::uint64_t>(n) > maxBytes - out.size()) {
+            why = ReadRefusal::tooLarge;
+            break;
+        }
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    if (why != ReadRefusal::none) out.clear();
+    return why;
+}
+
+ReadRefusal ProbeRegularFile(const std::string& path, std::uint64_t maxBytes) {
+    ReadRefusal why = ReadRefusal::none;
+    const int fd = OpenRegularDescriptor(path, false, maxBytes, why);
+    if (fd >= 0) ::close(fd);
+    return why;
+}
+
 std::FILE* OpenForRead(const std::string& path) {
-    return std::fopen(NormalizeSeparators(path).c_str(), "rb");
+    return OpenRegularFile(path);
 }
 
 bool ReadWholeFile(const std::string& path, std::string& out) {
-    std::FILE* f = OpenForRead(path);
-    if (f == nullptr) return false;
-    out.clear();
-    char buf[65536];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    const bool ok = std::ferror(f) == 0;
-    std::fclose(f);
-    return ok;
+    return ReadRegularFile(path, out, kNoReadLimit) == ReadRefusal::none;
 }
 
 std::vector<TextLine> SplitLinesKeepingEndings(std::string_view bytes) {

@@ -50,9 +50,29 @@ std::string CurrentFolder();
 // with its last component matched case-insensitively in its folder; nothing when neither exists.
 std::optional<std::string> ResolveCaseInsensitive(const std::string& path);
 
-// Opens a file for reading in binary mode after separator normalisation; nullptr on failure.
+// Why a file named for reading was not opened or not read.
+enum class ReadRefusal {
+    none,        // opened, or read whole
+    missing,     // nothing of that name
+    notRegular,  // a folder, pipe, device or socket: its open could block, its reading never end
+    tooLarge,    // larger than its kind of file may be
+    unreadable,  // there, but it cannot be opened or read (permissions, an I/O error)
+};
+inline constexpr std::uint64_t kNoReadLimit = UINT64_MAX;
+
+// The one way the program opens a file by name for reading (after separator normalisation):
+// without blocking, so that a pipe with no writer cannot hold the open; then only a regular file
+// of at most maxBytes is kept, and its descriptor goes back to blocking reads. mode is "rb" or
+// "r+b". nullptr on failure, with the reason in why when it is given.
+std::FILE* OpenRegularFile(const std::string& path, ReadRefusal* why = nullptr,
+                           std::uint64_t maxBytes = kNoReadLimit, const char* mode = "rb");
+// Reads a whole regular file of at most maxBytes (also when it grows while it is read).
+ReadRefusal ReadRegularFile(const std::string& path, std::string& out, std::uint64_t maxBytes);
+// Whether the file would open for reading, and why not.
+ReadRefusal ProbeRegularFile(const std::string& path, std::uint64_t maxBytes = kNoReadLimit);
+// OpenRegularFile with no size limit; nullptr on failure.
 std::FILE* OpenForRead(const std::string& path);
-// Reads a whole file; false when it cannot be opened or read.
+// ReadRegularFile with no size limit; false when the file cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& out);
 
 // One physical line of a file's bytes with its ending kept, for rewriting files line by line.

@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,8 +71,20 @@ bool SpawnProgram(const std::string& program, const std::vector<std::string>& ar
     if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     // The started program gets standard input, output and error, none of our files or sockets.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    // The signals this process ignores (SIGXFSZ) are the started program's own business again.
+    posix_spawnattr_t attributes;
+    const bool haveAttributes = posix_spawnattr_init(&attributes) == 0;
+    if (haveAttributes) {
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGXFSZ);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    }
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, haveAttributes ? &attributes : nullptr,
+                               argv.data(), environ);
+    if (haveAttributes) posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return false;
     // The program does not wait for what it started, but something must collect its end, or an

@@ -1,7 +1,5 @@
 #include "ui/batch.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <string>
 
@@ -17,6 +15,7 @@
 #include "app/work_load.h"
 #include "definitions/def_syntax.h"
 #include "definitions/settings.h"
+#include "model/common.h"
 #include "model/services.h"
 #include "nc/nc_errors.h"
 #include "platform/files.h"
@@ -141,21 +140,9 @@ int LoadWork(WindowId window) {
     return g_loggedBoxCount - boxes;
 }
 
-bool Exists(const std::string& path) {
-    struct stat st {};
-    return ::stat(platform::NormalizeSeparators(path).c_str(), &st) == 0;
-}
-
 // Why a file named for the job could not be read: empty when it is a readable regular file.
 std::string FileProblem(const std::string& path) {
-    if (!Exists(path))
-        return Tr("The file does not exist.", "ファイルが存在しません");
-    if (!platform::FileExists(path))
-        return Tr("The file is not a regular file.", "通常のファイルではありません");
-    std::FILE* f = platform::OpenForRead(path);
-    if (f == nullptr) return Tr("The file cannot be read.", "ファイルを読み込めません");
-    std::fclose(f);
-    return std::string();
+    return ReadRefusalText(platform::ProbeRegularFile(path));
 }
 
 // An unattended job does not run on something other than what it was given: every piece of the
@@ -309,11 +296,11 @@ void RunBatch(WindowId window) {
         // The command line named a program that does not open; an unattended job must say so.
         // "does not exist" only when it does not: a pipe, a device or an unreadable file is
         // named for what it is.
-        const std::string problem = FileProblem(g_missingNcArgument);
-        if (problem.empty() || !Exists(g_missingNcArgument))
+        const platform::ReadRefusal why = platform::ProbeRegularFile(g_missingNcArgument);
+        if (why == platform::ReadRefusal::none || why == platform::ReadRefusal::missing)
             LogInputProblem(g_missingNcArgument, kNcMissingEn, kNcMissingJa);
         else
-            LogInputProblem(g_missingNcArgument, problem);
+            LogInputProblem(g_missingNcArgument, ReadRefusalText(why));
         g_missingNcArgument.clear();
         FailUnattended();
         EndProgram(window);
@@ -405,7 +392,7 @@ void RunBatch(WindowId window) {
 
     // Every unattended run opens its log line when it starts; without one no run took place (a
     // run that refused to start, or a run kind this program cannot carry out).
-    if (run >= 5 && g_logFile == nullptr) {
+    if (run >= 5 && !LogLineOpen()) {
         LogInputProblem(g_ncPath, kRunNotStartedEn, kRunNotStartedJa);
         FailUnattended();
         EndProgram(window);

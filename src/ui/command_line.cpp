@@ -947,11 +947,7 @@ CommandLineEnvironment SystemCommandLineEnvironment(const CommandLinePlugins& pl
     env.plugins = plugins;
     env.canOpenForReading = [](const std::string& path) {
         // A pipe or a device would block the open, or never end: only regular files are programs.
-        if (!platform::FileExists(path)) return false;
-        std::FILE* f = platform::OpenForRead(path);
-        if (f == nullptr) return false;
-        std::fclose(f);
-        return true;
+        return platform::ProbeRegularFile(path) == platform::ReadRefusal::none;
     };
     env.resolveShortcut = [](const std::string& path) -> std::optional<std::string> {
         std::string target = path;

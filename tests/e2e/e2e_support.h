@@ -23,8 +23,8 @@ namespace kx::test {
 // file input, standard output and error into "out.txt" of the folder. environment holds NAME=VALUE
 // entries added to the program's environment; the program runs on its headless back end unless an
 // entry names another (KIRVEX_BACKEND=qt). A fileSizeLimit above 0 caps every file the program
-// writes at that many bytes (a write beyond it fails, as on a full disk, instead of ending the
-// program). Answers the child's process id, or -1.
+// writes at that many bytes, as ulimit -f does (SIGXFSZ keeps its default: a program that does not
+// see to it is killed at the first write beyond the limit). Answers the child's process id, or -1.
 inline pid_t StartProgramIn(const std::string& folder, const std::string& program,
                             const std::vector<std::string>& arguments, const std::string& input,
                             const std::vector<std::string>& environment = {}, long fileSizeLimit = 0) {
@@ -58,7 +58,7 @@ inline pid_t StartProgramIn(const std::string& folder, const std::string& progra
         dup2(out, 1);
         dup2(out, 2);
         if (fileSizeLimit > 0) {
-            signal(SIGXFSZ, SIG_IGN);
+            // Only the limit a shell's ulimit -f sets: what SIGXFSZ does is the program's own affair.
             struct rlimit limit;
             limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(fileSizeLimit);
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
@@ -72,14 +72,16 @@ inline pid_t StartProgramIn(const std::string& folder, const std::string& progra
 // The built kirvex (KX_PROGRAM) started in folder; script (when not empty) is its standard input,
 // otherwise /dev/null (no script: the program ends once its command line's work is done).
 inline pid_t StartKirvexIn(const std::string& folder, const std::vector<std::string>& arguments,
-                           const std::string& input, const std::vector<std::string>& environment = {}) {
-    return StartProgramIn(folder, KX_PROGRAM, arguments, input, environment);
+                           const std::string& input, const std::vector<std::string>& environment = {},
+                           long fileSizeLimit = 0) {
+    return StartProgramIn(folder, KX_PROGRAM, arguments, input, environment, fileSizeLimit);
 }
 
 inline pid_t StartKirvex(const TempDir& dir, const std::vector<std::string>& arguments,
-                         const std::string& script = "", const std::vector<std::string>& environment = {}) {
+                         const std::string& script = "", const std::vector<std::string>& environment = {},
+                         long fileSizeLimit = 0) {
     const std::string input = script.empty() ? std::string("/dev/null") : dir.write("script.txt", script);
-    return StartKirvexIn(dir.path(), arguments, input, environment);
+    return StartKirvexIn(dir.path(), arguments, input, environment, fileSizeLimit);
 }
 
 // A run that did not end within its limit (it was killed).

@@ -1,7 +1,12 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
 
 #include "support/test_support.h"
 
@@ -71,6 +76,90 @@ TEST(FilesTest, LastWriteTimeAndSize) {
     EXPECT_FALSE(LastWriteTime(dir.file("missing")).has_value());
     EXPECT_TRUE(RemoveFile(p));
     EXPECT_TRUE(RemoveFile(p));  // already gone counts as removed
+}
+
+TEST(FilesTest, OnlyARegularFileOfItsSizeIsOpenedForReading) {
+    struct Case {
+        const char* name;
+        std::function<std::string(test::TempDir&)> make;  // answers the path to read
+        std::uint64_t maxBytes;
+        ReadRefusal expected;       // by ReadRegularFile, and by the open unless atOpen says otherwise
+        const char* content;        // what ReadRegularFile answers
+        bool opensDespite = false;  // the open succeeds although reading it whole is refused
+    };
+    const std::vector<Case> cases = {
+        {"a file within its limit", [](test::TempDir& d) { return d.write("a.txt", "12345"); }, 5,
+         ReadRefusal::none, "12345"},
+        {"a file of one byte more", [](test::TempDir& d) { return d.write("a.txt", "12345"); }, 4,
+         ReadRefusal::tooLarge, ""},
+        {"a link to a file",
+         [](test::TempDir& d) {
+             d.write("a.txt", "abc");
+             EXPECT_EQ(::symlink(d.file("a.txt").c_str(), d.file("l.txt").c_str()), 0);
+             return d.file("l.txt");
+         },
+         kNoReadLimit, ReadRefusal::none, "abc"},
+        {"nothing of that name", [](test::TempDir& d) { return d.file("none.txt"); }, kNoReadLimit,
+         ReadRefusal::missing, ""},
+        {"a link to nothing",
+         [](test::TempDir& d) {
+             EXPECT_EQ(::symlink(d.file("gone").c_str(), d.file("l.txt").c_str()), 0);
+             return d.file("l.txt");
+         },
+         kNoReadLimit, ReadRefusal::missing, ""},
+        {"a path through a file", [](test::TempDir& d) { return d.write("a.txt", "x") + "/b.txt"; },
+         kNoReadLimit, ReadRefusal::missing, ""},
+        {"a folder", [](test::TempDir& d) { return d.path(); }, kNoReadLimit, ReadRefusal::notRegular, ""},
+        // Nobody writes to the pipe: a blocking open would wait for ever.
+        {"a pipe",
+         [](test::TempDir& d) {
+             EXPECT_EQ(::mkfifo(d.file("p").c_str(), 0600), 0);
+             return d.file("p");
+         },
+         kNoReadLimit, ReadRefusal::notRegular, ""},
+        // A device that never ends.
+        {"a link to /dev/zero",
+         [](test::TempDir& d) {
+             EXPECT_EQ(::symlink("/dev/zero", d.file("z.wav").c_str()), 0);
+             return d.file("z.wav");
+         },
+         kNoReadLimit, ReadRefusal::notRegular, ""},
+        // A system file reports no size and is held to the limit by what is read.
+        {"/proc/self/status beyond a limit", [](test::TempDir&) { return std::string("/proc/self/status"); },
+         10, ReadRefusal::tooLarge, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const std::string path = c.make(dir);
+        const ReadRefusal atOpen = c.opensDespite ? ReadRefusal::none : c.expected;
+        EXPECT_EQ(ProbeRegularFile(path, c.maxBytes), atOpen);
+        std::string bytes = "left over";
+        EXPECT_EQ(ReadRegularFile(path, bytes, c.maxBytes), c.expected);
+        EXPECT_EQ(bytes, c.content);
+        ReadRefusal why = ReadRefusal::none;
+        std::FILE* f = OpenRegularFile(path, &why, c.maxBytes);
+        EXPECT_EQ(f != nullptr, atOpen == ReadRefusal::none);
+        if (f != nullptr) {
+            EXPECT_EQ(why, ReadRefusal::none);
+            // The stream reads as any other: the descriptor is back in blocking mode.
+            EXPECT_EQ(::fcntl(::fileno(f), F_GETFL) & O_NONBLOCK, 0);
+            std::fclose(f);
+        } else {
+            EXPECT_EQ(why, atOpen);
+        }
+    }
+}
+
+TEST(FilesTest, AFileOpenedForReadingAndWritingTakesWrites) {
+    test::TempDir dir;
+    const std::string path = dir.write("a.dmf", "abc");
+    std::FILE* f = OpenRegularFile(path, nullptr, kNoReadLimit, "r+b");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(std::fputs("X", f), 1);
+    std::fclose(f);
+    EXPECT_EQ(test::ReadFileBytes(path), "Xbc");
+    EXPECT_EQ(OpenRegularFile(dir.path(), nullptr, kNoReadLimit, "r+b"), nullptr);
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ class PluginToolData : public ::testing::Test {
         ResetNcSubsystem();
         ResetCurrentTool();
         ResetToolTables();
+        ResetCurrentTool();
     }
 
     // Loads the libraries of a folder and starts them with a main menu of four popups.

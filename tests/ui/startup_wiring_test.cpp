@@ -3,6 +3,7 @@
 // render of the same state.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -248,6 +249,31 @@ TEST_F(StartupWiringRun, DroppedFilesKeysAndThePrintCommandReachTheirWork) {
     ASSERT_EQ(backend_.Prints().size(), 1u);
     EXPECT_EQ(backend_.Prints()[0].pages, 2);
     EXPECT_EQ(backend_.Prints()[0].width, closing_.view.width() * 300 / 96);
+}
+
+TEST_F(StartupWiringRun, PipesWhereTheOptionalFilesAreReadAreNamedInBoxesAndTheSessionGoesOn) {
+    // The translation file, a dropped colour file and the report template: none may hold the
+    // window for ever.
+    ASSERT_EQ(::mkfifo(dir_.file("kirvex.mes").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(dir_.file("colours.ctc").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(dir_.file("verify_form.def").c_str(), 0600), 0);
+    const std::uint32_t background = g_colours[COLOUR_BACKGROUND];
+    const int code = Start("drop " + dir_.file("colours.ctc") + "\nfile " + kExamples +
+                           "bracket.nc\n"
+                           "command 32771\n"
+                           "command 32773\n"
+                           "close\n");
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(closing_.seen);
+    // No translation: the boxes speak Japanese. Each names its file as its caption.
+    std::vector<std::string> named;
+    for (const HeadlessBox& box : backend_.Boxes())
+        if (box.text == "通常のファイルではありません") named.push_back(box.caption);
+    EXPECT_EQ(named, (std::vector<std::string>{"kirvex.mes", dir_.file("colours.ctc"), "verify_form.def"}));
+    EXPECT_EQ(g_englishUi, 0);
+    EXPECT_EQ(g_colours[COLOUR_BACKGROUND], background);
+    // The report was written with the text for a missing template.
+    EXPECT_NE(test::ReadFileBytes(dir_.file("verify.txt")).find("verify_form.def"), std::string::npos);
 }
 
 TEST_F(StartupWiringRun, AWrongDialogFieldChangesNothing) {
