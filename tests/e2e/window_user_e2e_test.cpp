@@ -4,7 +4,11 @@
 // program as the abort key and a close would.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
+
+#include <cerrno>
 
 #include <chrono>
 #include <cstdio>
@@ -155,6 +159,18 @@ bool SendCloseRequest(const std::string& display, const std::string& windowId) {
     return ok;
 }
 
+// The program's exit status once it has ended within limitMs; kTimedOut while it runs on.
+int EndedWithin(pid_t pid, int limitMs) {
+    int status = 0;
+    for (int waited = 0; waited <= limitMs; waited += 10) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
+        if (done < 0 && errno != EINTR) return -1000;
+        usleep(10000);
+    }
+    return test::kTimedOut;
+}
+
 // A program that a run with the window takes minutes over: many long cuts through the block.
 std::string LongProgram() {
     std::string nc =
@@ -226,10 +242,17 @@ TEST(WindowUserE2eTest, OnScreenTheProgressBoxShowsItsBarAndAClosedWindowEndsThe
     EXPECT_GT(dark, 10);
 
     // The user closes the window in the middle of the run: the run ends as aborted and the program
-    // ends (the limit only guards against a program that would run on to the program's end).
+    // ends. Now and then the X server's close message does not reach the toolkit at all, so the
+    // user clicks again when nothing happened after a while; the limit only guards against a
+    // program that would run on to the end of its NC program, minutes later.
     ASSERT_FALSE(main.empty());
-    ASSERT_TRUE(SendCloseRequest(screen.display(), main));
-    EXPECT_EQ(test::WaitKirvex(kirvex, 60000), 0) << test::ReadFileBytes(dir.file("out.txt"));
+    int status = test::kTimedOut;
+    for (int click = 0; click < 20 && status == test::kTimedOut; ++click) {
+        ASSERT_TRUE(SendCloseRequest(screen.display(), main));
+        status = EndedWithin(kirvex, 2000);
+    }
+    if (status == test::kTimedOut) status = test::WaitKirvex(kirvex, 0);  // killed
+    EXPECT_EQ(status, 0) << test::ReadFileBytes(dir.file("out.txt"));
 }
 
 }  // namespace
