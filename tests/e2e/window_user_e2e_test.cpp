@@ -255,5 +255,56 @@ TEST(WindowUserE2eTest, OnScreenTheProgressBoxShowsItsBarAndAClosedWindowEndsThe
     EXPECT_EQ(status, 0) << test::ReadFileBytes(dir.file("out.txt"));
 }
 
+// NC Data > Select, clicked and typed as a user would (xdotool through the X server): Qt's file
+// dialog opens, and the program typed into it is the one the window then holds.
+TEST(WindowUserE2eTest, NcDataSelectOpensTheFileDialogAndTheChosenProgramIsLoaded) {
+    if (!test::ProgramExists("/usr/bin/Xvfb") || !test::ProgramExists("/usr/bin/xwininfo") ||
+        !test::ProgramExists("/usr/bin/xdotool"))
+        GTEST_SKIP() << "Xvfb, xwininfo and xdotool are installed by scripts/setup";
+    test::TempDir dir;
+    test::VirtualScreen screen(dir.path(), 1280, 1024);
+    ASSERT_FALSE(screen.display().empty());
+    const std::string nc = Example(dir, "bracket.nc");
+    const std::vector<std::string> args = {KX_PROGRAM, "-I", Example(dir, "kirvex.ini"), "-T",
+                                           Example(dir, "example.ttl"), "-C", Example(dir, "fanuc.ctl"), "-M",
+                                           Example(dir, "vmc.mtl"), "-D(120,80,0,0,0,-30)", "-(40,30,900,700)"};
+    const std::vector<std::string> env = {"DISPLAY=" + screen.display(), "KIRVEX_BACKEND=qt",
+                                          "DBUS_SESSION_BUS_ADDRESS=disabled:"};
+    const pid_t kirvex = test::StartProgram(args, env, dir.path(), dir.file("out.txt"));
+    ASSERT_GT(kirvex, 0);
+    auto waitFor = [&](const std::string& title) {
+        for (int t = 0; t < 120; ++t) {
+            const std::string id = ViewableWindow(screen.display(), title, dir);
+            if (!id.empty()) return id;
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        return std::string();
+    };
+    auto xdotool = [&](const std::vector<std::string>& words) {
+        std::vector<std::string> command = {"xdotool"};
+        command.insert(command.end(), words.begin(), words.end());
+        test::RunCapture(command, {"DISPLAY=" + screen.display()}, dir.file("xdotool.txt"));
+    };
+    ASSERT_FALSE(waitFor("(example,fanuc,vmc)").empty()) << "the window did not show";
+    // The menu bar's first title at the window's top-left corner, then its item "選択(&S)".
+    std::string dialog;
+    for (int attempt = 0; attempt < 3 && dialog.empty(); ++attempt) {
+        xdotool({"mousemove", "60", "37", "click", "1"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        xdotool({"key", "s"});
+        for (int t = 0; t < 20 && dialog.empty(); ++t) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            dialog = ViewableWindow(screen.display(), "\"NCデータファイル\"", dir);
+        }
+    }
+    ASSERT_FALSE(dialog.empty()) << "no file dialog";
+    xdotool({"type", "--delay", "20", nc});
+    xdotool({"key", "Return"});
+    EXPECT_FALSE(waitFor("bracket.nc(example,fanuc,vmc)").empty()) << "the chosen program is not in the title";
+    EXPECT_TRUE(ViewableWindow(screen.display(), "\"NCデータファイル\"", dir).empty());
+    kill(kirvex, SIGTERM);
+    EXPECT_EQ(test::WaitKirvex(kirvex, 60000), 0) << test::ReadFileBytes(dir.file("out.txt"));
+}
+
 }  // namespace
 }  // namespace kx
