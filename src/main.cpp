@@ -92,6 +92,7 @@ int main(int argc, char** argv) {
         qt->SetCursorPictures(kx::resources::CursorPictures());
         qt->SetMenuPictures(kx::resources::DrawMenuPicture);
         qt->EnableCloseOnSignals();
+        qt->EnableFileDialogs();
         if (!imagePath.empty())
             qt->SetWindowClosingObserver([imagePath](kx::platform::WindowId w) { WriteWindowImage(imagePath, w); });
         backend = std::move(qt);

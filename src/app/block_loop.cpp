@@ -245,7 +245,8 @@ Pass ExecuteBlock(WindowId window) {
 // redraw and the requests to stop (offset alarm, interference, watched cell, stop signals).
 // Answers PASS_END when the abort key ended the run.
 Pass KeysAndRequests(WindowId window) {
-    if ((g_runMode >= RUN_RESULT || StopRequested()) && CheckAbortKey(window)) return PASS_END;
+    if ((g_runMode >= RUN_RESULT || StopRequested() || CloseRequested()) && CheckAbortKey(window))
+        return PASS_END;
     if (g_runMode >= RUN_TIP_PATH) return PASS_NEXT;
     if (RunKeyDown(window, VK_TAB)) {
         run::DrawInfoPanel(window);

@@ -364,6 +364,9 @@ LResult MainWndProc(WindowId window, unsigned message, WParam wParam, LParam lPa
             HandleTimer(window, wParam);
             return 0;
         case WM_CLOSE:
+            // A paused run ends as the abort key ends it (its logs closed, its workers stopped)
+            // before the window goes.
+            if (g_runPaused) AbortPausedRun(window, true);
             DestroyWindow(window);
             return 0;
         case WM_DESTROY:

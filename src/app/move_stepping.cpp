@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/alarms.h"
+#include "app/main_window.h"
 #include "app/run_hooks.h"
 #include "app/run_state.h"
 #include "app/startup.h"
@@ -230,11 +231,16 @@ bool RunKeyDown(WindowId window, int virtualKey) {
     return GetForegroundWindow() == window && window != NO_WINDOW && IsKeyDown(virtualKey);
 }
 
+bool CloseRequested() {
+    return g_mainWindow != NO_WINDOW && MessagePosted(g_mainWindow, WM_CLOSE);
+}
+
 bool CheckAbortKey(WindowId window) {
     // SIGINT or SIGTERM: whoever sent it wants the program to stop, whatever the mode, so the run
-    // ends as an aborted one and the process fails.
+    // ends as an aborted one and the process fails. A close of the window ends the run as the
+    // abort key does, whatever the mode, and the close that waits in the queue follows.
     const bool stop = StopRequested();
-    if (stop || (g_syncMode == SYNC_MODE_NO && RunKeyDown(window, g_escapeKey))) {
+    if (stop || CloseRequested() || (g_syncMode == SYNC_MODE_NO && RunKeyDown(window, g_escapeKey))) {
         if (g_soundsOn) run::StopSounds();
         g_runAborted = 1;
         if (g_exitFailureOnAbort || stop) g_exitStatus = -1;
@@ -424,8 +430,9 @@ int RunMoveSteps(WindowId window) {
         } else if (g_runMode == RUN_SKIP) {
             if (i == n || g_stepState == STEP_INTERFERENCE) {
                 Redraw();
-            } else if (!StopRequested()) {
-                // The abort key waits for the move's end here; a stop from outside does not.
+            } else if (!StopRequested() && !CloseRequested()) {
+                // The abort key waits for the move's end here; a stop from outside or a close
+                // does not.
                 continue;
             }
         }

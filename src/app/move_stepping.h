@@ -27,6 +27,8 @@ bool RunKeyDown(platform::WindowId window, int virtualKey);
 // The abort key of a running move or block: the loop sound stops, g_runAborted is set and an
 // aborted command-line run fails the process when asked. Answers whether the run was aborted.
 bool CheckAbortKey(platform::WindowId window);
+// A close of the main window waits in the queue: the run ends as the abort key ends it.
+bool CloseRequested();
 
 // Opens the load-limit point log for a tool whose limit kind logs (11 "limitp.txt", 12
 // "limitsp.txt"); nothing for other tools or a tool number outside the tables.

@@ -9,8 +9,10 @@
 #include "definitions/define_settings.h"
 #include "model/services.h"
 #include "nc/line_source.h"
+#include "platform/canvas.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/surface.h"
 
 namespace kx {
 
@@ -81,6 +83,27 @@ void EnsureBoxClass() {
     RegisterWindowClass(cls);  // refused harmlessly when it exists already
 }
 
+// The box's picture: its label and percentage above a sunken bar filled in proportion to the bar's
+// position in its range 0..1001. It goes straight into the window's image, because a run lets
+// paint messages through only now and then; the back end shows the image while the run polls the
+// keys, and a paint message (an uncovered box) draws the same again.
+void DrawProgressBox(WindowId window) {
+    Surface* image = GetWindowImage(window);
+    if (image == nullptr || image->width() <= 0 || image->height() <= 0) return;
+    Canvas c(image);
+    const int w = image->width(), h = image->height();
+    c.StatusPane({0, 0, w, h}, "", PaneLook::raised);
+    const int barTop = h / 2;
+    c.StatusPane({4, 2, w - 4, barTop}, g_progress.label + "\t\t" + g_progress.text, PaneLook::borderless);
+    const PixelRect bar{6, barTop, w - 6, h - 6};
+    c.StatusPane(bar, "", PaneLook::sunken);
+    const PixelRect inside{bar.left + 1, bar.top + 1, bar.right - 1, bar.bottom - 1};
+    c.FillRect(inside, kProgressTrough);
+    const int filled =
+        inside.width() * std::clamp(g_progress.barPosition, 0, kProgressRange) / kProgressRange;
+    if (filled > 0) c.FillRect({inside.left, inside.top, inside.left + filled, inside.bottom}, kProgressFill);
+}
+
 // Hooks of the core services.
 void HookStart(int mode, int total, const char* path, const char* japanese, const char* english) {
     StartProgressFor(g_mainWindow, mode, total, path, japanese, english);
@@ -126,6 +149,7 @@ void StartProgressFor(WindowId owner, int kind, int count, const char* path, con
     }
     EnsureBoxClass();
     g_progress.label = label ? label : "";
+    g_progress.text.clear();
     g_progress.position = BoxPosition(owner);
     CreateParams p;
     p.className = kProgressClassName;
@@ -137,7 +161,10 @@ void StartProgressFor(WindowId owner, int kind, int count, const char* path, con
     p.width = 200;
     p.height = 48;
     g_progress.window = CreateWindow(p);
-    if (g_progress.window != NO_WINDOW) ShowWindow(g_progress.window, SW_SHOWNA);
+    if (g_progress.window != NO_WINDOW) {
+        ShowWindow(g_progress.window, SW_SHOWNA);
+        DrawProgressBox(g_progress.window);
+    }
 }
 
 LResult ProgressDlgProc(WindowId window, unsigned message, WParam wParam, LParam lParam) {
@@ -155,16 +182,23 @@ LResult ProgressDlgProc(WindowId window, unsigned message, WParam wParam, LParam
                     g_progress.barPosition = 10;  // moving the bar forth and back repaints it
                     g_progress.barPosition = 0;
                     g_progress.zeroShown = 1;
+                    DrawProgressBox(window);
                 } else if (g_progress.perMille > g_progress.lastShown) {
-                    g_progress.barPosition = std::min(g_progress.perMille, 1001);
+                    g_progress.barPosition = std::min(g_progress.perMille, kProgressRange);
                     g_progress.text = FormatPercent(g_progress.perMille);
                     g_progress.lastShown = g_progress.perMille;
+                    DrawProgressBox(window);
                 }
-                InvalidateRect(window, nullptr, false);
             } else if (LoWord(wParam) == PROGRESS_ESCAPE_COMMAND) {
                 DestroyWindow(window);
             }
             return 0;
+        case WM_PAINT: {
+            const PaintInfo info = BeginPaint(window);
+            DrawProgressBox(window);
+            EndPaint(window, info);
+            return 0;
+        }
         case WM_DESTROY:
             if (g_progress.window == window) g_progress.window = NO_WINDOW;
             return 0;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/host.h"
+#include "platform/surface.h"
 
 namespace kx {
 
@@ -19,6 +20,11 @@ constexpr int PROGRESS_FILE_SIZE = 0;
 constexpr int PROGRESS_COUNT = 1;
 constexpr int PROGRESS_READER_BLOCKS = 2;
 constexpr int PROGRESS_MEMORY_LINES = 1000;
+
+constexpr int kProgressRange = 1001;  // the bar's range is 0..kProgressRange
+// The bar's colours: the part done and the part still to come.
+constexpr platform::Colour kProgressFill = platform::MakeColour(0, 120, 215);
+constexpr platform::Colour kProgressTrough = platform::MakeColour(230, 230, 230);
 
 constexpr int PROGRESS_UPDATE_COMMAND = 1;  // the box's update command
 constexpr int PROGRESS_ESCAPE_COMMAND = 2;

@@ -240,7 +240,7 @@ bool Attended() {
 }
 
 bool AbandonWait(void*) {
-    if (StopRequested()) return true;
+    if (StopRequested() || CloseRequested()) return true;
     return Attended() && RunKeyDown(g_mainWindow, g_escapeKey);
 }
 

@@ -569,6 +569,13 @@ bool PeekMessage(Message& msg, unsigned removeFlag) {
     return false;
 }
 
+bool MessagePosted(WindowId window, unsigned message) {
+    std::lock_guard<std::mutex> lock(g_postMutex);
+    for (const Message& m : g_posted)
+        if (m.window == window && m.message == message) return true;
+    return false;
+}
+
 bool GetMessage(Message& msg) {
     for (;;) {
         if (PeekMessage(msg, PM_REMOVE)) return msg.message != WM_QUIT;

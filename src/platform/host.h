@@ -157,6 +157,9 @@ constexpr unsigned PM_NOREMOVE = 0;
 constexpr unsigned PM_REMOVE = 1;
 // Takes the next message by the queue's order without waiting; false when none is ready.
 bool PeekMessage(Message& msg, unsigned removeFlag = PM_REMOVE);
+// Whether a message of that kind for the window was posted and waits in the queue (a long job
+// asks it to learn of a close the user asked for behind the messages it lets wait).
+bool MessagePosted(WindowId window, unsigned message);
 // Waits for the next message (the back end waits for input and for the next timer). Answers
 // false for WM_QUIT, and also when the back end reports that nothing can ever arrive again
 // (then msg is WM_QUIT with the code 0 and QueueIdleForever answers true).

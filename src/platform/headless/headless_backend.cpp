@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/close_signals.h"
 #include "platform/dialog.h"
+#include "platform/pdf_file.h"
 
 namespace kx::platform {
 namespace {
@@ -206,6 +207,18 @@ int HeadlessBackend::PrintPicture(const PrintSetup& setup, const PrintJob& job) 
     print.height = job.height;
     print.picture = *job.picture;
     prints_.push_back(std::move(print));
+    // A print to a file (the scripted "print ok file=PATH") writes it, one page per copy.
+    if (!setup.outputFile.empty()) {
+        PdfPages pages;
+        pages.title = job.documentName;
+        pages.pages = setup.copies;
+        pages.landscape = setup.landscape;
+        pages.width = job.width;
+        pages.height = job.height;
+        pages.dpiX = setup.dpiX;
+        pages.dpiY = setup.dpiY;
+        if (!WritePicturePdf(setup.outputFile, *job.picture, pages)) return 0;
+    }
     return setup.copies;
 }
 

@@ -20,6 +20,10 @@ void ScriptFileDialogCancel() {
     g_script.push_back(std::nullopt);
 }
 
+bool ScriptedFileDialogPending() {
+    return !g_script.empty();
+}
+
 const std::vector<FileDialogRequest>& AskedFileDialogs() {
     return g_asked;
 }

@@ -13,6 +13,8 @@ namespace kx::platform {
 void ScriptFileDialogChoice(const std::string& path, int filterIndex = 1);
 // Queues a cancel for the next dialog.
 void ScriptFileDialogCancel();
+// Whether an answer waits for the next dialog.
+bool ScriptedFileDialogPending();
 // The dialogs asked since the last reset, oldest first.
 const std::vector<FileDialogRequest>& AskedFileDialogs();
 // Drops the queued answers and the record.

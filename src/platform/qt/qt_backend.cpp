@@ -58,6 +58,7 @@
 #include "platform/clock.h"
 #include "platform/close_signals.h"
 #include "platform/dialog.h"
+#include "platform/files.h"
 #include "platform/surface.h"
 
 namespace kx::platform {
@@ -65,6 +66,9 @@ namespace kx::platform {
 namespace {
 
 QtBackend* g_qt = nullptr;
+
+// The file the print dialog proposes when there is no printer and it writes a PDF.
+constexpr const char* kDefaultPdfName = "kirvex.pdf";
 
 // The font of every text the program draws: 13 pixels, a face that has the Japanese characters.
 QFont& ProgramFont() {
@@ -1146,7 +1150,15 @@ bool QtBackend::PrintDefaults(PrintSetup& setup) {
     setup = PrintSetup{};
     if (ScriptedPrintAnswerPending()) return true;  // a scripted answer prints to its file
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull()) return false;
+    if (info.isNull()) {
+        // No printer set up: the print dialog still offers its PDF output, proposed as a file in
+        // the current folder.
+        QPrinter pdf(QPrinter::HighResolution);
+        pdf.setOutputFormat(QPrinter::PdfFormat);
+        setup.outputFile = JoinPaths(CurrentFolder(), kDefaultPdfName);
+        setup.dpiX = setup.dpiY = pdf.resolution();
+        return true;
+    }
     QPrinter printer(info, QPrinter::HighResolution);
     setup.printer = info.printerName().toStdString();
     setup.dpiX = setup.dpiY = printer.resolution();

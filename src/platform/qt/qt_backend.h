@@ -52,6 +52,9 @@ class QtBackend : public HostBackend {
 
     // SIGINT and SIGTERM close the first top-level window as a user closing it would.
     void EnableCloseOnSignals();
+    // Every file the program asks for is chosen in Qt's file dialog (a scripted answer, when one
+    // waits, is taken instead, as headless).
+    void EnableFileDialogs();
 
     // The program's own cursor pictures, by cursor number.
     void SetCursorPictures(std::span<const CursorPicture> pictures);

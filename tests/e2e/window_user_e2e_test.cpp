@@ -1,0 +1,310 @@
+// What a user at the window meets during and after a run, through the built program: the print
+// of a script that names a file writes that PDF; on a real X screen the progress box of a run shows
+// its bar and percentage, and closing the window in the middle of a long run ends the run and the
+// program as the abort key and a close would.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <cerrno>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "../display/png_read.h"
+#include "e2e_support.h"
+#include "platform/files.h"
+#include "screen_support.h"
+
+namespace kx {
+namespace {
+
+std::string Example(const test::TempDir& dir, const std::string& name) {
+    return dir.write(name, test::ReadFileBytes(test::FixturePath("../../examples/" + name)));
+}
+
+// A PPM (P6) page as pdftoppm writes it.
+bool ReadPpm(const std::string& path, platform::Surface& out) {
+    std::string bytes;
+    if (!platform::ReadWholeFile(path, bytes)) return false;
+    int w = 0, h = 0, max = 0, used = 0;
+    if (std::sscanf(bytes.c_str(), "P6 %d %d %d%n", &w, &h, &max, &used) != 3 || max != 255) return false;
+    const std::size_t start = static_cast<std::size_t>(used) + 1;
+    if (bytes.size() < start + static_cast<std::size_t>(w) * h * 3) return false;
+    out.Resize(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + start + (y * w + x) * 3;
+            out.SetPixel(x, y, platform::MakeColour(p[0], p[1], p[2]));
+        }
+    return true;
+}
+
+bool Near(platform::Colour a, platform::Colour b) {
+    return std::abs(platform::ColourRed(a) - platform::ColourRed(b)) <= 3 &&
+           std::abs(platform::ColourGreen(a) - platform::ColourGreen(b)) <= 3 &&
+           std::abs(platform::ColourBlue(a) - platform::ColourBlue(b)) <= 3;
+}
+
+TEST(WindowUserE2eTest, APrintToAFileWritesThePdfOfTheViewOnePagePerCopy) {
+    if (!test::ProgramExists("/usr/bin/pdftoppm")) GTEST_SKIP() << "pdftoppm is installed by scripts/setup";
+    test::TempDir dir;
+    const std::vector<std::string> args = {"-I",
+                                           Example(dir, "kirvex.ini"),
+                                           "-T",
+                                           Example(dir, "example.ttl"),
+                                           "-C",
+                                           Example(dir, "fanuc.ctl"),
+                                           "-M",
+                                           Example(dir, "vmc.mtl"),
+                                           "-D(120,80,0,0,0,-30)",
+                                           Example(dir, "bracket.nc"),
+                                           "-X4",
+                                           "-(40,30,800,600)"};
+    const std::string pdf = dir.file("view.pdf");
+    // The run starts just after the first paint; the print comes once it has machined the part.
+    ASSERT_EQ(
+        test::RunKirvex(dir, args, "wait 1000\nprint ok copies=2 file=" + pdf + "\ncommand 32815\nclose\n",
+                        {"KIRVEX_WINDOW_IMAGE=" + dir.file("window.png")}),
+        0)
+        << test::ReadFileBytes(dir.file("out.txt"));
+    ASSERT_TRUE(platform::FileExists(pdf));
+
+    // At the screen's 96 pixels an inch the page holds the view at its own size, at the corner.
+    ASSERT_EQ(test::RunCapture({"pdftoppm", "-r", "96", pdf, dir.file("page")}, {}, dir.file("pdftoppm.txt")),
+              "");
+    platform::Surface first, second;
+    ASSERT_TRUE(ReadPpm(dir.file("page-1.ppm"), first));
+    ASSERT_TRUE(ReadPpm(dir.file("page-2.ppm"), second));
+    EXPECT_FALSE(platform::FileExists(dir.file("page-3.ppm")));
+    EXPECT_GT(first.width(), first.height());  // landscape
+    const test::PngPixels window = test::ReadPngPixels(dir.file("window.png"));
+    ASSERT_TRUE(window.ok);
+    // The view fills the client area right of the panel and below the control-point row.
+    constexpr int kViewLeft = 140, kViewTop = 15;
+    const int viewW = window.width - kViewLeft, viewH = window.height - kViewTop;
+    ASSERT_LT(viewW, first.width());
+    ASSERT_LT(viewH, first.height());
+    auto windowPixel = [&](int x, int y) {
+        const std::size_t i = (static_cast<std::size_t>(y) * window.width + x) * 3;
+        return platform::MakeColour(window.rgb[i], window.rgb[i + 1], window.rgb[i + 2]);
+    };
+    for (const platform::Surface* page : {&first, &second}) {
+        int same = 0, notBackground = 0;
+        const platform::Colour background = windowPixel(window.width - 1, window.height - 1);
+        for (int y = 2; y < viewH - 2; y += 3)
+            for (int x = 2; x < viewW - 2; x += 3) {
+                same += Near(page->GetPixel(x, y), windowPixel(x + kViewLeft, y + kViewTop));
+                notBackground += windowPixel(x + kViewLeft, y + kViewTop) != background;
+            }
+        const int samples = ((viewH - 4 + 2) / 3) * ((viewW - 4 + 2) / 3);
+        EXPECT_GT(same, samples * 97 / 100);
+        EXPECT_GT(notBackground, samples / 20);  // the part is in the picture, not only the background
+        // Beyond the picture the sheet is blank.
+        EXPECT_TRUE(Near(page->GetPixel(viewW + 10, 10), platform::MakeColour(255, 255, 255)));
+        EXPECT_TRUE(Near(page->GetPixel(10, viewH + 10), platform::MakeColour(255, 255, 255)));
+    }
+}
+
+// ---- on a real X screen ----
+
+// The id of the viewable window whose title holds text; empty while there is none.
+std::string ViewableWindow(const std::string& display, const std::string& text, const test::TempDir& dir) {
+    const std::string tree =
+        test::RunCapture({"xwininfo", "-root", "-tree"}, {"DISPLAY=" + display}, dir.file("tree.txt"));
+    std::size_t at = 0;
+    while ((at = tree.find(text, at)) != std::string::npos) {
+        const std::size_t lineStart = tree.rfind('\n', at) + 1;
+        const std::size_t idStart = tree.find("0x", lineStart);
+        const std::string id = tree.substr(idStart, tree.find(' ', idStart) - idStart);
+        const std::string info =
+            test::RunCapture({"xwininfo", "-id", id}, {"DISPLAY=" + display}, dir.file("info.txt"));
+        if (info.find("IsViewable") != std::string::npos) return id;
+        at += text.size();
+    }
+    return {};
+}
+
+// What a window manager sends when the user clicks a window's close button.
+bool SendCloseRequest(const std::string& display, const std::string& windowId) {
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    if (c == nullptr || xcb_connection_has_error(c) != 0) {
+        if (c != nullptr) xcb_disconnect(c);
+        return false;
+    }
+    auto atom = [c](const char* name) {
+        const xcb_intern_atom_cookie_t cookie =
+            xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name);
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
+        const xcb_atom_t a = reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+        std::free(reply);
+        return a;
+    };
+    const xcb_window_t window = static_cast<xcb_window_t>(std::stoul(windowId, nullptr, 16));
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom("WM_PROTOCOLS");
+    event.data.data32[0] = atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    const bool ok = xcb_flush(c) > 0;
+    xcb_disconnect(c);
+    return ok;
+}
+
+// The program's exit status once it has ended within limitMs; kTimedOut while it runs on.
+int EndedWithin(pid_t pid, int limitMs) {
+    int status = 0;
+    for (int waited = 0; waited <= limitMs; waited += 10) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
+        if (done < 0 && errno != EINTR) return -1000;
+        usleep(10000);
+    }
+    return test::kTimedOut;
+}
+
+// A program that a run with the window takes minutes over: many long cuts through the block.
+std::string LongProgram() {
+    std::string nc =
+        "%\nO2000\nG21 G17 G40 G49 G80 G90\nG54\nT2 M06\nS8000 M03\nG00 X-10. Y0.\nG43 Z10. H2\n";
+    for (int pass = 0; pass < 400; ++pass) {
+        const double y = (pass % 80) + 0.5;
+        nc += "G01 Z-" + std::to_string(1 + pass / 80) + ". F600\n";
+        nc += "G01 X130. Y" + std::to_string(y) + " F600\n";
+        nc += "G01 X-10.\n";
+    }
+    nc += "G00 Z50.\nM05\nM30\n%\n";
+    return nc;
+}
+
+TEST(WindowUserE2eTest, OnScreenTheProgressBoxShowsItsBarAndAClosedWindowEndsTheRunningProgram) {
+    if (!test::ProgramExists("/usr/bin/Xvfb") || !test::ProgramExists("/usr/bin/xwd") ||
+        !test::ProgramExists("/usr/bin/xwininfo"))
+        GTEST_SKIP() << "Xvfb, xwd and xwininfo are installed by scripts/setup";
+    test::TempDir dir;
+    test::VirtualScreen screen(dir.path(), 1280, 1024);
+    ASSERT_FALSE(screen.display().empty());
+    const std::string nc = dir.write("long.nc", LongProgram());
+    const std::vector<std::string> args = {KX_PROGRAM,
+                                           "-I",
+                                           Example(dir, "kirvex.ini"),
+                                           "-T",
+                                           Example(dir, "example.ttl"),
+                                           "-C",
+                                           Example(dir, "fanuc.ctl"),
+                                           "-M",
+                                           Example(dir, "vmc.mtl"),
+                                           "-D(120,80,0,0,0,-30)",
+                                           nc,
+                                           "-X2",
+                                           "-(40,30,900,700)"};
+    const pid_t kirvex = test::StartProgram(
+        args, {"DISPLAY=" + screen.display(), "KIRVEX_BACKEND=qt", "DBUS_SESSION_BUS_ADDRESS=disabled:"},
+        dir.path(), dir.file("out.txt"));
+    ASSERT_GT(kirvex, 0);
+
+    // The box of the run ("加工中"), once it has shown some progress.
+    std::string box, main;
+    platform::Surface shot;
+    int filled = 0;
+    for (int t = 0; t < 240 && filled == 0; ++t) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        box = ViewableWindow(screen.display(), "\"加工中\"", dir);
+        if (box.empty()) continue;
+        test::RunCapture({"xwd", "-id", box, "-silent", "-out", dir.file("box.xwd")},
+                         {"DISPLAY=" + screen.display()}, dir.file("xwd.txt"));
+        if (!test::ReadXwd(dir.file("box.xwd"), shot)) continue;
+        filled = 0;
+        for (int x = 0; x < shot.width(); ++x)
+            filled += shot.GetPixel(x, 33) == platform::MakeColour(0, 120, 215);
+    }
+    main = ViewableWindow(screen.display(), "long.nc", dir);
+    ASSERT_FALSE(box.empty()) << "no progress box";
+    ASSERT_EQ(shot.width(), 200);
+    ASSERT_EQ(shot.height(), 48);
+    EXPECT_GT(filled, 0);
+    EXPECT_LT(filled, 186);  // the run is far from its end
+    // The percentage is written in the top row, right of the label.
+    int dark = 0;
+    for (int y = 2; y < 24; ++y)
+        for (int x = 120; x < 196; ++x) {
+            const platform::Colour c = shot.GetPixel(x, y);
+            dark += platform::ColourRed(c) + platform::ColourGreen(c) + platform::ColourBlue(c) < 200;
+        }
+    EXPECT_GT(dark, 10);
+
+    // The user closes the window in the middle of the run: the run ends as aborted and the program
+    // ends. Now and then the X server's close message does not reach the toolkit at all, so the
+    // user clicks again when nothing happened after a while; the limit only guards against a
+    // program that would run on to the end of its NC program, minutes later.
+    ASSERT_FALSE(main.empty());
+    int status = test::kTimedOut;
+    for (int click = 0; click < 20 && status == test::kTimedOut; ++click) {
+        ASSERT_TRUE(SendCloseRequest(screen.display(), main));
+        status = EndedWithin(kirvex, 2000);
+    }
+    if (status == test::kTimedOut) status = test::WaitKirvex(kirvex, 0);  // killed
+    EXPECT_EQ(status, 0) << test::ReadFileBytes(dir.file("out.txt"));
+}
+
+// NC Data > Select, clicked and typed as a user would (xdotool through the X server): Qt's file
+// dialog opens, and the program typed into it is the one the window then holds.
+TEST(WindowUserE2eTest, NcDataSelectOpensTheFileDialogAndTheChosenProgramIsLoaded) {
+    if (!test::ProgramExists("/usr/bin/Xvfb") || !test::ProgramExists("/usr/bin/xwininfo") ||
+        !test::ProgramExists("/usr/bin/xdotool"))
+        GTEST_SKIP() << "Xvfb, xwininfo and xdotool are installed by scripts/setup";
+    test::TempDir dir;
+    test::VirtualScreen screen(dir.path(), 1280, 1024);
+    ASSERT_FALSE(screen.display().empty());
+    const std::string nc = Example(dir, "bracket.nc");
+    const std::vector<std::string> args = {KX_PROGRAM, "-I", Example(dir, "kirvex.ini"), "-T",
+                                           Example(dir, "example.ttl"), "-C", Example(dir, "fanuc.ctl"), "-M",
+                                           Example(dir, "vmc.mtl"), "-D(120,80,0,0,0,-30)", "-(40,30,900,700)"};
+    const std::vector<std::string> env = {"DISPLAY=" + screen.display(), "KIRVEX_BACKEND=qt",
+                                          "DBUS_SESSION_BUS_ADDRESS=disabled:"};
+    const pid_t kirvex = test::StartProgram(args, env, dir.path(), dir.file("out.txt"));
+    ASSERT_GT(kirvex, 0);
+    auto waitFor = [&](const std::string& title) {
+        for (int t = 0; t < 120; ++t) {
+            const std::string id = ViewableWindow(screen.display(), title, dir);
+            if (!id.empty()) return id;
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        return std::string();
+    };
+    auto xdotool = [&](const std::vector<std::string>& words) {
+        std::vector<std::string> command = {"xdotool"};
+        command.insert(command.end(), words.begin(), words.end());
+        test::RunCapture(command, {"DISPLAY=" + screen.display()}, dir.file("xdotool.txt"));
+    };
+    ASSERT_FALSE(waitFor("(example,fanuc,vmc)").empty()) << "the window did not show";
+    // The menu bar's first title at the window's top-left corner, then its item "選択(&S)".
+    std::string dialog;
+    for (int attempt = 0; attempt < 3 && dialog.empty(); ++attempt) {
+        xdotool({"mousemove", "60", "37", "click", "1"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        xdotool({"key", "s"});
+        for (int t = 0; t < 20 && dialog.empty(); ++t) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            dialog = ViewableWindow(screen.display(), "\"NCデータファイル\"", dir);
+        }
+    }
+    ASSERT_FALSE(dialog.empty()) << "no file dialog";
+    xdotool({"type", "--delay", "20", nc});
+    xdotool({"key", "Return"});
+    EXPECT_FALSE(waitFor("bracket.nc(example,fanuc,vmc)").empty()) << "the chosen program is not in the title";
+    EXPECT_TRUE(ViewableWindow(screen.display(), "\"NCデータファイル\"", dir).empty());
+    kill(kirvex, SIGTERM);
+    EXPECT_EQ(test::WaitKirvex(kirvex, 60000), 0) << test::ReadFileBytes(dir.file("out.txt"));
+}
+
+}  // namespace
+}  // namespace kx
