@@ -1,5 +1,7 @@
 #include "platform/worker_pool.h"
 
+#include "platform/system_facts.h"
+
 #include <system_error>
 
 namespace kx::platform {
@@ -91,6 +93,8 @@ void WorkerPool::WaitAll(int n) {
 }
 
 void WorkerPool::WorkerLoop(WorkerPool* pool, Slot* slot, int index) {
+    // A binding of the thread that started the pool (-G binds the window's thread) is not ours.
+    UseProcessProcessors();
     std::atomic<int>& word = slot->state;
     for (;;) {
         int s = word.load(std::memory_order_acquire);
