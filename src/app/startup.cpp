@@ -239,6 +239,7 @@ int WinMain(const std::string& commandLine, int showCommand) {
     }
     g_holdToolRefusals = 0;
     LogRefusedTools();
+    LogKeptSignalFiles();
     const auto accelerators = resources::MainAccelerators();
     Message msg;
     while (GetMessage(msg)) {

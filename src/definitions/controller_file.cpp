@@ -9,6 +9,7 @@
 
 #include "definitions/def_syntax.h"
 #include "definitions/settings.h"
+#include "definitions/tool_tables.h"
 #include "model/command_line_request.h"
 #include "model/nc_services.h"
 #include "model/services.h"
@@ -723,10 +724,7 @@ void RemoveLeftoverSignalFiles() {
         const std::string path = folder + name;
         if (!platform::FileExists(path)) continue;
         if (IsFileOfTheJob(path)) {
-            const std::string line = "WAIT M-CODE: " + name +
-                                     Tr(" is a file of this job; it is not deleted.",
-                                        " はこのジョブが使うファイルのため、削除しません。");
-            WriteLogLine(line.c_str());
+            g_keptSignalFiles.push_back(name);
             continue;
         }
         platform::RemoveFile(path);
@@ -745,6 +743,18 @@ std::string PlaceOf(const std::string& path) {
 }
 
 }  // namespace
+
+std::vector<std::string> g_keptSignalFiles;
+
+void LogKeptSignalFiles() {
+    for (const std::string& name : g_keptSignalFiles) {
+        const std::string line = "WAIT M-CODE: " + name +
+                                 Tr(" is a file of this job; it is not deleted.",
+                                    " はこのジョブが使うファイルのため、削除しません。");
+        WriteLogLine(line.c_str());
+    }
+    g_keptSignalFiles.clear();
+}
 
 bool IsFileOfTheJob(const std::string& path) {
     std::vector<std::string> files = {g_ncPath,         g_settingsPath,   g_ctcFileArg,
@@ -847,7 +857,10 @@ void ReadControllerFile() {
     g_defFiles.ctlLoaded = 1;
     for (const std::string& line : lines) HandleLine(line);
 
+    g_keptSignalFiles.clear();
     RemoveLeftoverSignalFiles();
+    // The start-up writes its lines once the language of the texts is known.
+    if (!g_holdToolRefusals) LogKeptSignalFiles();
     for (int i = 0; i < 3; ++i) {
         g_axisLabels[i][0] = '\t';
         g_axisLabels[i][1] = g_axisNames[i];
@@ -862,6 +875,7 @@ void ReadControllerFile() {
 
 void ResetControllerDef() {
     SetReadDefaults();
+    g_keptSignalFiles.clear();
     g_ctlName.clear();
     g_ctlNameLength = 0;
     g_rTolerance = 1000000.0f;

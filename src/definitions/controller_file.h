@@ -189,6 +189,11 @@ void FreeReplaceStrings();
 // window adds (addJobFiles). A file counts by what it is, whatever name leads to it; a file not
 // made yet by where it would be. A WAIT M-CODE signal file must never be one of them.
 bool IsFileOfTheJob(const std::string& path);
+// The WAIT M-CODE names of the last read that are files of the job, kept instead of deleted. Each
+// is a log line, written at once or, while the start-up holds its lines (g_holdToolRefusals), by
+// LogKeptSignalFiles.
+extern std::vector<std::string> g_keptSignalFiles;
+void LogKeptSignalFiles();
 // Calls the interpreter's reset of the subprogram state when installed.
 void ResetSubprogramState();
 // The plane table and the axis triple from the axis letters, names and negative flags.
