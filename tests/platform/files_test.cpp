@@ -141,6 +141,21 @@ TEST(FilesTest, SafeWriterFollowsLinksKeepsTheModeAndLeavesAProtectedFile) {
     }
 }
 
+TEST(FilesTest, SafeWriterKeepsTheOwnerWhereTheProcessMay) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+    test::TempDir dir;
+    const std::string target = dir.write("kirvex.ini", "old");
+    ASSERT_EQ(::chown(target.c_str(), 4321, 4322), 0);
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    EXPECT_EQ(WriteWholeFile(target, "new"), WriteStatus::ok);
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 4322u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(test::ReadFileBytes(target), "new");
+}
+
 TEST(FilesTest, SafeWriterFailsWhenTheFolderIsMissing) {
     SafeFileWriter w;
     EXPECT_FALSE(w.Open("/nonexistent-folder/x.dmf"));
