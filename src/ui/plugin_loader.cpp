@@ -427,11 +427,9 @@ std::string SettingsFolderRefusal(const std::string& named, const std::string& r
     return platform::UntrustedFolderReason(real);
 }
 
-}  // namespace
-
+// The settings file the settings reader will read: the name in the current folder (or as given,
+// with a folder), else in the program's folder; "" when there is none.
 std::string PluginSettingsFile() {
-    // The settings reader's rule: the name in the current folder (or as given, with a folder),
-    // else in the program's folder.
     const std::string here = platform::JoinPaths(platform::CurrentFolder(), g_iniFileArg);
     if (platform::FileExists(here)) return here;
     const std::string own = platform::OwnExecutablePath();
@@ -439,6 +437,8 @@ std::string PluginSettingsFile() {
     const std::string there = platform::JoinPaths(own.substr(0, own.find_last_of('/') + 1), g_iniFileArg);
     return platform::FileExists(there) ? there : std::string();
 }
+
+}  // namespace
 
 std::vector<std::string> PluginFolders(const std::string& ncPath) {
     std::vector<std::string> folders;

@@ -48,9 +48,6 @@ extern std::array<std::string, kPluginSlotCount> g_modMenuTexts;
 constexpr const char* kPluginFolderSection = "Plugin";
 constexpr const char* kPluginFolderKey = "FOLDER";
 
-// The settings file the settings reader will read (g_iniFileArg in the current folder, else in the
-// program's folder), or "" when there is none.
-std::string PluginSettingsFile();
 // The folders libraries come from, in order: the program's own folder, then the folder the
 // settings key names, resolved. Never the current folder, a search path or the folder of the NC
 // program (ncPath, as the command line gives it): a key naming such a folder, a folder others can

@@ -78,12 +78,14 @@ std::string CpusAllowed(const std::string& statusPath) {
     return {};
 }
 
-// The threads of a process: their status files, the main thread's first.
+// The threads of a process: the status files of the main thread and of the cutting workers, the
+// main thread's first (a sanitizer's own threads are not the program's).
 std::vector<std::string> ThreadStatusFiles(pid_t pid) {
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task/";
     std::vector<std::string> out = {tasks + std::to_string(pid) + "/status"};
     for (const auto& e : std::filesystem::directory_iterator(tasks))
-        if (e.path().filename() != std::to_string(pid)) out.push_back(e.path().string() + "/status");
+        if (test::ReadFileBytes(e.path().string() + "/comm") == "kx-worker\n")
+            out.push_back(e.path().string() + "/status");
     return out;
 }
 
