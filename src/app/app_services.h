@@ -21,7 +21,7 @@ struct AppServices {
     void (*freeThreadBuffers)() = nullptr;
     void (*freeThemeLibrary)() = nullptr;
     // ---- plug-in libraries ----
-    void (*loadPlugins)() = nullptr;
+    void (*loadPlugins)(const std::string& commandLine) = nullptr;
     void (*initPlugins)(platform::WindowId window, platform::MenuId menu, int english) = nullptr;
     void (*releasePlugins)() = nullptr;
     void (*unloadPlugins)() = nullptr;
@@ -90,8 +90,8 @@ inline void FreeThreadBuffers() {
 inline void FreeThemeLibrary() {
     if (g_appServices.freeThemeLibrary) g_appServices.freeThemeLibrary();
 }
-inline void LoadPlugins() {
-    if (g_appServices.loadPlugins) g_appServices.loadPlugins();
+inline void LoadPlugins(const std::string& commandLine) {
+    if (g_appServices.loadPlugins) g_appServices.loadPlugins(commandLine);
 }
 inline void InitPlugins(platform::WindowId window, platform::MenuId menu, int english) {
     if (g_appServices.initPlugins) g_appServices.initPlugins(window, menu, english);

@@ -7,6 +7,7 @@
 #include "app/run_outputs.h"
 #include "app/run_state.h"
 #include "app/startup.h"
+#include "definitions/controller_file.h"
 #include "definitions/def_syntax.h"
 #include "definitions/define_settings.h"
 #include "definitions/settings.h"
@@ -189,11 +190,18 @@ void LogHook(const char* text) {
     WriteLogEvent(text ? text : "");
 }
 
+void AddJobFiles(std::vector<std::string>& paths) {
+    paths.push_back(g_workFilePath);
+    paths.push_back(JoinPath(g_settings.logFolder, kLogFileName));
+}
+
 }  // namespace
 
 void InstallOutputServices() {
     g_serviceHooks.messageBox = BoxHook;
     g_serviceHooks.logLine = LogHook;
+    // The controller file's signal names must not name the work or the log file.
+    g_controllerFileHooks.addJobFiles = AddJobFiles;
 }
 
 void ResetOutputFiles() {

@@ -116,7 +116,8 @@ void WriteStopSignalFile(WindowId window, int i) {
     if (i < 0 || i >= g_stopSignalCount || i >= kMaxStopSignals) return;
     const std::string& name = g_stopSignals[static_cast<std::size_t>(i)].fileName;
     bool created = false;
-    if (IsPlainSignalFileName(name)) {
+    // A name that is a file of the job would be emptied here: it is not a signal file.
+    if (IsPlainSignalFileName(name) && !IsFileOfTheJob(name)) {
         // Created empty in the run folder; a link of that name is not followed (it could make
         // the program empty a file elsewhere) and counts as a file that cannot be created.
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);

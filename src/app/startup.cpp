@@ -192,7 +192,7 @@ int WinMain(const std::string& commandLine, int showCommand) {
     InstallNcHooks();
     g_buildBits = 32;
     services::DescribeWindows();
-    services::LoadPlugins();
+    services::LoadPlugins(commandLine);
     // The first run reads the program afresh.
     g_inFileSubs.fileTime = 0;
     // Every current system reports a wheel; no old wheel driver exists to announce a roll message.
@@ -243,6 +243,7 @@ int WinMain(const std::string& commandLine, int showCommand) {
     }
     g_holdToolRefusals = 0;
     LogRefusedTools();
+    LogKeptSignalFiles();
     const auto accelerators = resources::MainAccelerators();
     Message msg;
     while (GetMessage(msg)) {

@@ -1,11 +1,19 @@
 #include "definitions/controller_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "definitions/def_syntax.h"
+#include "definitions/settings.h"
+#include "definitions/tool_tables.h"
+#include "model/command_line_request.h"
+#include "model/nc_services.h"
 #include "model/services.h"
+#include "model/settings_values.h"
 #include "platform/files.h"
 
 namespace kx {
@@ -706,18 +714,70 @@ void SetReadDefaults() {
     g_offsetAlarmPending = 0;
 }
 
-// Signal files left from an earlier run would release the first wait at once.
+// Signal files left from an earlier run would release the first wait at once. A name that is a
+// file of the job is a mistake in the controller file, not a leftover: it stays, with a line.
 void RemoveLeftoverSignalFiles() {
     const std::string folder = platform::CurrentFolder();
     for (int i = 0; i < g_stopSignalCount; ++i) {
         const std::string& name = g_stopSignals[static_cast<std::size_t>(i)].fileName;
         if (!IsUsableSignalFileName(name)) continue;
         const std::string path = folder + name;
-        if (platform::FileExists(path)) platform::RemoveFile(path);
+        if (!platform::FileExists(path)) continue;
+        if (IsFileOfTheJob(path)) {
+            g_keptSignalFiles.push_back(name);
+            continue;
+        }
+        platform::RemoveFile(path);
     }
 }
 
+// Where a file is or would be: its folder resolved, its own name as it stands.
+std::string PlaceOf(const std::string& path) {
+    const std::string full = platform::JoinPaths(platform::CurrentFolder(), path);
+    std::string folder = platform::FolderPart(full);
+    if (char* real = ::realpath(folder.empty() ? "." : folder.c_str(), nullptr)) {
+        folder = real;
+        std::free(real);
+    }
+    return folder + "/" + platform::FileNamePart(full);
+}
+
 }  // namespace
+
+std::vector<std::string> g_keptSignalFiles;
+
+void LogKeptSignalFiles() {
+    for (const std::string& name : g_keptSignalFiles) {
+        const std::string line = "WAIT M-CODE: " + name +
+                                 Tr(" is a file of this job; it is not deleted.",
+                                    " はこのジョブが使うファイルのため、削除しません。");
+        WriteLogLine(line.c_str());
+    }
+    g_keptSignalFiles.clear();
+}
+
+bool IsFileOfTheJob(const std::string& path) {
+    std::vector<std::string> files = {g_ncPath,         g_settingsPath,   g_ctcFileArg,
+                                      g_basicModelPath, g_mergeModelPath, g_outputWorkPath};
+    for (const std::string* def :
+         {&g_defFiles.ttlPath, &g_defFiles.atlPath, &g_defFiles.ctlPath, &g_defFiles.mtlPath})
+        if (!def->empty()) files.push_back(ResolveDefinitionPath(*def));
+    if (g_controllerFileHooks.addJobFiles != nullptr) g_controllerFileHooks.addJobFiles(files);
+    struct stat probe {};
+    const bool exists = ::stat(path.c_str(), &probe) == 0;
+    const std::string place = PlaceOf(path);
+    for (const std::string& f : files) {
+        if (f.empty()) continue;
+        const std::string file = platform::NormalizeSeparators(f);
+        struct stat st {};
+        if (::stat(file.c_str(), &st) == 0) {
+            if (exists && st.st_dev == probe.st_dev && st.st_ino == probe.st_ino) return true;
+        } else if (PlaceOf(file) == place) {
+            return true;
+        }
+    }
+    return false;
+}
 
 bool IsUsableSignalFileName(std::string_view name) {
     if (name.size() > kSignalFileNameSize) return false;
@@ -797,7 +857,10 @@ void ReadControllerFile() {
     g_defFiles.ctlLoaded = 1;
     for (const std::string& line : lines) HandleLine(line);
 
+    g_keptSignalFiles.clear();
     RemoveLeftoverSignalFiles();
+    // The start-up writes its lines once the language of the texts is known.
+    if (!g_holdToolRefusals) LogKeptSignalFiles();
     for (int i = 0; i < 3; ++i) {
         g_axisLabels[i][0] = '\t';
         g_axisLabels[i][1] = g_axisNames[i];
@@ -812,6 +875,7 @@ void ReadControllerFile() {
 
 void ResetControllerDef() {
     SetReadDefaults();
+    g_keptSignalFiles.clear();
     g_ctlName.clear();
     g_ctlNameLength = 0;
     g_rTolerance = 1000000.0f;

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kx {
 
@@ -168,6 +169,8 @@ extern int g_offsetAlarmPending;   // the compensation's pending alarm, cleared 
 struct ControllerFileHooks {
     // Frees the in-file subprogram index and the program text and empties the call stack.
     void (*resetSubprogramState)() = nullptr;
+    // Adds the paths of the job's files that the window knows (the work file, the log file).
+    void (*addJobFiles)(std::vector<std::string>& paths) = nullptr;
 };
 extern ControllerFileHooks g_controllerFileHooks;
 
@@ -180,6 +183,17 @@ void ReadControllerFile();
 
 // Empties the REPLACE pairs.
 void FreeReplaceStrings();
+
+// True when path names a file the job itself uses: the NC program, the settings, definition and
+// colour files, the work, Basic Model and merge models and the output work file, and those the
+// window adds (addJobFiles). A file counts by what it is, whatever name leads to it; a file not
+// made yet by where it would be. A WAIT M-CODE signal file must never be one of them.
+bool IsFileOfTheJob(const std::string& path);
+// The WAIT M-CODE names of the last read that are files of the job, kept instead of deleted. Each
+// is a log line, written at once or, while the start-up holds its lines (g_holdToolRefusals), by
+// LogKeptSignalFiles.
+extern std::vector<std::string> g_keptSignalFiles;
+void LogKeptSignalFiles();
 // Calls the interpreter's reset of the subprogram state when installed.
 void ResetSubprogramState();
 // The plane table and the axis triple from the axis letters, names and negative flags.

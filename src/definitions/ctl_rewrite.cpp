@@ -121,7 +121,7 @@ bool ReadCtlForRewrite(std::string& path, std::string& bytes) {
 }
 
 int ReplaceCtl(const std::string& path, const std::string& bytes, const std::string& oldBytes) {
-    const platform::WriteStatus status = platform::ReplaceKeepingBackup(path, bytes, oldBytes, ".new", ".bak");
+    const platform::WriteStatus status = platform::ReplaceKeepingBackup(path, bytes, oldBytes, ".bak");
     if (status != platform::WriteStatus::ok) {
         ReportWriteFailure(path, status);
         return 0;

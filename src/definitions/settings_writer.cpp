@@ -161,6 +161,13 @@ void SaveSettings(platform::WindowId window) {
 
 void ReportWriteFailure(const std::string& path, platform::WriteStatus status) {
     const char* caption = status == platform::WriteStatus::diskFull ? "Disk Over?" : "Write Error";
+    if (status == platform::WriteStatus::writeProtected) {
+        // The user protected the file on purpose: say so, so that nobody looks for a disk fault.
+        const std::string text = path + Tr(" is write-protected; it was left as it is.",
+                                           " は書き込み保護されているため、変更していません。");
+        ShowMessageBox(text.c_str(), Tr("Write protect", "書き込み保護されています"), MB_OK_ONLY | MB_ERROR);
+        return;
+    }
     ShowMessageBox(path.c_str(), caption, MB_OK_ONLY | MB_ERROR);
 }
 

@@ -14,10 +14,11 @@ namespace kx::platform {
 
 // Result of a write, as the program's file writers report it.
 enum class WriteStatus {
-    ok,           // written, closed and renamed into place
-    failed,       // could not open, write or rename ("Write Error")
-    diskFull,     // the device ran out of space ("Disk Over?")
-    noResources,  // memory or handles ran out during the write
+    ok,              // written, closed and renamed into place
+    failed,          // could not open, write or rename ("Write Error")
+    diskFull,        // the device ran out of space ("Disk Over?")
+    noResources,     // memory or handles ran out during the write
+    writeProtected,  // the file exists and its owner may not write it: left as it is
 };
 
 // "\" becomes "/"; nothing else changes.
@@ -83,9 +84,24 @@ struct TextLine {
 // The lines of bytes; the views point into bytes.
 std::vector<TextLine> SplitLinesKeepingEndings(std::string_view bytes);
 
+// The file a write to path replaces: path itself, or the end of the chain of symbolic links it
+// starts (a relative link read from the folder of the link), so that the link stays a link.
+std::string FollowLinks(const std::string& path);
+// True when the file exists and is not writable for the user: its owner's write bit is off (the
+// mode the user set counts, also for root, who could write it anyway), or another user's file
+// that the process may not write.
+bool IsWriteProtected(const std::string& path);
+
 // Writes a file the user keeps: everything goes to a temporary file beside the target, which
 // replaces the target only after every write and the close succeeded. Until Commit the old
 // file stays as it was; a writer destroyed without Commit removes its temporary file.
+//
+// What the user set on the file stays: a symbolic link is followed and its target replaced in its
+// own folder; the new file takes the old one's mode (and owner and group where the process may);
+// a write-protected file is not replaced (Open fails, Commit answers writeProtected). The
+// temporary file has no name until Commit links it into place, so a process killed during the
+// write leaves nothing; where the file system cannot do that, it is named "<target>.kxtmp.XXXXXX",
+// and the next save of the same target removes such files left by writers that have died.
 class SafeFileWriter {
 public:
     SafeFileWriter() = default;
@@ -93,13 +109,17 @@ public:
     SafeFileWriter(const SafeFileWriter&) = delete;
     SafeFileWriter& operator=(const SafeFileWriter&) = delete;
 
-    // Opens the temporary file for the target path; false when it cannot be created.
-    bool Open(const std::string& targetPath);
+    // Opens the temporary file for the target path; false when it cannot be created or the
+    // target is write-protected. attributesFrom (when not empty) names the file whose mode and
+    // owner the new file takes when the target does not exist yet (a backup beside its original).
+    bool Open(const std::string& targetPath, const std::string& attributesFrom = {});
     // Appends bytes; a failure is remembered and reported by Commit.
     bool Write(const void* data, std::size_t size);
     bool Write(std::string_view text) { return Write(text.data(), text.size()); }
     // printf-style text.
     bool Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Puts everything written so far on the disk; the status so far (the target is untouched).
+    WriteStatus Flush();
     // Flushes, closes, and renames over the target.
     WriteStatus Commit();
     // Drops the temporary file and leaves the target untouched.
@@ -110,20 +130,24 @@ public:
 
 private:
     void NoteError(int err);
+    bool LinkIntoFolder();
     std::FILE* file_ = nullptr;
     std::string target_;
-    std::string temp_;
+    std::string temp_;      // the temporary file's name; empty while it has none
+    bool unnamed_ = false;  // the temporary file was made without a name
     WriteStatus status_ = WriteStatus::ok;
 };
 
 // Writes a whole buffer safely as above.
-WriteStatus WriteWholeFile(const std::string& path, std::string_view bytes);
+WriteStatus WriteWholeFile(const std::string& path, std::string_view bytes,
+                           const std::string& attributesFrom = {});
 
 // Replaces a file the user keeps and keeps its previous content beside it: the new bytes are
-// written whole to path + newSuffix first; only when that succeeded are oldBytes written to
-// path + backupSuffix and the new file renamed over path, so that path always names a whole
-// file. On failure path is left as it was and the new file is removed.
+// written whole to a temporary file (SafeFileWriter's), then oldBytes to path + backupSuffix, and
+// only then does the new file replace path, so that path always names a whole file. A link is followed: the
+// backup lies beside the link's target. On failure path is left as it was; a write-protected path is not
+// touched at all, nor is its backup.
 WriteStatus ReplaceKeepingBackup(const std::string& path, std::string_view bytes, std::string_view oldBytes,
-                                 std::string_view newSuffix, std::string_view backupSuffix);
+                                 std::string_view backupSuffix);
 
 }  // namespace kx::platform

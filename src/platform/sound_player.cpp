@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <thread>
 
+#include "platform/system_facts.h"
+
 namespace kx::platform {
 
 namespace {
@@ -74,7 +76,12 @@ class Player {
 
   private:
     void EnsureThread() {
-        if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+        if (!thread_.joinable())
+            thread_ = std::thread([this] {
+                // Only the window's thread is bound by -G.
+                UseProcessProcessors();
+                Run();
+            });
     }
 
     void Run() {

@@ -6,6 +6,7 @@
 #include <sys/utsname.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 
 #include "platform/files.h"
@@ -132,6 +133,14 @@ int AffinityProcessorCount() {
     return n < 1 ? 1 : n;
 }
 
+namespace {
+
+// The processors before the first binding; written once, before the flag is raised.
+cpu_set_t g_unboundSet;
+std::atomic<bool> g_unboundSetKept{false};
+
+}  // namespace
+
 bool PinCurrentThreadToProcessor(int n) {
     cpu_set_t set;
     if (n < 0 || !AffinityOfProcess(set)) return false;
@@ -142,9 +151,18 @@ bool PinCurrentThreadToProcessor(int n) {
         cpu_set_t one;
         CPU_ZERO(&one);
         CPU_SET(cpu, &one);
+        if (!g_unboundSetKept.load(std::memory_order_acquire)) {
+            g_unboundSet = set;
+            g_unboundSetKept.store(true, std::memory_order_release);
+        }
         return pthread_setaffinity_np(pthread_self(), sizeof(one), &one) == 0;
     }
     return false;
+}
+
+void UseProcessProcessors() {
+    if (!g_unboundSetKept.load(std::memory_order_acquire)) return;
+    pthread_setaffinity_np(pthread_self(), sizeof(g_unboundSet), &g_unboundSet);
 }
 
 int CurrentThreadProcessorCount() {

@@ -21,8 +21,13 @@ std::string ReadSystemName(std::size_t maxBytes);
 // Processors in the calling process's CPU affinity; at least 1.
 int AffinityProcessorCount();
 // Binds the calling thread to the n-th processor of the process's affinity (from 0); false when
-// there is no such processor or the system refused.
+// there is no such processor or the system refused. The processors the thread had before are
+// kept for the threads it starts later (UseProcessProcessors).
 bool PinCurrentThreadToProcessor(int n);
+// Gives the calling thread the processors the process had before a thread was bound to one: a
+// thread inherits the binding of the thread that started it, and only that one was meant. Nothing
+// happens while no thread was bound.
+void UseProcessProcessors();
 // The processors the calling thread may run on.
 int CurrentThreadProcessorCount();
 

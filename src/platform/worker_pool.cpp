@@ -1,5 +1,9 @@
 #include "platform/worker_pool.h"
 
+#include "platform/system_facts.h"
+
+#include <pthread.h>
+
 #include <system_error>
 
 namespace kx::platform {
@@ -91,6 +95,10 @@ void WorkerPool::WaitAll(int n) {
 }
 
 void WorkerPool::WorkerLoop(WorkerPool* pool, Slot* slot, int index) {
+    // A binding of the thread that started the pool (-G binds the window's thread) is not ours.
+    UseProcessProcessors();
+    // Named, so that the process's threads can be told apart from outside (ps -L, /proc).
+    pthread_setname_np(pthread_self(), "kx-worker");
     std::atomic<int>& word = slot->state;
     for (;;) {
         int s = word.load(std::memory_order_acquire);

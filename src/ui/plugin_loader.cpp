@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/app_services.h"
@@ -99,18 +100,30 @@ std::string WithSlash(std::string folder) {
     return folder;
 }
 
-// The first file of that base name in the folders that may be loaded; a file that may not be
-// loaded is skipped with a log line naming it.
-std::string FindLibrary(const std::vector<std::string>& folders, const std::string& base) {
+// A library found by its base name, loaded (its code has not been asked anything yet).
+struct FoundLibrary {
+    std::string path;
+    void* handle = nullptr;
+};
+
+// The first file of that base name in the folders that may be loaded, loaded through the file
+// that was checked; a file that may not be loaded is skipped with a log line naming it, before
+// any of its code runs.
+FoundLibrary FindLibrary(const std::vector<std::string>& folders, const std::string& base) {
     for (const std::string& f : folders) {
         const std::string path = WithSlash(f) + base + ".so";
         if (!platform::FileExists(path)) continue;
-        const std::string reason = platform::UntrustedLibraryReason(path);
-        if (!reason.empty()) {
-            NotePluginRefused(path, "not loaded: " + reason);
+        std::string refusal, error;
+        void* handle = platform::OpenTrustedLibrary(path, refusal, error);
+        if (!refusal.empty()) {
+            NotePluginRefused(path, "not loaded: " + refusal);
             continue;
         }
-        return path;
+        if (handle == nullptr) {
+            NotePluginRefused(path, "cannot be loaded: " + error);
+            return {};
+        }
+        return {path, handle};
     }
     return {};
 }
@@ -120,26 +133,23 @@ void* Lookup(void* library, const std::string& prefix, const char* name) {
     return platform::FindLibrarySymbol(library, (prefix + name).c_str());
 }
 
-// Loads one library of a kind and answers whether it was accepted into the next slot.
-bool TryLibrary(PluginKind kind, const std::string& path) {
+// Answers whether the loaded library is accepted into the next slot of its kind; a library that
+// is not is unloaded again.
+bool TryLibrary(PluginKind kind, const FoundLibrary& found) {
     const KindTable& table = KindTables()[static_cast<std::size_t>(kind)];
-    std::string error;
-    void* library = platform::OpenLibrary(path, error);
-    if (library == nullptr) {
-        NotePluginRefused(path, "cannot be loaded: " + error);
-        return false;
-    }
+    void* library = found.handle;
+    const std::string& path = found.path;
     std::string prefix;
-    bool found = false;
+    bool probed = false;
     for (const char* form : {"", "_"}) {
-        for (const char* probe : table.probes) found = found || Lookup(library, form, probe) != nullptr;
-        if (found) {
+        for (const char* probe : table.probes) probed = probed || Lookup(library, form, probe) != nullptr;
+        if (probed) {
             prefix = form;
             break;
         }
     }
     std::string missing;
-    if (!found) missing = table.probes.front();
+    if (!probed) missing = table.probes.front();
     for (const char* name : table.required)
         if (missing.empty() && Lookup(library, prefix, name) == nullptr) missing = name;
     if (!missing.empty()) {
@@ -368,8 +378,8 @@ void PublishSingleLibraries() {
     }
 }
 
-void LoadPluginsService() {
-    LoadPlugins();
+void LoadPluginsService(const std::string& commandLine) {
+    LoadPlugins(commandLine);
 }
 void ReleasePluginsService() {
     ReleasePlugins();
@@ -389,18 +399,66 @@ void* PluginEntry(PluginKind kind, int slot, const char* name) {
     return set.entries[s][static_cast<std::size_t>(at)];
 }
 
-std::vector<std::string> PluginFolders() {
+namespace {
+
+// The folder as it really is (links and "." resolved), with its trailing "/"; "" when it does not
+// exist.
+std::string RealFolder(const std::string& folder) {
+    char* real = ::realpath(folder.c_str(), nullptr);
+    if (real == nullptr) return {};
+    std::string out = WithSlash(real);
+    std::free(real);
+    return out;
+}
+
+// Why the folder the settings name may not give the program code, or "" when it may. Wherever
+// its name points, the folder it really is decides: never the current folder or the NC program's
+// (where files of a job are unpacked), never one that others can change.
+std::string SettingsFolderRefusal(const std::string& named, const std::string& real,
+                                  const std::string& ncPath) {
+    if (named.front() != '/') return "it is not an absolute path";
+    if (real.empty()) return "the folder does not exist";
+    if (real == RealFolder(platform::CurrentFolder())) return "it is the current folder";
+    if (!ncPath.empty()) {
+        const std::string ncFolder =
+            platform::FolderPart(platform::JoinPaths(platform::CurrentFolder(), ncPath));
+        if (real == RealFolder(ncFolder)) return "it is the folder of the NC program";
+    }
+    return platform::UntrustedFolderReason(real);
+}
+
+// The settings file the settings reader will read: the name in the current folder (or as given,
+// with a folder), else in the program's folder; "" when there is none.
+std::string PluginSettingsFile() {
+    const std::string here = platform::JoinPaths(platform::CurrentFolder(), g_iniFileArg);
+    if (platform::FileExists(here)) return here;
+    const std::string own = platform::OwnExecutablePath();
+    if (own.empty()) return {};
+    const std::string there = platform::JoinPaths(own.substr(0, own.find_last_of('/') + 1), g_iniFileArg);
+    return platform::FileExists(there) ? there : std::string();
+}
+
+}  // namespace
+
+std::vector<std::string> PluginFolders(const std::string& ncPath) {
     std::vector<std::string> folders;
     const std::string own = platform::OwnExecutablePath();
     if (!own.empty()) folders.push_back(own.substr(0, own.find_last_of('/') + 1));
     // The settings are read after the plug-ins, so the loader looks the key up itself, in the
-    // settings file of the default name where the settings reader would find it.
+    // settings file the settings reader will read.
     platform::ProfileFile ini;
-    const std::string here = platform::JoinPaths(platform::CurrentFolder(), g_iniFileArg);
-    if (!(platform::FileExists(here) && ini.Load(here)) && !folders.empty())
-        ini.Load(platform::JoinPaths(folders.front(), g_iniFileArg));
+    const std::string settings = PluginSettingsFile();
+    if (!settings.empty()) ini.Load(settings);
     const std::string named = ini.GetString(kPluginFolderSection, kPluginFolderKey, "");
-    if (!named.empty() && named.front() == '/') folders.push_back(WithSlash(named));
+    if (named.empty()) return folders;
+    const std::string real = named.front() == '/' ? RealFolder(named) : std::string();
+    const std::string refusal = SettingsFolderRefusal(named, real, ncPath);
+    if (!refusal.empty()) {
+        NotePluginRefused("folder " + named, "not used: " + refusal);
+        return folders;
+    }
+    // The folder as checked, not a name that could be made to point elsewhere afterwards.
+    folders.push_back(real);
     return folders;
 }
 
@@ -410,14 +468,15 @@ void LoadPluginsFrom(const std::vector<std::string>& folders) {
         PluginSet& set = g_pluginSets[static_cast<std::size_t>(k)];
         const auto& bases = KindTables()[static_cast<std::size_t>(k)].bases;
         for (std::size_t file = 0; file < bases.size() && set.count < kPluginSlotCount; ++file) {
-            const std::string path = FindLibrary(folders, bases[file]);
-            if (path.empty() || !TryLibrary(kind, path)) continue;
+            const FoundLibrary found = FindLibrary(folders, bases[file]);
+            if (found.handle == nullptr || !TryLibrary(kind, found)) continue;
             if (kind == PLUGIN_MOD) g_modifierFileSlots[file] = set.count - 1;
         }
     }
     for (int k = PLUGIN_NCCOM; k <= PLUGIN_SYNC; ++k) {
-        const std::string path = FindLibrary(folders, KindTables()[static_cast<std::size_t>(k)].bases.front());
-        if (!path.empty()) TryLibrary(static_cast<PluginKind>(k), path);
+        const FoundLibrary found =
+            FindLibrary(folders, KindTables()[static_cast<std::size_t>(k)].bases.front());
+        if (found.handle != nullptr) TryLibrary(static_cast<PluginKind>(k), found);
     }
     ReadStartupAnswers(PLUGIN_READER, "KXREADSUFFIX");
     ReadStartupAnswers(PLUGIN_LOAD, "KXLOADSUFFIX");
@@ -425,8 +484,13 @@ void LoadPluginsFrom(const std::vector<std::string>& folders) {
     PublishSingleLibraries();
 }
 
-void LoadPlugins() {
-    LoadPluginsFrom(PluginFolders());
+void LoadPlugins(const std::string& commandLine) {
+    // The settings file a job runs with is the one its command line names: it is looked up before
+    // the libraries load (the command line itself is applied later, when the libraries' file
+    // kinds are known).
+    const CommandLineRequest request = ScanCommandLine(commandLine, SystemCommandLineEnvironment());
+    g_iniFileArg = request.iniFile;
+    LoadPluginsFrom(PluginFolders(request.ncPath));
 }
 
 void InitPlugins(platform::WindowId window, platform::MenuId menu, int english) {

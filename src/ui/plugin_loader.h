@@ -49,14 +49,16 @@ constexpr const char* kPluginFolderSection = "Plugin";
 constexpr const char* kPluginFolderKey = "FOLDER";
 
 // The folders libraries come from, in order: the program's own folder, then the folder the
-// settings key names when it is absolute. Never the current folder, a search path or the
-// folder of a program or work file.
-std::vector<std::string> PluginFolders();
+// settings key names, resolved. Never the current folder, a search path or the folder of the NC
+// program (ncPath, as the command line gives it): a key naming such a folder, a folder others can
+// write or a relative one is refused with a log line and not used.
+std::vector<std::string> PluginFolders(const std::string& ncPath = {});
 
 // Loads from the given folders (each with or without its trailing "/"); LoadPlugins uses
-// PluginFolders(). A library found in a folder or file others can write is skipped.
+// PluginFolders(). A library whose real file or real folder others can write is skipped.
 void LoadPluginsFrom(const std::vector<std::string>& folders);
-void LoadPlugins();
+// The start-up's load: the settings file and NC program of the command line decide the folders.
+void LoadPlugins(const std::string& commandLine = {});
 void InitPlugins(platform::WindowId window, platform::MenuId menu, int english);
 void ReleasePlugins();
 void UnloadPlugins();

@@ -199,6 +199,7 @@ std::vector<SeamEntry> AllSeams() {
         Seam("g_serviceHooks", "resetInterferenceLogState", &g_serviceHooks.resetInterferenceLogState),
         Seam("g_currentToolHooks", "buildToolOutline", &g_currentToolHooks.buildToolOutline),
         Seam("g_controllerFileHooks", "resetSubprogramState", &g_controllerFileHooks.resetSubprogramState),
+        Seam("g_controllerFileHooks", "addJobFiles", &g_controllerFileHooks.addJobFiles),
         Seam("g_definitionReloadHooks", "refreshDependants", &g_definitionReloadHooks.refreshDependants),
         Seam("g_toolFileHooks", "resetContactTool", &g_toolFileHooks.resetContactTool),
         Seam("g_rapidPathHooks", "findCellAboveZ", &g_rapidPathHooks.findCellAboveZ),
@@ -261,7 +262,7 @@ constexpr std::size_t kFn = sizeof(void (*)());
 static_assert(sizeof(AppServices) == 30 * kFn, "a new entry of AppServices belongs in AllSeams");
 static_assert(sizeof(ServiceHooks) == 20 * kFn, "a new entry of ServiceHooks belongs in AllSeams");
 static_assert(sizeof(RunHooks) == 37 * kFn, "a new entry of RunHooks belongs in AllSeams");
-static_assert(sizeof(CurrentToolHooks) == 1 * kFn && sizeof(ControllerFileHooks) == 1 * kFn &&
+static_assert(sizeof(CurrentToolHooks) == 1 * kFn && sizeof(ControllerFileHooks) == 2 * kFn &&
                   sizeof(DefinitionReloadHooks) == 1 * kFn && sizeof(ToolFileHooks) == 1 * kFn &&
                   sizeof(RapidPathHooks) == 1 * kFn,
               "a new hook entry belongs in AllSeams");

@@ -433,7 +433,7 @@ TEST_F(RunControlTest, WinMainRunsTheLoopAndShutsDownInOrder) {
     static std::vector<std::string> order;
     order.clear();
     g_appServices.describeWindows = [] { order.push_back("describe"); };
-    g_appServices.loadPlugins = [] { order.push_back("plugins"); };
+    g_appServices.loadPlugins = [](const std::string&) { order.push_back("plugins"); };
     g_appServices.allocThreadBuffers = [] { order.push_back("threads"); };
     g_appServices.freeThreadBuffers = [] { order.push_back("free threads"); };
     g_appServices.freeThemeLibrary = [] { order.push_back("free theme"); };

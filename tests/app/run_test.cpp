@@ -505,6 +505,27 @@ TEST_F(RunTest, SignalFileNameMustBeAPlainName) {
     EXPECT_EQ(g_runMode, RUN_IDLE);
 }
 
+TEST_F(RunTest, ASignalNamedAfterTheRunsOwnProgramIsNotMadeAndTheProgramKeepsItsBytes) {
+    DefineBlock(20.0, 10.0, 0.5);
+    MakeFlatTool(1, 4.0f);
+    const std::string program = "T1 M06\nG00 X5. Y5. Z1.\nM50\nG01 Z-2. F100.\nM30\n";
+    WriteProgram(program);
+    g_stopSignals[0].mCode = 50;
+    g_stopSignals[0].fileName = "part.nc";
+    g_stopSignalCount = 1;
+    test::ScopedCurrentDir here(dir_.path());
+    Run(IDM_RUN_RESULT);
+    // Emptying the program to signal the stop would lose it: reported as a name that cannot be
+    // made, and the run waits for the user instead.
+    ASSERT_EQ(backend_.Boxes().size(), 1u);
+    EXPECT_EQ(backend_.Boxes()[0].caption, "The stop signal file cannot be created.");
+    EXPECT_EQ(test::ReadFileBytes(g_ncPath), program);
+    EXPECT_EQ(g_runPaused, 1);
+    EXPECT_EQ(g_handshakeWaiting, 0);
+    Run(IDM_RUN_RESULT);
+    EXPECT_EQ(g_runMode, RUN_IDLE);
+}
+
 TEST_F(RunTest, SignalFileLinkIsNotFollowed) {
     DefineBlock(20.0, 10.0, 0.5);
     MakeFlatTool(1, 4.0f);

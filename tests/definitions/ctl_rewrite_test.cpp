@@ -1,6 +1,7 @@
 #include "definitions/ctl_rewrite.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -185,6 +186,24 @@ TEST_F(CtlRewriteTest, OffsetMemoryLinesByTypeAndKind) {
         EXPECT_EQ(Ctl(), c.after) << c.before << " type " << c.type;
     }
     EXPECT_TRUE(g_boxes.empty());
+}
+
+TEST_F(CtlRewriteTest, AWriteProtectedFileAndItsBackupAreLeftAsTheyAre) {
+    const std::string before = "NAME=X\nMEMORY D01= 1.0\n";
+    UseCtl(before);
+    dir_.write("m.ctl.bak", "an older backup");
+    ASSERT_EQ(::chmod(dir_.file("m.ctl").c_str(), 0444), 0);
+    g_dRadius[1] = 5.0f;
+    SetWork(1, 1, 2, 3);
+    EXPECT_EQ(RewriteCtlOffsetMemory(CTL_REWRITE_D), 0);
+    EXPECT_EQ(RewriteCtlWorkOffsets(), 0);
+    EXPECT_EQ(Ctl(), before);
+    EXPECT_EQ(test::ReadFileBytes(dir_.file("m.ctl.bak")), "an older backup");
+    EXPECT_EQ(test::FolderNames(dir_.path()), (std::vector<std::string>{"m.ctl", "m.ctl.bak"}));
+    const std::string box =
+        "Write protect: " + dir_.file("m.ctl") + " is write-protected; it was left as it is.";
+    EXPECT_EQ(g_boxes, (std::vector<std::string>{box, box}));
+    ::chmod(dir_.file("m.ctl").c_str(), 0644);
 }
 
 TEST_F(CtlRewriteTest, AFailedWriteLeavesTheFileAsItWasAndIsReported) {

@@ -1,6 +1,7 @@
 #include "definitions/settings_writer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <string>
@@ -320,6 +321,31 @@ TEST_F(SettingsWriterTest, AFailedWriteLeavesTheOldFileAndIsReported) {
     ASSERT_EQ(g_boxes.size(), 1u);
     EXPECT_EQ(g_boxes[0].text, g_settingsPath);
     EXPECT_EQ(g_boxes[0].caption, "Write Error");
+}
+
+TEST_F(SettingsWriterTest, AWriteProtectedFileIsLeftAsItIsAndTheBoxSaysSo) {
+    const std::string before = "[Save]\nDISPLAY=0\n";
+    dir_.write("kirvex.ini", before);
+    ASSERT_EQ(::chmod(dir_.file("kirvex.ini").c_str(), 0444), 0);
+    g_settingsPath = dir_.file("kirvex.ini");
+    for (int english : {1, 0}) {
+        SCOPED_TRACE(english);
+        g_boxes.clear();
+        g_englishUi = english;
+        SaveSettings(Window(0, 0, 400, 300));
+        EXPECT_EQ(Ini(), before);
+        EXPECT_EQ(test::FolderNames(dir_.path()), (std::vector<std::string>{"kirvex.ini"}));
+        ASSERT_EQ(g_boxes.size(), 1u);
+        if (english) {
+            EXPECT_EQ(g_boxes[0].text, g_settingsPath + " is write-protected; it was left as it is.");
+            EXPECT_EQ(g_boxes[0].caption, "Write protect");
+        } else {
+            EXPECT_EQ(g_boxes[0].text, g_settingsPath + " は書き込み保護されているため、変更していません。");
+            EXPECT_EQ(g_boxes[0].caption, "書き込み保護されています");
+        }
+    }
+    g_englishUi = 0;
+    ::chmod(dir_.file("kirvex.ini").c_str(), 0644);
 }
 
 TEST(WriteProfileStrings, OneRenameForAllKeysAndNoneWhenAnEntryIsUnusable) {

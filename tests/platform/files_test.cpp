@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,6 +61,100 @@ TEST(FilesTest, SafeWriterReplacesOnlyOnCommit) {
     int count = 0;
     for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path())) ++count;
     EXPECT_EQ(count, 1);
+}
+
+TEST(FilesTest, SafeWriterRemovesOnlyTheTemporaryFilesOfDeadWritersOfTheSameTarget) {
+    test::TempDir dir;
+    const std::string target = dir.write("work.dmf", "old");
+    dir.write("work.dmf.kxtmp.AbC123", "left by a writer that was killed");
+    dir.write("work.dmf.kxtmp.Empty0", "");
+    dir.write("work.dmf.backup", "the user's own");
+    dir.write("work.dmf.kxtmp.toolong1", "not of the pattern");
+    dir.write("other.dmf.kxtmp.AbC123", "another target's");
+    // A writer still at work holds a lock on its file.
+    const std::string live = dir.write("work.dmf.kxtmp.Live01", "being written");
+    const int fd = ::open(live.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    SafeFileWriter w;
+    ASSERT_TRUE(w.Open(target));
+    w.Write("new");
+    // The file being written has no name yet: a kill now leaves nothing.
+    EXPECT_EQ(test::FolderNames(dir.path()),
+              (std::vector<std::string>{"other.dmf.kxtmp.AbC123", "work.dmf", "work.dmf.backup",
+                                        "work.dmf.kxtmp.Empty0", "work.dmf.kxtmp.Live01",
+                                        "work.dmf.kxtmp.toolong1"}));
+    EXPECT_EQ(w.Commit(), WriteStatus::ok);
+    ::close(fd);
+    EXPECT_EQ(test::ReadFileBytes(target), "new");
+    EXPECT_EQ(test::FolderNames(dir.path()).size(), 6u);
+}
+
+TEST(FilesTest, SafeWriterFollowsLinksKeepsTheModeAndLeavesAProtectedFile) {
+    struct Case {
+        const char* name;
+        const char* link;    // what work.dmf links to ("" : it is the file itself)
+        mode_t mode;         // of the file before the save (0: it does not exist yet)
+        const char* result;  // the status
+    };
+    const Case cases[] = {
+        {"owner only", "", 0600, "ok"},
+        {"group readable", "", 0640, "ok"},
+        {"read-only", "", 0444, "writeProtected"},
+        {"no write for the owner, all for others", "", 0466, "writeProtected"},
+        {"relative link", "sub/real.dmf", 0600, "ok"},
+        {"absolute link to a link", "@abs", 0640, "ok"},
+        {"link to a file not made yet", "sub/new.dmf", 0, "ok"},
+        {"link to a read-only file", "sub/real.dmf", 0444, "writeProtected"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        std::filesystem::create_directory(dir.file("sub"));
+        std::string link = c.link;
+        if (link == "@abs") {
+            ASSERT_EQ(::symlink("real.dmf", dir.file("sub/via.dmf").c_str()), 0);
+            link = dir.file("sub/via.dmf");
+        }
+        const std::string real =
+            link.empty() ? dir.file("work.dmf") : dir.file(c.link[0] == '@' ? "sub/real.dmf" : c.link);
+        if (c.mode != 0) {
+            dir.write(real.substr(dir.path().size()), "old");
+            ASSERT_EQ(::chmod(real.c_str(), c.mode), 0);
+        }
+        if (!link.empty()) {
+            ASSERT_EQ(::symlink(link.c_str(), dir.file("work.dmf").c_str()), 0);
+        }
+        EXPECT_EQ(FollowLinks(dir.file("work.dmf")), real);
+        const WriteStatus status = WriteWholeFile(dir.file("work.dmf"), "new");
+        const bool ok = std::string(c.result) == "ok";
+        EXPECT_EQ(status, ok ? WriteStatus::ok : WriteStatus::writeProtected);
+        EXPECT_EQ(test::ReadFileBytes(real), ok ? "new" : "old");
+        struct stat st {};
+        ASSERT_EQ(::stat(real.c_str(), &st), 0);
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        EXPECT_EQ(st.st_mode & 07777, c.mode != 0 ? c.mode : (0666 & ~mask));
+        struct stat ls {};
+        ASSERT_EQ(::lstat(dir.file("work.dmf").c_str(), &ls), 0);
+        EXPECT_EQ(S_ISLNK(ls.st_mode), !link.empty());
+        ::chmod(real.c_str(), 0600);
+    }
+}
+
+TEST(FilesTest, SafeWriterKeepsTheOwnerWhereTheProcessMay) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+    test::TempDir dir;
+    const std::string target = dir.write("kirvex.ini", "old");
+    ASSERT_EQ(::chown(target.c_str(), 4321, 4322), 0);
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    EXPECT_EQ(WriteWholeFile(target, "new"), WriteStatus::ok);
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 4322u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(test::ReadFileBytes(target), "new");
 }
 
 TEST(FilesTest, SafeWriterFailsWhenTheFolderIsMissing) {

@@ -226,6 +226,47 @@ TEST_F(PluginLoader, ALibraryOthersCouldChangeIsSkipped) {
     }
 }
 
+TEST_F(PluginLoader, ALinkIsJudgedByItsRealFileAndEveryLoadRunsTheFileItChecked) {
+    // Libraries that come and go one after the other: each load is the library found, never one
+    // loaded before it under the same descriptor's name.
+    const struct {
+        std::string folder;
+        const char* suffixes;
+    } loads[] = {{SampleFolder(), ".kxp"}, {CaseFolder("marker"), ".mk"}, {SampleFolder(), ".kxp"}};
+    for (const auto& load : loads) {
+        SCOPED_TRACE(load.folder);
+        ResetPlugins();
+        LoadPluginsFrom({load.folder});
+        ASSERT_EQ(g_pluginSets[PLUGIN_READER].count, 1);
+        EXPECT_EQ(g_readerSuffixes[0], load.suffixes);
+    }
+    ResetPlugins();
+    // A link in a trusted folder: loaded when it leads into a trusted folder, refused with one
+    // line naming both places when it leads into one that others can write.
+    test::TempDir trusted, open;
+    std::filesystem::copy_file(SampleFolder() + "kxread.so", open.file("kxread.so"));
+    ASSERT_EQ(::symlink(open.file("kxread.so").c_str(), trusted.file("kxread.so").c_str()), 0);
+    LoadPluginsFrom({trusted.path()});
+    ASSERT_EQ(g_pluginSets[PLUGIN_READER].count, 1);
+    EXPECT_EQ(g_pluginSets[PLUGIN_READER].files[0], trusted.file("kxread.so"));
+    EXPECT_TRUE(g_pluginRefusals.empty());
+    ResetPlugins();
+    ASSERT_EQ(::chmod(open.path().c_str(), 0777), 0);
+    LoadPluginsFrom({trusted.path()});
+    EXPECT_EQ(g_pluginSets[PLUGIN_READER].count, 0);
+    EXPECT_EQ(g_pluginRefusals, (std::vector<std::string>{"Plug-in " + trusted.file("kxread.so") +
+                                                          ": not loaded: the real folder " + open.path() +
+                                                          " is writable by others"}));
+    ResetPlugins();
+    ASSERT_EQ(::chmod(open.path().c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(open.file("kxread.so").c_str(), 0666), 0);
+    LoadPluginsFrom({trusted.path()});
+    EXPECT_EQ(
+        g_pluginRefusals,
+        (std::vector<std::string>{"Plug-in " + trusted.file("kxread.so") + ": not loaded: its real file " +
+                                  open.file("kxread.so") + " is writable by others"}));
+}
+
 TEST_F(PluginLoader, TheCurrentFolderIsNeverSearchedButTheSettingsKeyIs) {
     test::TempDir dir;
     std::filesystem::copy_file(SampleFolder() + "kxread.so", dir.file("kxread.so"));

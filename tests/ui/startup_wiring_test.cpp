@@ -79,7 +79,7 @@ TEST(StartupWiring, EveryBuiltServiceIsInstalledAndEveryOtherWaitsForANamedFeatu
     // the plug-in loader's four calls and the controller link's machine query, the editor's seven
     // (open, close, two jumps, two follows, open with a program), the command menu, the
     // partner instances and the map-file handshake (seven).
-    EXPECT_EQ(installed, 106);
+    EXPECT_EQ(installed, 107);
 }
 
 // What the window showed when the user closed it, with the state the picture was made from.
