@@ -50,6 +50,7 @@ inline pid_t StartProgramIn(const std::string& folder, const std::string& progra
     if (pid < 0) return -1;
     if (pid == 0) {
         // The child: only async-signal-safe calls until exec.
+        RestoreDefaultSignals();
         if (chdir(dirPath.c_str()) != 0) _exit(126);
         const int in = open(input.c_str(), O_RDONLY);
         const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

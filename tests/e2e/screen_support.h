@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/surface.h"
+#include "support/test_support.h"
 
 namespace kx::test {
 
@@ -39,6 +40,7 @@ inline pid_t StartProgram(const std::vector<std::string>& arguments, const std::
     envp.push_back(nullptr);
     const pid_t pid = fork();
     if (pid != 0) return pid;
+    test::RestoreDefaultSignals();
     if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(126);
     const int in = open("/dev/null", O_RDONLY);
     const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -59,14 +59,31 @@ std::string ReadFileBytes(const std::string& path) {
 }
 
 ScopedFileSizeLimit::ScopedFileSizeLimit(rlim_t bytes) {
-    std::signal(SIGXFSZ, SIG_IGN);
+    // The program ignores SIGXFSZ itself; the writer under test runs in this process.
+    struct sigaction ignore{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, &oldSignal_);
     getrlimit(RLIMIT_FSIZE, &old_);
     rlimit lim = old_;
     lim.rlim_cur = bytes;
     setrlimit(RLIMIT_FSIZE, &lim);
 }
 
-ScopedFileSizeLimit::~ScopedFileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
+ScopedFileSizeLimit::~ScopedFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    sigaction(SIGXFSZ, &oldSignal_, nullptr);
+}
+
+void RestoreDefaultSignals() {
+    for (int s = 1; s < NSIG; ++s) {
+        if (s == SIGKILL || s == SIGSTOP) continue;
+        signal(s, SIG_DFL);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+}
 
 void SetFileTime(const std::string& path, std::int64_t nanoseconds) {
     timespec times[2];

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the test programs.
 
+#include <signal.h>
 #include <sys/resource.h>
 
 #include <cstdint>
@@ -48,7 +49,13 @@ public:
 
 private:
     rlimit old_{};
+    struct sigaction oldSignal_{};
 };
+
+// In a forked child before exec: every signal back to its default action and none blocked, as a
+// shell starts a program. What the test process ignores for itself (a pipe's SIGPIPE, say) must
+// not reach the program under test. Async-signal-safe.
+void RestoreDefaultSignals();
 
 // Sets a file's last-write time, in nanoseconds since the epoch.
 void SetFileTime(const std::string& path, std::int64_t nanoseconds);
