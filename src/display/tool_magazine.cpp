@@ -39,11 +39,10 @@ struct Caption {
 };
 // The list's captions; the last four name the T-throw kind's further values.
 constexpr Caption kCaptions[kToolParamCaptions] = {
-    {"直径", "Dia "}, {"角Ｒ", "C-r "},  {"Ｅ幅", "E-w "}, {"Ｆ高", "F-h "}, {"底角", "BotA"},
-    {"側角", "SidA"}, {"有効", " H  "},  {"突出", "Len "}, {"TopR", "TopR"}, {"Cp-w", "Cp-w"},
-    {"首下", " Lu "}, {"Tp-L", " Lt "},  {"Ｓ径", " Ds "}, {"ARad", "ARad"}, {"BRad", "BRad"},
-    {"Aang", "Aang"}, {"Bang", "Bang"},  {"内高", "内高"}, {"上径", " Du "}, {"首径", " Dn "},
-    {"角Ｒ", "C-r "}, {"角Ｒ2", "C-r2"}, {"刃幅", " Wt "},
+    {"直径", "Dia "}, {"角Ｒ", "C-r "}, {"Ｅ幅", "E-w "}, {"Ｆ高", "F-h "}, {"底角", "BotA"}, {"側角", "SidA"},
+    {"有効", " H  "}, {"突出", "Len "}, {"TopR", "TopR"}, {"Cp-w", "Cp-w"}, {"首下", " Lu "}, {"Tp-L", " Lt "},
+    {"Ｓ径", " Ds "}, {"ARad", "ARad"}, {"BRad", "BRad"}, {"Aang", "Aang"}, {"Bang", "Bang"}, {"内高", "内高"},
+    {"上径", " Du "}, {"首径", " Dn "}, {"角Ｒ", "C-r "}, {"角Ｒ2", "C-r2"}, {"刃幅", " Wt "},
 };
 constexpr int kCaptionNeck = 19, kCaptionCorner = 20, kCaptionCorner2 = 21, kCaptionWidth = 22;
 
@@ -134,27 +133,17 @@ std::string ToolKindName(const ToolRecord& t) {
     if (!t.used) return Tr("No Tool", "工具無し");
     if (t.name && !t.name->empty()) return *t.name;
     switch (t.kind) {
-        case TOOL_BALL:
-            return Tr("Ball End mill", "ボールエンドミル");
-        case TOOL_FLAT:
-            return Tr("Flat End mill", "フラットエンドミル");
-        case TOOL_BULL:
-            return Tr("Bull End mill", "ブルエンドミル");
-        case TOOL_TAPERBALL:
-            return Tr("Taper Ball End mill", "テーパーボールエンドミル");
-        case TOOL_VERTICAL:
-            return Tr("Vertical Mill", "バーティカルミル");
+        case TOOL_BALL: return Tr("Ball End mill", "ボールエンドミル");
+        case TOOL_FLAT: return Tr("Flat End mill", "フラットエンドミル");
+        case TOOL_BULL: return Tr("Bull End mill", "ブルエンドミル");
+        case TOOL_TAPERBALL: return Tr("Taper Ball End mill", "テーパーボールエンドミル");
+        case TOOL_VERTICAL: return Tr("Vertical Mill", "バーティカルミル");
         case TOOL_OVAL:
-            return t.valueE > t.diameter / 2 ? Tr("Oval-R Mill", "複合楕円ミル")
-                                             : Tr("Oval Mill", "オーバルミル");
-        case TOOL_PLUGIN_SEVEN:
-            return Tr("T-Throw", "Tスロー");
-        case TOOL_RADIUS:
-            return Tr("Radius Mill", "ラジアスミル");
-        case TOOL_KEGAKI:
-            return Tr("Kegaki Tool", "ケガキ工具");
-        default:
-            return Tr("Other Tool", "その他の工具");
+            return t.valueE > t.diameter / 2 ? Tr("Oval-R Mill", "複合楕円ミル") : Tr("Oval Mill", "オーバルミル");
+        case TOOL_PLUGIN_SEVEN: return Tr("T-Throw", "Tスロー");
+        case TOOL_RADIUS: return Tr("Radius Mill", "ラジアスミル");
+        case TOOL_KEGAKI: return Tr("Kegaki Tool", "ケガキ工具");
+        default: return Tr("Other Tool", "その他の工具");
     }
 }
 
@@ -193,8 +182,7 @@ void DrawToolShape(platform::Canvas& dc, const PixelRect& rect, const ToolPictur
     if (W > 0.0 && H > 0.0) {
         const double s = std::min((rect.height() - 10) / H, (rect.width() - 10) / W);
         auto at = [&](double radius, double height) {
-            return Point{cx + static_cast<int>(std::lround(radius * s)),
-                         tipY - static_cast<int>(std::lround(height * s))};
+            return Point{cx + static_cast<int>(std::lround(radius * s)), tipY - static_cast<int>(std::lround(height * s))};
         };
         ToolProfile p;
         BuildToolProfile(in.holder, p);
@@ -204,10 +192,8 @@ void DrawToolShape(platform::Canvas& dc, const PixelRect& rect, const ToolPictur
             dc.SelectPen(platform::Pen{platform::PenStyle::solid, 1, kGrey});
             dc.SelectBrush(kGrey);
             for (int k = std::max(0, toolEnd - 1); k + 1 < p.count; ++k) {
-                const double ra = p.radius[static_cast<std::size_t>(k)],
-                             za = p.height[static_cast<std::size_t>(k)];
-                const double rb = p.radius[static_cast<std::size_t>(k + 1)],
-                             zb = p.height[static_cast<std::size_t>(k + 1)];
+                const double ra = p.radius[static_cast<std::size_t>(k)], za = p.height[static_cast<std::size_t>(k)];
+                const double rb = p.radius[static_cast<std::size_t>(k + 1)], zb = p.height[static_cast<std::size_t>(k + 1)];
                 if (za == zb) continue;
                 const Point quad[4] = {at(-ra, za), at(ra, za), at(rb, zb), at(-rb, zb)};
                 dc.Polygon(quad);
@@ -217,16 +203,13 @@ void DrawToolShape(platform::Canvas& dc, const PixelRect& rect, const ToolPictur
         std::array<Point, 2 * kOutlineProfileMax> outline{};
         int n = 0;
         for (int k = 0; k < toolEnd; ++k)
-            outline[static_cast<std::size_t>(n++)] =
-                at(p.radius[static_cast<std::size_t>(k)], p.height[static_cast<std::size_t>(k)]);
+            outline[static_cast<std::size_t>(n++)] = at(p.radius[static_cast<std::size_t>(k)], p.height[static_cast<std::size_t>(k)]);
         for (int k = toolEnd - 1; k >= 0; --k)
-            outline[static_cast<std::size_t>(n++)] =
-                at(-p.radius[static_cast<std::size_t>(k)], p.height[static_cast<std::size_t>(k)]);
+            outline[static_cast<std::size_t>(n++)] = at(-p.radius[static_cast<std::size_t>(k)], p.height[static_cast<std::size_t>(k)]);
         dc.SelectPen(platform::Pen{platform::PenStyle::solid, 1, kWhite});
         if (n >= 2) dc.Polyline(std::span<const Point>(outline.data(), static_cast<std::size_t>(n)));
         // The reference mark at the shift above the tip, in the colour of the tool's pen.
-        dc.SelectPen(platform::Pen{platform::PenStyle::solid, 1,
-                                   g_colours[static_cast<std::size_t>(std::clamp(in.pen, 0, 7))]});
+        dc.SelectPen(platform::Pen{platform::PenStyle::solid, 1, g_colours[static_cast<std::size_t>(std::clamp(in.pen, 0, 7))]});
         Cross(dc, {cx, tipY - static_cast<int>(std::lround(in.shift * s))}, 4);
         // Where the tool last touched the work, nearest and farthest.
         if (in.number == g_contact.toolNo) {
@@ -239,16 +222,15 @@ void DrawToolShape(platform::Canvas& dc, const PixelRect& rect, const ToolPictur
     const int line = TextHeight(dc);
     const double top = in.tool.kind == TOOL_TAPERBALL ? in.tool.radius : in.tool.diameter;
     CentredText(dc, rect.left, rect.right, rect.top, Format("%5.2f", top), kYellow);
-    CentredText(dc, rect.left - 10, rect.right + 10, rect.top + line,
-                Format("%5.2f", HolderTopHeight(in.length, in.holder)), kMagenta);
+    CentredText(dc, rect.left - 10, rect.right + 10, rect.top + line, Format("%5.2f", HolderTopHeight(in.length, in.holder)),
+                kMagenta);
     if (!TemporaryTool()) NumberInCorner(dc, rect, in.number);
 }
 
 void DrawParamBox(platform::Canvas& dc, int caption, PixelRect& row, double value) {
     row.top += 15;
     row.bottom += 15;
-    dc.StatusPane(row, std::string(ToolParamCaption(caption)) + Format("=%6.2f", value),
-                  platform::PaneLook::sunken);
+    dc.StatusPane(row, std::string(ToolParamCaption(caption)) + Format("=%6.2f", value), platform::PaneLook::sunken);
 }
 
 std::string DrawToolParams(platform::Canvas& dc, const PixelRect& panel, const ToolPictureInput& in) {
@@ -273,9 +255,7 @@ std::string DrawToolParams(platform::Canvas& dc, const PixelRect& panel, const T
         switch (t.kind) {
             case TOOL_BALL:
             case TOOL_FLAT:
-            case TOOL_KEGAKI:
-                box(6, t.cuttingLength);
-                break;
+            case TOOL_KEGAKI: box(6, t.cuttingLength); break;
             case TOOL_BULL:
                 box(1, t.radius);
                 box(6, t.cuttingLength);
@@ -355,8 +335,7 @@ std::string DrawToolParams(platform::Canvas& dc, const PixelRect& panel, const T
                 std::snprintf(text, sizeof text, "D%d=%6.2f", k + 1, static_cast<double>(d));
                 secondColumn.push_back({top, text});
                 top += 15;
-                std::snprintf(text, sizeof text, "H%d=%6.2f", k + 1,
-                              static_cast<double>(in.holder.lengths[static_cast<std::size_t>(k)]));
+                std::snprintf(text, sizeof text, "H%d=%6.2f", k + 1, static_cast<double>(in.holder.lengths[static_cast<std::size_t>(k)]));
                 secondColumn.push_back({top, text});
             }
         }
@@ -373,14 +352,12 @@ std::string DrawToolParams(platform::Canvas& dc, const PixelRect& panel, const T
     dc.StatusPane(PixelRect{left, 5, left + std::max(152, firstShown + secondWidth + 2), panel.bottom}, "",
                   platform::PaneLook::borderless);
     for (const Row& r : firstColumn)
-        dc.StatusPane(PixelRect{left, r.top, left + firstShown + 10, r.top + 15}, r.text,
-                      platform::PaneLook::sunken);
+        dc.StatusPane(PixelRect{left, r.top, left + firstShown + 10, r.top + 15}, r.text, platform::PaneLook::sunken);
     for (const Row& r : secondColumn)
-        dc.StatusPane(PixelRect{left + firstShown, r.top, left + firstShown + secondWidth, r.top + 15},
-                      r.text, platform::PaneLook::sunken);
+        dc.StatusPane(PixelRect{left + firstShown, r.top, left + firstShown + secondWidth, r.top + 15}, r.text,
+                      platform::PaneLook::sunken);
     std::string title = ToolKindName(t);
-    title +=
-        in.holder.present ? Tr("(Arbor Exists)", "(保持具定義有り)") : Tr("(None Arbor)", "(保持具定義無し)");
+    title += in.holder.present ? Tr("(Arbor Exists)", "(保持具定義有り)") : Tr("(None Arbor)", "(保持具定義無し)");
     if (!TemporaryTool()) title += " in " + g_defFiles.ttlPath;
     title += Format(Tr(" Move Pitch=%2.2f", " 移動ピッチ=%2.2f"), g_movePitch);
     if (g_ncComEnabled) title += " *";
@@ -424,8 +401,7 @@ std::string PaintToolMagazine(platform::Canvas& dc, int mode) {
             const PixelRect& cell = l.cells[static_cast<std::size_t>(i)];
             dc.FillRect(cell, kBlack);
             const int n = MagazineCellTool(g_shownTool, i, g_lastMagazine);
-            if (n <= 0 || n >= static_cast<int>(g_toolRecords.size()) ||
-                !g_toolRecords[static_cast<std::size_t>(n)].used) {
+            if (n <= 0 || n >= static_cast<int>(g_toolRecords.size()) || !g_toolRecords[static_cast<std::size_t>(n)].used) {
                 NumberInCorner(dc, cell, n);
                 continue;
             }
@@ -452,9 +428,8 @@ std::string PaintToolMagazine(platform::Canvas& dc, int mode) {
         std::array<Point, 10> arc{};
         for (int k = 0; k < 10; ++k) {
             const double a = M_PI / 2 + M_PI * k / 9.0;
-            arc[static_cast<std::size_t>(k)] = {
-                ready.left - 2 + static_cast<int>(std::lround(std::cos(a) * r / 4.0)),
-                cy - static_cast<int>(std::lround(std::sin(a) * r))};
+            arc[static_cast<std::size_t>(k)] = {ready.left - 2 + static_cast<int>(std::lround(std::cos(a) * r / 4.0)),
+                                                cy - static_cast<int>(std::lround(std::sin(a) * r))};
         }
         dc.Polyline(arc);
     }
