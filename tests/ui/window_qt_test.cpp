@@ -64,8 +64,8 @@ class WindowOnQt : public ::testing::Test {
         const std::string ini = dir_.write("kirvex.ini", "[Define]\nSOUND=OFF\n");
         SharedQt().AddScript(script + "\nclose\n");
         InstallServices();
-        return WinMain("-I " + ini + " -C " + examples + "fanuc.ctl -M " + examples + "vmc.mtl -T " + examples +
-                           "example.ttl -D(120,80,0,0,0,-30)",
+        return WinMain("-I " + ini + " -C " + examples + "fanuc.ctl -M " + examples + "vmc.mtl -T " +
+                           examples + "example.ttl -D(120,80,0,0,0,-30)",
                        SW_SHOWDEFAULT);
     }
 
