@@ -774,7 +774,10 @@ QWidget* QtBackend::WidgetOf(WindowId window) const {
 
 void QtBackend::WindowCreated(WindowId window) {
     if (IsDialogClassWindow(window)) return;  // shown as a dialog once its template is known
-    if (firstTopLevel_ == NO_WINDOW && GetParent(window) == NO_WINDOW) firstTopLevel_ = window;
+    // The first top-level window the host has (one left over from a host that was reset is none).
+    const bool firstGone = firstTopLevel_ == NO_WINDOW || !IsWindow(firstTopLevel_) ||
+                           GetParent(firstTopLevel_) != NO_WINDOW || firstTopLevel_ == window;
+    if (firstGone && GetParent(window) == NO_WINDOW) firstTopLevel_ = window;
     QWidget* owner = WidgetOf(GetParent(window));
     auto* widget = new QtHostWidget(window, owner);
     widgets_[window] = widget;
