@@ -549,7 +549,8 @@ LResult HandleKeyDown(WindowId window, WParam key, LParam) {
                 PrepareViewPicture(window);
                 const std::string path = SaveViewToTemporaryPng();
                 if (path.empty())
-                    ShowBox(window, Tr(kPictureNotWrittenEn, kPictureNotWrittenJa), "tmp.png", MB_OK | MB_ICONEXCLAMATION);
+                    ShowBox(window, Tr(kPictureNotWrittenEn, kPictureNotWrittenJa), "tmp.png",
+                            MB_OK | MB_ICONEXCLAMATION);
                 else if (!services::ShellOpen(path))
                     ShowBox(window, Tr(kNothingOpensEn, kNothingOpensJa), path, MB_OK | MB_ICONEXCLAMATION);
                 g_viewChanged = 0;

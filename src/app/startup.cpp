@@ -10,8 +10,8 @@
 
 #include "app/alarms.h"
 #include "app/app_services.h"
-#include "app/main_window.h"
 #include "app/keyboard.h"
+#include "app/main_window.h"
 #include "app/menus.h"
 #include "app/nc_selection.h"
 #include "app/output_files.h"

@@ -352,10 +352,11 @@ std::string DrawToolParams(platform::Canvas& dc, const PixelRect& panel, const T
     dc.StatusPane(PixelRect{left, 5, left + std::max(152, firstShown + secondWidth + 2), panel.bottom}, "",
                   platform::PaneLook::borderless);
     for (const Row& r : firstColumn)
-        dc.StatusPane(PixelRect{left, r.top, left + firstShown + 10, r.top + 15}, r.text, platform::PaneLook::sunken);
-    for (const Row& r : secondColumn)
-        dc.StatusPane(PixelRect{left + firstShown, r.top, left + firstShown + secondWidth, r.top + 15}, r.text,
+        dc.StatusPane(PixelRect{left, r.top, left + firstShown + 10, r.top + 15}, r.text,
                       platform::PaneLook::sunken);
+    for (const Row& r : secondColumn)
+        dc.StatusPane(PixelRect{left + firstShown, r.top, left + firstShown + secondWidth, r.top + 15},
+                      r.text, platform::PaneLook::sunken);
     std::string title = ToolKindName(t);
     title += in.holder.present ? Tr("(Arbor Exists)", "(保持具定義有り)") : Tr("(None Arbor)", "(保持具定義無し)");
     if (!TemporaryTool()) title += " in " + g_defFiles.ttlPath;

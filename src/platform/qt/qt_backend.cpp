@@ -862,7 +862,8 @@ void QtBackend::RunModalDialog(WindowId dialog) {
     if (t != nullptr && ScriptedDialogAnswerWaiting() && TakeScriptedDialogAnswer(t->id, scripted)) {
         // The script fills and presses it as it would without the window.
         bool filled = true;
-        for (const auto& [name, value] : scripted.fields) filled = filled && DialogFillByName(dialog, name, value);
+        for (const auto& [name, value] : scripted.fields)
+            filled = filled && DialogFillByName(dialog, name, value);
         if (filled && scripted.result == 1)
             DialogUserEnter(dialog);
         else if (filled && scripted.result != 0)
