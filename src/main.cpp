@@ -3,10 +3,11 @@
 // The entry picks the window back end, installs the program's services and hands the command line
 // to the program's start-up. With a display (DISPLAY or WAYLAND_DISPLAY set) the window is shown
 // through Qt, unless the command line asks for an unattended job or KIRVEX_BACKEND=headless says
-// otherwise. Headless, windows live in memory and outside events come from standard input as script
-// lines (see platform/headless/headless_backend.h) when standard input is a pipe or a file that the
-// caller gave for it; with no script attached nobody can drive the window, so the program ends once
-// the command line's work is done, and at once when there is none. On both, SIGINT and SIGTERM abort
+// otherwise. On both, outside events come from standard input as script lines (see
+// platform/headless/headless_backend.h) when standard input is a pipe or a file that the caller gave
+// for it; they wait until the start-up and the command line's work are done. Headless, windows live
+// in memory; with no script attached nobody can drive them, so the program ends once the command
+// line's work is done, and at once when there is none. On both, SIGINT and SIGTERM abort
 // a run as the abort key does, and close the idle main window as a user closing it would. SIGXFSZ
 // is ignored: a write beyond the file-size limit fails like a write to a full disk.
 //
@@ -93,6 +94,8 @@ int main(int argc, char** argv) {
         qt->SetMenuPictures(kx::resources::DrawMenuPicture);
         qt->EnableCloseOnSignals();
         qt->EnableFileDialogs();
+        // A script on standard input drives the window as it drives the headless one.
+        if (kx::platform::HeadlessBackend::IsScriptSource(0)) qt->SetScriptDescriptor(0);
         if (!imagePath.empty())
             qt->SetWindowClosingObserver([imagePath](kx::platform::WindowId w) { WriteWindowImage(imagePath, w); });
         backend = std::move(qt);

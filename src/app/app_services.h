@@ -51,8 +51,9 @@ struct AppServices {
     // ---- external editors and the shell ----
     void (*openInEditor)(platform::WindowId window) = nullptr;  // 32813: the NC program in the editor
     void (*closeEditor)(int editorKind) = nullptr;
-    // Opens a file or an address with the program the system associates with it.
-    void (*shellOpen)(const std::string& target) = nullptr;
+    // Opens a file or an address with the program the system associates with it; false when
+    // there is no such program to start.
+    bool (*shellOpen)(const std::string& target) = nullptr;
     // ---- settings written back and definition files re-read ----
     void (*saveSettings)(platform::WindowId window) = nullptr;
     void (*reloadChangedDefinitions)(platform::WindowId window) = nullptr;
@@ -134,8 +135,8 @@ inline void OpenInEditor(platform::WindowId window) {
 inline void CloseEditor(int editorKind) {
     if (g_appServices.closeEditor) g_appServices.closeEditor(editorKind);
 }
-inline void ShellOpen(const std::string& target) {
-    if (g_appServices.shellOpen) g_appServices.shellOpen(target);
+inline bool ShellOpen(const std::string& target) {
+    return g_appServices.shellOpen != nullptr && g_appServices.shellOpen(target);
 }
 inline void SaveSettings(platform::WindowId window) {
     if (g_appServices.saveSettings) g_appServices.saveSettings(window);

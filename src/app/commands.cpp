@@ -5,6 +5,7 @@
 #include "app/app_services.h"
 #include "nc/plugin_tools.h"
 #include "app/fast_run.h"
+#include "app/keyboard.h"
 #include "app/main_window.h"
 #include "app/menus.h"
 #include "app/modifier_command.h"
@@ -372,8 +373,8 @@ void DifferenceAlways(WindowId window) {
     if (g_basicDiffMode > 0) RedrawView(window);
 }
 
-void HelpCommand(WindowId) {
-    if (!g_helpPath.empty()) services::ShellOpen(g_helpPath);
+void HelpCommand(WindowId window) {
+    OpenHelpFile(window);
 }
 
 // ---- the dispatch table ---------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "app/keyboard.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -231,14 +232,40 @@ void ShowJump(WindowId window) {
 
 }  // namespace
 
+namespace {
+// The private folder of the pictures Ctrl+P hands to the desktop; made at the first one, removed
+// with its picture when the program ends.
+std::string g_pictureFolder;
+}  // namespace
+
 std::string SaveViewToTemporaryPng() {
     // A folder of our own (0700): nothing of the user's is overwritten and nobody else reads it.
-    char folder[] = "/tmp/kirvex-view-XXXXXX";
-    if (mkdtemp(folder) == nullptr) return {};
-    const std::string path = std::string(folder) + "/view.png";
+    if (g_pictureFolder.empty() || !platform::IsDirectory(g_pictureFolder)) {
+        char folder[] = "/tmp/kirvex-view-XXXXXX";
+        if (mkdtemp(folder) == nullptr) return {};
+        g_pictureFolder = folder;
+    }
+    const std::string path = g_pictureFolder + "/view.png";
     if (SaveViewAsPng(path, display::g_backBuffer, g_viewRect.left, g_viewRect.top, g_viewWidth, g_viewHeight) != 1)
         return {};
     return path;
+}
+
+void RemoveTemporaryPictures() {
+    if (g_pictureFolder.empty()) return;
+    platform::RemoveFile(g_pictureFolder + "/view.png");
+    rmdir(g_pictureFolder.c_str());
+    g_pictureFolder.clear();
+}
+
+void OpenHelpFile(WindowId window) {
+    if (g_helpPath.empty()) return;
+    if (!platform::FileExists(g_helpPath)) {
+        ShowBox(window, Tr(kHelpMissingEn, kHelpMissingJa), g_helpPath, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    if (!services::ShellOpen(g_helpPath))
+        ShowBox(window, Tr(kNothingOpensEn, kNothingOpensJa), g_helpPath, MB_OK | MB_ICONEXCLAMATION);
 }
 
 LResult HandleKeyDown(WindowId window, WParam key, LParam) {
@@ -282,7 +309,7 @@ LResult HandleKeyDown(WindowId window, WParam key, LParam) {
                         Tr("Editing INI-FILE", "初期設定ファイルの編集"), MB_OK | MB_ICONASTERISK);
                 OpenWith(g_iniEditorProgram, g_settingsPath);
             } else {
-                services::ShellOpen(g_helpPath);
+                OpenHelpFile(window);
             }
             return 0;
         case VK_F2:
@@ -347,7 +374,10 @@ LResult HandleKeyDown(WindowId window, WParam key, LParam) {
         case 'X':
             // Another instance of this very executable with the options of [ExecSelf], as an
             // argument vector in the start-up folder.
-            SpawnProgram(OwnExecutablePath(), SplitArguments(g_settings.selfExecOption), g_startDir);
+            if (const std::string self = OwnExecutablePath();
+                !SpawnProgram(self, SplitArguments(g_settings.selfExecOption), g_startDir))
+                ShowBox(window, Tr(kSelfNotStartedEn, kSelfNotStartedJa), self.empty() ? "kirvex" : self,
+                        MB_OK | MB_ICONEXCLAMATION);
             return 0;
         default:
             break;
@@ -518,7 +548,11 @@ LResult HandleKeyDown(WindowId window, WParam key, LParam) {
             if (front && ctrl && display && model) {
                 PrepareViewPicture(window);
                 const std::string path = SaveViewToTemporaryPng();
-                if (!path.empty()) services::ShellOpen(path);
+                if (path.empty())
+                    ShowBox(window, Tr(kPictureNotWrittenEn, kPictureNotWrittenJa), "tmp.png",
+                            MB_OK | MB_ICONEXCLAMATION);
+                else if (!services::ShellOpen(path))
+                    ShowBox(window, Tr(kNothingOpensEn, kNothingOpensJa), path, MB_OK | MB_ICONEXCLAMATION);
                 g_viewChanged = 0;
             } else if (model) {
                 FinerPicture(window, IsKeyDown(VK_SHIFT));
@@ -570,6 +604,7 @@ void InstallKeyboard() {
 }
 
 void ResetKeyboard() {
+    RemoveTemporaryPictures();
     g_ctrlDown = 0;
     g_bandMode = 0;
     g_bandRectScreen = {};

@@ -28,6 +28,22 @@ void OfferDetailRedraw(platform::WindowId window);
 // icon) written to a new private temporary file; answers its path, empty when it could not be
 // written.
 std::string SaveViewToTemporaryPng();
+// Removes that folder with its picture (at the program's end).
+void RemoveTemporaryPictures();
+
+// F1 and the help command: the help file opened with its program, or a box that says why not
+// (the file is not there; no program opens it), with the path as caption.
+void OpenHelpFile(platform::WindowId window);
+
+// The boxes of keys that have nothing to start or show.
+constexpr const char* kHelpMissingEn = "The help file does not exist.";
+constexpr const char* kHelpMissingJa = "ヘルプファイルが存在しません";
+constexpr const char* kNothingOpensEn = "No program is set up to open this file.";
+constexpr const char* kNothingOpensJa = "このファイルを開くプログラムがありません";
+constexpr const char* kPictureNotWrittenEn = "The picture could not be written.";
+constexpr const char* kPictureNotWrittenJa = "画像を書き込めません";
+constexpr const char* kSelfNotStartedEn = "KIRVEX could not be started again.";
+constexpr const char* kSelfNotStartedJa = "KIRVEXを起動できません";
 
 // Installs the key handling into the main window's seam.
 void InstallKeyboard();

@@ -108,6 +108,9 @@ void OnCreate(WindowId window) {
     LoadMessageFile(g_mainMenu);
     services::InitPlugins(window, g_mainMenu, g_englishUi);
     UpdateMenuChecks(g_mainMenu);
+    // The bar was shown with the resource's texts when the window was made: it shows the
+    // translated titles and the plug-in items from the start.
+    DrawMenuBar(window);
 
     // The status panel font: height 13 unless the command line gave one.
     g_uiFontHeight = g_fontHeightArg > 0 ? g_fontHeightArg : 13;
@@ -312,6 +315,8 @@ void HandleTimer(WindowId window, std::uintptr_t id) {
                 KillTimer(window, TIMER_BATCH);
                 g_batchTimer = 0;
                 services::RunBatch(window);
+                // The command line's work is done (or runs no more): the user's turn.
+                NoteProgramReady();
             }
             break;
         default:

@@ -293,7 +293,17 @@ void ChooseNcAndDefineOptimalWork(WindowId window, LParam) {
     SelectNcProgramCommand(window, IDM_NC_SELECT_DEFINE);
 }
 
+std::string g_missingNcProgram;
+
+void ReportMissingNcProgram(platform::WindowId window) {
+    if (g_missingNcProgram.empty()) return;
+    const std::string path = std::move(g_missingNcProgram);
+    g_missingNcProgram.clear();
+    ShowNcMissing(window, 0, path);
+}
+
 void ResetNcSelection() {
+    g_missingNcProgram.clear();
     g_dropLoading = 0;
     for (std::string& s : g_readerSuffixes) s.clear();
 }

@@ -48,6 +48,13 @@ int SelectNcProgramCommand(platform::WindowId window, unsigned id);
 void ChooseNcProgram(platform::WindowId window, platform::LParam lParam);
 void ChooseNcAndDefineOptimalWork(platform::WindowId window, platform::LParam lParam);
 
+// The NC program a start with the window named on its command line that did not open (empty
+// when none): start-up shows "The NC data does not exist." for it, with the path as caption,
+// once the window is there. An unattended job reports its own in its log instead.
+extern std::string g_missingNcProgram;
+// Shows that box for g_missingNcProgram and forgets it; nothing when it is empty.
+void ReportMissingNcProgram(platform::WindowId window);
+
 void ResetNcSelection();
 
 }  // namespace kx

@@ -156,7 +156,14 @@ void FinishRun(WindowId window) {
             PaintToolDialog();
             g_toolDialogPaint = 1;
         }
-    } else if (!normalEnd) {
+    }
+    // Where the run stopped, as the tool stands there on the screen.
+    double stopPoint[3], stopOffset[3];
+    for (int a = 0; a < 3; ++a) {
+        stopPoint[a] = g_controlPoint[a];
+        stopOffset[a] = g_workOffset[a];
+    }
+    if (!normalEnd) {
         if (g_runAborted)
             for (int a = 0; a < 3; ++a) g_runStartPoint[a] = g_controlPoint[a];
         for (int a = 0; a < 3; ++a) {
@@ -166,12 +173,26 @@ void FinishRun(WindowId window) {
     }
     // Control-point cells, the tool, the axis triad.
     if (display) {
-        run::DrawControlPointCells(window, 1);
-        if (g_toolDisplayOn) {
-            if (normalEnd) {
-                run::MoveToolImage(g_controlPoint);
-            } else {
-                run::DrawToolOutlineAt(g_controlPoint);
+        if (normalEnd) {
+            run::DrawControlPointCells(window, 1);
+            if (g_toolDisplayOn) run::MoveToolImage(g_controlPoint);
+        } else {
+            // An early stop: the panel says where the tool stands, the point where the run
+            // stopped, and the tool image stays there alone. The control point is back at the
+            // program's start for the next run; the panel and the tool follow it when it is
+            // next moved or the view is drawn again.
+            double startPoint[3], startOffset[3];
+            for (int a = 0; a < 3; ++a) {
+                startPoint[a] = g_controlPoint[a];
+                startOffset[a] = g_workOffset[a];
+                g_controlPoint[a] = stopPoint[a];
+                g_workOffset[a] = stopOffset[a];
+            }
+            run::DrawControlPointCells(window, 1);
+            if (g_toolDisplayOn) run::MoveToolImage(stopPoint);
+            for (int a = 0; a < 3; ++a) {
+                g_controlPoint[a] = startPoint[a];
+                g_workOffset[a] = startOffset[a];
             }
         }
         run::DrawAxisTriad();

@@ -10,8 +10,10 @@
 
 #include "app/alarms.h"
 #include "app/app_services.h"
+#include "app/keyboard.h"
 #include "app/main_window.h"
 #include "app/menus.h"
+#include "app/nc_selection.h"
 #include "app/output_files.h"
 #include "app/progress.h"
 #include "app/title.h"
@@ -187,6 +189,7 @@ void InstallRunControlServices() {
 }
 
 int WinMain(const std::string& commandLine, int showCommand) {
+    NoteProgramStarting();
     ResetMenuTexts();
     InstallRunControlServices();
     InstallNcHooks();
@@ -205,6 +208,12 @@ int WinMain(const std::string& commandLine, int showCommand) {
         // Nobody could ever drive the window: say so and end instead of waiting for ever.
         NoteNothingToDo();
         return 0;
+    }
+    if (!g_inputAttached && !g_missingNcProgram.empty()) {
+        // Nobody would see its box: the line says it, and the rest of the command line's work
+        // goes on.
+        std::fprintf(stderr, "kirvex: %s: %s\n", g_missingNcProgram.c_str(), kNcMissingEn);
+        g_missingNcProgram.clear();
     }
     g_processorCount = services::GetProcessorCount();
     services::SetMainThreadIdealProcessor();
@@ -244,6 +253,9 @@ int WinMain(const std::string& commandLine, int showCommand) {
     g_holdToolRefusals = 0;
     LogRefusedTools();
     LogKeptSignalFiles();
+    ReportMissingNcProgram(g_mainWindow);
+    // The command line's work runs from its timer; without any the user may begin now.
+    if (g_batchTimer == 0 && !g_batchRequested) NoteProgramReady();
     const auto accelerators = resources::MainAccelerators();
     Message msg;
     while (GetMessage(msg)) {
@@ -270,6 +282,8 @@ void ReleaseAtShutdown() {
     FreeSubprogramState();
     // The controller's CHECK CHAR list is a string of its own: nothing to free by hand.
     services::UnloadPlugins();
+    // The pictures handed to the desktop were the program's own; they go with it.
+    RemoveTemporaryPictures();
 }
 
 namespace services {
@@ -298,6 +312,13 @@ void NoteRunEnd(int runAborted) {
 }
 
 void NoteNothingToDo() {
+    if (!g_missingNcProgram.empty()) {
+        std::fprintf(stderr,
+                     "kirvex: nothing to do: the NC program %s does not open (%s), and no script is "
+                     "attached to standard input (kirvex --help lists the options)\n",
+                     g_missingNcProgram.c_str(), kNcMissingEn);
+        return;
+    }
     std::fprintf(stderr,
                  "kirvex: nothing to do: no NC program, work file or job was given, and no script is "
                  "attached to standard input (kirvex --help lists the options)\n");

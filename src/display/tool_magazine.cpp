@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "cutting/cut_results.h"
 #include "definitions/current_tool.h"
@@ -234,10 +236,20 @@ void DrawParamBox(platform::Canvas& dc, int caption, PixelRect& row, double valu
 std::string DrawToolParams(platform::Canvas& dc, const PixelRect& panel, const ToolPictureInput& in) {
     if (g_noDisplay) return {};
     const int left = panel.right + 5;
-    dc.StatusPane(PixelRect{left, 5, left + 152, panel.bottom}, "", platform::PaneLook::borderless);
+    // The rows are gathered first: the columns are as wide as the font needs for their texts (at
+    // least the list's own 70 + 10 and 80 pixels), so that no digit is cut at a column's edge.
+    struct Row {
+        int top;
+        std::string text;
+    };
+    std::vector<Row> firstColumn, secondColumn;
     PixelRect row{left, -10, left + 80, 5};
     const ToolRecord& t = in.tool;
-    auto box = [&](int caption, double v) { DrawParamBox(dc, caption, row, v); };
+    auto box = [&](int caption, double v) {
+        row.top += 15;
+        row.bottom += 15;
+        firstColumn.push_back({row.top, std::string(ToolParamCaption(caption)) + Format("=%6.2f", v)});
+    };
     if (t.used) {
         if (t.kind != TOOL_TAPERBALL) box(0, t.diameter);
         switch (t.kind) {
@@ -313,23 +325,38 @@ std::string DrawToolParams(platform::Canvas& dc, const PixelRect& panel, const T
         }
         // The holder's first four stages in a second column.
         if (in.holder.present) {
-            PixelRect second{left + 70, -10, left + 150, 5};
+            int top = -10;
             const int m = std::clamp(in.holder.count, 0, 4);
             for (int k = 0; k < m; ++k) {
                 const float d = in.holder.diameters[static_cast<std::size_t>(k)];
                 if (!(d > 0.0f)) continue;
                 char text[32];
-                second.top += 15;
-                second.bottom += 15;
+                top += 15;
                 std::snprintf(text, sizeof text, "D%d=%6.2f", k + 1, static_cast<double>(d));
-                dc.StatusPane(second, text, platform::PaneLook::sunken);
-                second.top += 15;
-                second.bottom += 15;
+                secondColumn.push_back({top, text});
+                top += 15;
                 std::snprintf(text, sizeof text, "H%d=%6.2f", k + 1, static_cast<double>(in.holder.lengths[static_cast<std::size_t>(k)]));
-                dc.StatusPane(second, text, platform::PaneLook::sunken);
+                secondColumn.push_back({top, text});
             }
         }
     }
+    // A pane's text starts 3 pixels in and keeps clear of the next pane's border.
+    auto needed = [&](const std::vector<Row>& rows) {
+        int widest = 0;
+        for (const Row& r : rows) widest = std::max(widest, TextWidth(dc, r.text) + 4);
+        return widest;
+    };
+    // The second column covers the first one's last 10 pixels, as the list always had it.
+    const int firstShown = std::max(70, needed(firstColumn));
+    const int secondWidth = std::max(80, needed(secondColumn));
+    dc.StatusPane(PixelRect{left, 5, left + std::max(152, firstShown + secondWidth + 2), panel.bottom}, "",
+                  platform::PaneLook::borderless);
+    for (const Row& r : firstColumn)
+        dc.StatusPane(PixelRect{left, r.top, left + firstShown + 10, r.top + 15}, r.text,
+                      platform::PaneLook::sunken);
+    for (const Row& r : secondColumn)
+        dc.StatusPane(PixelRect{left + firstShown, r.top, left + firstShown + secondWidth, r.top + 15},
+                      r.text, platform::PaneLook::sunken);
     std::string title = ToolKindName(t);
     title += in.holder.present ? Tr("(Arbor Exists)", "(保持具定義有り)") : Tr("(None Arbor)", "(保持具定義無し)");
     if (!TemporaryTool()) title += " in " + g_defFiles.ttlPath;

@@ -417,6 +417,14 @@ bool SetMenu(WindowId window, MenuId menu) {
     return true;
 }
 
+void NoteProgramStarting() {
+    Backend().ProgramStarting();
+}
+
+void NoteProgramReady() {
+    Backend().ProgramReady();
+}
+
 void DrawMenuBar(WindowId window) {
     if (IsWindow(window)) Backend().MenuBarChanged(window);
 }

@@ -119,6 +119,10 @@ MenuId GetMenu(WindowId window);
 bool SetMenu(WindowId window, MenuId menu);
 // Tells the back end that the menu bar changed.
 void DrawMenuBar(WindowId window);
+// The program's start-up begins and, later, is done (its windows are made and its command line's
+// work has run): input from outside that would reach a window waits for the end of start-up.
+void NoteProgramStarting();
+void NoteProgramReady();
 const WindowClass* GetWindowClass(WindowId window);
 unsigned GetWindowStyle(WindowId window);
 unsigned GetWindowExStyle(WindowId window);

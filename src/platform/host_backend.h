@@ -51,6 +51,10 @@ class HostBackend {
     virtual void WindowChanged(WindowId) {}  // placement, visibility, title
     virtual void WindowInvalidated(WindowId) {}
     virtual void MenuBarChanged(WindowId) {}
+    // The program is starting (its windows are being made, its command line's work is pending)
+    // and, later, ready for the user: outside input that would reach a window waits till then.
+    virtual void ProgramStarting() {}
+    virtual void ProgramReady() {}
     virtual void CursorChanged(int) {}
 
     // Answers a message box with the button pressed.

@@ -10,6 +10,7 @@
 
 #include "app/app_services.h"
 #include "app/main_window.h"
+#include "app/nc_selection.h"
 #include "app/startup.h"
 #include "definitions/def_syntax.h"
 #include "model/services.h"
@@ -897,6 +898,7 @@ void ReconcileCommandLine(CommandLineRequest& r) {
     if (j.verifyRequest == 6) j.noDisplay = 1;
     if (r.workFileGiven || r.ncFileGiven || jobLeft) j.batchRequested = 1;
     r.reportMissingNc = unattended && !jobGiven && r.ncFileGiven == 0 && !r.missingNcPath.empty() ? 1 : 0;
+    r.showMissingNc = !unattended && !jobGiven && r.ncFileGiven == 0 && !r.missingNcPath.empty() ? 1 : 0;
     if (r.reportMissingNc) j.batchRequested = 1;
     r.reportRefused = r.unattendedRequest && !r.refused.empty() ? 1 : 0;
     if (r.reportRefused) j.batchRequested = 1;
@@ -1018,6 +1020,7 @@ void ApplyCommandLine(const CommandLineRequest& r) {
     g_ncPath = r.ncPath;
     g_ncFileGiven = r.ncFileGiven;
     g_missingNcArgument = r.reportMissingNc ? r.missingNcPath : std::string();
+    g_missingNcProgram = r.showMissingNc ? r.missingNcPath : std::string();
     g_outputWorkPath = r.outputWorkPath;
     g_outputWorkKind = r.outputWorkKind;
 
@@ -1150,6 +1153,7 @@ void ResetCommandLine() {
     g_commandLineRefused.clear();
     g_commandLineBasicModel.clear();
     g_missingNcArgument.clear();
+    g_missingNcProgram.clear();
     g_unattendedRequest = 0;
     g_reportRefused = 0;
     g_commandLineDefinitionFiles = NamedDefinitionFiles{};

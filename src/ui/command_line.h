@@ -154,6 +154,9 @@ struct CommandLineRequest {
     // -X5..-X7 or -V5/-V6 asked for work on it and no job took the command line.
     std::string missingNcPath;
     int reportMissingNc = 0;
+    // The same for a start with the window: its box is shown once the window is there
+    // (g_missingNcProgram).
+    int showMissingNc = 0;
 
     // The command line asked for an unattended job (-X5..-X7, -V5/-V6 without a run, or an edit
     // job), whatever the reconciliation left of it. Such a job reports the refused pieces below

@@ -100,8 +100,8 @@ void ShowCursorResource(int resource) {
 }
 
 // Help pages and pictures open in the desktop's program for them.
-void ShellOpenService(const std::string& target) {
-    platform::OpenWithAssociatedProgram(target);
+bool ShellOpenService(const std::string& target) {
+    return platform::OpenWithAssociatedProgram(target);
 }
 
 // A new tool file invalidates the contact record's tool.

@@ -104,7 +104,10 @@ TEST_F(CompensationRun, OpenShowsAlarmTxtAtTheRunsEnd) {
     static std::vector<std::string>* opened = nullptr;
     std::vector<std::string> seen;
     opened = &seen;
-    g_appServices.shellOpen = [](const std::string& target) { opened->push_back(target); };
+    g_appServices.shellOpen = [](const std::string& target) {
+        opened->push_back(target);
+        return true;
+    };
     g_radiusCheckList = 2;
     Run(IDM_RUN_REAL);
     EXPECT_EQ(g_runMode, RUN_IDLE);

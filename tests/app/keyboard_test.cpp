@@ -57,7 +57,10 @@ class KeyboardTest : public test::AppFixture {
         g_runHooks.openWithProgram = [](const char* program, const char* path) {
             g_calls.push_back(std::string("edit ") + program + " " + path);
         };
-        g_appServices.shellOpen = [](const std::string& target) { g_calls.push_back("open " + target); };
+        g_appServices.shellOpen = [](const std::string& target) {
+            g_calls.push_back("open " + target);
+            return true;
+        };
         backend.SetBoxObserver([](const HeadlessBox& box) { g_calls.push_back("box " + box.caption); });
     }
     void TearDown() override {
@@ -252,7 +255,8 @@ TEST_F(KeyboardTest, XStartsThisExecutableAgainWithTheOptionsAsAnArgumentVector)
 
 TEST_F(KeyboardTest, F1AndF2OpenFilesByWhereTheKeyCameFrom) {
     g_settingsPath = "/s/kirvex.ini";
-    g_helpPath = "/s/HELP/index.htm";
+    test::TempDir help;
+    g_helpPath = help.write("index.htm", "<html></html>");
     g_iniEditorProgram = "inied";
     g_englishUi = 1;
     backend.SetKeyDown(VK_CONTROL, true);
@@ -266,7 +270,7 @@ TEST_F(KeyboardTest, F1AndF2OpenFilesByWhereTheKeyCameFrom) {
     const WindowId palette = CreateWindow(p);
     SetForegroundWindow(palette);
     Press(VK_F1);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"open /s/HELP/index.htm"}));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"open " + g_helpPath}));
 
     g_calls.clear();
     backend.SetKeyDown(VK_CONTROL, false);

@@ -37,6 +37,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/headless/script_input.h"
 #include "platform/host_backend.h"
 
 namespace kx::platform {
@@ -64,7 +65,7 @@ struct HeadlessBox {
     int answer = 0;
 };
 
-class HeadlessBackend : public HostBackend {
+class HeadlessBackend : public HostBackend, private ScriptHost {
   public:
     HeadlessBackend();
     ~HeadlessBackend() override;
@@ -166,15 +167,22 @@ class HeadlessBackend : public HostBackend {
     // SIGINT and SIGTERM request a stop (platform/stop_request.h) and post WM_CLOSE to the target
     // window.
     void EnableCloseOnSignals();
-    bool ScriptPending() const { return !script_.empty(); }
+    bool ScriptPending() const { return script_.Pending(); }
     // Script lines that could not be understood.
-    const std::vector<std::string>& ScriptErrors() const { return scriptErrors_; }
+    const std::vector<std::string>& ScriptErrors() const { return script_.Errors(); }
+    // While the program starts, the script's events wait; its answers (box, file, dialog ...)
+    // are taken at once, for the boxes and dialogs of the start-up.
+    void ProgramStarting() override { script_.Hold(); }
+    void ProgramReady() override { script_.Start(); }
 
   private:
-    // Runs script lines up to and including the next event; answers whether an event was posted.
-    bool RunScript();
-    int RunLine(const std::string& line);
-    void ReadDescriptor(bool block, int timeoutMs);
+    // ---- ScriptHost ----
+    WindowId ScriptTarget() override { return target_; }
+    void ScriptKey(WindowId window, int virtualKey, bool down) override;
+    bool ScriptKeyHeld(int virtualKey) override;
+    void ScriptBoxAnswer(int answer) override { QueueBoxAnswer(answer); }
+    void ScriptPopupAnswer(unsigned command) override { QueuePopupAnswer(command); }
+    void ScriptColourAnswer(std::optional<Colour> colour) override { QueueColourAnswer(colour); }
 
     std::vector<int> cancelledDialogs_;
     Surface clipboard_;
@@ -194,16 +202,11 @@ class HeadlessBackend : public HostBackend {
     std::vector<HeadlessBox> boxes_;
     std::array<bool, KEY_COUNT> keys_{};
     std::vector<int> cursorChanges_;
-    unsigned mouseButtons_ = 0;
     std::deque<unsigned> popupAnswers_;
     std::deque<std::optional<Colour>> colourAnswers_;
     std::vector<Colour> coloursOpened_;
     std::vector<HeadlessPopup> popups_;
-    std::deque<std::string> script_;
-    std::string partialLine_;
-    std::vector<std::string> scriptErrors_;
-    std::int64_t scriptResumeAt_ = -1;
-    int scriptFd_ = -1;
+    ScriptInput script_;
     int signalFd_ = -1;
     int wakeFd_ = -1;
     bool signalsEnabled_ = false;

@@ -24,6 +24,10 @@ bool TakeScriptedDialogAnswer(int dialogId, ScriptedDialogAnswer& answer) {
     return true;
 }
 
+bool ScriptedDialogAnswerWaiting() {
+    return !g_answers.empty();
+}
+
 const std::vector<int>& AskedDialogs() {
     return g_asked;
 }

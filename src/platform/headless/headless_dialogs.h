@@ -18,6 +18,8 @@ struct ScriptedDialogAnswer {
 void ScriptDialogAnswer(ScriptedDialogAnswer answer);
 // The next answer for the dialog of a template number; false (and a cancel) when none is queued.
 bool TakeScriptedDialogAnswer(int dialogId, ScriptedDialogAnswer& answer);
+// An answer is queued (a window that shows its dialogs to a user takes it instead).
+bool ScriptedDialogAnswerWaiting();
 // The template numbers of the dialogs asked since the last reset, oldest first.
 const std::vector<int>& AskedDialogs();
 void ResetScriptedDialogs();

@@ -59,6 +59,8 @@
 #include "platform/close_signals.h"
 #include "platform/dialog.h"
 #include "platform/files.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/headless/headless_dialogs.h"
 #include "platform/surface.h"
 
 namespace kx::platform {
@@ -397,6 +399,47 @@ class QtDialogWidget : public QDialog {
         setFixedSize(t->width, t->height);
         for (const ControlTemplate& c : t->controls) Make(c);
         for (const ControlTemplate& c : t->controls) Show(c.id);
+        LinkMnemonics(*t);
+    }
+    // A label's "&" marks its access key, as in the menus: the key goes to the control that
+    // follows the label (the field it names), and the "&" shows as the underlined letter. A label
+    // with no control after it to take the key shows its text without the mark.
+    void LinkMnemonics(const DialogTemplate& t) {
+        for (std::size_t i = 0; i < t.controls.size(); ++i) {
+            if (t.controls[i].kind != ControlKind::label) continue;
+            const auto found = widgets_.find(t.controls[i].id);
+            auto* label = found == widgets_.end() ? nullptr : qobject_cast<QLabel*>(found->second);
+            if (label == nullptr || !HasMnemonic(label->text())) continue;
+            QWidget* buddy = nullptr;
+            for (std::size_t j = i + 1; j < t.controls.size() && buddy == nullptr; ++j) {
+                const ControlKind k = t.controls[j].kind;
+                if (k == ControlKind::label || k == ControlKind::group) continue;
+                const auto next = widgets_.find(t.controls[j].id);
+                if (next != widgets_.end()) buddy = next->second;
+            }
+            if (buddy != nullptr) {
+                label->setBuddy(buddy);
+            } else {
+                plainLabels_[t.controls[i].id] = true;
+                label->setText(WithoutMnemonic(label->text()));
+            }
+        }
+    }
+    static bool HasMnemonic(const QString& text) {
+        for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+            if (text[i] != u'&') continue;
+            if (text[i + 1] != u'&') return true;
+            ++i;
+        }
+        return false;
+    }
+    static QString WithoutMnemonic(const QString& text) {
+        QString out;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] == u'&' && i + 1 < text.size()) ++i;
+            out += text[i];
+        }
+        return out;
     }
     void Show(int id) {
         auto it = widgets_.find(id);
@@ -431,7 +474,7 @@ class QtDialogWidget : public QDialog {
         } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
             g->setTitle(text);
         } else if (auto* lab = qobject_cast<QLabel*>(w)) {
-            lab->setText(text);
+            lab->setText(plainLabels_.count(id) != 0 ? WithoutMnemonic(text) : text);
         } else if (auto* pb = qobject_cast<QPushButton*>(w)) {
             if (swatches_.count(id) != 0) {
                 const Colour c = GetDlgItemColour(id_, id);
@@ -590,6 +633,7 @@ class QtDialogWidget : public QDialog {
     WindowId id_;
     std::map<int, QWidget*> widgets_;
     std::map<int, bool> swatches_;
+    std::map<int, bool> plainLabels_;  // labels with an access key but no control to take it
 };
 
 // ---- the back end ----------------------------------------------------------------------------
@@ -640,6 +684,24 @@ void QtBackend::EnableCloseOnSignals() {
         DrainCloseSignals();
         if (firstTopLevel_ != NO_WINDOW) PostMessage(firstTopLevel_, WM_CLOSE, 0, 0);
     });
+}
+
+void QtBackend::SetScriptDescriptor(int fd) {
+    script_.SetDescriptor(fd);
+    scriptNotifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    QObject::connect(scriptNotifier_.get(), &QSocketNotifier::activated, [this] {
+        script_.ReadDescriptor();
+        // At the script's end nothing more comes from it.
+        if (script_.Descriptor() < 0 && scriptNotifier_ != nullptr) scriptNotifier_->setEnabled(false);
+    });
+}
+
+void QtBackend::ScriptKey(WindowId window, int virtualKey, bool down) {
+    if (virtualKey <= 0 || virtualKey >= KEY_COUNT) return;
+    scriptKeys_[static_cast<std::size_t>(virtualKey)] = down;
+    keys_[static_cast<std::size_t>(virtualKey)] = down;
+    PostInput(window, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WParam>(virtualKey),
+              down ? 1 : static_cast<LParam>(0xC0000001u));
 }
 
 void QtBackend::SetCursorPictures(std::span<const CursorPicture> pictures) {
@@ -716,7 +778,10 @@ QWidget* QtBackend::WidgetOf(WindowId window) const {
 
 void QtBackend::WindowCreated(WindowId window) {
     if (IsDialogClassWindow(window)) return;  // shown as a dialog once its template is known
-    if (firstTopLevel_ == NO_WINDOW && GetParent(window) == NO_WINDOW) firstTopLevel_ = window;
+    // The first top-level window the host has (one left over from a host that was reset is none).
+    const bool firstGone = firstTopLevel_ == NO_WINDOW || !IsWindow(firstTopLevel_) ||
+                           GetParent(firstTopLevel_) != NO_WINDOW || firstTopLevel_ == window;
+    if (firstGone && GetParent(window) == NO_WINDOW) firstTopLevel_ = window;
     QWidget* owner = WidgetOf(GetParent(window));
     auto* widget = new QtHostWidget(window, owner);
     widgets_[window] = widget;
@@ -796,6 +861,28 @@ void QtBackend::DialogControlChanged(WindowId dialog, int id) {
 }
 
 void QtBackend::RunModalDialog(WindowId dialog) {
+    const DialogTemplate* t = GetDialogTemplate(dialog);
+    ScriptedDialogAnswer scripted;
+    if (t != nullptr && ScriptedDialogAnswerWaiting() && TakeScriptedDialogAnswer(t->id, scripted)) {
+        // The script fills and presses it as it would without the window.
+        bool filled = true;
+        for (const auto& [name, value] : scripted.fields)
+            filled = filled && DialogFillByName(dialog, name, value);
+        if (filled && scripted.result == 1)
+            DialogUserEnter(dialog);
+        else if (filled && scripted.result != 0)
+            DialogUserClick(dialog, scripted.result);
+        else
+            DialogUserEscape(dialog);
+        PumpReadyMessages();
+        if (!DialogEnded(dialog)) {
+            DialogUserEscape(dialog);
+            PumpReadyMessages();
+        }
+        if (!DialogEnded(dialog)) EndDialog(dialog, 0);
+        if (!filled) script_.NoteError("dialog " + std::to_string(t->id));
+        return;
+    }
     auto d = dialogs_.find(dialog);
     if (d == dialogs_.end()) {
         EndDialog(dialog, 0);
@@ -944,11 +1031,16 @@ void QtBackend::PollToolkit() {
 
 bool QtBackend::WaitForEvents(std::int64_t deadlineMs) {
     ApplyPlacements();
+    // The script's next event, once the queue has run dry, as the headless back end does.
+    if (script_.Run(*this)) return true;
+    if (script_.Started() && script_.Pending() && script_.ResumeAt() >= 0 &&
+        (deadlineMs < 0 || script_.ResumeAt() < deadlineMs))
+        deadlineMs = script_.ResumeAt();
     if (DispatchCount() != shownDispatchCount_) {
         shownDispatchCount_ = DispatchCount();
         ShowDrawing();
     }
-    if (deadlineMs < 0 && widgets_.empty()) return false;
+    if (deadlineMs < 0 && widgets_.empty() && !script_.Pending()) return false;
     const std::int64_t now = NowMs();
     if (IsVirtualClock() && deadlineMs >= 0) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -983,11 +1075,11 @@ bool QtBackend::KeyDown(int virtualKey) {
     const Qt::KeyboardModifiers modifiers = QGuiApplication::queryKeyboardModifiers();
     switch (virtualKey) {
         case VK_SHIFT:
-            return (modifiers & Qt::ShiftModifier) != 0;
+            return (modifiers & Qt::ShiftModifier) != 0 || scriptKeys_[VK_SHIFT];
         case VK_CONTROL:
-            return (modifiers & Qt::ControlModifier) != 0;
+            return (modifiers & Qt::ControlModifier) != 0 || scriptKeys_[VK_CONTROL];
         case VK_MENU:
-            return (modifiers & Qt::AltModifier) != 0;
+            return (modifiers & Qt::AltModifier) != 0 || scriptKeys_[VK_MENU];
         case VK_LBUTTON:
             return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0;
         case VK_RBUTTON:
@@ -1015,6 +1107,12 @@ bool QtBackend::SetClipboardImage(const Surface& picture) {
 }
 
 bool QtBackend::ChooseColour(WindowId owner, Colour& colour, std::array<std::uint32_t, 16>& custom) {
+    if (!colourAnswers_.empty()) {
+        const std::optional<Colour> answer = colourAnswers_.front();
+        colourAnswers_.pop_front();
+        if (answer) colour = *answer;
+        return answer.has_value();
+    }
     // The chooser's custom colours are the program's own: set before it opens, read back after.
     for (int k = 0; k < 16; ++k) {
         const Colour c = custom[static_cast<std::size_t>(k)];
@@ -1032,6 +1130,13 @@ bool QtBackend::ChooseColour(WindowId owner, Colour& colour, std::array<std::uin
 }
 
 int QtBackend::MessageBox(WindowId owner, std::string_view text, std::string_view caption, unsigned flags) {
+    if (!boxAnswers_.empty()) {
+        // The script answers this box as it would without the window.
+        int answer = boxAnswers_.front();
+        boxAnswers_.pop_front();
+        if (!HeadlessBackend::IsButtonOf(flags, answer)) answer = HeadlessBackend::DefaultAnswer(flags);
+        return answer;
+    }
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (flags & 0xF0) {
         case MB_ICONHAND:
@@ -1100,6 +1205,11 @@ int QtBackend::MessageBox(WindowId owner, std::string_view text, std::string_vie
 }
 
 unsigned QtBackend::TrackPopupMenu(MenuId menu, WindowId owner, Point screen) {
+    if (!popupAnswers_.empty()) {
+        const unsigned answer = popupAnswers_.front();
+        popupAnswers_.pop_front();
+        return answer;
+    }
     QMenu popup(WidgetOf(owner));
     unsigned chosen = 0;
     // Items after a column break go into the next column: a grid of picture buttons.

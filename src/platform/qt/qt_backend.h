@@ -13,10 +13,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "platform/cursor_picture.h"
+#include "platform/headless/script_input.h"
 #include "platform/host_backend.h"
 
 class QApplication;
@@ -29,7 +31,7 @@ namespace kx::platform {
 class QtHostWidget;
 class QtDialogWidget;
 
-class QtBackend : public HostBackend {
+class QtBackend : public HostBackend, private ScriptHost {
   public:
     // Starts Qt with the program's arguments (argc stays referenced while Qt runs). Puts the
     // numeric locale back to "C", which Qt changes.
@@ -55,6 +57,19 @@ class QtBackend : public HostBackend {
     // Every file the program asks for is chosen in Qt's file dialog (a scripted answer, when one
     // waits, is taken instead, as headless).
     void EnableFileDialogs();
+
+    // Script lines from a descriptor (not owned; standard input), read as the headless back end
+    // reads them: their events reach the windows as a user's would, and their answers (box,
+    // popup, colour, dialog, file, print) take the place of the next such window a user would
+    // have answered.
+    void SetScriptDescriptor(int fd);
+    void AddScript(std::string_view text) { script_.Add(text); }
+    const std::vector<std::string>& ScriptErrors() const { return script_.Errors(); }
+    void ProgramStarting() override { script_.Hold(); }
+    void ProgramReady() override {
+        script_.Start();
+        WakeUp();
+    }
 
     // The program's own cursor pictures, by cursor number.
     void SetCursorPictures(std::span<const CursorPicture> pictures);
@@ -104,6 +119,14 @@ class QtBackend : public HostBackend {
     void PollToolkit();
 
   private:
+    // ---- ScriptHost ----
+    WindowId ScriptTarget() override { return firstTopLevel_; }
+    void ScriptKey(WindowId window, int virtualKey, bool down) override;
+    bool ScriptKeyHeld(int virtualKey) override { return KeyDown(virtualKey); }
+    void ScriptBoxAnswer(int answer) override { boxAnswers_.push_back(answer); }
+    void ScriptPopupAnswer(unsigned command) override { popupAnswers_.push_back(command); }
+    void ScriptColourAnswer(std::optional<Colour> colour) override { colourAnswers_.push_back(colour); }
+
     void ApplyPlacements();
     void ApplyActivation();
     void Sync(WindowId window);
@@ -128,6 +151,12 @@ class QtBackend : public HostBackend {
     std::function<void(WindowId)> closingObserver_;
     WindowId firstTopLevel_ = NO_WINDOW;
     std::unique_ptr<QSocketNotifier> signalNotifier_;
+    ScriptInput script_;
+    std::unique_ptr<QSocketNotifier> scriptNotifier_;
+    std::array<bool, KEY_COUNT> scriptKeys_{};
+    std::deque<int> boxAnswers_;
+    std::deque<unsigned> popupAnswers_;
+    std::deque<std::optional<Colour>> colourAnswers_;
 };
 
 }  // namespace kx::platform
