@@ -19,8 +19,7 @@ namespace kx {
 namespace {
 
 std::string MarkerLibrary() {
-    const char* build = std::getenv("KX_BUILD_DIR");
-    return std::string(build != nullptr ? build : ".") + "/plugin_cases/marker/kxread.so";
+    return test::BuildFolder() + "/plugin_cases/marker/kxread.so";
 }
 
 // A folder of its own for libraries, with the mode given, holding a copy of the marker library.
