@@ -24,6 +24,7 @@
 #include "model/work_grid.h"
 #include "nc/modal_state.h"
 #include "platform/profile.h"
+#include "resources/dialog_ids.h"
 
 namespace kx {
 
@@ -179,7 +180,7 @@ const char* ControlPointModeWord(int mode) {
 
 void DefineWorkTwoPointCommand(WindowId window) {
     const DefinitionInputs before;
-    if (RunDialog(148, window) == 1) {
+    if (RunDialog(IDD_WORK_TWO_POINT, window) == 1) {
         bool good = true;
         for (int axis = 0; axis < 3 && good; ++axis) {
             if (!(g_workBoxMax[axis] > g_workBoxMin[axis])) {
@@ -205,7 +206,7 @@ void DefineWorkTwoPointCommand(WindowId window) {
 
 void DefineWorkByOriginCommand(WindowId window) {
     const DefinitionInputs before;
-    if (RunDialog(275, window) != 1) return;
+    if (RunDialog(IDD_WORK_ORIGIN, window) != 1) return;
     const OriginBlock& b = g_originBlock;
     if (!OriginBlockIsValid(window, b)) {
         before.Restore();

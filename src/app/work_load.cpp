@@ -30,6 +30,7 @@
 #include "model/work_define.h"
 #include "model/work_grid.h"
 #include "nc/modal_state.h"
+#include "resources/dialog_ids.h"
 
 namespace kx {
 
@@ -258,13 +259,13 @@ int WorkLoadCommand(WindowId window, unsigned id, LParam) {
         g_workFilePath = chosen;
         g_settings.workFolder = folder;
         if (g_rotaryLoad) {
-            if (services::RunDialog(235, window) != 1) return EndLoad(0);
+            if (services::RunDialog(IDD_ROTARY, window) != 1) return EndLoad(0);
             SetRotaryAngle(g_rotaryAngle);
             g_basicModelPath.clear();
             FreeBasicModelGrid();
             GreyDifferencePaint();
         } else if (g_reverseLoad) {
-            if (services::RunDialog(159, window) != 1) return EndLoad(0);
+            if (services::RunDialog(IDD_REVERSE, window) != 1) return EndLoad(0);
             g_basicModelPath.clear();
             FreeBasicModelGrid();
             GreyDifferencePaint();
