@@ -20,6 +20,7 @@
 #include "model/dmf_file.h"
 #include "model/model_export.h"
 #include "model/services.h"
+#include "model/text_helpers.h"
 #include "model/work_define.h"
 #include "model/work_grid.h"
 #include "nc/modal_state.h"
@@ -78,10 +79,6 @@ bool DefineBlock(WindowId window, const double boxMin[3], const double boxMax[3]
     g_workFilePath.clear();
     for (int i = 0; i < 3; ++i) g_runStartPoint[i] = g_controlPoint[i];
     return true;
-}
-
-bool EndsWithNoCase(const std::string& name, const char* ending) {
-    return MatchExtensionList(1, name, ending) != 0;
 }
 
 void ShowResult(int result) {

@@ -26,6 +26,7 @@
 #include "model/dmf_file.h"
 #include "model/services.h"
 #include "model/stl_import.h"
+#include "model/text_helpers.h"
 #include "model/undo.h"
 #include "model/work_define.h"
 #include "model/work_grid.h"
@@ -42,10 +43,6 @@ int g_pluginStartMode = 0;
 double g_pluginStartPoint[3] = {0, 0, 0};
 
 namespace {
-
-bool EndsWithNoCase(const std::string& name, const char* ending) {
-    return MatchExtensionList(1, name, ending) != 0;
-}
 
 bool CanOpen(const std::string& path) {
     std::FILE* f = OpenStream(path.c_str(), "rb");
