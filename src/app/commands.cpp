@@ -36,10 +36,12 @@
 #include "definitions/tool_tables.h"
 #include "display/colours.h"
 #include "display/lattice.h"
+#include "display/mouse_mode.h"
 #include "display/view_surfaces.h"
 #include "model/services.h"
 #include "model/work_grid.h"
 #include "resources/command_ids.h"
+#include "resources/dialog_ids.h"
 
 namespace kx {
 
@@ -146,8 +148,12 @@ struct DialogCommand {
     int dialog;
 };
 const DialogCommand kDialogCommands[] = {
-    {IDM_BLOCK_SKIP, 236},   {IDM_RESIZE_WORK, 127},       {IDM_EXPAND_RATE, 162},
-    {IDM_REPAIR_TOOLS, 137}, {IDM_INITIAL_CONDITION, 207}, {IDM_VERSION, 103},
+    {IDM_BLOCK_SKIP, IDD_BLOCK_SKIP},
+    {IDM_RESIZE_WORK, IDD_RESIZE_WORK},
+    {IDM_EXPAND_RATE, IDD_EXPAND_RATE},
+    {IDM_REPAIR_TOOLS, IDD_TOOL_PARAMETERS},
+    {IDM_INITIAL_CONDITION, IDD_INITIAL_CONDITION},
+    {IDM_VERSION, IDD_VERSION},
 };
 
 // ---- the mouse-mode popup: the mode each command sets ---------------------------------------
@@ -157,9 +163,17 @@ struct ModeCommand {
     int mode;
 };
 constexpr ModeCommand kModeCommands[] = {
-    {IDM_MODE_MEASURE, 1},     {IDM_MODE_WELDING, 2}, {IDM_MODE_GRINDER, 3}, {IDM_MODE_PAPER, 4},
-    {IDM_MODE_INSPECT, 5},     {IDM_MODE_BRUSH, 6},   {IDM_MODE_SPATULA, 7}, {IDM_MODE_WATCH_FIRST, 8},
-    {IDM_MODE_WATCH_EVERY, 9}, {IDM_MODE_TURN, 11},   {IDM_MODE_LIGHT, 14}};
+    {IDM_MODE_MEASURE, display::MOUSE_MEASURE},
+    {IDM_MODE_WELDING, display::MOUSE_WELDING},
+    {IDM_MODE_GRINDER, display::MOUSE_GRINDER},
+    {IDM_MODE_PAPER, display::MOUSE_PAPER},
+    {IDM_MODE_INSPECT, display::MOUSE_INSPECT},
+    {IDM_MODE_BRUSH, display::MOUSE_BRUSH},
+    {IDM_MODE_SPATULA, display::MOUSE_HERA},
+    {IDM_MODE_WATCH_FIRST, display::MOUSE_WATCH_FIRST},
+    {IDM_MODE_WATCH_EVERY, display::MOUSE_WATCH_EVERY},
+    {IDM_MODE_TURN, display::MOUSE_ROTATE},
+    {IDM_MODE_LIGHT, display::MOUSE_LIGHT}};
 
 bool MouseModeCommand(WindowId window, unsigned id) {
     for (const ModeCommand& m : kModeCommands) {
@@ -205,7 +219,7 @@ void RetentionCommand(unsigned id) {
     g_keepCellLines = kLevels[k][1];
     EnableMenuItem(g_mainMenu, IDM_REMOVED_VOLUME,
                    MF_BYCOMMAND | (g_keepUndo ? MF_ENABLED : (MF_GRAYED | MF_DISABLED)));
-    if (id == IDM_RETENTION_2 || id == IDM_RETENTION_4) g_mouseMode = 11;
+    if (id == IDM_RETENTION_2 || id == IDM_RETENTION_4) g_mouseMode = display::MOUSE_ROTATE;
     UpdateChecks();
 }
 
@@ -294,7 +308,7 @@ void ChooseDefinitionFile(WindowId window, unsigned id) {
 }
 
 void PitchCommand(WindowId window) {
-    if (services::RunDialog(139, window) == 1) {
+    if (services::RunDialog(IDD_PITCH, window) == 1) {
         if (ModelExists()) {
             if (g_requestedPitch != g_pitch)
                 ShowBox(window,
@@ -312,7 +326,7 @@ void PitchCommand(WindowId window) {
 
 void ControlPointCommand(WindowId window) {
     for (int a = 0; a < 3; ++a) g_controlPointEdit[a] = g_controlPoint[a];
-    if (services::RunDialog(155, window) == 1) {
+    if (services::RunDialog(IDD_CONTROL_POINT, window) == 1) {
         SetCursor(IDC_WAIT);
         for (int a = 0; a < 3; ++a) g_controlPoint[a] = g_controlPointEdit[a];
         DrawControlPointCells(window, 1);
@@ -327,7 +341,7 @@ void ControlPointCommand(WindowId window) {
 
 void OffsetTableCommand(WindowId window, unsigned id) {
     g_offsetTableIsH = id == IDM_H_OFFSETS ? 1 : 0;
-    services::RunDialog(234, window);
+    services::RunDialog(IDD_OFFSET_TABLE, window);
     RedrawButtonCell(window, id == IDM_H_OFFSETS ? 12 : 11);
 }
 
@@ -347,14 +361,14 @@ void ToggleNcComPlugin(WindowId window) {
 }
 
 void DiscolorationCommand(WindowId window) {
-    if (services::RunDialog(217, window) == 1 && g_shadeBandTop >= g_shadeBandBottom) {
+    if (services::RunDialog(IDD_DISCOLORATION, window) == 1 && g_shadeBandTop >= g_shadeBandBottom) {
         RedrawView(window);
         PlayConfirmationSound();
     }
 }
 
 void ColourDialogCommand(WindowId window) {
-    if (services::RunDialog(218, window) != 1) return;
+    if (services::RunDialog(IDD_COLOURS, window) != 1) return;
     RedrawView(window);
     SetDragCursor();
     PlayConfirmationSound();
@@ -411,7 +425,7 @@ void StopModeCommand(WindowId window, unsigned id, LParam) {
     UpdateChecks();
 }
 void WorkCoordinates(WindowId window) {
-    services::RunDialog(263, window);
+    services::RunDialog(IDD_WORK_COORDINATES, window);
     RedrawButtonCell(window, 13);
 }
 void ToolImageKey(WindowId window) {

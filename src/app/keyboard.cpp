@@ -26,6 +26,7 @@
 #include "definitions/tool_tables.h"
 #include "display/cursors.h"
 #include "display/lattice.h"
+#include "display/mouse_mode.h"
 #include "display/shaded_render.h"
 #include "display/view_png.h"
 #include "display/view_surfaces.h"
@@ -49,10 +50,7 @@ int g_basicDiffResult = 0;
 
 namespace {
 
-constexpr int MOUSE_ROTATE = 11;
-constexpr int MOUSE_ZOOM = 12;
-constexpr int MOUSE_PAN = 13;
-constexpr int MOUSE_LIGHT = 14;
+using enum display::MouseMode;
 
 bool HasModel() {
     return g_modelKind > 0;

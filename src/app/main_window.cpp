@@ -13,6 +13,7 @@
 #include "display/colours.h"
 #include "display/cursors.h"
 #include "display/lattice.h"
+#include "display/mouse_mode.h"
 #include "display/view_surfaces.h"
 #include "definitions/define_settings.h"
 #include "definitions/settings.h"
@@ -49,7 +50,7 @@ int g_batchRequested = 0;
 int g_fontHeightArg = 0;
 int g_ncSelected = 0;
 std::string g_workFilePath;
-int g_mouseMode = 11;
+int g_mouseMode = display::MOUSE_ROTATE;
 int g_popupClickPending = 0;
 int g_dragActive = 0;
 Point g_lastMouse;
@@ -408,7 +409,7 @@ void ResetMainWindow() {
     g_fontHeightArg = 0;
     g_ncSelected = 0;
     g_workFilePath.clear();
-    g_mouseMode = 11;
+    g_mouseMode = display::MOUSE_ROTATE;
     g_popupClickPending = g_dragActive = 0;
     g_lastMouse = {};
     g_pauseBlink = g_handshakeWaiting = g_handshakeMCode = g_radiusOffsetAlarm = 0;

@@ -13,6 +13,7 @@
 #include "model/common.h"
 #include "model/services.h"
 #include "platform/files.h"
+#include "resources/command_ids.h"
 
 namespace kx {
 
@@ -263,7 +264,7 @@ void SetPausedEntries(WindowId window, MenuId menu, bool grey) {
     for (unsigned p = 7; p <= 12; ++p) Grey(work, p, MF_BYPOSITION, grey);
     for (int k = 0; k < g_insertedModifierItems; ++k)
         Grey(work, 13u + static_cast<unsigned>(k), MF_BYPOSITION, grey);
-    Grey(menu, 32841, MF_BYCOMMAND, grey);
+    Grey(menu, IDM_D_OFFSETS, MF_BYCOMMAND, grey);
     Grey(menu, 3, MF_BYPOSITION, grey);
     DrawMenuBar(window);
 }
@@ -271,44 +272,44 @@ void SetPausedEntries(WindowId window, MenuId menu, bool grey) {
 }  // namespace
 
 void UpdateMenuChecks(MenuId menu) {
-    Check(menu, 32794, g_soundsOn != 0);
-    Check(menu, 32796, g_pathAtStart != 0);
-    Check(menu, 32798, g_pathAtResult != 0);
-    Check(menu, 32800, g_constructionPointsOn != 0);
-    Check(menu, 32840, g_boundaryBoxOn != 0);
-    static constexpr unsigned kStop[] = {32853, 32854, 32855, 32856, 32857};
+    Check(menu, IDM_SOUND, g_soundsOn != 0);
+    Check(menu, IDM_PATH_AT_START, g_pathAtStart != 0);
+    Check(menu, IDM_PATH_AT_RESULT, g_pathAtResult != 0);
+    Check(menu, IDM_CONSTRUCTION_POINTS, g_constructionPointsOn != 0);
+    Check(menu, IDM_BOUNDARY_BOX, g_boundaryBoxOn != 0);
+    static constexpr unsigned kStop[] = {IDM_STOP_NONE, IDM_STOP_M00, IDM_STOP_M01, IDM_STOP_SINGLE, IDM_STOP_DEFINED};
     CheckOneOf(menu, kStop, g_stopMode, false);
-    static constexpr unsigned kInterference[] = {32837, 32833, 32897};
+    static constexpr unsigned kInterference[] = {IDM_INTERFERENCE_NO, IDM_INTERFERENCE_ABORT, IDM_INTERFERENCE_PAUSE};
     CheckOneOf(menu, kInterference, g_interferenceMode, false);
-    static constexpr unsigned kArbor[] = {32838, 32874, 32880, 32839, 32898};
+    static constexpr unsigned kArbor[] = {IDM_ARBOR_CHECK_NO, IDM_ARBOR_CHECK_OUTPUT, IDM_ARBOR_CHECK_CUT, IDM_ARBOR_CHECK_ABORT, IDM_ARBOR_CHECK_PAUSE};
     CheckOneOf(menu, kArbor, g_arborCheckMode, true);
-    static constexpr unsigned kHeight[] = {32845, 32847, 32846, 32899};
+    static constexpr unsigned kHeight[] = {IDM_HEIGHT_CHECK_NO, IDM_HEIGHT_CHECK_OUTPUT, IDM_HEIGHT_CHECK_ABORT, IDM_HEIGHT_CHECK_PAUSE};
     CheckOneOf(menu, kHeight, g_heightCheckMode, true);
-    static constexpr unsigned kChip[] = {32875, 32876, 32877, 32900};
+    static constexpr unsigned kChip[] = {IDM_CHIP_CHECK_NO, IDM_CHIP_CHECK_OUTPUT, IDM_CHIP_CHECK_ABORT, IDM_CHIP_CHECK_PAUSE};
     CheckOneOf(menu, kChip, g_chipCheckMode, true);
-    Check(menu, 32879, g_optimizeDrawing != 0);
-    Check(menu, 32872, g_meshMode != 0);
-    Check(menu, 32844, g_colourMode != 0);
-    Check(menu, 32843, g_colourMode == 0);
-    Grey(menu, 32843, MF_BYCOMMAND, g_meshMode != 0);
-    Grey(menu, 32844, MF_BYCOMMAND, g_meshMode != 0);
+    Check(menu, IDM_OPTIMIZE_DRAWING, g_optimizeDrawing != 0);
+    Check(menu, IDM_MESH_MODE, g_meshMode != 0);
+    Check(menu, IDM_COLOUR_BY_DIRECTION, g_colourMode != 0);
+    Check(menu, IDM_COLOUR_BY_PEN, g_colourMode == 0);
+    Grey(menu, IDM_COLOUR_BY_PEN, MF_BYCOMMAND, g_meshMode != 0);
+    Grey(menu, IDM_COLOUR_BY_DIRECTION, MF_BYCOMMAND, g_meshMode != 0);
     // The NC-comment switch exists only when its plug-in is loaded.
     if (GetMenuState(menu, IDM_NCCOM_SWITCH, MF_BYCOMMAND) != MENU_NOT_FOUND)
         Check(menu, IDM_NCCOM_SWITCH, g_ncComEnabled == 0);
-    Check(menu, 32828, g_basicAxisOn != 0);
-    Check(menu, 213, g_commandMenuShown != 0);
-    Check(menu, 32883, g_toolDisplayOn != 0);
-    Check(menu, 32816, g_toolDialogVisible != 0);
-    Check(menu, 32829, g_progressBarOn != 0);
-    static constexpr unsigned kSaveLevel[] = {32864, 32865, 32866};
+    Check(menu, IDM_BASIC_AXIS, g_basicAxisOn != 0);
+    Check(menu, IDM_COMMAND_MENU, g_commandMenuShown != 0);
+    Check(menu, IDM_TOOL_IMAGE, g_toolDisplayOn != 0);
+    Check(menu, IDM_TOOL_DISPLAY, g_toolDialogVisible != 0);
+    Check(menu, IDM_PROGRESS_BAR, g_progressBarOn != 0);
+    static constexpr unsigned kSaveLevel[] = {IDM_DMF_LEVEL_1, IDM_DMF_LEVEL_2, IDM_DMF_LEVEL_3};
     CheckOneOf(menu, kSaveLevel, g_dmfSaveLevel - 1, false);
     const int retention = g_keepUndo ? (g_keepCellLines ? 0 : 1) : (g_keepCellLines ? 2 : 3);
-    static constexpr unsigned kRetention[] = {32867, 32868, 32869, 32870};
+    static constexpr unsigned kRetention[] = {IDM_RETENTION_1, IDM_RETENTION_2, IDM_RETENTION_3, IDM_RETENTION_4};
     CheckOneOf(menu, kRetention, retention, false);
     // Once a model exists the retention level is fixed: the popup is greyed and stays so.
     if (ModelExists()) Grey(GetSubMenu(menu, 5), 5, MF_BYPOSITION, true);
-    Check(menu, 32892, g_differenceMode == 1);
-    Check(menu, 32891, g_differenceMode != 1);
+    Check(menu, IDM_DIFFERENCE_ALWAYS, g_differenceMode == 1);
+    Check(menu, IDM_DIFFERENCE_TEMPORARY, g_differenceMode != 1);
 
     g_checkPauses = (g_interferenceMode == 2 || g_arborCheckMode == ARBOR_CHECK_STOP ||
                      g_heightCheckMode == TOOL_CHECK_STOP || g_chipCheckMode == TOOL_CHECK_STOP ||
@@ -326,17 +327,17 @@ void EnableMenusOnResume(WindowId window, MenuId menu) {
 }
 
 void EnableModelMenus(MenuId menu) {
-    for (unsigned id : {32786u, 32895u, 32826u, 32827u, 32788u, 32817u, 32896u})
+    for (unsigned id : {IDM_WORK_SAVE, IDM_WORK_MERGE, IDM_WORK_ROTATE, IDM_WORK_MOVE, IDM_WORK_OFFSET, IDM_WORK_CUT, IDM_WORK_THIN})
         Grey(menu, id, MF_BYCOMMAND, false);
     for (int k = 0; k < g_insertedModifierItems; ++k)
-        Grey(menu, 32911u + static_cast<unsigned>(k), MF_BYCOMMAND, false);
-    for (unsigned id : {32789u, 32790u, 32894u}) Grey(menu, id, MF_BYCOMMAND, false);
-    Grey(menu, 32820, MF_BYCOMMAND, g_colourMode != 0);
-    Grey(menu, 32822, MF_BYCOMMAND, g_keepUndo == 0);
-    Grey(menu, 32851, MF_BYCOMMAND, false);
-    if (!g_basicModelPath.empty()) Grey(menu, 32893, MF_BYCOMMAND, false);
-    Grey(menu, 32815, MF_BYCOMMAND, false);
-    Grey(menu, 32889, MF_BYCOMMAND, false);
+        Grey(menu, IDM_MODIFIER_FIRST + static_cast<unsigned>(k), MF_BYCOMMAND, false);
+    for (unsigned id : {IDM_PAINT_ALL, IDM_PEEL_PAINT, IDM_HIGHLIGHT_PEN}) Grey(menu, id, MF_BYCOMMAND, false);
+    Grey(menu, IDM_PEEL_PEN, MF_BYCOMMAND, g_colourMode != 0);
+    Grey(menu, IDM_REMOVED_VOLUME, MF_BYCOMMAND, g_keepUndo == 0);
+    Grey(menu, IDM_BASIC_MODEL, MF_BYCOMMAND, false);
+    if (!g_basicModelPath.empty()) Grey(menu, IDM_DIFFERENCE_PAINT, MF_BYCOMMAND, false);
+    Grey(menu, IDM_PRINT, MF_BYCOMMAND, false);
+    Grey(menu, IDM_SAVE_IMAGE, MF_BYCOMMAND, false);
 }
 
 void ResetMenuTexts() {

@@ -62,19 +62,7 @@ Point g_dragLast;
 
 namespace {
 
-using display::MOUSE_PAN;
-using display::MOUSE_ROTATE;
-using display::MOUSE_ZOOM;
-constexpr int MOUSE_MEASURE = 1;
-constexpr int MOUSE_WELDING = 2;
-constexpr int MOUSE_GRINDER = 3;
-constexpr int MOUSE_PAPER = 4;
-constexpr int MOUSE_INSPECT = 5;
-constexpr int MOUSE_BRUSH = 6;
-constexpr int MOUSE_HERA = 7;
-constexpr int MOUSE_WATCH_FIRST = 8;
-constexpr int MOUSE_WATCH_EVERY = 9;
-constexpr int MOUSE_LIGHT = 14;
+using enum display::MouseMode;
 
 constexpr int kNoCellLine = -99999999;
 constexpr unsigned kTurnTimerMs = 10;
@@ -566,7 +554,7 @@ void RightDown(WindowId window, Point p) {
     }
     g_rightButtonDown = 1;
     if (SwitchOnPress()) {
-        if (g_mouseMode > 10 && g_viewDragActive) {
+        if (g_mouseMode >= MOUSE_ROTATE && g_viewDragActive) {
             SetMode(MOUSE_PAN);
             return;
         }

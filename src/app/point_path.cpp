@@ -13,6 +13,7 @@
 #include "definitions/controller_file.h"
 #include "definitions/settings.h"
 #include "display/lattice.h"
+#include "display/mouse_mode.h"
 #include "display/redraw.h"
 #include "model/repair_tools.h"
 #include "model/services.h"
@@ -27,8 +28,7 @@ int g_lastPickCell[2] = {-1, -1};
 
 namespace {
 
-constexpr int kMouseBrush = 6;
-constexpr int kMouseSpatula = 7;
+using enum display::MouseMode;
 
 bool CellOnGrid(int col, int row) {
     return col >= 0 && row >= 0 && col < g_gridNx && row < g_gridNy;
@@ -79,7 +79,7 @@ void AddPickedPathPoint(WindowId window, float width, int x, int y) {
     }
     const double pitch = g_pitch > 0.0 ? g_pitch : 1.0;
     const int r = static_cast<int>(width * 0.5 / pitch);
-    if (g_mouseMode == kMouseSpatula && !g_heraActive) {
+    if (g_mouseMode == MOUSE_HERA && !g_heraActive) {
         // The press that starts a spatula drag only takes its place.
         if (g_soundsOn) PlaySoundFromMemory("hera1.wav");
         g_lastPickCell[0] = col;
@@ -109,7 +109,7 @@ void AddPickedPathPoint(WindowId window, float width, int x, int y) {
     BeginWindowDraw(window);
     const double distance = std::hypot(col - startCol, row - startRow);
     const int n = std::max(1, static_cast<int>(distance + 0.5));
-    const bool brush = g_brushActive != 0 || g_mouseMode == kMouseBrush;
+    const bool brush = g_brushActive != 0 || g_mouseMode == MOUSE_BRUSH;
     bool drawn = false;
     int stepCol = col, stepRow = row;
     for (int k = 1; k <= n; ++k) {

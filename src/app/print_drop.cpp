@@ -1,7 +1,5 @@
 #include "app/print_drop.h"
 
-#include <strings.h>
-
 #include <string_view>
 #include <vector>
 
@@ -20,6 +18,7 @@
 #include "display/colours.h"
 #include "display/view_surfaces.h"
 #include "model/services.h"
+#include "model/text_helpers.h"
 #include "model/work_grid.h"
 #include "platform/surface.h"
 #include "resources/command_ids.h"
@@ -35,11 +34,6 @@ namespace {
 
 int (*g_resolveShortcut)(std::string& path) = nullptr;
 
-bool EndsWithCi(std::string_view name, std::string_view suffix) {
-    return name.size() >= suffix.size() &&
-           strncasecmp(name.data() + name.size() - suffix.size(), suffix.data(), suffix.size()) == 0;
-}
-
 bool IsLoaderFile(std::string_view name) {
     for (const LoaderPluginEntries& slot : g_loadPluginSet)
         if (MatchExtensionList(slot.loaded, name, slot.suffixes)) return true;
@@ -47,12 +41,12 @@ bool IsLoaderFile(std::string_view name) {
 }
 
 bool IsWorkFile(std::string_view name) {
-    return EndsWithCi(name, ".DMF") || EndsWithCi(name, ".STL") || IsLoaderFile(name);
+    return EndsWithNoCase(name, ".DMF") || EndsWithNoCase(name, ".STL") || IsLoaderFile(name);
 }
 
 bool IsNcProgram(std::string_view name) {
     for (std::string_view known : {".TTL", ".CTL", ".MTL", ".CTC", ".STL", ".DMF"})
-        if (EndsWithCi(name, known)) return false;
+        if (EndsWithNoCase(name, known)) return false;
     return !IsLoaderFile(name);
 }
 
@@ -116,7 +110,7 @@ void HandleDropFiles(WindowId window, WParam drop) {
             WriteLogLine(("A dropped file name is too long and was refused: " + name).c_str());
             continue;
         }
-        if (EndsWithCi(name, ".lnk") && g_resolveShortcut != nullptr) g_resolveShortcut(name);
+        if (EndsWithNoCase(name, ".lnk") && g_resolveShortcut != nullptr) g_resolveShortcut(name);
         names.push_back(std::move(name));
     }
     auto first = [&names](auto&& kind) -> const std::string* {
@@ -136,14 +130,14 @@ void HandleDropFiles(WindowId window, WParam drop) {
         {".TTL", &DefinitionFiles::ttlPath, IDM_TOOL_FILE},
     };
     for (const Definition& d : kDefinitions) {
-        if (const std::string* n = first([&](const std::string& s) { return EndsWithCi(s, d.suffix); })) {
+        if (const std::string* n = first([&](const std::string& s) { return EndsWithNoCase(s, d.suffix); })) {
             g_defFiles.*d.path = *n;
             g_fileDropped = 1;
             Send(window, d.command);
         }
     }
     // 4: a colour file.
-    if (const std::string* n = first([](const std::string& s) { return EndsWithCi(s, ".CTC"); })) {
+    if (const std::string* n = first([](const std::string& s) { return EndsWithNoCase(s, ".CTC"); })) {
         if (ReadColourFile(*n)) display::ApplyColourChanges();
         RedrawView(window);
         SetDragCursor();

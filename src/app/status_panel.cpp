@@ -15,6 +15,7 @@
 #include "definitions/def_syntax.h"
 #include "definitions/settings.h"
 #include "definitions/tool_settings.h"
+#include "display/mouse_mode.h"
 #include "display/shaded_render.h"
 #include "model/services.h"
 #include "model/work_grid.h"
@@ -297,7 +298,7 @@ void DrawMeasuredPointLabels(WindowId window) {
 void DrawEditPointCells(WindowId window) {
     if (!Ready(window)) return;
     Pane(45, FormatLong("\t\t%5ld", g_pathPointCount), PaneLook::sunken);
-    const bool show = g_pathPointCount > 0 || g_mouseMode == 5;
+    const bool show = g_pathPointCount > 0 || g_mouseMode == display::MOUSE_INSPECT;
     for (int axis = 0; axis < 3; ++axis) {
         if (!show) {
             Pane(46 + axis, "\t-", PaneLook::sunken);

@@ -1,7 +1,5 @@
 #include "app/system_info.h"
 
-#include <strings.h>
-#include <cctype>
 #include <cstdio>
 
 #include "app/app_services.h"
@@ -10,6 +8,7 @@
 #include "definitions/define_settings.h"
 #include "model/command_line_request.h"
 #include "model/run_values.h"
+#include "model/text_helpers.h"
 #include "platform/system_facts.h"
 
 namespace kx {
@@ -30,11 +29,6 @@ struct Release {
 constexpr Release kReleases[] = {{10240, "1507"}, {10586, "1511"}, {14393, "1607"}, {15063, "1703"},
                                  {16299, "1709"}, {17134, "1803"}, {17763, "1809"}, {18363, "1909"},
                                  {19041, "2004"}, {19042, "20H2"}};
-
-bool StartsWithNoCase(const std::string& text, const char* prefix) {
-    const std::size_t n = std::char_traits<char>::length(prefix);
-    return text.size() >= n && strncasecmp(text.c_str(), prefix, n) == 0;
-}
 
 // The names of the NT 6 and later codes, without their 100 for 64-bit Windows.
 const char* Nt6Name(int code) {

@@ -22,6 +22,7 @@
 #include "definitions/tool_tables.h"
 #include "model/common.h"
 #include "model/services.h"
+#include "model/text_helpers.h"
 #include "nc/modal_state.h"
 #include "nc/nc_errors.h"
 #include "nc/prescan.h"
@@ -106,14 +107,6 @@ void AppendToolRows(std::string& out, bool lengths) {
         WriteHms(out, Rounded(r.slotTime[s]));
         out += "\n";
     }
-}
-
-bool StartsWithNoCase(std::string_view text, std::size_t pos, std::string_view word) {
-    if (pos + word.size() > text.size()) return false;
-    for (std::size_t i = 0; i < word.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(text[pos + i])) != static_cast<unsigned char>(word[i]))
-            return false;
-    return true;
 }
 
 bool IsLineEnd(std::string_view text, std::size_t pos) {

@@ -20,10 +20,12 @@
 #include "model/dmf_file.h"
 #include "model/model_export.h"
 #include "model/services.h"
+#include "model/text_helpers.h"
 #include "model/work_define.h"
 #include "model/work_grid.h"
 #include "nc/modal_state.h"
 #include "platform/profile.h"
+#include "resources/dialog_ids.h"
 
 namespace kx {
 
@@ -77,10 +79,6 @@ bool DefineBlock(WindowId window, const double boxMin[3], const double boxMax[3]
     g_workFilePath.clear();
     for (int i = 0; i < 3; ++i) g_runStartPoint[i] = g_controlPoint[i];
     return true;
-}
-
-bool EndsWithNoCase(const std::string& name, const char* ending) {
-    return MatchExtensionList(1, name, ending) != 0;
 }
 
 void ShowResult(int result) {
@@ -179,7 +177,7 @@ const char* ControlPointModeWord(int mode) {
 
 void DefineWorkTwoPointCommand(WindowId window) {
     const DefinitionInputs before;
-    if (RunDialog(148, window) == 1) {
+    if (RunDialog(IDD_WORK_TWO_POINT, window) == 1) {
         bool good = true;
         for (int axis = 0; axis < 3 && good; ++axis) {
             if (!(g_workBoxMax[axis] > g_workBoxMin[axis])) {
@@ -205,7 +203,7 @@ void DefineWorkTwoPointCommand(WindowId window) {
 
 void DefineWorkByOriginCommand(WindowId window) {
     const DefinitionInputs before;
-    if (RunDialog(275, window) != 1) return;
+    if (RunDialog(IDD_WORK_ORIGIN, window) != 1) return;
     const OriginBlock& b = g_originBlock;
     if (!OriginBlockIsValid(window, b)) {
         before.Restore();

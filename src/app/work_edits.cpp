@@ -34,6 +34,7 @@
 #include "model/work_grid.h"
 #include "platform/clock.h"
 #include "resources/command_ids.h"
+#include "resources/dialog_ids.h"
 
 namespace kx {
 
@@ -114,7 +115,7 @@ bool ApplyOffsetCode(int code) {
 
 void OffsetCommand(WindowId window, LParam lParam) {
     if (lParam == 0) {
-        if (services::RunDialog(201, window) != 1) return;
+        if (services::RunDialog(IDD_WORK_OFFSET, window) != 1) return;
     } else if (!ApplyOffsetCode(static_cast<int>(lParam))) {
         return;
     }
@@ -160,7 +161,7 @@ void OffsetCommand(WindowId window, LParam lParam) {
 // ---- XYZ cut --------------------------------------------------------------------------------
 
 void XyzCutCommand(WindowId window) {
-    if (services::RunDialog(216, window) != 1 || !ModelExists()) return;
+    if (services::RunDialog(IDD_XYZ_CUT, window) != 1 || !ModelExists()) return;
     const double* box = g_cutLimits;
     if (box[0] > g_gridOrigin[0] || box[1] > g_gridOrigin[1] || box[2] < g_modelMax[0] ||
         box[3] < g_modelMax[1]) {
@@ -193,7 +194,7 @@ void XyzCutCommand(WindowId window) {
 void MoveCommand(WindowId window, LParam lParam) {
     if (!ModelExists()) return;
     if (lParam == 0) {
-        if (services::RunDialog(224, window) != 1) return;
+        if (services::RunDialog(IDD_WORK_MOVE, window) != 1) return;
         SetCursor(IDC_WAIT);
         DropBasicModel(true);
         SaveWorkUndo();
@@ -214,7 +215,7 @@ void RotateCommand(WindowId window, LParam lParam) {
     if (!ModelExists()) return;
     const bool interactive = lParam == 0;
     if (interactive) {
-        if (services::RunDialog(223, window) != 1) return;
+        if (services::RunDialog(IDD_WORK_ROTATE, window) != 1) return;
         SetCursor(IDC_WAIT);
         DropBasicModel(true);
     } else {
@@ -253,7 +254,7 @@ void RotateCommand(WindowId window, LParam lParam) {
 // ---- thinning, merge --------------------------------------------------------------------------
 
 void ThinCommand(WindowId window) {
-    if (services::RunDialog(274, window) != 1 || !ModelExists()) return;
+    if (services::RunDialog(IDD_WORK_THIN, window) != 1 || !ModelExists()) return;
     if (g_thinCount < 2) {
         Refuse(window, Tr("The thin count must be 2 or more.", "間引き数は2以上にしてください"),
                Tr("Thinning", "間引き"));
@@ -280,7 +281,7 @@ void MergeCommand(WindowId window, LParam lParam) {
         if (services::ShowOpenDialog(window, 2, folder, path) != 1) return;
         g_mergeModelPath = path;
         g_settings.workFolder = folder;
-        if (services::RunDialog(273, window) != 1) return;
+        if (services::RunDialog(IDD_WORK_MERGE, window) != 1) return;
         higher = g_mergeHigher;
     }
     if (LoadModelOrSay(window, g_mergeModelPath, "Merge Model") != MODEL_LOAD_OK) return;
@@ -329,7 +330,7 @@ void PaintAll(WindowId window, bool paint) {
 void PeelPen(WindowId window, LParam lParam) {
     if (g_noDisplay) {
         g_clearPenChoice = static_cast<int>(lParam);
-    } else if (services::RunDialog(219, window) != 1) {
+    } else if (services::RunDialog(IDD_PEEL_PEN, window) != 1) {
         return;
     }
     if (!ModelExists()) return;
@@ -348,7 +349,7 @@ void PeelPen(WindowId window, LParam lParam) {
 void Emphasise(WindowId window, LParam lParam) {
     if (g_noDisplay) {
         g_emphasisPen = static_cast<int>(lParam);
-    } else if (services::RunDialog(272, window) != 1) {
+    } else if (services::RunDialog(IDD_HIGHLIGHT_PEN, window) != 1) {
         return;
     }
     if (!ModelExists()) return;
@@ -363,7 +364,7 @@ void Emphasise(WindowId window, LParam lParam) {
 void RemovedVolume(WindowId window) {
     if (!ModelExists()) return;
     ComputeRemovedVolume();
-    services::RunDialog(220, window);
+    services::RunDialog(IDD_REMOVED_VOLUME, window);
 }
 
 void ChooseBasicModel(WindowId window) {
@@ -385,7 +386,7 @@ void ChooseBasicModel(WindowId window) {
 }
 
 void DifferencePaint(WindowId window) {
-    if (g_jobDiffPaint == 0 && services::RunDialog(271, window) != 1) return;
+    if (g_jobDiffPaint == 0 && services::RunDialog(IDD_DIFFERENCE_PAINT, window) != 1) return;
     g_jobDiffPaint = 0;
     if (!ModelExists()) return;
     if (g_basicModelZ == nullptr || g_basicModelCells != g_gridCells) {

@@ -26,10 +26,12 @@
 #include "model/dmf_file.h"
 #include "model/services.h"
 #include "model/stl_import.h"
+#include "model/text_helpers.h"
 #include "model/undo.h"
 #include "model/work_define.h"
 #include "model/work_grid.h"
 #include "nc/modal_state.h"
+#include "resources/dialog_ids.h"
 
 namespace kx {
 
@@ -41,10 +43,6 @@ int g_pluginStartMode = 0;
 double g_pluginStartPoint[3] = {0, 0, 0};
 
 namespace {
-
-bool EndsWithNoCase(const std::string& name, const char* ending) {
-    return MatchExtensionList(1, name, ending) != 0;
-}
 
 bool CanOpen(const std::string& path) {
     std::FILE* f = OpenStream(path.c_str(), "rb");
@@ -258,13 +256,13 @@ int WorkLoadCommand(WindowId window, unsigned id, LParam) {
         g_workFilePath = chosen;
         g_settings.workFolder = folder;
         if (g_rotaryLoad) {
-            if (services::RunDialog(235, window) != 1) return EndLoad(0);
+            if (services::RunDialog(IDD_ROTARY, window) != 1) return EndLoad(0);
             SetRotaryAngle(g_rotaryAngle);
             g_basicModelPath.clear();
             FreeBasicModelGrid();
             GreyDifferencePaint();
         } else if (g_reverseLoad) {
-            if (services::RunDialog(159, window) != 1) return EndLoad(0);
+            if (services::RunDialog(IDD_REVERSE, window) != 1) return EndLoad(0);
             g_basicModelPath.clear();
             FreeBasicModelGrid();
             GreyDifferencePaint();

@@ -23,8 +23,11 @@ enum CornerForm : int { CORNER_BALL = 0, CORNER_CONCAVE = 1, CORNER_TORUS = 2 };
 enum ProfileLengthForm : int { PROFILE_NO_LENGTH = 0, PROFILE_LENGTH = 1, PROFILE_LENGTH2 = 2, PROFILE_LENGTH3 = 3 };
 enum ProfileArborKind : int { PROFILE_ARBOR = 0, PROFILE_ARBOR2 = 1, PROFILE_ARBOR3 = 2 };
 
-struct ToolProfile {
-    int kind = 0;
+// The values of the bottom, corner and flank zones alone: the part of ToolProfile the per-cell loops
+// keep a local copy of, which the compiler can hold in registers while the loop writes the grid.
+// A base of ToolProfile, so that taking the copy is one assignment and the profile's fields keep
+// their names.
+struct CutterZones {
     int bottomForm = BOTTOM_FLAT;
     int cornerForm = CORNER_BALL;
     double bottomRadiusSq = 0.0;
@@ -36,10 +39,14 @@ struct ToolProfile {
     double cornerRadius = 0.0;
     double cornerRadiusSq = 0.0;
     double cornerCentreRadius = 0.0;
-    double cornerCentreHeight = 0.0;
     double cornerOuterRadiusSq = 0.0;
     double flankSlope = 0.0;
     double flankOffset = 0.0;
+};
+
+struct ToolProfile : CutterZones {
+    int kind = 0;
+    double cornerCentreHeight = 0.0;
     double cuttingRadius = 0.0;
     double cuttingRadiusSq = 0.0;
     double cuttingLength = 0.0;  // h of the tool record
@@ -73,43 +80,9 @@ struct ToolProfile {
     double stageHeight[kHolderStages] = {};
 };
 
-// The values of the bottom, corner and flank zones alone: the per-cell loops keep a local copy,
-// which the compiler can hold in registers while the loop writes the grid.
-struct CutterZones {
-    int bottomForm = BOTTOM_FLAT;
-    int cornerForm = CORNER_BALL;
-    double bottomRadiusSq = 0.0;
-    double bottomSlope = 0.0;
-    double coneStartRadius = 0.0;
-    double coneStartRadiusSq = 0.0;
-    double ovalASq = 0.0;
-    double ovalB = 0.0;
-    double cornerRadius = 0.0;
-    double cornerRadiusSq = 0.0;
-    double cornerCentreRadius = 0.0;
-    double cornerOuterRadiusSq = 0.0;
-    double flankSlope = 0.0;
-    double flankOffset = 0.0;
-};
-
-template <class P>
-inline CutterZones CutterZonesOf(const P& p) {
-    CutterZones z;
-    z.bottomForm = p.bottomForm;
-    z.cornerForm = p.cornerForm;
-    z.bottomRadiusSq = p.bottomRadiusSq;
-    z.bottomSlope = p.bottomSlope;
-    z.coneStartRadius = p.coneStartRadius;
-    z.coneStartRadiusSq = p.coneStartRadiusSq;
-    z.ovalASq = p.ovalASq;
-    z.ovalB = p.ovalB;
-    z.cornerRadius = p.cornerRadius;
-    z.cornerRadiusSq = p.cornerRadiusSq;
-    z.cornerCentreRadius = p.cornerCentreRadius;
-    z.cornerOuterRadiusSq = p.cornerOuterRadiusSq;
-    z.flankSlope = p.flankSlope;
-    z.flankOffset = p.flankOffset;
-    return z;
+// The zones of a profile: the copy a per-cell loop keeps.
+inline CutterZones CutterZonesOf(const ToolProfile& p) {
+    return p;
 }
 
 // Bottom, corner and flank (r squared within the cutting radius, and beyond it the flank line

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "model/text_helpers.h"
 #include "platform/cp932.h"
 #include "platform/files.h"
 
@@ -150,10 +151,6 @@ int Clamp(int pos, std::string_view line) {
     return pos > LineSize(line) ? LineSize(line) : pos;
 }
 
-char Upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 constexpr std::string_view kNumberStart = "1234567890-.\n";
 
 int FindFrom(std::string_view line, int pos, std::string_view set) {
@@ -183,13 +180,7 @@ bool IsDigit(char c) {
 }  // namespace
 
 bool MatchKeyword(std::string_view line, int pos, std::string_view keyword) {
-    if (pos < 0) return false;
-    const auto p = static_cast<std::size_t>(pos);
-    if (p > line.size() || line.size() - p < keyword.size()) return false;
-    for (std::size_t i = 0; i < keyword.size(); ++i) {
-        if (Upper(line[p + i]) != Upper(keyword[i])) return false;
-    }
-    return true;
+    return pos >= 0 && StartsWithNoCase(line, static_cast<std::size_t>(pos), keyword);
 }
 
 void SkipBlanksAndEquals(int& pos, std::string_view line) {

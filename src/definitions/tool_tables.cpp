@@ -12,6 +12,7 @@
 #include "definitions/def_syntax.h"
 #include "definitions/tool_settings.h"
 #include "model/services.h"
+#include "model/text_helpers.h"
 #include "model/work_grid.h"
 
 namespace kx {
@@ -133,10 +134,6 @@ float TaperBallDiameter(float r, float beta) {
 namespace {
 
 constexpr std::string_view kKeywordLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz(\n";
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    return MatchKeyword(text, 0, prefix);
-}
 
 // The records of the entry whose keywords are being read.
 struct ToolEntry {

@@ -1,5 +1,7 @@
 #include "display/cursors.h"
 
+#include "display/mouse_mode.h"
+
 namespace kx::display {
 
 int g_cursorSlot = 0;
@@ -13,7 +15,7 @@ void SetCursorHandle(int slot) {
 
 int DragCursorSlot(int dragActive, int mouseMode) {
     if (!dragActive) return 0;
-    return mouseMode == 11 ? 1 : 2;
+    return mouseMode == MOUSE_ROTATE ? 1 : 2;
 }
 
 void ResetCursors() {

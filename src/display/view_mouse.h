@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/canvas.h"
+#include "display/mouse_mode.h"
 #include "platform/point.h"
 
 namespace kx::display {
@@ -14,11 +15,6 @@ namespace kx::display {
 extern int g_rotateSteps;        // signed 2.5-degree steps of the last turning step
 extern int g_rotateAxis;         // 1 azimuth, 2 elevation (or the light's tilt)
 extern std::int64_t g_dragTick;  // time of the last turning step; 0 after a zoom or move step
-
-// Mouse modes of the view drags.
-constexpr int MOUSE_ROTATE = 11;
-constexpr int MOUSE_ZOOM = 12;
-constexpr int MOUSE_PAN = 13;
 
 // The pointer and the view's centre pixel (mid) of one drag step; last is the last mouse point,
 // which follows the pointer when the step acts (small moves add up until they do).

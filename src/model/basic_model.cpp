@@ -11,6 +11,7 @@
 #include "model/services.h"
 #include "model/stl_import.h"
 #include "model/stl_reader.h"
+#include "model/text_helpers.h"
 #include "model/work_grid.h"
 
 namespace kx {
@@ -21,17 +22,6 @@ int g_mergeHigher = 1;
 namespace {
 
 std::vector<float> s_mergeModel;
-
-bool EndsWithNoCase(const std::string& path, const char* ending) {
-    const std::size_t n = std::strlen(ending);
-    if (path.size() < n) return false;
-    for (std::size_t i = 0; i < n; ++i) {
-        char c = path[path.size() - n + i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c != ending[i]) return false;
-    }
-    return true;
-}
 
 void MemoryOver(const char* caption) {
     ShowMessageBox("Memory over!", caption, MB_OK_ONLY | MB_ERROR);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "model/text_helpers.h"
 #include "platform/files.h"
 
 namespace kx {
@@ -14,16 +15,6 @@ namespace kx {
 namespace {
 
 std::uint32_t ByteSwapped(std::uint32_t v) { return __builtin_bswap32(v); }
-
-bool StartsWithNoCase(std::string_view text, std::string_view word) {
-    if (text.size() < word.size()) return false;
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != word[i]) return false;
-    }
-    return true;
-}
 
 bool IsNumberStart(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 

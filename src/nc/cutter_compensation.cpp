@@ -46,20 +46,10 @@ bool SameAfterRounding(const double p[3], const double q[3], int axis) {
 }
 
 void CopySnapshotOf(const NcMove& m, OffsetElement& o) {
+    static_cast<MoveGeometry&>(o) = m;
     o.lineNo = m.lineNo;
     o.motion = m.motion;
-    Copy3(o.prev, m.prev);
-    Copy3(o.target, m.target);
-    Copy3(o.centre, m.centre);
-    Copy3(o.u0, m.u0);
-    Copy3(o.u1, m.u1);
-    o.r0 = m.r0;
-    o.r1 = m.r1;
-    o.arcAngle = m.arcAngle;
-    o.arcLength = m.arcLength;
     o.feed = m.feed;
-    Copy3(o.normal, m.normal);
-    Copy3(o.t0, m.t0);
 }
 
 void OffsetStraight(int kind, const NcMove& m, OffsetElement& o) {

@@ -18,6 +18,19 @@ void Copy3(double dst[3], const double src[3]) {
     for (int i = 0; i < 3; ++i) dst[i] = src[i];
 }
 
+// The whole geometry of from; the arc frame (normal, t0) only while a rotation is active, else
+// to keeps its own.
+void TakeGeometry(MoveGeometry& to, const MoveGeometry& from) {
+    if (g_rotation.state != ROTATION_OFF) {
+        to = from;
+        return;
+    }
+    MoveGeometry taken = from;
+    Copy3(taken.normal, to.normal);
+    Copy3(taken.t0, to.t0);
+    to = taken;
+}
+
 // Line, mode, centre, vectors, angle and feed: what a compensated element shares with the
 // programmed move it comes from.
 void TakeProgrammedPart(const MoveSnapshot& s) {
@@ -54,20 +67,8 @@ void SaveMoveState() {
                    ? g_subStack.levels[static_cast<std::size_t>(level)].lineCounter
                    : g_lineNo;
     s.motion = g_move.motion;
-    Copy3(s.prev, g_move.prev);
-    Copy3(s.target, g_move.target);
-    Copy3(s.centre, g_move.centre);
-    Copy3(s.u0, g_move.u0);
-    Copy3(s.u1, g_move.u1);
-    s.r0 = g_move.r0;
-    s.r1 = g_move.r1;
-    s.arcAngle = g_move.arcAngle;
-    s.arcLength = g_move.arcLength;
+    TakeGeometry(s, g_move);
     s.feed = g_offsetNew.feed;
-    if (g_rotation.state != ROTATION_OFF) {
-        Copy3(s.normal, g_move.normal);
-        Copy3(s.t0, g_move.t0);
-    }
     g_offsetCur = g_offsetNew;
 }
 
@@ -100,8 +101,11 @@ void EmitPreviousOffsetMove() {
 }
 
 void RestoreCurrentMove() {
-    TakeProgrammedPart(g_curSnapshot);
-    TakeOffsetPart(g_curSnapshot);
+    const MoveSnapshot& s = g_curSnapshot;
+    g_move.lineNo = s.lineNo;
+    g_move.motion = s.motion;
+    g_move.feed = s.feed;
+    TakeGeometry(g_move, s);
 }
 
 void EmitCurrentOffsetMove() {

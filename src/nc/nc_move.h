@@ -14,23 +14,29 @@ enum MoveMode : int {
     MOVE_NURBS = 132,
 };
 
-struct NcMove {
-    int lineNo = 0;  // main program line, or the subprogram level's line counter
-    int motion = MOVE_RAPID;
+// The geometry of one move as the current move, its saved states and the compensated elements
+// all carry it: a base of each of them, so that copying it is one assignment and its fields keep
+// their names in every record (g_move.prev, g_offsetCur.r0).
+struct MoveGeometry {
     double prev[3] = {0, 0, 0};    // programmed start, work offset included
     double target[3] = {0, 0, 0};  // programmed end
     double centre[3] = {0, 0, 0};  // programmed arc centre
-    double delta[3] = {0, 0, 0};   // end minus start
-    double r0 = 0.0;               // arc radius at the start and at the end
-    double r1 = 0.0;
     double u0[3] = {0, 0, 0};      // unit vector centre -> start
     double u1[3] = {0, 0, 0};      // unit vector centre -> end
-    double t0[3] = {0, 0, 0};      // normal x u0, kept while a rotation is active
-    double normal[3] = {0, 0, 0};  // arc plane normal
-    double helixRise = 0.0;
-    double feed = 0.0;             // mm/min
+    double r0 = 0.0;               // arc radius at the start and at the end
+    double r1 = 0.0;
     double arcAngle = 0.0;         // radians, (0, 2pi] for arcs
     double arcLength = 0.0;        // arcAngle * (r0 + r1) / 2
+    double normal[3] = {0, 0, 0};  // arc plane normal
+    double t0[3] = {0, 0, 0};      // normal x u0, kept while a rotation is active
+};
+
+struct NcMove : MoveGeometry {
+    int lineNo = 0;  // main program line, or the subprogram level's line counter
+    int motion = MOVE_RAPID;
+    double delta[3] = {0, 0, 0};  // end minus start
+    double helixRise = 0.0;
+    double feed = 0.0;             // mm/min
     double startM[3] = {0, 0, 0};  // machine-side start, end and centre
     double endM[3] = {0, 0, 0};
     double centreM[3] = {0, 0, 0};
@@ -44,21 +50,10 @@ extern NcMove g_move;
 
 // A saved move: the programmed move or a compensated element (`MoveSnapshot` and
 // `OffsetElement` share this layout).
-struct MoveSnapshot {
+struct MoveSnapshot : MoveGeometry {
     int lineNo = 0;
     int motion = 0;
-    double prev[3] = {0, 0, 0};
-    double target[3] = {0, 0, 0};
-    double centre[3] = {0, 0, 0};
-    double u0[3] = {0, 0, 0};
-    double u1[3] = {0, 0, 0};
-    double r0 = 0.0;
-    double r1 = 0.0;
-    double arcAngle = 0.0;
-    double arcLength = 0.0;
     double feed = 0.0;
-    double normal[3] = {0, 0, 0};
-    double t0[3] = {0, 0, 0};
 };
 using OffsetElement = MoveSnapshot;
 

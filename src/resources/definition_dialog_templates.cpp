@@ -2,6 +2,7 @@
 // work-coordinate origin 275, the pitches 139 and the control point 155.
 
 #include "resources/dialog_resources.h"
+#include "resources/dialog_ids.h"
 
 namespace kx::resources {
 
@@ -133,11 +134,11 @@ constexpr std::array<ControlTemplate, 8> kControlPointControls = {{
 }};
 
 constexpr DialogResource kDialogs[] = {
-    {{148, "２点指示による被切削材の定義", 520, 384, kTwoPointControls}, "Define Work by 2-Points", kTwoPointEnglish},
-    {{275, "ワーク座標原点基準による被切削材定義", 660, 500, kOriginControls}, "Define Work by Origin Point",
+    {{IDD_WORK_TWO_POINT, "２点指示による被切削材の定義", 520, 384, kTwoPointControls}, "Define Work by 2-Points", kTwoPointEnglish},
+    {{IDD_WORK_ORIGIN, "ワーク座標原点基準による被切削材定義", 660, 500, kOriginControls}, "Define Work by Origin Point",
      kOriginEnglish},
-    {{139, "ピッチの設定", 530, 284, kPitchControls}, "Setting of Pitch", kPitchEnglish},
-    {{155, "制御点座標値の設定", 240, 160, kControlPointControls}, "Control Point", {}},
+    {{IDD_PITCH, "ピッチの設定", 530, 284, kPitchControls}, "Setting of Pitch", kPitchEnglish},
+    {{IDD_CONTROL_POINT, "制御点座標値の設定", 240, 160, kControlPointControls}, "Control Point", {}},
 };
 
 }  // namespace

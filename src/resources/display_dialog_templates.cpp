@@ -2,6 +2,7 @@
 // the resizing 127, the expand rate 162 and the initial condition 207.
 
 #include "resources/dialog_resources.h"
+#include "resources/dialog_ids.h"
 
 namespace kx::resources {
 
@@ -101,13 +102,13 @@ constexpr std::array<EnglishText, 9> kInitialConditionEnglish = {{
 }};
 
 constexpr DialogResource kDialogs[] = {
-    {{218, "色の設定", 530, 476, kColourControls}, "Setting of Color", kColourEnglish},
-    {{217, "被切削材変色域の指定", 480, 164, kDiscolorationControls}, "Discoloration Region in Work",
+    {{IDD_COLOURS, "色の設定", 530, 476, kColourControls}, "Setting of Color", kColourEnglish},
+    {{IDD_DISCOLORATION, "被切削材変色域の指定", 480, 164, kDiscolorationControls}, "Discoloration Region in Work",
      kDiscolorationEnglish},
-    {{127, "画面サイズ変更時のサイズ調整", 320, 130, kResizeControls}, "Resize Work by Resizing Window",
+    {{IDD_RESIZE_WORK, "画面サイズ変更時のサイズ調整", 320, 130, kResizeControls}, "Resize Work by Resizing Window",
      kResizeEnglish},
-    {{162, "拡大／縮小率の設定", 370, 94, kExpandRateControls}, "Expand Rate", kExpandRateEnglish},
-    {{207, "起動時の状態設定", 350, 320, kInitialConditionControls}, "Initial Condition", kInitialConditionEnglish},
+    {{IDD_EXPAND_RATE, "拡大／縮小率の設定", 370, 94, kExpandRateControls}, "Expand Rate", kExpandRateEnglish},
+    {{IDD_INITIAL_CONDITION, "起動時の状態設定", 350, 320, kInitialConditionControls}, "Initial Condition", kInitialConditionEnglish},
 };
 
 }  // namespace

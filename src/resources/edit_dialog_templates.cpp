@@ -3,6 +3,7 @@
 // 272, difference paint 271, merge 273, thinning 274 and the repair tools 137.
 
 #include "resources/dialog_resources.h"
+#include "resources/dialog_ids.h"
 
 namespace kx::resources {
 
@@ -231,19 +232,19 @@ constexpr std::array<EnglishText, 8> kRepairEnglish = {{
 }};
 
 constexpr DialogResource kDialogs[] = {
-    {{235, "振り指定", 350, 280, kRotaryControls}, "Rotary Method", kRotaryEnglish},
-    {{159, "反転（プレス）設定", 320, 214, kReverseControls}, "Reverse Setting", kReverseEnglish},
-    {{223, "回転／ミラー", 250, 208, kRotateControls}, "Rotation and Mirror", kRotateEnglish},
-    {{224, "移動", 480, 184, kMoveControls}, "Move", kMoveEnglish},
-    {{201, "ワークのオフセット", 420, 218, kOffsetControls}, "Offset", kOffsetEnglish},
-    {{216, "XYZ値カット", 350, 318, kXyzCutControls}, "XYZ-Cut", kXyzCutEnglish},
-    {{220, "除去体積算出", 350, 152, kVolumeControls}, "Cutting Volume", kVolumeEnglish},
-    {{219, "はがすペンの色を指定", 208, 334, kClearPenControls}, "Clear Penki", kClearPenEnglish},
-    {{272, "ペン/ペンキの強調表示", 218, 326, kEmphasisControls}, "Emphasis Pen or Penki Color", kEmphasisEnglish},
-    {{271, "差分塗り", 420, 348, kDifferenceControls, false}, "Penki of Difference", kDifferenceEnglish},
-    {{273, "マージ処理", 240, 124, kMergeControls, false}, "Merge Work", kMergeEnglish},
-    {{274, "間引き", 380, 256, kThinControls, false}, "Thin", kThinEnglish},
-    {{137, "各パラメータの設定", 480, 294, kRepairControls}, "Tool Parameter", kRepairEnglish},
+    {{IDD_ROTARY, "振り指定", 350, 280, kRotaryControls}, "Rotary Method", kRotaryEnglish},
+    {{IDD_REVERSE, "反転（プレス）設定", 320, 214, kReverseControls}, "Reverse Setting", kReverseEnglish},
+    {{IDD_WORK_ROTATE, "回転／ミラー", 250, 208, kRotateControls}, "Rotation and Mirror", kRotateEnglish},
+    {{IDD_WORK_MOVE, "移動", 480, 184, kMoveControls}, "Move", kMoveEnglish},
+    {{IDD_WORK_OFFSET, "ワークのオフセット", 420, 218, kOffsetControls}, "Offset", kOffsetEnglish},
+    {{IDD_XYZ_CUT, "XYZ値カット", 350, 318, kXyzCutControls}, "XYZ-Cut", kXyzCutEnglish},
+    {{IDD_REMOVED_VOLUME, "除去体積算出", 350, 152, kVolumeControls}, "Cutting Volume", kVolumeEnglish},
+    {{IDD_PEEL_PEN, "はがすペンの色を指定", 208, 334, kClearPenControls}, "Clear Penki", kClearPenEnglish},
+    {{IDD_HIGHLIGHT_PEN, "ペン/ペンキの強調表示", 218, 326, kEmphasisControls}, "Emphasis Pen or Penki Color", kEmphasisEnglish},
+    {{IDD_DIFFERENCE_PAINT, "差分塗り", 420, 348, kDifferenceControls, false}, "Penki of Difference", kDifferenceEnglish},
+    {{IDD_WORK_MERGE, "マージ処理", 240, 124, kMergeControls, false}, "Merge Work", kMergeEnglish},
+    {{IDD_WORK_THIN, "間引き", 380, 256, kThinControls, false}, "Thin", kThinEnglish},
+    {{IDD_TOOL_PARAMETERS, "各パラメータの設定", 480, 294, kRepairControls}, "Tool Parameter", kRepairEnglish},
 };
 
 }  // namespace

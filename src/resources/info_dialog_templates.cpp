@@ -1,6 +1,7 @@
 // Templates of the information dialogs: the control-origin popup 225 and the version dialog 103.
 
 #include "resources/dialog_resources.h"
+#include "resources/dialog_ids.h"
 
 namespace kx::resources {
 
@@ -38,8 +39,8 @@ constexpr std::array<ControlTemplate, 19> kVersionControls = {{
 }};
 
 constexpr DialogResource kDialogs[] = {
-    {{225, "", 270, 160, kOriginPopupControls}, "", kOriginPopupEnglish},
-    {{103, "バージョン/環境情報", 490, 330, kVersionControls}, "Version/Environment", {}},
+    {{IDD_ORIGIN_POPUP, "", 270, 160, kOriginPopupControls}, "", kOriginPopupEnglish},
+    {{IDD_VERSION, "バージョン/環境情報", 490, 330, kVersionControls}, "Version/Environment", {}},
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 // offset tables 234 and the work coordinate systems 263.
 
 #include "resources/dialog_resources.h"
+#include "resources/dialog_ids.h"
 
 namespace kx::resources {
 
@@ -121,11 +122,11 @@ constexpr std::array<EnglishText, 3> kWorkCoordinateEnglish = {{
 }};
 
 constexpr DialogResource kDialogs[] = {
-    {{227, "NCデータ最適化", 630, 366, kOptimiseControls}, "Optimize NC-Data", kOptimiseEnglish},
-    {{236, "オプショナルブロックスキップ", 380, 124, kBlockSkipControls}, "Optional Block Skip", {}},
+    {{IDD_OPTIMISE, "NCデータ最適化", 630, 366, kOptimiseControls}, "Optimize NC-Data", kOptimiseEnglish},
+    {{IDD_BLOCK_SKIP, "オプショナルブロックスキップ", 380, 124, kBlockSkipControls}, "Optional Block Skip", {}},
     // The caption is the table's (D or H): the dialog sets it when it opens.
-    {{234, "工具径補正値(D-CODE)設定", 620, 434, kOffsetTableControls}, "Setting of D-CODE", kOffsetTableEnglish},
-    {{263, "ワーク座標系の設定", 520, 458, kWorkCoordinateControls, false}, "Setting of Workpiece Coordinate",
+    {{IDD_OFFSET_TABLE, "工具径補正値(D-CODE)設定", 620, 434, kOffsetTableControls}, "Setting of D-CODE", kOffsetTableEnglish},
+    {{IDD_WORK_COORDINATES, "ワーク座標系の設定", 520, 458, kWorkCoordinateControls, false}, "Setting of Workpiece Coordinate",
      kWorkCoordinateEnglish},
 };
 

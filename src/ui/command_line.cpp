@@ -14,6 +14,7 @@
 #include "app/startup.h"
 #include "definitions/def_syntax.h"
 #include "model/services.h"
+#include "model/text_helpers.h"
 #include "model/work_grid.h"
 #include "platform/files.h"
 #include "ui/file_dialogs.h"
@@ -31,25 +32,6 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-char Upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// True when the last characters of name equal ending, ignoring ASCII case.
-bool EndsWithNoCase(std::string_view name, std::string_view ending) {
-    if (ending.size() > name.size()) return false;
-    const std::string_view tail = name.substr(name.size() - ending.size());
-    for (std::size_t i = 0; i < ending.size(); ++i)
-        if (Upper(tail[i]) != Upper(ending[i])) return false;
-    return true;
-}
-
-bool StartsWithNoCase(std::string_view text, std::size_t pos, std::string_view word) {
-    if (pos > text.size() || text.size() - pos < word.size()) return false;
-    for (std::size_t i = 0; i < word.size(); ++i)
-        if (Upper(text[pos + i]) != Upper(word[i])) return false;
-    return true;
-}
 
 bool IsNumberStart(char c) {
     return (c >= '0' && c <= '9') || c == '-' || c == '.';
@@ -240,7 +222,7 @@ class Scanner {
 
     void Option() {
         if (AtEnd()) return;
-        const char name = Upper(Peek());
+        const char name = AsciiUpper(Peek());
         switch (name) {
             case '(':
                 WindowOption();
@@ -310,7 +292,7 @@ class Scanner {
                 ++p_;
                 r_.jobs.verifyRequest = 1;
                 if (AtEnd()) return;
-                const char c = Upper(Peek());
+                const char c = AsciiUpper(Peek());
                 if (c == '5') r_.jobs.verifyRequest = 5;
                 if (c == '6') r_.jobs.verifyRequest = 6;
                 if (c == 'A') r_.jobs.verifyAfterRun = 1;
@@ -377,7 +359,7 @@ class Scanner {
     }
 
     void SettingsOption() {
-        if (Upper(Peek()) == 'C' && IsBlank(Peek(1))) {
+        if (AsciiUpper(Peek()) == 'C' && IsBlank(Peek(1))) {
             ++p_;
             std::string file = NamedFile('\0', false);
             if (file.empty()) return;
@@ -400,7 +382,7 @@ class Scanner {
     }
 
     void WorkOption() {
-        const char form = Upper(Peek());
+        const char form = AsciiUpper(Peek());
         if (form == '(') {
             const std::size_t open = p_;
             const auto v = List(6);
@@ -448,7 +430,7 @@ class Scanner {
         }
         if (form == 'P') {
             ++p_;
-            const char direction = Upper(Peek());
+            const char direction = AsciiUpper(Peek());
             if (direction != 'X' && direction != 'Y') {
                 // Without its direction the reverse load is not understood: its file is not taken.
                 const std::size_t start = p_ - 3;
@@ -500,7 +482,7 @@ class Scanner {
             return;
         }
         const std::size_t start = p_ - 2;  // on the "-" of "-X"
-        switch (Upper(Peek())) {
+        switch (AsciiUpper(Peek())) {
             case 'O':
                 ++p_;
                 OffsetJob(start);
@@ -589,7 +571,7 @@ class Scanner {
     }
 
     void OffsetJob(std::size_t start) {
-        const char direction = Upper(Peek());
+        const char direction = AsciiUpper(Peek());
         int code = 0;
         if (direction == 'N') code = 1;
         if (direction == 'Z') code = 11;
@@ -623,7 +605,7 @@ class Scanner {
     }
 
     void MergeJob(std::size_t start) {
-        const char which = Upper(Peek());
+        const char which = AsciiUpper(Peek());
         int merge = 0;
         if (which == 'H') merge = 1;
         if (which == 'L') merge = -1;
@@ -652,7 +634,7 @@ class Scanner {
     }
 
     void MoveJob(std::size_t start) {
-        const char how = Upper(Peek());
+        const char how = AsciiUpper(Peek());
         if (how != 'S' && how != 'O') return RefuseJob(start);
         ++p_;
         JobAsked();
@@ -667,8 +649,8 @@ class Scanner {
     }
 
     void PaintJob(std::size_t start) {
-        const char a = Upper(Peek());
-        const char b = Upper(Peek(1));
+        const char a = AsciiUpper(Peek());
+        const char b = AsciiUpper(Peek(1));
         std::size_t length = 0;
         if (a == 'P') {
             r_.jobs.jobPaint = 1;
@@ -713,7 +695,7 @@ class Scanner {
             word.substr(q, direction - q).find_first_of(" \t") != std::string_view::npos)
             return RefuseJob(start);
         d.margin = margin;
-        d.direction = Upper(word[direction]) == 'N' ? 1 : 0;
+        d.direction = AsciiUpper(word[direction]) == 'N' ? 1 : 0;
         q = direction + 1;
         d.width = 0.0;
         const char mark = at(q);
@@ -736,7 +718,7 @@ class Scanner {
         } else {
             return RefuseJob(start);
         }
-        if (Upper(at(q)) == 'K') {
+        if (AsciiUpper(at(q)) == 'K') {
             d.keepColour = 0;
             ++q;
         }
@@ -801,7 +783,7 @@ class Scanner {
                 return;
             }
             if (EndsWithNoCase(arg, ".TTL") || EndsWithNoCase(arg, ".CTL") || EndsWithNoCase(arg, ".MTL")) {
-                const char kind = Upper(arg[arg.size() - 3]);
+                const char kind = AsciiUpper(arg[arg.size() - 3]);
                 int& given = kind == 'T' ? r_.ttlGiven : kind == 'C' ? r_.ctlGiven : r_.mtlGiven;
                 std::string& path = kind == 'T' ? r_.ttlPath : kind == 'C' ? r_.ctlPath : r_.mtlPath;
                 if (!given && Fits(arg, kCommandLinePathMax)) {
@@ -924,7 +906,7 @@ std::string JoinCommandLine(int argc, const char* const* argv) {
         } else {
             // A tool file with its initial tool: the shell joined `"a b.ttl",12` into one word.
             std::size_t comma = arg.rfind(',');
-            const bool toolOption = previous.size() == 2 && previous[0] == '-' && Upper(previous[1]) == 'T';
+            const bool toolOption = previous.size() == 2 && previous[0] == '-' && AsciiUpper(previous[1]) == 'T';
             bool digits = toolOption && comma != std::string_view::npos && comma + 1 < arg.size();
             for (std::size_t k = comma + 1; digits && k < arg.size(); ++k)
                 digits = arg[k] >= '0' && arg[k] <= '9';

@@ -20,6 +20,7 @@
 #include "platform/profile.h"
 #include "ui/dialog_runner.h"
 #include "ui/number_entry.h"
+#include "resources/dialog_ids.h"
 
 namespace kx {
 
@@ -153,7 +154,7 @@ void InitPitchAndPoint(WindowId d) {
 // "Detail": the pitch dialog over this one; a new pitch takes effect at once while there is no
 // workpiece, so that the tool's footprint follows it.
 void DetailPitch(WindowId d) {
-    if (RunDialog(139, d) == 1) {
+    if (RunDialog(IDD_PITCH, d) == 1) {
         if (g_modelKind == MODEL_NONE) {
             g_pitch = g_requestedPitch;
             g_cellArea = g_pitch * g_pitch;
@@ -168,7 +169,7 @@ void DetailPitch(WindowId d) {
 // "Control Point": the specified point is edited and saved in the settings at once.
 void EditSpecifiedPoint(WindowId d) {
     for (int a = 0; a < 3; ++a) g_controlPointEdit[a] = g_specifiedPoint[a];
-    if (RunDialog(155, d) != 1) return;
+    if (RunDialog(IDD_CONTROL_POINT, d) != 1) return;
     for (int a = 0; a < 3; ++a) g_specifiedPoint[a] = g_controlPointEdit[a];
     ShowSpecifiedPoint(d, "(%.3f,%.3f,%.3f)");
     if (!platform::WriteProfileString("Define", "SPECIFIED POINT", platform::GetDlgItemText(d, 1246), g_settingsPath))
@@ -281,10 +282,10 @@ platform::LResult OriginWorkDlgProc(WindowId d, unsigned message, platform::WPar
 }
 
 constexpr DialogEntry kDialogs[] = {
-    {148, TwoPointWorkDlgProc},
-    {275, OriginWorkDlgProc},
-    {139, PitchDlgProc},
-    {155, ControlPointDlgProc},
+    {IDD_WORK_TWO_POINT, TwoPointWorkDlgProc},
+    {IDD_WORK_ORIGIN, OriginWorkDlgProc},
+    {IDD_PITCH, PitchDlgProc},
+    {IDD_CONTROL_POINT, ControlPointDlgProc},
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/headless/headless_dialogs.h"
 #include "platform/messages.h"
 #include "resources/dialog_resources.h"
+#include "resources/dialog_ids.h"
 
 namespace kx {
 
@@ -35,7 +36,7 @@ int RunDialog(int dialogId, platform::WindowId owner) {
 }
 
 int RunOptimiseDialog(platform::WindowId owner) {
-    return RunDialog(227, owner);
+    return RunDialog(IDD_OPTIMISE, owner);
 }
 
 void RelabelDialog(platform::WindowId dialog) {

@@ -17,6 +17,7 @@
 #include "model/view_values.h"
 #include "model/work_grid.h"
 #include "platform/messages.h"
+#include "resources/dialog_ids.h"
 #include "ui/dialog_runner.h"
 #include "ui/number_entry.h"
 
@@ -221,8 +222,8 @@ platform::LResult InitialConditionDlgProc(WindowId d, unsigned message, platform
     return 1;
 }
 
-constexpr DialogEntry kDialogs[] = {{218, ColourDlgProc},     {217, DiscolorationDlgProc}, {127, ResizeWorkDlgProc},
-                                    {162, ExpandRateDlgProc}, {207, InitialConditionDlgProc}};
+constexpr DialogEntry kDialogs[] = {{IDD_COLOURS, ColourDlgProc},     {IDD_DISCOLORATION, DiscolorationDlgProc}, {IDD_RESIZE_WORK, ResizeWorkDlgProc},
+                                    {IDD_EXPAND_RATE, ExpandRateDlgProc}, {IDD_INITIAL_CONDITION, InitialConditionDlgProc}};
 
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include "model/run_values.h"
 #include "model/work_grid.h"
 #include "platform/messages.h"
+#include "resources/dialog_ids.h"
 #include "ui/dialog_runner.h"
 #include "ui/number_entry.h"
 
@@ -423,8 +424,8 @@ platform::LResult XyzCutDlgProc(WindowId d, unsigned message, platform::WParam w
 }
 
 constexpr DialogEntry kDialogs[] = {
-    {235, RotaryDlgProc},       {159, ReverseDlgProc}, {223, RotateMirrorDlgProc},
-    {224, MoveWorkDlgProc},     {201, OffsetDlgProc},  {216, XyzCutDlgProc},
+    {IDD_ROTARY, RotaryDlgProc},       {IDD_REVERSE, ReverseDlgProc}, {IDD_WORK_ROTATE, RotateMirrorDlgProc},
+    {IDD_WORK_MOVE, MoveWorkDlgProc},     {IDD_WORK_OFFSET, OffsetDlgProc},  {IDD_XYZ_CUT, XyzCutDlgProc},
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "model/services.h"
+#include "model/text_helpers.h"
 #include "platform/cp932.h"
 #include "platform/files.h"
 #include "resources/file_dialog_texts.h"
@@ -32,18 +33,6 @@ namespace {
 
 using platform::FileDialogFilter;
 using platform::FileDialogRequest;
-
-char Upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool EndsWithNoCase(std::string_view name, std::string_view ending) {
-    if (ending.size() > name.size()) return false;
-    const std::string_view tail = name.substr(name.size() - ending.size());
-    for (std::size_t i = 0; i < ending.size(); ++i)
-        if (Upper(tail[i]) != Upper(ending[i])) return false;
-    return true;
-}
 
 const char* Text(const resources::TextPair& pair, bool english) {
     return english ? pair.english : pair.japanese;

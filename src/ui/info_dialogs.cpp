@@ -10,6 +10,7 @@
 #include "model/work_grid.h"
 #include "platform/dialog.h"
 #include "platform/messages.h"
+#include "resources/dialog_ids.h"
 #include "resources/dialog_resources.h"
 #include "ui/dialog_runner.h"
 #include "ui/number_entry.h"
@@ -99,7 +100,7 @@ platform::LResult VersionDlgProc(WindowId d, unsigned message, platform::WParam 
 }
 
 // The popup is modeless (OpenOriginPopup); only the version dialog runs through the dialog runner.
-constexpr DialogEntry kDialogs[] = {{103, VersionDlgProc}};
+constexpr DialogEntry kDialogs[] = {{IDD_VERSION, VersionDlgProc}};
 
 }  // namespace
 

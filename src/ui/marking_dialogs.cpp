@@ -21,6 +21,7 @@
 #include "model/work_grid.h"
 #include "platform/cp932.h"
 #include "platform/messages.h"
+#include "resources/dialog_ids.h"
 #include "ui/dialog_runner.h"
 #include "ui/marking_dialogs.h"
 #include "ui/number_entry.h"
@@ -354,8 +355,8 @@ platform::LResult RepairToolDlgProc(WindowId d, unsigned message, platform::WPar
 }
 
 constexpr DialogEntry kDialogs[] = {
-    {220, CuttingVolumeDlgProc}, {219, ClearPenkiDlgProc}, {272, EmphasisDlgProc}, {271, DifferencePaintDlgProc},
-    {273, MergeDlgProc},         {274, ThinDlgProc},       {137, RepairToolDlgProc},
+    {IDD_REMOVED_VOLUME, CuttingVolumeDlgProc}, {IDD_PEEL_PEN, ClearPenkiDlgProc}, {IDD_HIGHLIGHT_PEN, EmphasisDlgProc}, {IDD_DIFFERENCE_PAINT, DifferencePaintDlgProc},
+    {IDD_WORK_MERGE, MergeDlgProc},         {IDD_WORK_THIN, ThinDlgProc},       {IDD_TOOL_PARAMETERS, RepairToolDlgProc},
 };
 
 }  // namespace

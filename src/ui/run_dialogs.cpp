@@ -8,6 +8,7 @@
 #include "definitions/settings.h"
 #include "model/settings_values.h"
 #include "platform/messages.h"
+#include "resources/dialog_ids.h"
 #include "ui/dialog_runner.h"
 #include "ui/number_entry.h"
 
@@ -160,7 +161,7 @@ platform::LResult BlockSkipDlgProc(WindowId d, unsigned message, platform::WPara
     return 1;
 }
 
-constexpr DialogEntry kDialogs[] = {{227, OptimizeNcDlgProc}, {236, BlockSkipDlgProc}};
+constexpr DialogEntry kDialogs[] = {{IDD_OPTIMISE, OptimizeNcDlgProc}, {IDD_BLOCK_SKIP, BlockSkipDlgProc}};
 
 }  // namespace
 

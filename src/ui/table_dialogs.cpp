@@ -12,6 +12,7 @@
 #include "definitions/ctl_rewrite.h"
 #include "model/service_hooks.h"
 #include "platform/messages.h"
+#include "resources/dialog_ids.h"
 #include "ui/dialog_runner.h"
 #include "ui/number_entry.h"
 #include "ui/table_dialogs.h"
@@ -265,7 +266,7 @@ platform::LResult WorkCoordinateDlgProc(WindowId d, unsigned message, platform::
     return 1;
 }
 
-constexpr DialogEntry kDialogs[] = {{234, OffsetTableDlgProc}, {263, WorkCoordinateDlgProc}};
+constexpr DialogEntry kDialogs[] = {{IDD_OFFSET_TABLE, OffsetTableDlgProc}, {IDD_WORK_COORDINATES, WorkCoordinateDlgProc}};
 
 }  // namespace
 

@@ -46,6 +46,7 @@
 #include "ui/file_dialogs.h"
 #include "ui/info_dialogs.h"
 #include "ui/plugin_loader.h"
+#include "ui/seam_records.h"
 #include "ui/tool_display.h"
 
 namespace kx {
@@ -266,8 +267,8 @@ static_assert(sizeof(CurrentToolHooks) == 1 * kFn && sizeof(ControllerFileHooks)
                   sizeof(DefinitionReloadHooks) == 1 * kFn && sizeof(ToolFileHooks) == 1 * kFn &&
                   sizeof(RapidPathHooks) == 1 * kFn,
               "a new hook entry belongs in AllSeams");
-static_assert(sizeof(display::PaintHooks) == 5 * kFn, "a new entry of PaintHooks belongs in AllSeams");
-static_assert(sizeof(MouseSeams) == 8 * kFn, "a new entry of MouseSeams belongs in AllSeams");
+static_assert(IsSeamRecordOf<display::PaintHooks, 5>, "a new entry of PaintHooks belongs in AllSeams");
+static_assert(IsSeamRecordOf<MouseSeams, 8>, "a new entry of MouseSeams belongs in AllSeams");
 
 }  // namespace
 
