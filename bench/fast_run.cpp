@@ -21,7 +21,8 @@
 #include "app/alarms.h"
 #include "app/commands.h"
 #include "app/main_window.h"
-#include "app/run_state.h"
+#include "app/run_window.h"
+#include "run/run_state.h"
 #include "cutting/cut_position.h"
 #include "definitions/controller_file.h"
 #include "definitions/current_tool.h"
@@ -135,6 +136,7 @@ void SetUpHost() {
     if (g_window != platform::NO_WINDOW) return;
     g_window = bench::CreateMainWindow(g_backend, "KXBENCH");
     InstallAlarmService();
+    InstallRunObserver();
     bench::QuietRunSettings();
     g_toolClearanceMode = 0;
     g_decimalPointMode = DECIMAL_POINT_YES;

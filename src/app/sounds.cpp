@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "app/app_services.h"
-#include "app/run_hooks.h"
+#include "run/run_hooks.h"
 #include "definitions/def_syntax.h"
 #include "display/shaded_render.h"
 #include "model/common.h"

@@ -7,9 +7,9 @@
 
 #include "app/controller_link.h"
 #include "app/main_window.h"
-#include "app/run_hooks.h"
-#include "app/run_state.h"
-#include "app/run_stops.h"
+#include "run/run_hooks.h"
+#include "run/run_state.h"
+#include "run/run_stops.h"
 #include "app/title.h"
 #include "definitions/controller_file.h"
 #include "definitions/def_syntax.h"

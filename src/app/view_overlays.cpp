@@ -2,8 +2,8 @@
 
 #include "app/app_services.h"
 #include "app/main_window.h"
-#include "app/run_hooks.h"
-#include "app/run_state.h"
+#include "run/run_hooks.h"
+#include "run/run_state.h"
 #include "definitions/current_tool.h"
 #include "definitions/define_settings.h"
 #include "definitions/tool_settings.h"

@@ -2,7 +2,7 @@
 
 #include "app/app_services.h"
 #include "app/output_files.h"
-#include "app/run_hooks.h"
+#include "run/run_hooks.h"
 #include "model/service_hooks.h"
 #include "platform/headless/headless_dialogs.h"
 #include "platform/messages.h"

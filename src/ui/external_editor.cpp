@@ -9,7 +9,7 @@
 
 #include "app/app_services.h"
 #include "app/progress.h"
-#include "app/run_hooks.h"
+#include "run/run_hooks.h"
 #include "app/status_panel.h"
 #include "model/nc_services.h"
 #include "model/service_hooks.h"

@@ -1,4 +1,4 @@
-#include "app/run_hooks.h"
+#include "run/run_hooks.h"
 
 namespace kx {
 
