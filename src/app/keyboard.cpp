@@ -11,7 +11,7 @@
 #include "app/menus.h"
 #include "app/mouse_reference.h"
 #include "app/output_files.h"
-#include "run/run_hooks.h"
+#include "run/run_observer.h"
 #include "run/run_state.h"
 #include "run/run_stops.h"
 #include "app/status_panel.h"

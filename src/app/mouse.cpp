@@ -9,7 +9,7 @@
 #include "app/app_services.h"
 #include "app/keyboard.h"
 #include "app/main_window.h"
-#include "run/run_hooks.h"
+#include "run/run_observer.h"
 #include "run/run_state.h"
 #include "app/sounds.h"
 #include "app/status_panel.h"

@@ -7,7 +7,7 @@
 
 #include "app/controller_link.h"
 #include "app/main_window.h"
-#include "run/run_hooks.h"
+#include "run/run_observer.h"
 #include "run/run_state.h"
 #include "run/run_stops.h"
 #include "app/title.h"
@@ -568,11 +568,10 @@ void PaintPanel() {
 
 void InstallStatusPanel() {
     display::g_paintHooks.drawInfoPanel = PaintPanel;
-    g_runHooks.drawInfoPanel = DrawInfoPanel;
-    g_runHooks.drawNcDataCell = DrawNcDataCell;
-    g_runHooks.drawControlPointCells = DrawControlPointCells;
-    g_runHooks.drawStopModeButtons = DrawStopModeButtons;
-    g_runHooks.drawGoEscCells = DrawGoEscCells;
+    g_runObserver.drawNcDataCell = DrawNcDataCell;
+    g_runObserver.drawControlPointCells = DrawControlPointCells;
+    g_runObserver.drawStopModeButtons = DrawStopModeButtons;
+    g_runObserver.drawGoEscCells = DrawGoEscCells;
 }
 
 void ResetStatusPanel() {

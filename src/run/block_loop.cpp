@@ -9,7 +9,7 @@
 #include "run/fast_run.h"
 #include "run/move_stepping.h"
 #include "run/run_end.h"
-#include "run/run_hooks.h"
+#include "run/run_observer.h"
 #include "run/run_state.h"
 #include "run/run_stops.h"
 #include "cutting/cut_results.h"

@@ -7,7 +7,7 @@
 #include "run/run_context.h"
 #include "run/run_observer.h"
 #include "run/block_loop.h"
-#include "run/run_hooks.h"
+#include "run/run_observer.h"
 #include "run/run_state.h"
 #include "cutting/cut_results.h"
 #include "cutting/cut_workers.h"

@@ -7,7 +7,7 @@
 #include "run/block_loop.h"
 #include "run/move_stepping.h"
 #include "run/run_end.h"
-#include "run/run_hooks.h"
+#include "run/run_observer.h"
 #include "run/run_state.h"
 #include "run/sync_run.h"
 #include "cutting/cut_grid.h"

@@ -12,7 +12,7 @@
 #include "run/run_context.h"
 #include "run/run_observer.h"
 #include "run/run_end.h"
-#include "run/run_hooks.h"
+#include "run/run_observer.h"
 #include "run/run_state.h"
 #include "run/sync_run.h"
 #include "cutting/cut_workers.h"

@@ -8,7 +8,7 @@
 #include "run/run_context.h"
 #include "run/run_observer.h"
 #include "run/move_stepping.h"
-#include "run/run_hooks.h"
+#include "run/run_observer.h"
 #include "run/run_state.h"
 #include "definitions/define_settings.h"
 #include "definitions/settings.h"
@@ -362,13 +362,13 @@ void EndAllFromPause() {
 }
 
 void InstallSyncRun() {
-    g_runHooks.waitAtSyncPoint = WaitAtSyncPointHook;
-    g_runHooks.clearSyncBlock = ClearSyncBlockHook;
-    g_runHooks.publishMapFileBlock = PublishMapFileBlockHook;
-    g_runHooks.endSync = EndSyncHook;
-    g_runHooks.endMapFile = EndMapFileHook;
-    g_runHooks.mapFileCleared = MapFileClearedHook;
-    g_runHooks.syncControlByte = SyncControlByteHook;
+    g_runObserver.waitAtSyncPoint = WaitAtSyncPointHook;
+    g_runObserver.clearSyncBlock = ClearSyncBlockHook;
+    g_runObserver.publishMapFileBlock = PublishMapFileBlockHook;
+    g_runObserver.endSync = EndSyncHook;
+    g_runObserver.endMapFile = EndMapFileHook;
+    g_runObserver.mapFileCleared = MapFileClearedHook;
+    g_runObserver.syncControlByte = SyncControlByteHook;
 }
 
 }  // namespace kx

@@ -6,7 +6,7 @@
 #include "app/main_window.h"
 #include "app/menus.h"
 #include "app/mouse.h"
-#include "run/run_hooks.h"
+#include "run/run_observer.h"
 #include "run/run_state.h"
 #include "app/sounds.h"
 #include "app/title.h"
