@@ -22,6 +22,7 @@
 #include "app/commands.h"
 #include "app/main_window.h"
 #include "app/run_window.h"
+#include "run/run_program.h"
 #include "run/run_state.h"
 #include "cutting/cut_position.h"
 #include "definitions/controller_file.h"
@@ -310,8 +311,7 @@ void BM_FinishingProgram(benchmark::State& state) {
         if (method == EXACT) {
             ExactRun(p, c.diameter * 0.5);
         } else {
-            platform::SendMessage(g_window, platform::WM_COMMAND,
-                                  method == FAST ? IDM_FAST_RESULT : IDM_RUN_RESULT, 0);
+            RunProgram(g_runSession, g_runObserver, g_window, method == FAST ? IDM_FAST_RESULT : IDM_RUN_RESULT);
         }
     }
     // Deviations from the exact result over the cells it cut.

@@ -18,6 +18,7 @@
 #include "app/print_drop.h"
 #include "app/progress.h"
 #include "run/run_setup.h"
+#include "run/run_program.h"
 #include "app/sounds.h"
 #include "app/status_panel.h"
 #include "app/title.h"
@@ -402,8 +403,9 @@ void ExitCommand(WindowId window) {
 void EditNc(WindowId window) {
     if (g_ncSelected > 0 && g_readerPlugin == -1) services::OpenInEditor(window);
 }
-void FastRun(WindowId window, unsigned id, LParam lParam) {
-    if (ModelExists()) StartFastRun(window, id, lParam);
+// Every run command starts the run as a benchmark or a test does, with the window watching.
+void RunCommand(WindowId window, unsigned id, LParam lParam) {
+    RunProgram(g_runSession, g_runObserver, window, id, lParam);
 }
 void StopModeCommand(WindowId window, unsigned id, LParam) {
     g_stopMode = static_cast<int>(id - IDM_STOP_NONE);
@@ -454,9 +456,9 @@ const CommandRoute kRoutes[] = {
     {IDM_DIFFERENCE_PAINT, IDM_DIFFERENCE_PAINT, MarkingCommand},
     {IDM_SAVE_IMAGE, IDM_SAVE_IMAGE, MarkingCommand},
     {IDM_PRINT, IDM_PRINT, Plain<PrintView>},
-    {IDM_RUN_REAL, IDM_RUN_COMMAND_PATH, HandleRunCommand},
-    {IDM_RUN_OPTIMISE, IDM_RUN_OPTIMISE, HandleRunCommand},
-    {IDM_FAST_SKIP, IDM_FAST_RESULT, FastRun},
+    {IDM_RUN_REAL, IDM_RUN_COMMAND_PATH, RunCommand},
+    {IDM_RUN_OPTIMISE, IDM_RUN_OPTIMISE, RunCommand},
+    {IDM_FAST_SKIP, IDM_FAST_RESULT, RunCommand},
     {IDM_STOP_NONE, IDM_STOP_DEFINED, StopModeCommand},
     {IDM_CONTROL_POINT, IDM_CONTROL_POINT, Plain<ControlPointCommand>},
     {IDM_D_OFFSETS, IDM_H_OFFSETS, [](WindowId w, unsigned id, LParam) { OffsetTableCommand(w, id); }},
