@@ -56,11 +56,11 @@ void ShowRunAlarm(WindowId window, bool nothingAfterStart) {
     if (g_alarmCode == 0 && nothingAfterStart && g_automaticRun) {
         const std::string c(1, g_eorChar);
         run::ShowAlarmText(window, 1, g_ncPath, "No block follows the Start Code(" + c + ") !",
-                      "開始コード(" + c + ")の後にブロックがありません!");
+                           "開始コード(" + c + ")の後にブロックがありません!");
     }
     if (g_alarmCode == 0 && g_undefinedTool != 0 && g_automaticRun && run::LogLineOpen())
         run::WriteLogText("(" + std::to_string(g_undefinedToolLine) + ") - " +
-                     UndefinedToolMessage(g_undefinedTool));
+                          UndefinedToolMessage(g_undefinedTool));
     // Words the interpreter read but does not simulate (macro calls, variables, expressions):
     // the cut may differ from the machine's, so the user is told once per run.
     if (g_ncWarning != 0) {

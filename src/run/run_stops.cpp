@@ -125,8 +125,8 @@ void WriteStopSignalFile(WindowId window, int i) {
         // Waiting for a file that was never made would resume at once: the run stays paused for
         // the user instead.
         run::ShowBox(window, name,
-                Tr("The stop signal file cannot be created.", "停止信号ファイルを作成できません"),
-                MB_OK | MB_TOPMOST);
+                     Tr("The stop signal file cannot be created.", "停止信号ファイルを作成できません"),
+                     MB_OK | MB_TOPMOST);
         return;
     }
     g_handshakeIndex = i;

@@ -311,17 +311,17 @@ void NoteSyncWaitEnd(SyncEnd why) {
         // area counts as missing for the runs after it.
         if (g_soundsOn) run::StopSounds();
         run::ShowBox(g_mainWindow,
-                Tr("Another program has cut the synchronisation area short: the run ends.",
-                   "同期用の共有領域が他のプログラムによって切り詰められたため、加工を終了します。"),
-                g_settings.syncShareName, MB_OK | MB_ICONEXCLAMATION);
+                     Tr("Another program has cut the synchronisation area short: the run ends.",
+                        "同期用の共有領域が他のプログラムによって切り詰められたため、加工を終了します。"),
+                     g_settings.syncShareName, MB_OK | MB_ICONEXCLAMATION);
         if (g_exitFailureOnAbort || g_automaticRun) g_exitStatus = -1;
     } else if (why == SyncEnd::gaveUp) {
         const std::string seconds = std::to_string(kUnattendedSyncWaitSeconds);
         run::WriteLogEvent(g_ncPath + " - " +
-                      (g_englishUi ? "The partner instances did not reach the sync point within " + seconds +
-                                         " seconds: the run ends."
-                                   : "相手のインスタンスが" + seconds +
-                                         "秒以内に同期点に来ないため、加工を終了します。"));
+                           (g_englishUi ? "The partner instances did not reach the sync point within " + seconds +
+                                              " seconds: the run ends."
+                                        : "相手のインスタンスが" + seconds +
+                                              "秒以内に同期点に来ないため、加工を終了します。"));
         g_exitStatus = -1;
     }
 }
