@@ -21,7 +21,9 @@
 #include "app/alarms.h"
 #include "app/commands.h"
 #include "app/main_window.h"
-#include "app/run_state.h"
+#include "app/run_window.h"
+#include "run/run_program.h"
+#include "run/run_state.h"
 #include "cutting/cut_position.h"
 #include "definitions/controller_file.h"
 #include "definitions/current_tool.h"
@@ -135,6 +137,7 @@ void SetUpHost() {
     if (g_window != platform::NO_WINDOW) return;
     g_window = bench::CreateMainWindow(g_backend, "KXBENCH");
     InstallAlarmService();
+    InstallRunObserver();
     bench::QuietRunSettings();
     g_toolClearanceMode = 0;
     g_decimalPointMode = DECIMAL_POINT_YES;
@@ -308,8 +311,7 @@ void BM_FinishingProgram(benchmark::State& state) {
         if (method == EXACT) {
             ExactRun(p, c.diameter * 0.5);
         } else {
-            platform::SendMessage(g_window, platform::WM_COMMAND,
-                                  method == FAST ? IDM_FAST_RESULT : IDM_RUN_RESULT, 0);
+            RunProgram(g_runSession, g_runObserver, g_window, method == FAST ? IDM_FAST_RESULT : IDM_RUN_RESULT);
         }
     }
     // Deviations from the exact result over the cells it cut.

@@ -19,10 +19,11 @@
 #include "app/commands.h"
 #include "app/main_window.h"
 #include "app/output_files.h"
-#include "app/run_hooks.h"
+#include "run/run_hooks.h"
 #include "app/run_outputs.h"
-#include "app/run_state.h"
+#include "run/run_state.h"
 #include "app/startup.h"
+#include "app/run_window.h"
 #include "cutting/cut_position.h"
 #include "definitions/controller_file.h"
 #include "definitions/current_tool.h"
@@ -92,6 +93,7 @@ struct Bench {
         display::ResetDisplay();
         window = bench::CreateMainWindow(backend, "KXBENCHOUT");
         InstallRunOutputServices();
+        InstallRunObserver();
         bench::QuietRunSettings();
         g_cutBandCount = 0;
         g_englishUi = 1;

@@ -7,28 +7,9 @@
 #include <string>
 
 #include "platform/host.h"
+#include "run/run_context.h"
 
 namespace kx {
-
-enum AlarmCode : int {
-    ALARM_NONE = 0,
-    ALARM_G00 = 1,
-    ALARM_ARBOR = 2,
-    ALARM_TOOL_LENGTH = 3,
-    ALARM_BOTTOM = 4,
-    ALARM_TAPER = 5,
-    ALARM_RAPID_FEED = 6,
-    ALARM_OVERLOAD = 7,
-    ALARM_ATTACHMENT = 8,
-    ALARM_SPINDLE_STOP = 9,
-    ALARM_IJK = 101,
-    ALARM_ZERO_FEED = 102,
-    ALARM_START_CODE = 103,
-    ALARM_BAD_CHAR = 104,
-    ALARM_DOUBLE_POINT = 105,
-    ALARM_REVERSE_ARC = 106,
-    ALARM_OVER_OFFSET = 107,
-};
 
 // The values a message depends on, as they stand when the alarm is shown.
 struct AlarmContext {

@@ -4,12 +4,12 @@
 
 #include "app/app_services.h"
 #include "nc/plugin_tools.h"
-#include "app/fast_run.h"
+#include "run/fast_run.h"
 #include "app/keyboard.h"
 #include "app/main_window.h"
 #include "app/menus.h"
 #include "app/modifier_command.h"
-#include "app/sim_plugin_run.h"
+#include "run/sim_plugin_run.h"
 #include "app/model_state.h"
 #include "app/mouse.h"
 #include "app/nc_selection.h"
@@ -17,7 +17,8 @@
 #include "app/point_path.h"
 #include "app/print_drop.h"
 #include "app/progress.h"
-#include "app/run_setup.h"
+#include "run/run_setup.h"
+#include "run/run_program.h"
 #include "app/sounds.h"
 #include "app/status_panel.h"
 #include "app/title.h"
@@ -416,8 +417,9 @@ void ExitCommand(WindowId window) {
 void EditNc(WindowId window) {
     if (g_ncSelected > 0 && g_readerPlugin == -1) services::OpenInEditor(window);
 }
-void FastRun(WindowId window, unsigned id, LParam lParam) {
-    if (ModelExists()) StartFastRun(window, id, lParam);
+// Every run command starts the run as a benchmark or a test does, with the window watching.
+void RunCommand(WindowId window, unsigned id, LParam lParam) {
+    RunProgram(g_runSession, g_runObserver, window, id, lParam);
 }
 void StopModeCommand(WindowId window, unsigned id, LParam) {
     g_stopMode = static_cast<int>(id - IDM_STOP_NONE);
@@ -468,9 +470,9 @@ const CommandRoute kRoutes[] = {
     {IDM_DIFFERENCE_PAINT, IDM_DIFFERENCE_PAINT, MarkingCommand},
     {IDM_SAVE_IMAGE, IDM_SAVE_IMAGE, MarkingCommand},
     {IDM_PRINT, IDM_PRINT, Plain<PrintView>},
-    {IDM_RUN_REAL, IDM_RUN_COMMAND_PATH, HandleRunCommand},
-    {IDM_RUN_OPTIMISE, IDM_RUN_OPTIMISE, HandleRunCommand},
-    {IDM_FAST_SKIP, IDM_FAST_RESULT, FastRun},
+    {IDM_RUN_REAL, IDM_RUN_COMMAND_PATH, RunCommand},
+    {IDM_RUN_OPTIMISE, IDM_RUN_OPTIMISE, RunCommand},
+    {IDM_FAST_SKIP, IDM_FAST_RESULT, RunCommand},
     {IDM_STOP_NONE, IDM_STOP_DEFINED, StopModeCommand},
     {IDM_CONTROL_POINT, IDM_CONTROL_POINT, Plain<ControlPointCommand>},
     {IDM_D_OFFSETS, IDM_H_OFFSETS, [](WindowId w, unsigned id, LParam) { OffsetTableCommand(w, id); }},

@@ -6,7 +6,7 @@
 #include "app/main_window.h"
 #include "app/optimised_nc.h"
 #include "app/output_files.h"
-#include "app/run_state.h"
+#include "run/run_state.h"
 #include "cutting/cut_results.h"
 #include "definitions/controller_file.h"
 #include "definitions/current_tool.h"

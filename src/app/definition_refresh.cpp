@@ -3,7 +3,7 @@
 #include "app/app_services.h"
 #include "app/main_window.h"
 #include "app/model_state.h"
-#include "app/run_hooks.h"
+#include "run/run_observer.h"
 #include "app/title.h"
 #include "definitions/definition_reload.h"
 #include "definitions/tool_settings.h"

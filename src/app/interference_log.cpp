@@ -5,8 +5,8 @@
 #include "app/app_services.h"
 #include "app/main_window.h"
 #include "app/output_files.h"
-#include "app/run_hooks.h"
-#include "app/run_state.h"
+#include "run/run_observer.h"
+#include "run/run_state.h"
 #include "cutting/cut_results.h"
 #include "definitions/define_settings.h"
 #include "definitions/tool_settings.h"
@@ -233,10 +233,10 @@ void CloseInterferenceLogFile() {
 
 void InstallInterferenceLog() {
     g_serviceHooks.resetInterferenceLogState = CloseInterferenceLogFile;
-    g_runHooks.evaluateInterference = EvaluateInterference;
-    g_runHooks.writeInterferenceEntry = WriteInterferenceEntry;
-    g_runHooks.openInterference2Log = OpenInterference2Log;
-    g_runHooks.writeInterference2Entry = WriteInterference2Entry;
+    g_runObserver.evaluateInterference = EvaluateInterference;
+    g_runObserver.writeInterferenceEntry = WriteInterferenceEntry;
+    g_runObserver.openInterference2Log = OpenInterference2Log;
+    g_runObserver.writeInterference2Entry = WriteInterference2Entry;
 }
 
 void ResetInterferenceLog() {

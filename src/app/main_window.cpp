@@ -6,7 +6,7 @@
 #include "app/model_state.h"
 #include "app/output_files.h"
 #include "app/mouse.h"
-#include "app/run_stops.h"
+#include "run/run_stops.h"
 #include "app/status_panel.h"
 #include "app/progress.h"
 #include "app/title.h"
@@ -25,15 +25,11 @@ namespace kx {
 
 using namespace platform;
 
-WindowId g_mainWindow = NO_WINDOW;
-MenuId g_mainMenu = NO_MENU;
 void* g_windowDc = nullptr;
 int g_viewMidX = 0, g_viewMidY = 0;
 int g_uiFontHeight = 13;
 MenuId g_modePopup = NO_MENU;
-WindowId g_commandMenuDialog = NO_WINDOW;
 int g_commandMenuSize[2] = {0, 0};
-WindowId g_toolDialog = NO_WINDOW;
 int g_toolDialogSize[2] = {0, 0};
 int g_frameBorder = 0;
 int g_frameOffsetY = 0, g_frameOffsetX = 0;
@@ -44,20 +40,14 @@ std::int64_t g_resizeTick = 0;
 int g_resizePending = 0;
 int g_fileDropped = 0;
 int g_dwmComposition = 0;
-std::uintptr_t g_jogTimer = 0, g_animationTimer = 0, g_wheelTimer = 0, g_runTimer = 0, g_resizeTimer = 0,
-               g_batchTimer = 0;
+std::uintptr_t g_jogTimer = 0, g_resizeTimer = 0, g_batchTimer = 0;
 int g_batchRequested = 0;
 int g_fontHeightArg = 0;
 int g_ncSelected = 0;
 std::string g_workFilePath;
 int g_mouseMode = display::MOUSE_ROTATE;
 int g_popupClickPending = 0;
-int g_dragActive = 0;
 Point g_lastMouse;
-int g_pauseBlink = 0;
-int g_handshakeWaiting = 0;
-int g_handshakeMCode = 0;
-int g_radiusOffsetAlarm = 0;
 int g_wheelSupport = 0;
 unsigned g_wheelMessage = static_cast<unsigned>(-1);
 

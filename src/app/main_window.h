@@ -10,6 +10,7 @@
 #include "display/shaded_render.h"
 #include "display/view_transform.h"
 #include "platform/host.h"
+#include "run/run_context.h"
 
 namespace kx {
 
@@ -18,7 +19,6 @@ constexpr std::uintptr_t TIMER_JOG = 1;
 constexpr std::uintptr_t TIMER_TURN_VIEW = 2;
 constexpr std::uintptr_t TIMER_TURN_LIGHT = 3;
 constexpr std::uintptr_t TIMER_WHEEL = 4;
-constexpr std::uintptr_t TIMER_RUN = 5;
 constexpr std::uintptr_t TIMER_RESIZE = 6;
 constexpr std::uintptr_t TIMER_BATCH = 7;
 
@@ -28,8 +28,6 @@ constexpr unsigned BATCH_DELAY_MS = 10;
 constexpr unsigned BATCH_DELAY_NO_DISPLAY_MS = 100;
 
 // MainWindowContext.
-extern platform::WindowId g_mainWindow;
-extern platform::MenuId g_mainMenu;
 extern void* g_windowDc;  // the window's image while taken (BeginWindowDraw)
 // The view rectangle, its size and the repaint flags are the display's: the window sets them and
 // the display draws by them, so there is one view state.
@@ -42,9 +40,7 @@ using display::g_viewWidth;
 extern int g_viewMidX, g_viewMidY;
 extern int g_uiFontHeight;
 extern platform::MenuId g_modePopup;
-extern platform::WindowId g_commandMenuDialog;
 extern int g_commandMenuSize[2];  // width, height
-extern platform::WindowId g_toolDialog;
 extern int g_toolDialogSize[2];
 extern int g_frameBorder;
 extern int g_frameOffsetY, g_frameOffsetX;
@@ -57,7 +53,7 @@ extern int g_fileDropped;
 extern int g_dwmComposition;  // desktop composition is on (the frame corrections apply)
 
 // Timers that are running (0 when not).
-extern std::uintptr_t g_jogTimer, g_animationTimer, g_wheelTimer, g_runTimer, g_resizeTimer, g_batchTimer;
+extern std::uintptr_t g_jogTimer, g_resizeTimer, g_batchTimer;  // the run's own are in run/run_context.h
 // The command line asked for work; consumed once by the batch timer.
 extern int g_batchRequested;
 // Font height given on the command line (0: the default).
@@ -68,12 +64,7 @@ extern int g_ncSelected;            // an NC program has been chosen
 extern std::string g_workFilePath;  // workpiece file, empty when the workpiece was defined
 extern int g_mouseMode;             // 11 turn the view (default), see the mouse handling
 extern int g_popupClickPending;
-extern int g_dragActive;
 extern platform::Point g_lastMouse;
-extern int g_pauseBlink;         // blink phase of a paused run
-extern int g_handshakeWaiting;   // a stop-signal handshake is awaited
-extern int g_handshakeMCode;     // the M code of the awaited stop entry
-extern int g_radiusOffsetAlarm;  // a radius-offset alarm is pending
 
 // Wheel support: 0 none, 1 an old driver's registered roll message, 2 the system wheel.
 extern int g_wheelSupport;

@@ -20,7 +20,6 @@
 namespace kx {
 
 std::array<ModifierPluginEntries, kModifierPluginSlots> g_modPluginSet;
-int g_pluginOk = 0;
 
 namespace {
 

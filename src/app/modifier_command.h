@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/host.h"
+#include "run/run_context.h"
 
 namespace kx {
 
@@ -23,7 +24,6 @@ struct ModifierPluginEntries {
 constexpr int kModifierPluginSlots = 3;
 extern std::array<ModifierPluginEntries, kModifierPluginSlots> g_modPluginSet;
 // The status word the modifier and simulator entries are handed by address.
-extern int g_pluginOk;
 
 // What a modifier answered about the grid: "" when it fits buffers of capacity cells and pitch,
 // nx and ny are usable, else the fault.

@@ -10,7 +10,7 @@
 #include "app/model_state.h"
 #include "app/menus.h"
 #include "app/output_files.h"
-#include "app/run_state.h"
+#include "run/run_state.h"
 #include "app/startup.h"
 #include "app/status_panel.h"
 #include "app/title.h"

@@ -10,8 +10,8 @@
 #include "app/cut_data.h"
 #include "app/main_window.h"
 #include "app/output_files.h"
-#include "app/run_hooks.h"
-#include "app/run_state.h"
+#include "run/run_observer.h"
+#include "run/run_state.h"
 #include "cutting/cut_results.h"
 #include "cutting/height_probes.h"
 #include "definitions/controller_file.h"
@@ -565,12 +565,12 @@ float EscapeContactHeight(const double from[3], const double to[3]) {
 }
 
 void InstallRunOutputs() {
-    g_runHooks.openRunOutputs = OpenRunOutputs;
-    g_runHooks.closeRunOutputs = CloseRunOutputs;
-    g_runHooks.recordOptimisedStep = RecordOptimisedStep;
-    g_runHooks.writeG92Block = WriteG92Block;
-    g_runHooks.writeOptimisedWords = WriteOptimisedWords;
-    g_runHooks.writeCutDataTool = WriteCutDataTool;
+    g_runObserver.openRunOutputs = OpenRunOutputs;
+    g_runObserver.closeRunOutputs = CloseRunOutputs;
+    g_runObserver.recordOptimisedStep = RecordOptimisedStep;
+    g_runObserver.writeG92Block = WriteG92Block;
+    g_runObserver.writeOptimisedWords = WriteOptimisedWords;
+    g_runObserver.writeCutDataTool = WriteCutDataTool;
 }
 
 void ResetOptimisedNc() {

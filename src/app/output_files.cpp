@@ -5,7 +5,7 @@
 
 #include "app/main_window.h"
 #include "app/run_outputs.h"
-#include "app/run_state.h"
+#include "run/run_state.h"
 #include "app/startup.h"
 #include "definitions/controller_file.h"
 #include "definitions/def_syntax.h"

@@ -5,8 +5,8 @@
 #include "app/app_services.h"
 #include "app/main_window.h"
 #include "app/output_files.h"
-#include "app/run_hooks.h"
-#include "app/run_state.h"
+#include "run/run_observer.h"
+#include "run/run_state.h"
 #include "cutting/cut_results.h"
 #include "definitions/current_tool.h"
 #include "definitions/def_syntax.h"
@@ -156,9 +156,9 @@ void CloseNeededLengthFile(int open) {
 }
 
 void InstallRequirementLists() {
-    g_runHooks.openNeededLengthFile = OpenNeededLengthFile;
-    g_runHooks.writeToolRequirementLine = WriteToolRequirementLine;
-    g_runHooks.closeNeededLengthFile = CloseNeededLengthFile;
+    g_runObserver.openNeededLengthFile = OpenNeededLengthFile;
+    g_runObserver.writeToolRequirementLine = WriteToolRequirementLine;
+    g_runObserver.closeNeededLengthFile = CloseNeededLengthFile;
 }
 
 void ResetRequirementLists() {

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "app/app_services.h"
-#include "app/run_hooks.h"
+#include "run/run_observer.h"
 #include "definitions/def_syntax.h"
 #include "display/shaded_render.h"
 #include "model/common.h"
@@ -136,10 +136,10 @@ const std::vector<std::string>& SoundFileOpenAttempts() {
 void InstallSoundServices() {
     g_appServices.loadSounds = LoadSounds;
     g_appServices.freeSounds = FreeSounds;
-    g_runHooks.playLoop = RunLoop;
-    g_runHooks.stopSounds = StopSound;
-    g_runHooks.playToEnd = PlaySoundToEnd;
-    g_runHooks.playOnce = PlaySoundFromMemory;
+    g_runObserver.playLoop = RunLoop;
+    g_runObserver.stopSounds = StopSound;
+    g_runObserver.playToEnd = PlaySoundToEnd;
+    g_runObserver.playOnce = PlaySoundFromMemory;
     display::g_paintHooks.firstPaintSound = FirstPaint;
 }
 

@@ -16,6 +16,7 @@
 #include "app/nc_selection.h"
 #include "app/output_files.h"
 #include "app/progress.h"
+#include "app/run_window.h"
 #include "app/title.h"
 #include "definitions/controller_file.h"
 #include "definitions/def_syntax.h"
@@ -39,13 +40,8 @@ using namespace platform;
 AppServices g_appServices;
 std::string g_className;
 int g_buildBits = 32;
-int g_exitFailureOnAbort = 0;
-int g_exitStatus = 0;
 int g_inputAttached = 1;
-SharedMemoryRegion g_syncRegion;
 SharedMemoryRegion g_mapFileRegion;
-std::uint8_t* g_syncShared = nullptr;
-std::uint8_t* g_mapFileShared = nullptr;
 
 namespace {
 
@@ -185,6 +181,7 @@ void InstallRunControlServices() {
     InstallTitleService();
     InstallOutputServices();
     InstallAlarmService();
+    InstallRunObserver();
     SetPendingMessageDispatcher(DispatchPendingMessage);
 }
 

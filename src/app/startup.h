@@ -9,27 +9,22 @@
 
 #include "platform/host.h"
 #include "platform/shared_memory.h"
+#include "run/run_context.h"
 
 namespace kx {
 
-constexpr int SYNC_BLOCK_SIZE = 9;
 constexpr int MAP_FILE_RECORD_SIZE = 120;
 constexpr std::size_t kPathPointBytes = 120000;
 constexpr std::size_t kPathPenFlagBytes = 10000;
 
 extern std::string g_className;
 extern int g_buildBits;
-extern int g_exitFailureOnAbort;  // -X5, -X6, -X7: an aborted run fails the process
-extern int g_exitStatus;          // -1 once such a run ended aborted
 // 1 when something outside can drive the window once the command line's work is done (a user at
 // a screen, or a script); 0 when nothing can: the program then ends as soon as that work is done,
 // and at once when the command line asks for nothing.
 extern int g_inputAttached;
 // The synchronisation area of SYNC mode (9 bytes) and the map-file record of MAPFILE mode.
-extern platform::SharedMemoryRegion g_syncRegion;
 extern platform::SharedMemoryRegion g_mapFileRegion;
-extern std::uint8_t* g_syncShared;
-extern std::uint8_t* g_mapFileShared;
 
 // The start-up, the message loop and the shutdown; answers the process exit code.
 int WinMain(const std::string& commandLine, int showCommand);

@@ -7,9 +7,9 @@
 
 #include "app/controller_link.h"
 #include "app/main_window.h"
-#include "app/run_hooks.h"
-#include "app/run_state.h"
-#include "app/run_stops.h"
+#include "run/run_observer.h"
+#include "run/run_state.h"
+#include "run/run_stops.h"
 #include "app/title.h"
 #include "definitions/controller_file.h"
 #include "definitions/def_syntax.h"
@@ -569,11 +569,10 @@ void PaintPanel() {
 
 void InstallStatusPanel() {
     display::g_paintHooks.drawInfoPanel = PaintPanel;
-    g_runHooks.drawInfoPanel = DrawInfoPanel;
-    g_runHooks.drawNcDataCell = DrawNcDataCell;
-    g_runHooks.drawControlPointCells = DrawControlPointCells;
-    g_runHooks.drawStopModeButtons = DrawStopModeButtons;
-    g_runHooks.drawGoEscCells = DrawGoEscCells;
+    g_runObserver.drawNcDataCell = DrawNcDataCell;
+    g_runObserver.drawControlPointCells = DrawControlPointCells;
+    g_runObserver.drawStopModeButtons = DrawStopModeButtons;
+    g_runObserver.drawGoEscCells = DrawGoEscCells;
 }
 
 void ResetStatusPanel() {

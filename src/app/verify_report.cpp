@@ -11,7 +11,7 @@
 #include "app/app_services.h"
 #include "app/main_window.h"
 #include "app/output_files.h"
-#include "app/run_state.h"
+#include "run/run_state.h"
 #include "app/signal_stops.h"
 #include "app/startup.h"
 #include "definitions/controller_file.h"

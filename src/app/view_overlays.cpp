@@ -2,8 +2,8 @@
 
 #include "app/app_services.h"
 #include "app/main_window.h"
-#include "app/run_hooks.h"
-#include "app/run_state.h"
+#include "run/run_observer.h"
+#include "run/run_state.h"
 #include "definitions/current_tool.h"
 #include "definitions/define_settings.h"
 #include "definitions/tool_settings.h"
@@ -85,10 +85,9 @@ void InstallViewOverlays() {
     g_currentToolHooks.buildToolOutline = display::BuildToolOutline;
     display::g_paintHooks.drawToolImage = display::DrawToolImageAtControlPoint;
     display::g_paintHooks.drawAxisTriad = DrawAxisTriadOnWindow;
-    g_runHooks.moveToolImage = display::MoveToolImageOnWindow;
-    g_runHooks.drawToolOutlineAt = display::DrawToolOutlineAt;
-    g_runHooks.drawAxisTriad = DrawAxisTriadOnWindow;
-    g_runHooks.drawMovePath = DrawMovePathHook;
+    g_runObserver.moveToolImage = display::MoveToolImageOnWindow;
+    g_runObserver.drawToolOutlineAt = display::DrawToolOutlineAt;
+    g_runObserver.drawMovePath = DrawMovePathHook;
 }
 
 }  // namespace kx

@@ -7,7 +7,7 @@
 #include "app/main_window.h"
 #include "app/menus.h"
 #include "app/output_files.h"
-#include "app/run_state.h"
+#include "run/run_state.h"
 #include "app/title.h"
 #include "app/work_backup.h"
 #include "app/work_load.h"

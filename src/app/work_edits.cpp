@@ -10,7 +10,7 @@
 #include "app/main_window.h"
 #include "app/model_state.h"
 #include "app/output_files.h"
-#include "app/run_hooks.h"
+#include "run/run_observer.h"
 #include "app/sounds.h"
 #include "app/status_panel.h"
 #include "app/view_overlays.h"

@@ -12,7 +12,7 @@
 #include "app/main_window.h"
 #include "app/menus.h"
 #include "app/output_files.h"
-#include "app/run_state.h"
+#include "run/run_state.h"
 #include "app/sounds.h"
 #include "app/startup.h"
 #include "app/title.h"

@@ -2,7 +2,7 @@
 
 #include "app/app_services.h"
 #include "app/output_files.h"
-#include "app/run_hooks.h"
+#include "run/run_observer.h"
 #include "model/service_hooks.h"
 #include "platform/headless/headless_dialogs.h"
 #include "platform/messages.h"
@@ -55,7 +55,7 @@ void ShowDialogWarning(platform::WindowId dialog, const char* english, const cha
 
 void InstallDialogs() {
     g_appServices.runDialog = RunDialog;
-    g_runHooks.optimiseDialog = RunOptimiseDialog;
+    g_runObserver.optimiseDialog = RunOptimiseDialog;
 }
 
 }  // namespace kx

@@ -39,7 +39,7 @@ inline bool Clicked(platform::WParam wParam) {
     return platform::HiWord(wParam) == platform::BN_CLICKED;
 }
 
-// Into g_appServices.runDialog and g_runHooks.optimiseDialog.
+// Into g_appServices.runDialog and g_runObserver.optimiseDialog.
 void InstallDialogs();
 
 // The families.

@@ -9,7 +9,7 @@
 
 #include "app/app_services.h"
 #include "app/progress.h"
-#include "app/run_hooks.h"
+#include "run/run_observer.h"
 #include "app/status_panel.h"
 #include "model/nc_services.h"
 #include "model/service_hooks.h"
@@ -56,9 +56,6 @@ void RunOpenWithProgram(const char* program, const char* path) {
 }
 void RunJumpToLine(int line) {
     EditorJumpToLineService(g_editorKind, line, static_cast<int>(g_progress.ticks));
-}
-void RunFollowLine(int line) {
-    EditorFollowLineService(g_editorKind, line);
 }
 void OpenInEditorService(platform::WindowId window) {
     OpenInEditor(window);
@@ -175,9 +172,8 @@ void InstallEditorServices() {
     g_appServices.closeEditor = EditorCommand;
     g_serviceHooks.editorJumpToLine = EditorJumpToLineService;
     g_serviceHooks.editorFollowLine = EditorFollowLineService;
-    g_runHooks.editorJumpToLine = RunJumpToLine;
-    g_runHooks.editorFollowLine = RunFollowLine;
-    g_runHooks.openWithProgram = RunOpenWithProgram;
+    g_runObserver.editorJumpToLine = RunJumpToLine;
+    g_runObserver.openWithProgram = RunOpenWithProgram;
 }
 
 void ResetExternalEditor() {

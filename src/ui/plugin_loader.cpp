@@ -9,7 +9,7 @@
 #include "app/menus.h"
 #include "app/controller_link.h"
 #include "app/modifier_command.h"
-#include "app/sim_plugin_run.h"
+#include "run/sim_plugin_run.h"
 #include "app/nc_selection.h"
 #include "app/work_define_save.h"
 #include "app/work_load.h"

@@ -12,12 +12,12 @@
 #include "app/mouse_reference.h"
 #include "app/point_path.h"
 #include "app/print_drop.h"
-#include "app/run_hooks.h"
+#include "run/run_observer.h"
 #include "app/run_outputs.h"
 #include "app/sounds.h"
 #include "app/startup.h"
 #include "app/status_panel.h"
-#include "app/sync_run.h"
+#include "run/sync_run.h"
 #include "app/system_info.h"
 #include "app/view_overlays.h"
 #include "app/work_edits.h"
@@ -209,43 +209,62 @@ std::vector<SeamEntry> AllSeams() {
         Seam("g_paintHooks", "drawToolImage", &display::g_paintHooks.drawToolImage),
         Seam("g_paintHooks", "drawAxisTriad", &display::g_paintHooks.drawAxisTriad),
         Seam("g_paintHooks", "firstPaintSound", &display::g_paintHooks.firstPaintSound),
-        Seam("g_runHooks", "evaluateInterference", &g_runHooks.evaluateInterference),
-        Seam("g_runHooks", "writeInterferenceEntry", &g_runHooks.writeInterferenceEntry),
-        Seam("g_runHooks", "openInterference2Log", &g_runHooks.openInterference2Log),
-        Seam("g_runHooks", "writeInterference2Entry", &g_runHooks.writeInterference2Entry),
-        Seam("g_runHooks", "openRunOutputs", &g_runHooks.openRunOutputs),
-        Seam("g_runHooks", "closeRunOutputs", &g_runHooks.closeRunOutputs),
-        Seam("g_runHooks", "recordOptimisedStep", &g_runHooks.recordOptimisedStep),
-        Seam("g_runHooks", "writeG92Block", &g_runHooks.writeG92Block),
-        Seam("g_runHooks", "writeOptimisedWords", &g_runHooks.writeOptimisedWords),
-        Seam("g_runHooks", "writeCutDataTool", &g_runHooks.writeCutDataTool),
-        Seam("g_runHooks", "optimiseDialog", &g_runHooks.optimiseDialog),
-        Seam("g_runHooks", "openNeededLengthFile", &g_runHooks.openNeededLengthFile),
-        Seam("g_runHooks", "writeToolRequirementLine", &g_runHooks.writeToolRequirementLine),
-        Seam("g_runHooks", "closeNeededLengthFile", &g_runHooks.closeNeededLengthFile),
-        Seam("g_runHooks", "waitAtSyncPoint", &g_runHooks.waitAtSyncPoint),
-        Seam("g_runHooks", "clearSyncBlock", &g_runHooks.clearSyncBlock),
-        Seam("g_runHooks", "publishMapFileBlock", &g_runHooks.publishMapFileBlock),
-        Seam("g_runHooks", "endSync", &g_runHooks.endSync),
-        Seam("g_runHooks", "endMapFile", &g_runHooks.endMapFile),
-        Seam("g_runHooks", "mapFileCleared", &g_runHooks.mapFileCleared),
-        Seam("g_runHooks", "syncControlByte", &g_runHooks.syncControlByte),
-        Seam("g_runHooks", "drawInfoPanel", &g_runHooks.drawInfoPanel),
-        Seam("g_runHooks", "drawNcDataCell", &g_runHooks.drawNcDataCell),
-        Seam("g_runHooks", "drawControlPointCells", &g_runHooks.drawControlPointCells),
-        Seam("g_runHooks", "drawStopModeButtons", &g_runHooks.drawStopModeButtons),
-        Seam("g_runHooks", "drawGoEscCells", &g_runHooks.drawGoEscCells),
-        Seam("g_runHooks", "moveToolImage", &g_runHooks.moveToolImage),
-        Seam("g_runHooks", "drawToolOutlineAt", &g_runHooks.drawToolOutlineAt),
-        Seam("g_runHooks", "drawAxisTriad", &g_runHooks.drawAxisTriad),
-        Seam("g_runHooks", "drawMovePath", &g_runHooks.drawMovePath),
-        Seam("g_runHooks", "playLoop", &g_runHooks.playLoop),
-        Seam("g_runHooks", "stopSounds", &g_runHooks.stopSounds),
-        Seam("g_runHooks", "playToEnd", &g_runHooks.playToEnd),
-        Seam("g_runHooks", "playOnce", &g_runHooks.playOnce),
-        Seam("g_runHooks", "editorJumpToLine", &g_runHooks.editorJumpToLine),
-        Seam("g_runHooks", "editorFollowLine", &g_runHooks.editorFollowLine),
-        Seam("g_runHooks", "openWithProgram", &g_runHooks.openWithProgram),
+        Seam("g_runObserver", "evaluateInterference", &g_runObserver.evaluateInterference),
+        Seam("g_runObserver", "writeInterferenceEntry", &g_runObserver.writeInterferenceEntry),
+        Seam("g_runObserver", "openInterference2Log", &g_runObserver.openInterference2Log),
+        Seam("g_runObserver", "writeInterference2Entry", &g_runObserver.writeInterference2Entry),
+        Seam("g_runObserver", "openRunOutputs", &g_runObserver.openRunOutputs),
+        Seam("g_runObserver", "closeRunOutputs", &g_runObserver.closeRunOutputs),
+        Seam("g_runObserver", "recordOptimisedStep", &g_runObserver.recordOptimisedStep),
+        Seam("g_runObserver", "writeG92Block", &g_runObserver.writeG92Block),
+        Seam("g_runObserver", "writeOptimisedWords", &g_runObserver.writeOptimisedWords),
+        Seam("g_runObserver", "writeCutDataTool", &g_runObserver.writeCutDataTool),
+        Seam("g_runObserver", "optimiseDialog", &g_runObserver.optimiseDialog),
+        Seam("g_runObserver", "openNeededLengthFile", &g_runObserver.openNeededLengthFile),
+        Seam("g_runObserver", "writeToolRequirementLine", &g_runObserver.writeToolRequirementLine),
+        Seam("g_runObserver", "closeNeededLengthFile", &g_runObserver.closeNeededLengthFile),
+        Seam("g_runObserver", "waitAtSyncPoint", &g_runObserver.waitAtSyncPoint),
+        Seam("g_runObserver", "clearSyncBlock", &g_runObserver.clearSyncBlock),
+        Seam("g_runObserver", "publishMapFileBlock", &g_runObserver.publishMapFileBlock),
+        Seam("g_runObserver", "endSync", &g_runObserver.endSync),
+        Seam("g_runObserver", "endMapFile", &g_runObserver.endMapFile),
+        Seam("g_runObserver", "mapFileCleared", &g_runObserver.mapFileCleared),
+        Seam("g_runObserver", "syncControlByte", &g_runObserver.syncControlByte),
+        Seam("g_runObserver", "drawNcDataCell", &g_runObserver.drawNcDataCell),
+        Seam("g_runObserver", "drawControlPointCells", &g_runObserver.drawControlPointCells),
+        Seam("g_runObserver", "drawStopModeButtons", &g_runObserver.drawStopModeButtons),
+        Seam("g_runObserver", "drawGoEscCells", &g_runObserver.drawGoEscCells),
+        Seam("g_runObserver", "moveToolImage", &g_runObserver.moveToolImage),
+        Seam("g_runObserver", "drawToolOutlineAt", &g_runObserver.drawToolOutlineAt),
+        Seam("g_runObserver", "drawMovePath", &g_runObserver.drawMovePath),
+        Seam("g_runObserver", "playLoop", &g_runObserver.playLoop),
+        Seam("g_runObserver", "stopSounds", &g_runObserver.stopSounds),
+        Seam("g_runObserver", "playToEnd", &g_runObserver.playToEnd),
+        Seam("g_runObserver", "playOnce", &g_runObserver.playOnce),
+        Seam("g_runObserver", "editorJumpToLine", &g_runObserver.editorJumpToLine),
+        Seam("g_runObserver", "openWithProgram", &g_runObserver.openWithProgram),
+        Seam("g_runObserver", "enableMenusOnResume", &g_runObserver.enableMenusOnResume),
+        Seam("g_runObserver", "greyMenusWhilePaused", &g_runObserver.greyMenusWhilePaused),
+        Seam("g_runObserver", "updateMainTitle", &g_runObserver.updateMainTitle),
+        Seam("g_runObserver", "startRunProgress", &g_runObserver.startRunProgress),
+        Seam("g_runObserver", "updateRunProgress", &g_runObserver.updateRunProgress),
+        Seam("g_runObserver", "endRunProgress", &g_runObserver.endRunProgress),
+        Seam("g_runObserver", "openLog", &g_runObserver.openLog),
+        Seam("g_runObserver", "logLineOpen", &g_runObserver.logLineOpen),
+        Seam("g_runObserver", "writeLog", &g_runObserver.writeLog),
+        Seam("g_runObserver", "writeLogText", &g_runObserver.writeLogText),
+        Seam("g_runObserver", "writeLogEvent", &g_runObserver.writeLogEvent),
+        Seam("g_runObserver", "showAlarm", &g_runObserver.showAlarm),
+        Seam("g_runObserver", "showAlarmText", &g_runObserver.showAlarmText),
+        Seam("g_runObserver", "showNcMissing", &g_runObserver.showNcMissing),
+        Seam("g_runObserver", "showBox", &g_runObserver.showBox),
+        Seam("g_runObserver", "beginWindowDraw", &g_runObserver.beginWindowDraw),
+        Seam("g_runObserver", "endWindowDraw", &g_runObserver.endWindowDraw),
+        Seam("g_runObserver", "setDragCursor", &g_runObserver.setDragCursor),
+        Seam("g_runObserver", "endMouseDrag", &g_runObserver.endMouseDrag),
+        Seam("g_runObserver", "runDeferredDefinitionCheck", &g_runObserver.runDeferredDefinitionCheck),
+        Seam("g_runObserver", "noteRunEnd", &g_runObserver.noteRunEnd),
+        Seam("g_runObserver", "shellOpen", &g_runObserver.shellOpen),
         Seam("display", "g_showCursorHook", &display::g_showCursorHook),
         Seam("g_mouseSeams", "applyRepairTool", &g_mouseSeams.applyRepairTool),
         Seam("g_mouseSeams", "endRepairStroke", &g_mouseSeams.endRepairStroke),
@@ -262,7 +281,7 @@ std::vector<SeamEntry> AllSeams() {
 constexpr std::size_t kFn = sizeof(void (*)());
 static_assert(sizeof(AppServices) == 30 * kFn, "a new entry of AppServices belongs in AllSeams");
 static_assert(sizeof(ServiceHooks) == 20 * kFn, "a new entry of ServiceHooks belongs in AllSeams");
-static_assert(sizeof(RunHooks) == 37 * kFn, "a new entry of RunHooks belongs in AllSeams");
+static_assert(sizeof(RunObserver) == 56 * kFn, "a new entry of RunObserver belongs in AllSeams");
 static_assert(sizeof(CurrentToolHooks) == 1 * kFn && sizeof(ControllerFileHooks) == 2 * kFn &&
                   sizeof(DefinitionReloadHooks) == 1 * kFn && sizeof(ToolFileHooks) == 1 * kFn &&
                   sizeof(RapidPathHooks) == 1 * kFn,

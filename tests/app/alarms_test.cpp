@@ -5,7 +5,7 @@
 #include "nc/nc_errors.h"
 
 #include "app/output_files.h"
-#include "app/run_state.h"
+#include "run/run_state.h"
 #include "definitions/controller_file.h"
 #include "model/services.h"
 #include "nc/line_source.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/app_services.h"
-#include "app/block_loop.h"
-#include "app/run_end.h"
+#include "run/block_loop.h"
+#include "run/run_end.h"
 #include "app/title.h"
 #include "nc/cutter_compensation.h"
 #include "platform/files.h"

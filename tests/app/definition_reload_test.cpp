@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/definition_refresh.h"
-#include "app/run_stops.h"
+#include "run/run_stops.h"
 #include "app_test_support.h"
 #include "definitions/controller_file.h"
 #include "definitions/definition_reload.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/fast_run.h"
+#include "run/fast_run.h"
 #include "run_fixture.h"
 
 namespace kx {

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "app/menus.h"
-#include "app/run_hooks.h"
-#include "app/run_state.h"
+#include "run/run_hooks.h"
+#include "run/run_observer.h"
+#include "run/run_state.h"
 #include "app_test_support.h"
 #include "definitions/define_settings.h"
 #include "display/view_surfaces.h"
@@ -66,6 +67,7 @@ class KeyboardTest : public test::AppFixture {
     void TearDown() override {
         ResetKeyboard();
         ResetRunHooks();
+        ResetRunObserver();
         SetSpawnObserver(nullptr);
         g_runPaused = 0;
         g_runMode = 0;

@@ -15,10 +15,12 @@
 #include "app/main_window.h"
 #include "app/output_files.h"
 #include "app/progress.h"
-#include "app/run_hooks.h"
-#include "app/run_setup.h"
-#include "app/run_state.h"
-#include "app/run_stops.h"
+#include "app/run_window.h"
+#include "run/run_hooks.h"
+#include "run/run_observer.h"
+#include "run/run_setup.h"
+#include "run/run_state.h"
+#include "run/run_stops.h"
 #include "app/startup.h"
 #include "cutting/cut_position.h"
 #include "cutting/cut_results.h"
@@ -91,6 +93,7 @@ class RunTest : public ::testing::Test {
         platform::ShowWindow(window_, platform::SW_SHOW);
         g_mainWindow = window_;
         InstallAlarmService();
+        InstallRunObserver();
         // Plain checks: nothing but the cut itself, no workers, no pauses of their own.
         g_arborCheckMode = 0;
         g_heightCheckMode = 0;
@@ -127,6 +130,7 @@ class RunTest : public ::testing::Test {
         platform::ResetHost();
         ResetRunState();
         ResetRunHooks();
+        ResetRunObserver();
         ResetMainWindow();
         ResetOutputFiles();
         ResetStartup();

@@ -5,9 +5,9 @@
 #include <regex>
 #include <sstream>
 
-#include "app/block_loop.h"
-#include "app/move_stepping.h"
-#include "app/run_end.h"
+#include "run/block_loop.h"
+#include "run/move_stepping.h"
+#include "run/run_end.h"
 #include "cutting/cut_grid.h"
 #include "cutting/cut_workers.h"
 #include "nc/nurbs_moves.h"

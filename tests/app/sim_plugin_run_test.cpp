@@ -1,7 +1,7 @@
 // Which moves a simulator plug-in gets whole and into how many pieces the others are split.
 #include <gtest/gtest.h>
 
-#include "app/sim_plugin_run.h"
+#include "run/sim_plugin_run.h"
 #include "nc/nc_move.h"
 
 namespace kx {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../display/png_read.h"
-#include "app/run_state.h"
+#include "run/run_state.h"
 #include "display/view_png.h"
 #include "support/test_support.h"
 #include "app_test_support.h"

@@ -9,11 +9,13 @@
 #include <thread>
 #include <vector>
 
-#include "app/run_hooks.h"
-#include "app/run_state.h"
-#include "app/run_stops.h"
+#include "run/run_hooks.h"
+#include "run/run_observer.h"
+#include "run/run_state.h"
+#include "run/run_stops.h"
+#include "app/run_window.h"
 #include "app/startup.h"
-#include "app/sync_run.h"
+#include "run/sync_run.h"
 #include "definitions/settings.h"
 #include "model/nc_services.h"
 #include "model/run_values.h"
@@ -243,8 +245,10 @@ class SyncRunTest : public ::testing::Test {
     void SetUp() override {
         english = g_englishUi;
         g_englishUi = 1;
+        InstallRunObserver();  // the log lines go to the window's log, as in the program
     }
     void TearDown() override {
+        ResetRunObserver();
         g_englishUi = english;
         ResetSettings();
         ResetStartup();

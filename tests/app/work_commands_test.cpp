@@ -9,7 +9,7 @@
 #include "app/commands.h"
 #include "app/flip_press.h"
 #include "app/nc_selection.h"
-#include "app/run_state.h"
+#include "run/run_state.h"
 #include "app/work_backup.h"
 #include "app/work_define_save.h"
 #include "app/work_load.h"

@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/run_hooks.h"
+#include "run/run_hooks.h"
 #include "app/startup.h"
-#include "app/sync_run.h"
+#include "run/sync_run.h"
 #include "e2e/e2e_jobs.h"
 #include "e2e/e2e_support.h"
 #include "platform/shared_memory.h"

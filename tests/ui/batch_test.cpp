@@ -12,7 +12,7 @@
 #include "app/main_window.h"
 #include "app/model_state.h"
 #include "app/output_files.h"
-#include "app/run_end.h"
+#include "run/run_end.h"
 #include "app/startup.h"
 #include "app/work_load.h"
 #include "definitions/settings.h"

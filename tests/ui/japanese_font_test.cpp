@@ -8,7 +8,7 @@
 #include "../platform/qt_shared.h"
 #include "app/main_window.h"
 #include "app/menus.h"
-#include "app/run_state.h"
+#include "run/run_state.h"
 #include "app/status_panel.h"
 #include "definitions/settings.h"
 #include "model/services.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/sim_plugin_run.h"
+#include "run/sim_plugin_run.h"
 #include "definitions/current_tool.h"
 #include "definitions/tool_tables.h"
 #include "model/nc_services.h"

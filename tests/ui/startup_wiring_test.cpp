@@ -69,17 +69,20 @@ TEST(StartupWiring, EveryBuiltServiceIsInstalledAndEveryOtherWaitsForANamedFeatu
     // dialog runner and the NC optimisation dialog of the optimising run, the settings writer and
     // the reload of changed definition files with its refresh of the main window, the Basic Model
     // differences on the paint, the interference evaluation and its logs, the optimised NC and
-    // cutting data, the tool requirement lists, the status panel (the paint's and five of the
+    // cutting data, the tool requirement lists, the status panel (the paint's and four of the
     // run's), the view's cursors, the keyboard, the dropped files, opening with the desktop's
     // program, the mouse with the Basic Model's load and measurement at a pick, the tool image
-    // with the axis icon and the paths (ten seams), the tool display window, the dialogs on their
+    // with the axis icon and the paths (nine seams), the tool display window, the dialogs on their
     // templates with the optimisation dialog, the origin popup of the right button, the sounds
     // (loading, freeing, the run's four forms, the first paint, the mouse's two), the system
     // information (name, processors, -G, composition, the workers' room and its release, themes),
-    // the plug-in loader's four calls and the controller link's machine query, the editor's seven
-    // (open, close, two jumps, two follows, open with a program), the command menu, the
-    // partner instances and the map-file handshake (seven).
-    EXPECT_EQ(installed, 107);
+    // the plug-in loader's four calls and the controller link's machine query, the editor's six
+    // (open, close, two jumps, one follow, open with a program), the command menu, the
+    // partner instances and the map-file handshake (seven), and what the window shows of a run
+    // (menus, title, progress, log, alarms, boxes, drawing context, drag, definition check, the
+    // run's end, a list file opened: twenty-two). The run draws the status panel and the axis icon
+    // as a paint does and makes the editor follow as the NC line source does, through one seam each.
+    EXPECT_EQ(installed, 126);
 }
 
 // What the window showed when the user closed it, with the state the picture was made from.

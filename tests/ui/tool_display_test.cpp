@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/run_state.h"
+#include "run/run_state.h"
 #include "definitions/current_tool.h"
 #include "definitions/def_syntax.h"
 #include "definitions/machine_file.h"

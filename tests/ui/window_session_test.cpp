@@ -15,7 +15,7 @@
 #include "app/keyboard.h"
 #include "app/main_window.h"
 #include "app/nc_selection.h"
-#include "app/run_state.h"
+#include "run/run_state.h"
 #include "app/status_panel.h"
 #include "block_startup.h"
 #include "definitions/settings.h"

@@ -1,14 +1,13 @@
-#include "app/move_stepping.h"
+#include "run/move_stepping.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "app/alarms.h"
-#include "app/main_window.h"
-#include "app/run_hooks.h"
-#include "app/run_state.h"
-#include "app/startup.h"
+#include "run/run_context.h"
+#include "run/run_observer.h"
+#include "run/run_observer.h"
+#include "run/run_state.h"
 #include "cutting/cut_position.h"
 #include "cutting/cut_results.h"
 #include "definitions/controller_file.h"
@@ -135,7 +134,7 @@ void CutHere(int step) {
 // The cutting engine ran out of memory at this position: the run ends with "Memory over! Try
 // again!" (on the log line in an unattended run, which then fails).
 int EndRunOutOfMemory(WindowId window) {
-    ShowAlarmText(window, g_automaticRun, g_ncPath, kMemoryOverEn, kMemoryOverJa);
+    run::ShowAlarmText(window, g_automaticRun, g_ncPath, kMemoryOverEn, kMemoryOverJa);
     g_runAborted = 1;
     if (g_automaticRun) g_exitStatus = -1;
     return MOVE_END_RUN;

@@ -1,22 +1,17 @@
-#include "app/block_loop.h"
+#include "run/block_loop.h"
 
 #include <cmath>
 #include <cstdio>
 #include <string>
 
-#include "app/alarms.h"
-#include "app/app_services.h"
-#include "app/fast_run.h"
-#include "app/main_window.h"
-#include "app/menus.h"
-#include "app/move_stepping.h"
-#include "app/output_files.h"
-#include "app/progress.h"
-#include "app/run_end.h"
-#include "app/run_hooks.h"
-#include "app/run_state.h"
-#include "app/run_stops.h"
-#include "app/title.h"
+#include "run/run_context.h"
+#include "run/run_observer.h"
+#include "run/fast_run.h"
+#include "run/move_stepping.h"
+#include "run/run_end.h"
+#include "run/run_observer.h"
+#include "run/run_state.h"
+#include "run/run_stops.h"
 #include "cutting/cut_results.h"
 #include "definitions/controller_file.h"
 #include "definitions/current_tool.h"
@@ -85,7 +80,7 @@ void ReportUndefinedTool(int n) {
     g_undefinedTool = n;
     g_undefinedToolLine = g_lineNo;
     if (g_automaticRun) return;
-    WriteLogEvent(g_ncPath + "(" + std::to_string(g_lineNo) + ") - " + UndefinedToolMessage(n));
+    run::WriteLogEvent(g_ncPath + "(" + std::to_string(g_lineNo) + ") - " + UndefinedToolMessage(n));
 }
 
 bool IsBlankLine(const std::string& line) {
@@ -187,7 +182,7 @@ Pass ExecuteBlock(WindowId window) {
         if (arc && g_move.arcLength == 0.0) return PASS_NEXT;
     }
     FinaliseMove();
-    if (g_progressBarOn && g_subStack.level == 0) UpdateRunProgress(0);
+    if (g_progressBarOn && g_subStack.level == 0) run::UpdateRunProgress(0);
     if (g_pumpDuringRun) PumpMessagesThrottled();
     for (int a = 0; a < 3; ++a) g_moveDelta[a] = g_move.endM[a] - g_move.startM[a];
     if (g_optimiseRun && g_optNcMode != 0 && (g_toolWord > 0 || g_blockM >= 0 || g_spindleSpeed > 0))
@@ -297,10 +292,10 @@ Pass RunPass(WindowId window) {
     bool interpreted = false;
     if (g_runPaused) {
         // The block read before the pause executes now.
-        if (g_syncMode != SYNC_MODE_MAPFILE) EnableMenusOnResume(window, g_mainMenu);
+        if (g_syncMode != SYNC_MODE_MAPFILE) run::EnableMenusOnResume(window, g_mainMenu);
         NextMove();
         if (Drawing()) ShowBlockInNcCell(window);
-        if (g_syncMode == SYNC_MODE_NO) UpdateMainTitle(window);
+        if (g_syncMode == SYNC_MODE_NO) run::UpdateMainTitle(window);
         interpreted = true;
     } else {
         if (KeysAndRequests(window) == PASS_END) return PASS_END;

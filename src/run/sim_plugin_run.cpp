@@ -1,21 +1,17 @@
-#include "app/sim_plugin_run.h"
+#include "run/sim_plugin_run.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
-#include "app/alarms.h"
-#include "app/block_loop.h"
-#include "app/main_window.h"
-#include "app/model_state.h"
-#include "app/move_stepping.h"
-#include "app/output_files.h"
-#include "app/run_end.h"
-#include "app/run_hooks.h"
-#include "app/run_setup.h"
-#include "app/run_state.h"
-#include "app/startup.h"
-#include "app/modifier_command.h"
+#include "run/run_context.h"
+#include "run/run_observer.h"
+#include "run/block_loop.h"
+#include "run/move_stepping.h"
+#include "run/run_end.h"
+#include "run/run_observer.h"
+#include "run/run_setup.h"
+#include "run/run_state.h"
 #include "cutting/cut_results.h"
 #include "definitions/controller_file.h"
 #include "definitions/current_tool.h"
@@ -23,6 +19,7 @@
 #include "definitions/machine_file.h"
 #include "definitions/settings.h"
 #include "display/lattice.h"
+#include "display/shaded_render.h"
 #include "model/common.h"
 #include "nc/block_interpreter.h"
 #include "nc/nc_errors.h"
@@ -189,15 +186,15 @@ void EndSimRun(WindowId window, SimRun& run) {
     g_alarmCode = 0;
     g_runMode = RUN_IDLE;
     // An unattended job whose run ended on an alarm or an NC error has failed.
-    NoteRunEnd(run.alarm > 0 || g_ncError > 0 ? 1 : 0);
-    if (run.alarm > 0) ShowAlarm(window, g_automaticRun, g_ncPath, run.alarm);
+    run::NoteRunEnd(run.alarm > 0 || g_ncError > 0 ? 1 : 0);
+    if (run.alarm > 0) run::ShowAlarm(window, g_automaticRun, g_ncPath, run.alarm);
     if (g_ncError > 0) {
         g_alarmCode = 100 + g_ncError;
-        ShowAlarm(window, g_automaticRun, g_ncPath, g_alarmCode);
+        run::ShowAlarm(window, g_automaticRun, g_ncPath, g_alarmCode);
     }
     if (!g_noDisplay) {
         display::ProjectLattice();
-        g_viewChanged = 1;
+        display::g_viewChanged = 1;
         InvalidateRect(window, nullptr, false);
         UpdateWindow(window);
     }
@@ -250,7 +247,7 @@ void RunSimPluginCommand(WindowId window, int slot, LParam) {
     g_simPlugin = slot;
     SimRun run;
     run.p = &g_simPluginSet[static_cast<std::size_t>(slot)];
-    if (!ModelExists() || !run.p->loaded || run.p->getWork == nullptr || run.p->cutWork == nullptr) return;
+    if (!(g_modelKind > 0) || !run.p->loaded || run.p->getWork == nullptr || run.p->cutWork == nullptr) return;
     if (g_runMode != RUN_IDLE) return;
     BeginFreshRun(window);
     g_runMode = RUN_RESULT;

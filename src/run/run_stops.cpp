@@ -1,4 +1,4 @@
-#include "app/run_stops.h"
+#include "run/run_stops.h"
 #include "display/lattice.h"
 #include "display/view_transform.h"
 
@@ -9,17 +9,12 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "app/app_services.h"
-#include "app/definition_refresh.h"
-#include "app/main_window.h"
-#include "app/menus.h"
-#include "app/output_files.h"
-#include "app/progress.h"
-#include "app/run_end.h"
-#include "app/run_hooks.h"
-#include "app/run_state.h"
-#include "app/sync_run.h"
-#include "app/title.h"
+#include "run/run_context.h"
+#include "run/run_observer.h"
+#include "run/run_end.h"
+#include "run/run_observer.h"
+#include "run/run_state.h"
+#include "run/sync_run.h"
 #include "cutting/cut_workers.h"
 #include "cutting/segment_sweep.h"
 #include "definitions/controller_file.h"
@@ -80,9 +75,9 @@ int PauseRun(WindowId window) {
     }
     // The stopped line stays buffered; the next read hands it out again.
     ShowBlockInNcCell(window);
-    EndWindowDraw(window);
+    run::EndWindowDraw(window);
     if (g_syncMode != SYNC_MODE_MAPFILE) {
-        GreyMenusWhilePaused(window, g_mainMenu);
+        run::GreyMenusWhilePaused(window, g_mainMenu);
         if (g_noDisplay) {
         } else if (!g_fastRun || g_runMode == RUN_RESULT) {
             display::ProjectLattice();
@@ -95,7 +90,7 @@ int PauseRun(WindowId window) {
                 run::DrawToolOutlineAt(g_controlPoint);
             run::DrawAxisTriad();
         }
-        SetDragCursor();
+        run::SetDragCursor();
     }
     g_pauseBlink = 0;
     if ((g_runMode == RUN_REAL || g_runMode == RUN_SKIP) && g_soundsOn && g_stepState != STEP_RAPID) {
@@ -129,9 +124,9 @@ void WriteStopSignalFile(WindowId window, int i) {
     if (!created) {
         // Waiting for a file that was never made would resume at once: the run stays paused for
         // the user instead.
-        ShowBox(window, name,
-                Tr("The stop signal file cannot be created.", "停止信号ファイルを作成できません"),
-                MB_OK | MB_TOPMOST);
+        run::ShowBox(window, name,
+                     Tr("The stop signal file cannot be created.", "停止信号ファイルを作成できません"),
+                     MB_OK | MB_TOPMOST);
         return;
     }
     g_handshakeIndex = i;
@@ -154,7 +149,7 @@ void HandleRunTimer(WindowId window) {
         g_pauseBlink ^= 1;
         run::DrawStopModeButtons(window);
         run::DrawGoEscCells(window);
-        UpdateMainTitle(window);
+        run::UpdateMainTitle(window);
     }
     if (g_handshakeWaiting) {
         bool over = false;
@@ -168,14 +163,14 @@ void HandleRunTimer(WindowId window) {
         }
         if (over) {
             g_handshakeWaiting = 0;
-            EndMouseDrag(window, g_animationTimer);
+            run::EndMouseDrag(window, g_animationTimer);
             KillRunTimer(window);
             PostResume(window);
         }
     } else if (g_syncMode == SYNC_MODE_SYNC) {
         const int control = run::SyncControlByte();
         if (control != 1) {
-            EndMouseDrag(window, g_animationTimer);
+            run::EndMouseDrag(window, g_animationTimer);
             KillRunTimer(window);
             run::DrawGoEscCells(window);
             PostResume(window);
@@ -191,7 +186,7 @@ void ResumeFromGo(WindowId window) {
     ResetInterferenceLogState();
     // Stopped at the sync point: release every instance; this one's timer then resumes it.
     if (ReleaseSyncPause()) return;
-    EndMouseDrag(window, g_animationTimer);
+    run::EndMouseDrag(window, g_animationTimer);
     KillRunTimer(window);
     run::DrawGoEscCells(window);
     PostResume(window);
@@ -210,7 +205,7 @@ void AbortPausedRun(WindowId window, bool fromEscCell) {
         return;
     }
     if (g_soundsOn) run::StopSounds();
-    EndMouseDrag(window, g_animationTimer);
+    run::EndMouseDrag(window, g_animationTimer);
     KillRunTimer(window);
     g_handshakeWaiting = 0;
     run::DrawGoEscCells(window);
@@ -222,12 +217,12 @@ void AbortPausedRun(WindowId window, bool fromEscCell) {
     FreeNurbsBuffers();
     if (g_progressBarOn) {
         g_subStack.level = 0;
-        EndRunProgress();
+        run::EndRunProgress();
     }
     run::EditorFollowLine(1);
     g_runPaused = 0;
-    UpdateMainTitle(window);
-    EnableMenusOnResume(window, g_mainMenu);
+    run::UpdateMainTitle(window);
+    run::EnableMenusOnResume(window, g_mainMenu);
     g_ncCellState = 1;
     DrawNcCell(window);
     run::DrawStopModeButtons(window);
@@ -242,7 +237,7 @@ void AbortPausedRun(WindowId window, bool fromEscCell) {
         g_fastRun = 0;
         UpdateToolFootprint();
     }
-    RunDeferredDefinitionCheck(window);
+    run::RunDeferredDefinitionCheck(window);
 }
 
 }  // namespace kx

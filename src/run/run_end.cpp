@@ -1,19 +1,14 @@
-#include "app/run_end.h"
+#include "run/run_end.h"
 #include "display/lattice.h"
 #include "display/view_transform.h"
 
 #include <cstdio>
 
-#include "app/alarms.h"
-#include "app/app_services.h"
-#include "app/block_loop.h"
-#include "app/definition_refresh.h"
-#include "app/main_window.h"
-#include "app/output_files.h"
-#include "app/progress.h"
-#include "app/run_hooks.h"
-#include "app/run_state.h"
-#include "app/startup.h"
+#include "run/run_context.h"
+#include "run/run_observer.h"
+#include "run/block_loop.h"
+#include "run/run_observer.h"
+#include "run/run_state.h"
 #include "cutting/cut_results.h"
 #include "cutting/cut_workers.h"
 #include "cutting/segment_sweep.h"
@@ -54,26 +49,26 @@ void PlayToEnd(const char* name) {
 // alarm fills it: that nothing followed the start code, or the first tool the tool file lacked.
 void ShowRunAlarm(WindowId window, bool nothingAfterStart) {
     if (g_ncMissing) {
-        ShowNcMissing(window, g_automaticRun, g_ncPath);
+        run::ShowNcMissing(window, g_automaticRun, g_ncPath);
         return;
     }
-    ShowAlarm(window, g_automaticRun, g_ncPath, g_alarmCode);
+    run::ShowAlarm(window, g_automaticRun, g_ncPath, g_alarmCode);
     if (g_alarmCode == 0 && nothingAfterStart && g_automaticRun) {
         const std::string c(1, g_eorChar);
-        ShowAlarmText(window, 1, g_ncPath, "No block follows the Start Code(" + c + ") !",
-                      "開始コード(" + c + ")の後にブロックがありません!");
+        run::ShowAlarmText(window, 1, g_ncPath, "No block follows the Start Code(" + c + ") !",
+                           "開始コード(" + c + ")の後にブロックがありません!");
     }
-    if (g_alarmCode == 0 && g_undefinedTool != 0 && g_automaticRun && LogLineOpen())
-        WriteLogText("(" + std::to_string(g_undefinedToolLine) + ") - " +
-                     UndefinedToolMessage(g_undefinedTool));
+    if (g_alarmCode == 0 && g_undefinedTool != 0 && g_automaticRun && run::LogLineOpen())
+        run::WriteLogText("(" + std::to_string(g_undefinedToolLine) + ") - " +
+                          UndefinedToolMessage(g_undefinedTool));
     // Words the interpreter read but does not simulate (macro calls, variables, expressions):
     // the cut may differ from the machine's, so the user is told once per run.
     if (g_ncWarning != 0) {
         const std::string warning = FormatNcWarningMessage(g_englishUi != 0);
         if (!g_automaticRun) {
-            ShowBox(window, g_ncPath, warning, MB_OK | MB_TOPMOST);
-        } else if (g_alarmCode == 0 && g_undefinedTool == 0 && LogLineOpen()) {
-            WriteLogText("(" + std::to_string(g_ncWarningLine) + ") - " + warning);
+            run::ShowBox(window, g_ncPath, warning, MB_OK | MB_TOPMOST);
+        } else if (g_alarmCode == 0 && g_undefinedTool == 0 && run::LogLineOpen()) {
+            run::WriteLogText("(" + std::to_string(g_ncWarningLine) + ") - " + warning);
         }
     }
 }
@@ -110,7 +105,7 @@ void CloseAlarmLog(WindowId) {
     if (g_alarmLog == nullptr) return;
     std::fclose(g_alarmLog);
     g_alarmLog = nullptr;
-    if (!g_noDisplay && g_radiusCheckList == 2) services::ShellOpen("alarm.txt");
+    if (!g_noDisplay && g_radiusCheckList == 2) run::ShellOpen("alarm.txt");
 }
 
 void CloseInterferenceLog(WindowId) {
@@ -137,8 +132,8 @@ void FinishRun(WindowId window) {
     g_ncCellText = g_ncLine;
     if (!g_ncCellText.empty() && g_ncCellText.back() == '\n') g_ncCellText.pop_back();
     if (display) {
-        EndWindowDraw(window);
-        BeginWindowDraw(window);
+        run::EndWindowDraw(window);
+        run::BeginWindowDraw(window);
         run::DrawStopModeButtons(window);
         run::DrawNcDataCell(window);
     }
@@ -196,7 +191,7 @@ void FinishRun(WindowId window) {
             }
         }
         run::DrawAxisTriad();
-        EndWindowDraw(window);
+        run::EndWindowDraw(window);
     }
     // The one alarm that sums up the run.
     g_alarmCode = 0;
@@ -245,7 +240,7 @@ void FinishRun(WindowId window) {
     // Progress.
     if (g_progressBarOn) {
         g_subStack.level = 0;
-        EndRunProgress();
+        run::EndRunProgress();
     }
     // The result mode shows its alarm over the final picture.
     g_stepState = STEP_RAPID;
@@ -271,11 +266,11 @@ void FinishRun(WindowId window) {
         g_limitFile = nullptr;
         if (g_limitFileLines > 0 && !g_batchNoOpenLogs && !g_automaticRun) {
             if (g_limitFileMode == 1) {
-                services::ShellOpen("limitp.txt");
+                run::ShellOpen("limitp.txt");
             } else if (g_currentToolNo >= 0 &&
                        static_cast<std::size_t>(g_currentToolNo) < g_toolLimits.size() &&
                        g_toolLimits[static_cast<std::size_t>(g_currentToolNo)].kind == LIMIT_RATE_LOG) {
-                services::ShellOpen("limitsp.txt");
+                run::ShellOpen("limitsp.txt");
             }
         }
     }
@@ -284,7 +279,7 @@ void FinishRun(WindowId window) {
     CloseInterferenceLog(window);
     if (g_syncMode == SYNC_MODE_MAPFILE && !g_optimiseRun) run::EndMapFile();
     // Idle again: the drag cursor, the job's exit status, the run state.
-    SetDragCursor();
+    run::SetDragCursor();
     // An unattended run fails when it could not run its program through: whoever started it
     // must be able to tell that from the exit status alone.
     const bool failed =
@@ -292,7 +287,7 @@ void FinishRun(WindowId window) {
     if (g_automaticRun && failed) g_exitStatus = -1;
     g_runFailedUnmachined = (g_automaticRun && failed && g_programReach.realMove == 0) ? 1 : 0;
     g_automaticRunFailed = (g_automaticRun && failed) ? 1 : 0;
-    NoteRunEnd(g_runAborted);
+    run::NoteRunEnd(g_runAborted);
     g_runMode = RUN_IDLE;
     g_runAborted = 0;
     g_ncMissing = 0;
@@ -301,7 +296,7 @@ void FinishRun(WindowId window) {
         g_fastRun = 0;
         UpdateToolFootprint();
     }
-    RunDeferredDefinitionCheck(window);
+    run::RunDeferredDefinitionCheck(window);
 }
 
 }  // namespace kx

@@ -1,37 +1,10 @@
-#include "app/run_state.h"
+#include "run/run_state.h"
 
 #include <cmath>
 
 namespace kx {
 
-int g_optimiseRequested = 0;
-int g_automaticRun = 0;
-int g_shiftAtStart = 0;
-int g_overloadFlag = 0;
-int g_runAborted = 0;
-int g_alarmCode = 0;
-int g_axialMove = 0;
-int g_moveHappened = 0;
-double g_runStartPoint[3] = {0, 0, 0};
-std::string g_ncFolder;
-int g_handshakeIndex = 0;
-int g_timerBusy = 0;
-int g_redrawCounter = 0;
-int g_toolDialogPaint = 1;
-std::string g_ncCellText;
-int g_undefinedTool = 0;
-int g_undefinedToolLine = 0;
-int g_ncMissing = 0;
-
-double g_moveDelta[3] = {0, 0, 0};
-double g_moveLength = 0.0;
-double g_stepLength = 0.0;
-double g_stepAngle = 0.0;
-double g_stepAngleNow = 0.0;
-double g_volumePerLength = 0.0;
-double g_momentPerLength = 0.0;
-double g_removalRate = 0.0;
-double g_stepIncrements[3] = {0, 0, 0};
+RunSession g_runSession;
 
 int RunModeOfCommand(unsigned command) {
     if (command >= IDM_RUN_REAL && command <= IDM_RUN_COMMAND_PATH)
@@ -83,29 +56,9 @@ int ChooseRunAlarm(const AlarmInputs& in) {
 }
 
 void ResetRunState() {
-    g_optimiseRequested = 0;
-    g_automaticRun = 0;
-    g_shiftAtStart = 0;
-    g_overloadFlag = 0;
-    g_runAborted = 0;
-    g_alarmCode = 0;
-    g_axialMove = 0;
-    g_moveHappened = 0;
-    for (double& v : g_runStartPoint) v = 0.0;
-    g_ncFolder.clear();
-    g_handshakeIndex = 0;
-    g_timerBusy = 0;
-    g_redrawCounter = 0;
-    g_toolDialogPaint = 1;
     if (g_alarmLog != nullptr) std::fclose(g_alarmLog);
     g_alarmLog = nullptr;
-    g_ncCellText.clear();
-    g_undefinedTool = g_undefinedToolLine = 0;
-    g_ncMissing = 0;
-    g_moveLength = g_stepLength = g_stepAngle = g_stepAngleNow = 0.0;
-    g_volumePerLength = g_momentPerLength = g_removalRate = 0.0;
-    for (double& v : g_stepIncrements) v = 0.0;
-    for (double& v : g_moveDelta) v = 0.0;
+    g_runSession = RunSession{};
 }
 
 }  // namespace kx

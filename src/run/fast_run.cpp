@@ -1,20 +1,16 @@
-#include "app/fast_run.h"
+#include "run/fast_run.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "app/app_services.h"
-#include "app/block_loop.h"
-#include "app/main_window.h"
-#include "app/model_state.h"
-#include "app/move_stepping.h"
-#include "app/output_files.h"
-#include "app/progress.h"
-#include "app/run_end.h"
-#include "app/run_hooks.h"
-#include "app/run_setup.h"
-#include "app/run_state.h"
-#include "app/title.h"
+#include "run/run_context.h"
+#include "run/run_observer.h"
+#include "run/block_loop.h"
+#include "run/move_stepping.h"
+#include "run/run_end.h"
+#include "run/run_observer.h"
+#include "run/run_setup.h"
+#include "run/run_state.h"
 #include "cutting/cut_grid.h"
 #include "cutting/cut_position.h"
 #include "cutting/cut_results.h"
@@ -235,7 +231,7 @@ int CutFastMove(WindowId window) {
 
 void StartFastRun(WindowId window, unsigned id, LParam) {
     const int mode = (id == IDM_FAST_SKIP) ? RUN_SKIP : (id == IDM_FAST_RESULT) ? RUN_RESULT : RUN_IDLE;
-    if (mode == RUN_IDLE || !ModelExists()) return;
+    if (mode == RUN_IDLE || !(g_modelKind > 0)) return;
     // A command handed over by the throttled pump while a run goes on would start a run inside it.
     if (g_runMode != RUN_IDLE && !g_runPaused) return;
     g_fastRun = 1;
@@ -251,7 +247,7 @@ void StartFastRun(WindowId window, unsigned id, LParam) {
     // An overload an earlier run left stands: the fast run tests no load limits and ignores it.
     BeginFreshRun(window);
     g_stepState = STEP_CUTTING;
-    if (g_progressBarOn) StartRunProgress(window, g_ncPath.c_str(), "加工状況", "Cutting");
+    if (g_progressBarOn) run::StartRunProgress(window, g_ncPath.c_str(), "加工状況", "Cutting");
     SaveWorkUndo();
     g_runMode = mode;
     // Subprograms stored in the program's own file are found only in its loaded copy: without it

@@ -1,16 +1,15 @@
-#include "app/sync_run.h"
+#include "run/sync_run.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
 
-#include "app/main_window.h"
-#include "app/move_stepping.h"
-#include "app/output_files.h"
-#include "app/run_hooks.h"
-#include "app/run_state.h"
-#include "app/startup.h"
+#include "run/run_context.h"
+#include "run/run_observer.h"
+#include "run/move_stepping.h"
+#include "run/run_observer.h"
+#include "run/run_state.h"
 #include "definitions/define_settings.h"
 #include "definitions/settings.h"
 #include "model/nc_services.h"
@@ -311,18 +310,18 @@ void NoteSyncWaitEnd(SyncEnd why) {
         // Nothing the partners write can reach this instance any more: its run ends, and the
         // area counts as missing for the runs after it.
         if (g_soundsOn) run::StopSounds();
-        ShowBox(g_mainWindow,
-                Tr("Another program has cut the synchronisation area short: the run ends.",
-                   "同期用の共有領域が他のプログラムによって切り詰められたため、加工を終了します。"),
-                g_settings.syncShareName, MB_OK | MB_ICONEXCLAMATION);
+        run::ShowBox(g_mainWindow,
+                     Tr("Another program has cut the synchronisation area short: the run ends.",
+                        "同期用の共有領域が他のプログラムによって切り詰められたため、加工を終了します。"),
+                     g_settings.syncShareName, MB_OK | MB_ICONEXCLAMATION);
         if (g_exitFailureOnAbort || g_automaticRun) g_exitStatus = -1;
     } else if (why == SyncEnd::gaveUp) {
         const std::string seconds = std::to_string(kUnattendedSyncWaitSeconds);
-        WriteLogEvent(g_ncPath + " - " +
-                      (g_englishUi ? "The partner instances did not reach the sync point within " + seconds +
-                                         " seconds: the run ends."
-                                   : "相手のインスタンスが" + seconds +
-                                         "秒以内に同期点に来ないため、加工を終了します。"));
+        run::WriteLogEvent(g_ncPath + " - " +
+                           (g_englishUi ? "The partner instances did not reach the sync point within " + seconds +
+                                              " seconds: the run ends."
+                                        : "相手のインスタンスが" + seconds +
+                                              "秒以内に同期点に来ないため、加工を終了します。"));
         g_exitStatus = -1;
     }
 }
@@ -345,7 +344,7 @@ std::string SyncRunRefusal(bool optimiseRun) {
 bool RefuseSyncRun(WindowId window, bool optimiseRun) {
     const std::string refusal = SyncRunRefusal(optimiseRun);
     if (refusal.empty()) return false;
-    ShowBox(window, refusal, g_settings.syncShareName, MB_OK | MB_ICONEXCLAMATION);
+    run::ShowBox(window, refusal, g_settings.syncShareName, MB_OK | MB_ICONEXCLAMATION);
     return true;
 }
 
@@ -363,13 +362,13 @@ void EndAllFromPause() {
 }
 
 void InstallSyncRun() {
-    g_runHooks.waitAtSyncPoint = WaitAtSyncPointHook;
-    g_runHooks.clearSyncBlock = ClearSyncBlockHook;
-    g_runHooks.publishMapFileBlock = PublishMapFileBlockHook;
-    g_runHooks.endSync = EndSyncHook;
-    g_runHooks.endMapFile = EndMapFileHook;
-    g_runHooks.mapFileCleared = MapFileClearedHook;
-    g_runHooks.syncControlByte = SyncControlByteHook;
+    g_runObserver.waitAtSyncPoint = WaitAtSyncPointHook;
+    g_runObserver.clearSyncBlock = ClearSyncBlockHook;
+    g_runObserver.publishMapFileBlock = PublishMapFileBlockHook;
+    g_runObserver.endSync = EndSyncHook;
+    g_runObserver.endMapFile = EndMapFileHook;
+    g_runObserver.mapFileCleared = MapFileClearedHook;
+    g_runObserver.syncControlByte = SyncControlByteHook;
 }
 
 }  // namespace kx

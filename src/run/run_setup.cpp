@@ -1,19 +1,15 @@
-#include "app/run_setup.h"
+#include "run/run_setup.h"
 
 #include <cmath>
 
-#include "app/app_services.h"
-#include "app/block_loop.h"
-#include "app/main_window.h"
-#include "app/model_state.h"
-#include "app/move_stepping.h"
-#include "app/output_files.h"
-#include "app/progress.h"
-#include "app/run_end.h"
-#include "app/run_hooks.h"
-#include "app/run_state.h"
-#include "app/sync_run.h"
-#include "app/title.h"
+#include "run/run_context.h"
+#include "run/run_observer.h"
+#include "run/block_loop.h"
+#include "run/move_stepping.h"
+#include "run/run_end.h"
+#include "run/run_observer.h"
+#include "run/run_state.h"
+#include "run/sync_run.h"
 #include "cutting/cut_grid.h"
 #include "cutting/cut_workers.h"
 #include "definitions/controller_file.h"
@@ -37,7 +33,7 @@ using namespace platform;
 namespace {
 
 void StartProgressTitled(WindowId window, const char* japanese, const char* english) {
-    if (g_progressBarOn) StartRunProgress(window, g_ncPath.c_str(), japanese, english);
+    if (g_progressBarOn) run::StartRunProgress(window, g_ncPath.c_str(), japanese, english);
 }
 
 }  // namespace
@@ -62,10 +58,10 @@ void ResumePausedRun(WindowId window, int mode) {
 
 void BeginFreshRun(WindowId window) {
     g_shiftAtStart = IsKeyDown(VK_SHIFT) ? 1 : 0;
-    EndMouseDrag(window, g_animationTimer);
+    run::EndMouseDrag(window, g_animationTimer);
     if (g_commandLineRun > 4) {
-        OpenLog();
-        WriteLog(g_ncPath);
+        run::OpenLog();
+        run::WriteLog(g_ncPath);
         g_automaticRun = 1;
     } else {
         g_automaticRun = 0;
@@ -87,7 +83,7 @@ void ResumeEntry(WindowId window) {
         SetForegroundWindow(window);
         SetFocus(window);
     }
-    if (!g_noDisplay) BeginWindowDraw(window);
+    if (!g_noDisplay) run::BeginWindowDraw(window);
     if (g_ncEndState >= NC_END || g_ncMissing) {
         FinishRun(window);
         return;
@@ -98,7 +94,7 @@ void ResumeEntry(WindowId window) {
 
 void HandleRunCommand(WindowId window, unsigned id, LParam) {
     const int mode = RunModeOfCommand(id);
-    if (mode == RUN_IDLE || !ModelExists()) return;
+    if (mode == RUN_IDLE || !(g_modelKind > 0)) return;
     // A run command that the throttled pump hands over while a run is going would start a run
     // inside the run: it is ignored (a paused run has returned and is resumed by it).
     if (g_runMode != RUN_IDLE && !g_runPaused) return;

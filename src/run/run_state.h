@@ -1,0 +1,132 @@
+#pragma once
+// The state of a normal run (real machining, skip machining, result, tool-tip path, command-point
+// path and the optimise run): the fields the run commands set at a fresh start, the stop and
+// pause state, the alarm of the run, and the small pure rules the run is made of (the command of a
+// mode, the sub-step count of a move, the alarm that sums up a run). Run modes and stop modes
+// themselves are the core's codes (model/services.h). GUI thread only.
+
+#include <cstdio>
+#include <string>
+
+#include "model/services.h"
+#include "nc/cutter_compensation.h"
+#include "resources/command_ids.h"
+
+namespace kx {
+
+// Step states of the last sub-step.
+enum StepState : int {
+    STEP_RAPID = 0,
+    STEP_CUTTING = 1,
+    STEP_AIR_FEED = 2,
+    STEP_INTERFERENCE = 4,
+};
+
+// Run commands.
+
+// The state of one run, beside the codes of the core (g_runMode, g_optimiseRun, g_stepState,
+// g_stopMode, g_stopRequest, g_runPaused) and the command line's requests (g_commandLineRun,
+// g_batchNoOpen, g_batchNoOpenLogs). A fresh record is the start-up state.
+struct RunSession {
+    int optimiseRequested = 0;  // the G92 block of the optimised NC is still to be written
+    int automaticRun = 0;       // started by the command line: no pauses, alarms to the log
+    int shiftAtStart = 0;       // Shift was down when the run started
+    int overloadFlag = 0;       // a LIMIT or LIMITS overload happened
+    int runAborted = 0;
+    int alarmCode = 0;                   // the alarm of the last run, 0 none
+    int axialMove = 0;                   // the current move runs along the tool axis only
+    int moveHappened = 0;                // a real move was made (read by the requirement lists)
+    double runStartPoint[3] = {0, 0, 0};  // where an aborted run was broken off
+    std::string ncFolder;                // drive and folder of the NC program of the run
+    int handshakeIndex = 0;              // the stop-position entry whose signal file is awaited
+    int timerBusy = 0;                   // the pause timer's handling is running
+    int redrawCounter = 0;               // blocks since the last periodic full redraw
+    int toolDialogPaint = 1;             // what the tool display repaints: 1 picture and cells, 2 cells
+    std::string ncCellText;              // text of the status panel's NC-data cell
+    // A tool the program called that the tool file does not define: the first of the run and its
+    // line (0 none); reported at the change and, in unattended runs, on the run's log line.
+    int undefinedTool = 0;
+    int undefinedToolLine = 0;
+    int ncMissing = 0;  // the NC program of the run could not be opened
+    // Per move (overwritten for every move).
+    double moveDelta[3] = {0, 0, 0};  // machine-side end minus start of the current move
+    double moveLength = 0.0;
+    double stepLength = 0.0;
+    double stepAngle = 0.0;
+    double stepAngleNow = 0.0;
+    double volumePerLength = 0.0;
+    double momentPerLength = 0.0;
+    double removalRate = 0.0;
+    double stepIncrements[3] = {0, 0, 0};  // per sub-step along the plane's first, second and normal axis
+};
+extern RunSession g_runSession;
+
+// The names the run's code uses for the fields of the session.
+inline int& g_optimiseRequested = g_runSession.optimiseRequested;
+inline int& g_automaticRun = g_runSession.automaticRun;
+inline int& g_shiftAtStart = g_runSession.shiftAtStart;
+inline int& g_overloadFlag = g_runSession.overloadFlag;
+inline int& g_runAborted = g_runSession.runAborted;
+inline int& g_alarmCode = g_runSession.alarmCode;
+inline int& g_axialMove = g_runSession.axialMove;
+inline int& g_moveHappened = g_runSession.moveHappened;
+inline double (&g_runStartPoint)[3] = g_runSession.runStartPoint;
+inline std::string& g_ncFolder = g_runSession.ncFolder;
+inline int& g_handshakeIndex = g_runSession.handshakeIndex;
+inline int& g_timerBusy = g_runSession.timerBusy;
+inline int& g_redrawCounter = g_runSession.redrawCounter;
+inline int& g_toolDialogPaint = g_runSession.toolDialogPaint;
+inline std::FILE*& g_alarmLog = g_alarmFile;  // the interpreter's alarm.txt stream
+inline std::string& g_ncCellText = g_runSession.ncCellText;
+inline int& g_undefinedTool = g_runSession.undefinedTool;
+inline int& g_undefinedToolLine = g_runSession.undefinedToolLine;
+inline int& g_ncMissing = g_runSession.ncMissing;
+inline double (&g_moveDelta)[3] = g_runSession.moveDelta;
+inline double& g_moveLength = g_runSession.moveLength;
+inline double& g_stepLength = g_runSession.stepLength;
+inline double& g_stepAngle = g_runSession.stepAngle;
+inline double& g_stepAngleNow = g_runSession.stepAngleNow;
+inline double& g_volumePerLength = g_runSession.volumePerLength;
+inline double& g_momentPerLength = g_runSession.momentPerLength;
+inline double& g_removalRate = g_runSession.removalRate;
+inline double (&g_stepIncrements)[3] = g_runSession.stepIncrements;
+
+// The mode a run command starts or resumes (32774-32778: 1-5, 32831: 3), 0 for other commands.
+int RunModeOfCommand(unsigned command);
+// The command that resumes a paused run of this mode.
+unsigned ResumeCommandOfMode(int mode, bool fastRun);
+
+// Number of sub-steps of a straight move or an arc of this length; 0 when the move is shorter
+// than the controller's minimum move length and is not stepped at all. A scribing tool takes at
+// least int(2 x length / diameter + 0.99) steps.
+int SubStepCount(double length, double movePitch, double minMoveLength, bool scribingTool,
+                 double toolDiameter);
+
+// The sub-steps of a move that a fast run steps: the integer part of length / pitch + 0.99, at
+// least 1, and 1 for a move along the tool axis; 0 below the controller's minimum move length.
+int FastSubStepCount(double length, double movePitch, double minMoveLength, bool axial);
+
+// What the end of a run found, for the choice of its alarm.
+struct AlarmInputs {
+    int stepState = STEP_RAPID;
+    int ncError = 0;
+    int hitTaper = 0;
+    int hitBeyondHolder = 0;
+    int hitArbor = 0;
+    int hitLength = 0;
+    int hitChip = 0;
+    int spindleCheck = 0;  // SPINDLE CHECK: 1 alarm
+    int spindle = 0;       // the last move's spindle (0 standing)
+    int cutHappened = 0;
+    int lastMotion = 0;  // motion of the last move (0 rapid)
+    int overload = 0;
+};
+// The one alarm that sums up a run: 0 when the run ended without interference and without an NC
+// error, else the first condition of the catalogue's order that holds.
+int ChooseRunAlarm(const AlarmInputs& in);
+
+// Puts the run state back to its start-up values (the core's run codes are reset with the
+// services).
+void ResetRunState();
+
+}  // namespace kx
