@@ -126,7 +126,7 @@ void ShowAlarmText(WindowId window, int logFlag, const std::string& ncPath, cons
     if (logFlag != 0) {
         if (!LogLineOpen()) return;
         // The message goes out as text: a "%" in it is written as it stands.
-        WriteLogText("(" + std::to_string(g_lineNo) + ") - " + message);
+        WriteLogText(std::string("(").append(std::to_string(g_lineNo)).append(") - ") + message);
         return;
     }
     ShowBox(window, ncPath, message, MB_OK | MB_TOPMOST);

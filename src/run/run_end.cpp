@@ -59,7 +59,7 @@ void ShowRunAlarm(WindowId window, bool nothingAfterStart) {
                            "開始コード(" + c + ")の後にブロックがありません!");
     }
     if (g_alarmCode == 0 && g_undefinedTool != 0 && g_automaticRun && run::LogLineOpen())
-        run::WriteLogText("(" + std::to_string(g_undefinedToolLine) + ") - " +
+        run::WriteLogText(std::string("(").append(std::to_string(g_undefinedToolLine)).append(") - ") +
                           UndefinedToolMessage(g_undefinedTool));
     // Words the interpreter read but does not simulate (macro calls, variables, expressions):
     // the cut may differ from the machine's, so the user is told once per run.
@@ -68,7 +68,7 @@ void ShowRunAlarm(WindowId window, bool nothingAfterStart) {
         if (!g_automaticRun) {
             run::ShowBox(window, g_ncPath, warning, MB_OK | MB_TOPMOST);
         } else if (g_alarmCode == 0 && g_undefinedTool == 0 && run::LogLineOpen()) {
-            run::WriteLogText("(" + std::to_string(g_ncWarningLine) + ") - " + warning);
+            run::WriteLogText(std::string("(").append(std::to_string(g_ncWarningLine)).append(") - ") + warning);
         }
     }
 }
