@@ -66,8 +66,7 @@ class CutPosition : public ::testing::Test {
         g_controlPoint[0] = g_stepPoint[0] = x;
         g_controlPoint[1] = g_stepPoint[1] = y;
         g_controlPoint[2] = g_stepPoint[2] = z;
-        CutAtToolPosition(g_workZ, g_cellAttr, g_cellLine, g_gridNx, g_gridNy, g_gridLastCol, g_gridLastRow,
-                          g_pitch, g_cellArea, runMode, step, x - px, y - py, z - pz);
+        CutAtToolPosition(g_workGrid, CutStep{runMode, step, x - px, y - py, z - pz});
     }
     float Z(int col, int row) const { return g_workZ[col + row * g_gridNx]; }
 };
