@@ -195,6 +195,12 @@ int ChooseWorkPitch() {
     return 1;
 }
 
+void SetWorkPitch(double pitch) {
+    g_pitch = pitch;
+    g_cellArea = pitch * pitch;
+    if (g_autoMovePitch == 1) g_movePitch = pitch * g_movePitchRate;
+}
+
 double CutStepPitch() {
     const double finest = g_pitch * kFinestCutStepPerPitch;
     if (g_movePitch > 0.0 && std::isfinite(g_pitch) && g_movePitch < finest) return finest;

@@ -207,6 +207,10 @@ std::int64_t WorkBufferCells();
 // g_pitch is left as it was.
 int ChooseWorkPitch();
 
+// Sets the work pitch with the cell area that goes with it and, with an automatic move pitch
+// (PITCH(MOVE) AUTO), the move pitch: pitch times the rate.
+void SetWorkPitch(double pitch);
+
 // The finest sub-step a run cuts by, as a share of the work pitch.
 constexpr double kFinestCutStepPerPitch = 0.01;
 
