@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-
 namespace kx {
 
 CutPositionParams g_cutPos;
