@@ -72,8 +72,6 @@ void DefineBlock(double size, double pitch) {
     ResetWorkModel();
     ClearCellAttributes();
     ClearCellLineNumbers();
-    SetCutGridContext(g_workZ, g_cellAttr, g_cellLine, g_gridNx, g_gridNy, g_gridLastCol, g_gridLastRow,
-                      g_cellArea);
     g_definedPitch = pitch;
     g_definedSize = size;
 }
@@ -154,8 +152,7 @@ void RunPath(const std::vector<Step>& path) {
         g_controlPoint[0] = g_stepPoint[0] = b.x;
         g_controlPoint[1] = g_stepPoint[1] = b.y;
         g_controlPoint[2] = g_stepPoint[2] = b.z;
-        CutAtToolPosition(g_workZ, g_cellAttr, g_cellLine, g_gridNx, g_gridNy, g_gridLastCol, g_gridLastRow,
-                          g_pitch, g_cellArea, RUN_RESULT, 0, b.x - a.x, b.y - a.y, b.z - a.z);
+        CutAtToolPosition(g_workGrid, CutStep{RUN_RESULT, 0, b.x - a.x, b.y - a.y, b.z - a.z});
     }
 }
 

@@ -143,8 +143,7 @@ void BasicDifferenceKey(WindowId window, int keyMode) {
 // The swapped undo grid takes over: pitches, the tool's footprint, the lattice and the picture.
 void RefreshAfterUndoSwap(WindowId window) {
     g_requestedPitch = g_pitch;
-    if (g_autoMovePitch) g_movePitch = g_pitch * g_movePitchRate;
-    g_cellArea = g_pitch * g_pitch;
+    SetWorkPitch(g_pitch);
     SelectCurrentTool(g_currentToolNo, 1, g_pitch);
     display::SetLatticeStep(1);
     display::UpdateDrawWindow();

@@ -186,7 +186,7 @@ int DefineOptimalWork(WindowId window) {
         return 0;
     }
     DropWorkBackup();
-    g_cellArea = g_pitch * g_pitch;
+    SetWorkPitch(g_pitch);
     if (IsToolNumber(g_currentToolNo)) SelectCurrentTool(g_currentToolNo, 0, g_pitch);
     g_pathPointCount = 0;
     ShowNewModel(window, true);

@@ -71,7 +71,7 @@ bool DefineBlock(WindowId window, const double boxMin[3], const double boxMax[3]
         return false;
     }
     DropWorkBackup();
-    g_cellArea = g_pitch * g_pitch;
+    SetWorkPitch(g_pitch);
     if (IsToolNumber(g_currentToolNo)) SelectCurrentTool(g_currentToolNo, 0, g_pitch);
     g_pathPointCount = 0;
     PlaceControlPoint(g_newControlPointMode, g_specifiedPoint);

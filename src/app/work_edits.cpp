@@ -502,8 +502,7 @@ void RefreshGridAfterResize(WindowId window) {
     g_gridCells = g_gridNx * g_gridNy;
     RefillCellCoordinates();
     g_requestedPitch = g_pitch;
-    if (g_autoMovePitch) g_movePitch = g_pitch * g_movePitchRate;
-    g_cellArea = g_pitch * g_pitch;
+    SetWorkPitch(g_pitch);
     if (IsToolNumber(g_currentToolNo)) SelectCurrentTool(g_currentToolNo, 0, g_pitch);
     SetLatticeStep(1);
     display::UpdateDrawWindow();

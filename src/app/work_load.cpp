@@ -155,13 +155,8 @@ int LoadThroughPlugin(int slot, const std::string& path) {
         g_workBoxMax[i] = maximum[i];
         g_workBoxMin[i] = minimum[i];
     }
-    if (pitch == 0.0) {
-        if (ChooseWorkPitch() == 0) return LOAD_DAMAGED;
-    } else {
-        g_pitch = pitch;
-        if (g_autoMovePitch) g_movePitch = pitch * g_movePitchRate;
-    }
-    g_cellArea = g_pitch * g_pitch;
+    if (pitch == 0.0 && ChooseWorkPitch() == 0) return LOAD_DAMAGED;
+    SetWorkPitch((pitch == 0.0) ? g_pitch : pitch);
     if (IsToolNumber(g_currentToolNo)) SelectCurrentTool(g_currentToolNo, 0, g_pitch);
     if (SizeGridFromBox() == 0) return LOAD_NO_MEMORY;
     g_bottomZ = g_floorZ;
@@ -321,7 +316,7 @@ int WorkLoadCommand(WindowId window, unsigned id, LParam) {
             if (!g_noDisplay) InvalidateRect(window, nullptr, true);
             return EndLoad(0);
         }
-        g_cellArea = g_pitch * g_pitch;
+        SetWorkPitch(g_pitch);
         if (IsToolNumber(g_currentToolNo)) SelectCurrentTool(g_currentToolNo, 0, g_pitch);
     } else if (kind == WORK_FILE_DMF) {
         const int result = LoadDmfWork(g_workFilePath);
@@ -335,7 +330,7 @@ int WorkLoadCommand(WindowId window, unsigned id, LParam) {
             return EndLoad(0);
         }
         g_requestedPitch = g_pitch;
-        if (g_autoMovePitch) g_movePitch = g_pitch * g_movePitchRate;
+        SetWorkPitch(g_pitch);
     } else if (kind >= WORK_FILE_LOADER_FIRST && kind < WORK_FILE_LOADER_FIRST + kLoaderPluginSlots) {
         const int result = LoadThroughPlugin(kind - WORK_FILE_LOADER_FIRST, g_workFilePath);
         if (result == 0) {

@@ -244,7 +244,7 @@ inline void CutCell(const CutBandContext& s, BandResults& b, RowState& rs, int c
 
 // The values of one row of the position's rows.
 inline RowState BeginRow(const CutBandContext& s, int row) {
-    const CutGridContext& g = s.grid;
+    const BandGrid& g = s.grid;
     const int step = (s.latticeStep >= 1) ? s.latticeStep : 1;
     RowState rs;
     rs.rowBase = static_cast<std::int64_t>(row) * g.nx;

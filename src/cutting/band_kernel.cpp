@@ -177,7 +177,7 @@ int RuleOf(int halfCode, bool left, double dy) {
 // the long sequences the baseline instruction set needs, which weighs on short rows.
 [[gnu::always_inline]] inline void PlainBandRows(const CutBandContext& s, CutBandJob& job) {
     const CutPositionParams& pos = s.pos;
-    const CutGridContext& g = s.grid;
+    const BandGrid& g = s.grid;
     BandResults& b = job.results;
     // The values every row shares, set once for the band.
     PlainRow pr;

@@ -24,7 +24,7 @@ namespace kx {
 // What the bands of one tool position read, built once per position so that the per-cell loops
 // read one compact record, shared read-only by every band of the position.
 struct CutBandContext {
-    CutGridContext grid;     // the work grid as the engine holds it
+    BandGrid grid;           // the cells of the grid the position cuts
     CutPositionParams pos;   // the position being cut
     ToolProfile profile;
     // The half-row ends once r squared passes this (nothing beyond it can be cut or measured).

@@ -41,10 +41,12 @@ inline void ReprojectCellInto(const ViewProjection& p, std::int16_t* points, std
     *py = sy;
 }
 
-// The same for a cell of the live grid with the current view: nothing in no-display mode or
-// while the model has no screen points.
-void ReprojectCell(int col, int row, std::int64_t cell, float z);
+struct WorkGrid;
+
+// The same for a cell of the grid with the current view: nothing in no-display mode or while the
+// grid has no screen points.
+void ReprojectCell(const WorkGrid& grid, int col, int row, std::int64_t cell, float z);
 // The same into a changed area of the caller's (a band's own).
-void ReprojectCell(int col, int row, std::int64_t cell, float z, DirtyRect& dirty);
+void ReprojectCell(const WorkGrid& grid, int col, int row, std::int64_t cell, float z, DirtyRect& dirty);
 
 }  // namespace kx

@@ -2,29 +2,24 @@
 
 #include <cmath>
 
-#include "cutting/cut_position.h"
-#include "model/work_grid.h"
-
 namespace kx {
 
-CutGridContext g_cutGrid;
 CutPositionParams g_cutPos;
 
-void SetCutGridContext(float* zArray, std::uint8_t* attrArray, std::int32_t* lineArray, int nx, int ny,
-                       int lastCol, int lastRow, double cellArea) {
-    g_cutGrid.zArray = zArray;
-    g_cutGrid.attrArray = attrArray;
-    g_cutGrid.lineArray = lineArray;
-    g_cutGrid.nx = nx;
-    g_cutGrid.ny = ny;
-    g_cutGrid.lastCol = lastCol;
-    g_cutGrid.lastRow = lastRow;
-    g_cutGrid.cellArea = cellArea;
-    g_cutGrid.cells = static_cast<std::int64_t>(nx) * static_cast<std::int64_t>(ny);
-    // A new run says again that the scribing tool has no reference surface.
-    ResetScribingKernel();
+BandGrid BandGridOf(const WorkGrid& grid) {
+    BandGrid g;
+    g.zArray = grid.z;
+    g.attrArray = grid.attr;
+    g.lineArray = grid.line;
+    g.nx = grid.nx;
+    g.ny = grid.ny;
+    g.lastCol = grid.lastCol;
+    g.lastRow = grid.lastRow;
+    g.cellArea = grid.cellArea;
+    g.cells = static_cast<std::int64_t>(grid.nx) * static_cast<std::int64_t>(grid.ny);
     // The screen points belong to the same grid; they exist exactly when its heights do.
-    g_cutGrid.screenPoints = (zArray != nullptr && zArray == g_workZ) ? g_latticePoints : nullptr;
+    g.screenPoints = (grid.z != nullptr) ? grid.latticePoints : nullptr;
+    return g;
 }
 
 void SetCutPositionParams(int displayMode, int scanLeft, int scanRight, int firstCol, int lastCol, int axisCol,
@@ -91,7 +86,6 @@ int AxisColumn(double tipX, double pitch) {
 }
 
 void ResetCutGrid() {
-    g_cutGrid = CutGridContext{};
     g_cutPos = CutPositionParams{};
 }
 

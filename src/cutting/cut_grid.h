@@ -1,14 +1,17 @@
 #pragma once
-// What every cutting kernel shares: the engine's copy of the work-grid handles, the parameters of
-// the tool position being cut, and the conversion of a footprint radius into a range of cells.
+// What every cutting kernel shares: the cells of the grid a position cuts as the bands read them,
+// the parameters of the tool position being cut, and the conversion of a footprint radius into a
+// range of cells.
 
 #include <cstdint>
 
+#include "model/work_grid.h"
+
 namespace kx {
 
-// The work grid as the engine sees it; borrowed from the workpiece model, owns nothing. Filled at
-// the set-up of every run (the grid buffers are not replaced while a run is active).
-struct CutGridContext {
+// The cells of the grid one position cuts, read from its WorkGrid once for the position so that
+// the bands' per-cell loops read them from their own compact record. Borrowed, owns nothing.
+struct BandGrid {
     double cellArea = 0.0;
     float* zArray = nullptr;            // heights, index column + row * nx
     std::uint8_t* attrArray = nullptr;  // attribute bytes
@@ -18,14 +21,13 @@ struct CutGridContext {
     int lastCol = -1;
     int lastRow = -1;
     // The display's projected screen points of every cell (x plane, then y plane); null when the
-    // model has none. Taken from the model by SetCutGridContext.
+    // grid has none.
     std::int16_t* screenPoints = nullptr;
     std::int64_t cells = 0;
 };
-extern CutGridContext g_cutGrid;
 
-void SetCutGridContext(float* zArray, std::uint8_t* attrArray, std::int32_t* lineArray, int nx, int ny,
-                       int lastCol, int lastRow, double cellArea);
+// The band view of a work grid.
+BandGrid BandGridOf(const WorkGrid& grid);
 
 // Which part of the square footprint a step needs (feed steps along one axis at constant Z only
 // reach new material in front of the tool).

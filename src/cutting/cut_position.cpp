@@ -78,7 +78,7 @@ double FootprintRadius(double tipZ, int exhaustive) {
 }
 
 // The bands' context of a position from the current tool, the settings and the run.
-void PrepareBandContext(CutBandContext& s, int lineWordsKept) {
+void PrepareBandContext(const WorkGrid& grid, CutBandContext& s, int lineWordsKept) {
     const CutMoveInputs& m = g_cutMoveInputs;
     const ToolEnvelope& e = g_toolEnvelope;
     BuildCurrentToolProfile();
@@ -119,17 +119,21 @@ void PrepareBandContext(CutBandContext& s, int lineWordsKept) {
     s.taperOpen = (g_needs.taperLength != -1.0) ? 1 : 0;
     s.projection = g_viewProjection;
     s.latticeStep = std::max(1, g_latticeStep);
-    s.screenPlane = static_cast<std::int32_t>(g_cutGrid.cells);
+    s.screenPlane = static_cast<std::int32_t>(static_cast<std::int64_t>(grid.nx) * static_cast<std::int64_t>(grid.ny));
     FinishBandContext(s);
 }
 
 // Everything of a position after the kernel's choice: the reset of the results, the tip, the
 // early out above the model, the footprint and the rows (on the bands, or on the calling thread
 // for the radius mill).
-void CutPreparedPosition(int runMode, int step, double pitch, double dx, double dy, int halfCode, int radiusMill) {
+void CutPreparedPosition(const WorkGrid& grid, const CutStep& st, int halfCode, int radiusMill) {
+    const int runMode = st.runMode;
+    const double pitch = grid.pitch;
+    const double dx = st.dx;
+    const double dy = st.dy;
     ResetPositionResults();
-    if (runMode == RUN_REAL || (runMode == RUN_SKIP && step == 1)) g_dirtyRect = DirtyRect{};
-    if (g_cutGrid.zArray == nullptr || !(pitch > 0.0)) return;
+    if (runMode == RUN_REAL || (runMode == RUN_SKIP && st.step == 1)) g_dirtyRect = DirtyRect{};
+    if (grid.z == nullptr || !(pitch > 0.0)) return;
 
     double tip[3];
     for (int i = 0; i < 3; ++i) tip[i] = g_stepPoint[i] + g_workOffset[i];
@@ -146,7 +150,7 @@ void CutPreparedPosition(int runMode, int step, double pitch, double dx, double 
                                : 0;
     const double J = FootprintRadius(tip[2], exhaustive);
     CutBandContext& k = s_positionContext;
-    PrepareBandContext(k, (g_keepCellLines && g_cutGrid.lineArray != nullptr) ? 1 : 0);
+    PrepareBandContext(grid, k, (g_keepCellLines && grid.line != nullptr) ? 1 : 0);
     k.radiusMill = radiusMill;
     if (radiusMill) {
         k.recessRadiusSq = g_toolEnvelope.radiusMillESq;
@@ -154,41 +158,36 @@ void CutPreparedPosition(int runMode, int step, double pitch, double dx, double 
         k.stepX = std::fabs(dx);
         k.stepY = std::fabs(dy);
     }
-    CutFootprint(k, tip, J, halfCode, dx, dy, pitch, runMode, exhaustive, heightLimit,
+    CutFootprint(grid, k, tip, J, halfCode, dx, dy, pitch, runMode, exhaustive, heightLimit,
                  radiusMill ? 0 : g_cutBandCount);
     if (g_cutHappened) g_modelKind = MODEL_GRID;
 }
 
 }  // namespace
 
-void CutAtToolPosition(float* zArray, std::uint8_t* attrArray, std::int32_t* lineArray, int nx, int ny, int lastCol,
-                       int lastRow, double pitch, double cellArea, int runMode, int step, double dx, double dy,
-                       double dz) {
+void CutAtToolPosition(const WorkGrid& grid, const CutStep& step) {
     // Cleared for every kind of tool: the scribing kernel resets only its own results.
     g_cutMemoryOver = 0;
-    const int halfCode = HalfCodeOfStep(dx, dy, dz);
+    const int halfCode = HalfCodeOfStep(step.dx, step.dy, step.dz);
     const int kind = g_currentTool.record.kind;
     if (kind == TOOL_KEGAKI) {
-        if (g_cutMoveInputs.motionMode != 0) CutScribingPosition(zArray, attrArray, lineArray, runMode, step);
+        if (g_cutMoveInputs.motionMode != 0) CutScribingPosition(grid, step.runMode, step.step);
         return;
     }
     if (kind == TOOL_RADIUS) {
-        CutRadiusMillPosition(zArray, attrArray, lineArray, nx, ny, lastCol, lastRow, pitch, cellArea, runMode, step,
-                              halfCode, dx, dy);
+        CutRadiusMillPosition(grid, step, halfCode);
         return;
     }
-    CutPreparedPosition(runMode, step, pitch, dx, dy, halfCode, 0);
+    CutPreparedPosition(grid, step, halfCode, 0);
 }
 
-void CutRadiusMillPosition(float*, std::uint8_t*, std::int32_t*, int, int, int, int, double pitch, double, int runMode,
-                           int step, int halfCode, double dx, double dy) {
-    // The grid is the live one the run set up (g_cutGrid), as for every kernel.
-    CutPreparedPosition(runMode, step, pitch, dx, dy, halfCode, 1);
+void CutRadiusMillPosition(const WorkGrid& grid, const CutStep& step, int halfCode) {
+    CutPreparedPosition(grid, step, halfCode, 1);
 }
 
-int CutFootprint(CutBandContext& k, const double tip[3], double J, int halfCode, double dx, double dy, double pitch,
-                 int runMode, int exhaustive, float heightLimit, int bandCount) {
-    const CutGridContext& g = g_cutGrid;
+int CutFootprint(const WorkGrid& grid, CutBandContext& k, const double tip[3], double J, int halfCode, double dx,
+                 double dy, double pitch, int runMode, int exhaustive, float heightLimit, int bandCount) {
+    const BandGrid g = BandGridOf(grid);
     int firstCol = 0;
     int lastCol = 0;
     int firstRow = 0;

@@ -8,6 +8,16 @@
 namespace kx {
 
 struct CutBandContext;
+struct WorkGrid;
+
+// One interpolation sub-step of a move as the run cuts it.
+struct CutStep {
+    int runMode = 0;  // the run mode
+    int step = 0;     // the 1-based sub-step number (0 in RUN_RESULT)
+    double dx = 0.0;  // the displacement of this sub-step
+    double dy = 0.0;
+    double dz = 0.0;
+};
 
 // What the engine reads of the current move and of the interpreter. The NC interpreter lives
 // beside the engine, not below it, so the run loop copies these from the current move before
@@ -25,35 +35,29 @@ struct CutMoveInputs {
 extern CutMoveInputs g_cutMoveInputs;
 
 // The radius-mill kernel (tool kind 9): one position with the ring profile, on the calling
-// thread; the arguments are CutAtToolPosition's without dz, the half-footprint code before the
-// step's displacement.
-void CutRadiusMillPosition(float* zArray, std::uint8_t* attrArray, std::int32_t* lineArray, int nx, int ny,
-                           int lastCol, int lastRow, double pitch, double cellArea, int runMode, int step,
-                           int halfCode, double dx, double dy);
+// thread; the arguments are CutAtToolPosition's and the half-footprint code of the step.
+void CutRadiusMillPosition(const WorkGrid& grid, const CutStep& step, int halfCode);
 
 // The scribing-tool kernel (tool kind 99): every cell of the tool's disc is lowered to a fixed
 // depth below the undo copy of the surface, so that repeated passes do not deepen the line. Does
 // nothing for a rapid or a feed at or above RAPID FEEDRATE. Without the undo copy (a DATA LEVEL
 // that keeps none) nothing is scribed and the user is told once per run.
-void CutScribingPosition(float* z, std::uint8_t* attr, std::int32_t* lines, int runMode, int step);
-// Forgets that the missing undo copy was reported (the run set-up calls it through
-// SetCutGridContext).
+void CutScribingPosition(const WorkGrid& grid, int runMode, int step);
+// Forgets that the missing undo copy was reported (the set-up of every run calls it).
 void ResetScribingKernel();
 
-// Cuts at the tool position of the current sub-step (g_stepPoint, g_controlPoint and
-// g_prevControlPoint placed by the caller). The grid arguments are the live work grid; pitch and
-// cellArea its pitch and cell area; runMode the run mode; step the 1-based sub-step number (0
-// in RUN_RESULT); dx, dy, dz the displacement of this sub-step.
-void CutAtToolPosition(float* zArray, std::uint8_t* attrArray, std::int32_t* lineArray, int nx, int ny, int lastCol,
-                       int lastRow, double pitch, double cellArea, int runMode, int step, double dx, double dy,
-                       double dz);
+// Cuts the grid (the live work grid, g_workGrid, in a run) at the tool position of the current
+// sub-step (g_stepPoint, g_controlPoint and g_prevControlPoint placed by the caller). Every kind
+// of tool cuts the grid given, at its pitch and cell area.
+void CutAtToolPosition(const WorkGrid& grid, const CutStep& step);
 
-// The cut of a position once its footprint radius J is known, for a context whose tool, check and
-// run values are filled (FinishBandContext done): the cells of the footprint (trimmed by the half
-// code), the half-rows around the axis column, the position's grid and parameters put into the
-// context, and the bands. Answers 0 when the footprint misses the grid (nothing cut), else 1.
-int CutFootprint(CutBandContext& k, const double tip[3], double J, int halfCode, double dx, double dy, double pitch,
-                 int runMode, int exhaustive, float heightLimit, int bandCount);
+// The cut of a position of the grid once its footprint radius J is known, for a context whose
+// tool, check and run values are filled (FinishBandContext done): the cells of the footprint
+// (trimmed by the half code), the half-rows around the axis column, the position's grid and
+// parameters put into the context, and the bands. Answers 0 when the footprint misses the grid
+// (nothing cut), else 1.
+int CutFootprint(const WorkGrid& grid, CutBandContext& k, const double tip[3], double J, int halfCode, double dx,
+                 double dy, double pitch, int runMode, int exhaustive, float heightLimit, int bandCount);
 
 // Puts the engine's state back to its start-up values (workers stopped, results reset).
 void ResetCuttingEngine();

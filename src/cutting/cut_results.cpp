@@ -74,7 +74,7 @@ int DirectionSummary(unsigned seen) {
 
 }  // namespace
 
-void MergeBandResults(BandResults* const* bands, int count, int lengthForm, double neckSpan) {
+void MergeBandResults(const BandGrid& g, BandResults* const* bands, int count, int lengthForm, double neckSpan) {
     unsigned seen = 0;
     int contactCut = 0;
     int contactTouch = 0;
@@ -145,7 +145,6 @@ void MergeBandResults(BandResults* const* bands, int count, int lengthForm, doub
     if (seen != 0) g_positionDirection = DirectionSummary(seen);
     if (paintSome) g_paintState = PAINT_SOME;
     // The marks go on after every band's attribute rewrite, so none is lost to a neighbour's.
-    const CutGridContext& g = g_cutGrid;
     for (int i = 0; i < count; ++i) {
         for (std::int32_t idx : bands[i]->marks) {
             MarkInterferenceCells(g.attrArray, g.nx, g.lastCol, g.lastRow, idx, idx % g.nx, idx / g.nx);

@@ -13,6 +13,8 @@
 
 namespace kx {
 
+struct BandGrid;
+
 // Cutting direction codes, stored in attribute bits 4-5 of every cut cell.
 enum CutDirection : int {
     CUT_DIR_NONE = -1,  // no cell cut yet
@@ -132,7 +134,7 @@ void BeginBandResults(BandResults& b);
 // Combines the bands' results in band order into the position results and applies the deferred
 // interference marks. lengthForm and neckSpan (neck radius - cutting radius) decide how a
 // raised neck slope becomes the taper length.
-void MergeBandResults(BandResults* const* bands, int count, int lengthForm, double neckSpan);
+void MergeBandResults(const BandGrid& grid, BandResults* const* bands, int count, int lengthForm, double neckSpan);
 
 // Sets the mark bit of a cell and of each of its eight neighbours that exists.
 void MarkInterferenceCells(std::uint8_t* attr, int nx, int lastCol, int lastRow, std::int64_t cellIndex, int col,

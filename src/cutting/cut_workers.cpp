@@ -107,7 +107,7 @@ void CutPositionRows(CutBandContext& s, int firstRow, int lastRow, int bandCount
         BeginBandResults(g_cutSingleJob.results);
         CutBandRows(g_cutSingleJob);
         BandResults* one = &g_cutSingleJob.results;
-        MergeBandResults(&one, 1, s.profile.lengthForm, s.profile.neckRadius - s.profile.cuttingRadius);
+        MergeBandResults(s.grid, &one, 1, s.profile.lengthForm, s.profile.neckRadius - s.profile.cuttingRadius);
     } else {
         for (int i = 0; i < n; ++i) {
             CutBandJob& job = g_cutJobs[static_cast<std::size_t>(i)];
@@ -123,7 +123,7 @@ void CutPositionRows(CutBandContext& s, int firstRow, int lastRow, int bandCount
         s_pool.WaitAll(released);
         s_bandPointers.clear();
         for (int i = 0; i < n; ++i) s_bandPointers.push_back(&g_cutJobs[static_cast<std::size_t>(i)].results);
-        MergeBandResults(s_bandPointers.data(), n, s.profile.lengthForm, s.profile.neckRadius - s.profile.cuttingRadius);
+        MergeBandResults(s.grid, s_bandPointers.data(), n, s.profile.lengthForm, s.profile.neckRadius - s.profile.cuttingRadius);
     }
     // A band that stopped left rows without their volume of this position: the load of a position
     // that could not be cut whole is not summed (the run ends on it).

@@ -23,11 +23,11 @@ namespace {
 
 int s_missingReferenceReported = 0;
 
-// The reference surface: the other Z buffer of the work grid's pair; null without the pair.
-const float* ReferenceOf(const float* z) {
-    if (!g_keepUndo || g_workZBuffer == nullptr || g_workZUndo == nullptr) return nullptr;
-    if (z == g_workZBuffer) return g_workZUndo;
-    if (z == g_workZUndo) return g_workZBuffer;
+// The reference surface: the other Z buffer of the grid's pair; null without the pair.
+const float* ReferenceOf(const WorkGrid& grid) {
+    if (!g_keepUndo || grid.zBuffer == nullptr || grid.zUndo == nullptr) return nullptr;
+    if (grid.z == grid.zBuffer) return grid.zUndo;
+    if (grid.z == grid.zUndo) return grid.zBuffer;
     return nullptr;
 }
 
@@ -61,13 +61,20 @@ void ResetScribingKernel() {
     s_missingReferenceReported = 0;
 }
 
-void CutScribingPosition(float* z, std::uint8_t* attr, std::int32_t* lines, int runMode, int step) {
+void CutScribingPosition(const WorkGrid& grid, int runMode, int step) {
     const CutMoveInputs& m = g_cutMoveInputs;
     if (m.motionMode == 0 || m.feed >= g_rapidFeedrate) return;
     g_cutMoment = 0.0;
     g_cutVolume = 0.0;
-    if (z == nullptr || attr == nullptr || !(g_pitch > 0.0) || g_gridNx < 1 || g_gridNy < 1) return;
-    const float* reference = ReferenceOf(z);
+    float* const z = grid.z;
+    std::uint8_t* const attr = grid.attr;
+    std::int32_t* const lines = grid.line;
+    const double pitch = grid.pitch;
+    const double cellArea = grid.cellArea;
+    const int lastColumn = grid.lastCol;
+    const int lastRowIndex = grid.lastRow;
+    if (z == nullptr || attr == nullptr || !(pitch > 0.0) || grid.nx < 1 || grid.ny < 1) return;
+    const float* reference = ReferenceOf(grid);
     if (reference == nullptr) {
         ReportMissingReference();
         return;
@@ -80,22 +87,22 @@ void CutScribingPosition(float* z, std::uint8_t* attr, std::int32_t* lines, int 
     const ToolEnvelope& e = g_toolEnvelope;
     const double reach = e.cuttingRadius;
     int firstCol = 0, lastCol = 0, firstRow = 0, lastRow = 0;
-    if (!CellRange(tip[0] - reach, tip[0] + reach, g_pitch, g_gridNx, firstCol, lastCol)) return;
-    if (!CellRange(tip[1] - reach, tip[1] + reach, g_pitch, g_gridNy, firstRow, lastRow)) return;
+    if (!CellRange(tip[0] - reach, tip[0] + reach, pitch, grid.nx, firstCol, lastCol)) return;
+    if (!CellRange(tip[1] - reach, tip[1] + reach, pitch, grid.ny, firstRow, lastRow)) return;
 
     const float depth = g_currentTool.record.cuttingLength;
     const bool markOnly = g_currentTool.pen == 0 && depth == 0.0f;
     const std::int32_t lineValue = CellLineNumber(m.moveLineNo, m.mainLineNo, m.inSubprogram, m.generated);
     const bool keepLines = g_keepCellLines && lines != nullptr;
-    const int nx = g_gridNx;
+    const int nx = grid.nx;
     double volume = 0.0;
     bool cut = false;
     for (int row = firstRow; row <= lastRow; ++row) {
-        const double fRow = (row == 0 || row == g_gridLastRow) ? g_cellArea * 0.5 : g_cellArea;
-        const double dy = tip[1] - row * g_pitch;
+        const double fRow = (row == 0 || row == lastRowIndex) ? cellArea * 0.5 : cellArea;
+        const double dy = tip[1] - row * pitch;
         bool inside = false;
         for (int col = firstCol; col <= lastCol; ++col) {
-            const double dx = tip[0] - col * g_pitch;
+            const double dx = tip[0] - col * pitch;
             if (dx * dx + dy * dy > e.holderRadiusSq) {
                 if (inside) break;
                 continue;
@@ -114,7 +121,7 @@ void CutScribingPosition(float* z, std::uint8_t* attr, std::int32_t* lines, int 
             if (keepLines) lines[idx] = lineValue;
             cut = true;
             double v = (static_cast<double>(z[idx]) - static_cast<double>(lowered)) * fRow;
-            if (col == 0 || col == g_gridLastCol) v *= 0.5;
+            if (col == 0 || col == lastColumn) v *= 0.5;
             volume += v;
             if (g_noDisplay) {
                 z[idx] = lowered;
@@ -123,7 +130,7 @@ void CutScribingPosition(float* z, std::uint8_t* attr, std::int32_t* lines, int 
             if (idx == g_watchedCell && (g_cutPointFirstOnly == 0 || g_watchedCellHeight == z[idx]))
                 g_watchedCellCut = 1;
             z[idx] = lowered;
-            if (runMode != RUN_RESULT) ReprojectCell(col, row, idx, lowered);
+            if (runMode != RUN_RESULT) ReprojectCell(grid, col, row, idx, lowered);
         }
     }
     g_cutVolume = volume;

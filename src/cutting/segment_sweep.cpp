@@ -256,8 +256,13 @@ bool SweepCanMeasure(const SweepMove& m) {
     return Measurable(m, f, m.mode == 2 || m.mode == 3);
 }
 
-int SweepSegment(float* z, std::uint8_t* attr, std::int32_t* lines, int nx, int ny, int lastCol, int lastRow,
-                 double pitch, int runMode) {
+int SweepSegment(const WorkGrid& grid, int runMode) {
+    float* const z = grid.z;
+    std::uint8_t* const attr = grid.attr;
+    std::int32_t* const lines = grid.line;
+    const int nx = grid.nx;
+    const int ny = grid.ny;
+    const double pitch = grid.pitch;
     SweepMove& m = g_sweepMove;
     Frame f;
     sweep::ToGridFrame(m.startM, f.S);
@@ -296,8 +301,9 @@ int SweepSegment(float* z, std::uint8_t* attr, std::int32_t* lines, int nx, int 
     k.attr = attr;
     k.lines = lines;
     k.nx = nx;
-    k.lastCol = lastCol;
-    k.lastRow = lastRow;
+    k.lastCol = grid.lastCol;
+    k.lastRow = grid.lastRow;
+    k.grid = &grid;
     k.pitch = pitch;
     k.display = g_noDisplay ? 0 : 1;
     k.reproject = (runMode == RUN_SKIP && !g_noDisplay) ? 1 : 0;

@@ -12,6 +12,8 @@
 
 namespace kx {
 
+struct WorkGrid;
+
 // The move the sweep cuts, copied by the fast run from the interpreter's current move (machine
 // side points, the arc's radii, unit vectors from the centre and swept angle).
 struct SweepMove {
@@ -39,8 +41,7 @@ extern double g_sweepEnd[3];
 // an arc in the ZX or YZ plane that passes the leftmost or rightmost point of its circle: then
 // no cell was changed and the caller steps the arc. Leaves the position results (cut flag, hit
 // flags, contact extent) as one position of CutAtToolPosition does; the removed volume is 0.
-int SweepSegment(float* z, std::uint8_t* attr, std::int32_t* lines, int nx, int ny, int lastCol, int lastRow,
-                 double pitch, int runMode);
+int SweepSegment(const WorkGrid& grid, int runMode);
 // Whether the sweep can measure the move: its points and an arc's centre and radii lie within
 // its reach (1e9 mm) and are numbers. SweepSegment cuts nothing of a move it cannot measure, so
 // the fast run steps such a move as the normal run does.

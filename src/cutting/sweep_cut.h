@@ -27,6 +27,7 @@ inline bool CellRange(double lo, double hi, double k, int n, int& first, int& la
 
 // What every cut cell of a sweep takes and where it writes: read-only while the lines are cut.
 struct CutterConfig {
+    const WorkGrid* grid = nullptr;  // the grid cut (its cells re-projected through it)
     float* z = nullptr;
     std::uint8_t* attr = nullptr;
     std::int32_t* lines = nullptr;
@@ -101,7 +102,7 @@ struct Cutter {
         if (k.display && idx == k.watchedCell && (k.cutPointFirstOnly == 0 || k.watchedHeight == old))
             f.watchedCut = 1;
         k.z[idx] = h;
-        if (k.reproject) ReprojectCell(col, row, idx, h, f.dirty);
+        if (k.reproject) ReprojectCell(*k.grid, col, row, idx, h, f.dirty);
         k.attr[idx] = k.pen;
         if (k.keepLines) k.lines[idx] = k.lineValue;
         if (k.radiusMark || k.rapidMark) f.marks.push_back(static_cast<std::int32_t>(idx));

@@ -6,6 +6,7 @@
 
 #include "definitions/def_syntax.h"
 #include "definitions/settings.h"
+#include "definitions/settings_reading.h"
 #include "definitions/tool_settings.h"
 #include "definitions/tool_tables.h"
 #include "definitions/work_settings.h"
@@ -62,22 +63,23 @@ namespace {
 
 constexpr std::string_view kDefine = "Define";
 
+// The keys of [Define], read as every key of the file is (settings_reading.h).
 std::string Text(const platform::ProfileFile& ini, std::string_view key, std::string_view def,
                  std::size_t size = kSettingsPathSize) {
-    return ini.GetString(kDefine, key, def, size);
+    return settings_reading::Text(ini, kDefine, key, def, size);
 }
 
 double Number(const platform::ProfileFile& ini, std::string_view key, std::string_view def) {
-    return ConvertNumberText(Text(ini, key, def));
+    return settings_reading::Number(ini, kDefine, key, def);
 }
 
 int Integer(const platform::ProfileFile& ini, std::string_view key, std::string_view def) {
-    return ConvertIntegerText(Text(ini, key, def));
+    return settings_reading::Integer(ini, kDefine, key, def);
 }
 
 // YES-style switches: 1 when the value begins with the word, else 0.
 int Flag(const platform::ProfileFile& ini, std::string_view key, std::string_view def, std::string_view word) {
-    return ValueStartsWith(Text(ini, key, def), word) ? 1 : 0;
+    return settings_reading::Flag(ini, kDefine, key, def, word);
 }
 
 // Three numbers: the first of the text and the numbers after the next two commas.

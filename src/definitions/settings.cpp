@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "definitions/colour_file.h"
+#include "definitions/settings_reading.h"
 #include "definitions/def_syntax.h"
 #include "definitions/tool_settings.h"
 #include "definitions/work_settings.h"
@@ -66,12 +67,12 @@ bool ValueStartsWith(std::string_view value, std::string_view word) {
     return true;
 }
 
-namespace {
+namespace settings_reading {
 
 using platform::ProfileFile;
 
 std::string Text(const ProfileFile& ini, std::string_view section, std::string_view key, std::string_view def,
-                 std::size_t size = kSettingsPathSize) {
+                 std::size_t size) {
     return ini.GetString(section, key, def, size);
 }
 
@@ -79,14 +80,25 @@ int Integer(const ProfileFile& ini, std::string_view section, std::string_view k
     return ConvertIntegerText(Text(ini, section, key, def));
 }
 
+double Number(const ProfileFile& ini, std::string_view section, std::string_view key, std::string_view def) {
+    return ConvertNumberText(Text(ini, section, key, def));
+}
+
 float Float(const ProfileFile& ini, std::string_view section, std::string_view key, std::string_view def) {
-    return static_cast<float>(ConvertNumberText(Text(ini, section, key, def)));
+    return static_cast<float>(Number(ini, section, key, def));
 }
 
 int Flag(const ProfileFile& ini, std::string_view section, std::string_view key, std::string_view def,
          std::string_view word) {
     return ValueStartsWith(Text(ini, section, key, def), word) ? 1 : 0;
 }
+
+}  // namespace settings_reading
+
+namespace {
+
+using platform::ProfileFile;
+using namespace settings_reading;
 
 std::string WithTrailingSlash(std::string s) {
     if (s.empty() || (s.back() != '/' && s.back() != '\\')) s += '/';

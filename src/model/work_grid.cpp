@@ -59,41 +59,7 @@ void ResetWorkGridSettings() {
 
 CellAttribute g_cutPenCode = 0;
 
-std::int32_t g_gridNx = 0;
-std::int32_t g_gridNy = 0;
-std::int32_t g_gridLastCol = 0;
-std::int32_t g_gridLastRow = 0;
-std::int32_t g_gridCells = 0;
-double g_pitch = 0.0;
-double g_requestedPitch = 0.0;
-double g_cellArea = 0.0;
-double g_gridOrigin[2] = {0.0, 0.0};
-double g_floorZ = 0.0;
-double g_bottomZ = 0.0;
-double g_modelMax[3] = {0.0, 0.0, 0.0};
-double g_workBoxMin[3] = {0.0, 0.0, 0.0};
-double g_workBoxMax[3] = {0.0, 0.0, 0.0};
-int g_modelKind = MODEL_NONE;
-int g_storageReady = 0;
-int g_paintState = PAINT_NONE;
-std::int32_t g_prevNx = 0;
-std::int32_t g_prevNy = 0;
-double* g_cellCoord = nullptr;
-
-float* g_workZBuffer = nullptr;
-float* g_workZUndo = nullptr;
-float* g_workZ = nullptr;
-CellAttribute* g_cellAttrBuffer = nullptr;
-CellAttribute* g_cellAttrUndo = nullptr;
-CellAttribute* g_cellAttr = nullptr;
-std::int32_t* g_cellLine = nullptr;
-std::int32_t* g_dmfRowBuffer = nullptr;
-std::int16_t* g_latticePoints = nullptr;
-ScreenPoint* g_polyPoints = nullptr;
-ScreenPoint* g_wallPointsX = nullptr;
-ScreenPoint* g_wallPointsY = nullptr;
-float* g_basicModelZ = nullptr;
-std::int32_t g_basicModelCells = 0;
+WorkGrid g_workGrid;
 
 platform::SharedMemoryRegion g_workZMapping;
 platform::SharedMemoryRegion g_cellAttrMapping;
@@ -163,18 +129,18 @@ struct FirstBuffer {
     }
 };
 
-FirstBuffer<float> s_workZ{&g_workZBuffer, &g_workZMapping, kShareSuffixZ};
-FirstBuffer<CellAttribute> s_cellAttr{&g_cellAttrBuffer, &g_cellAttrMapping, kShareSuffixAttr};
-FirstBuffer<std::int32_t> s_cellLine{&g_cellLine, &g_cellLineMapping, kShareSuffixLine};
-HeapBuffer<float> s_workZUndo{&g_workZUndo};
-HeapBuffer<CellAttribute> s_cellAttrUndo{&g_cellAttrUndo};
-HeapBuffer<std::int32_t> s_dmfRow{&g_dmfRowBuffer};
-HeapBuffer<std::int16_t> s_lattice{&g_latticePoints};
-HeapBuffer<ScreenPoint> s_polyPoints{&g_polyPoints};
-HeapBuffer<ScreenPoint> s_wallX{&g_wallPointsX};
-HeapBuffer<ScreenPoint> s_wallY{&g_wallPointsY};
-HeapBuffer<double> s_cellCoord{&g_cellCoord};
-HeapBuffer<float> s_basicModel{&g_basicModelZ};
+FirstBuffer<float> s_workZ{&g_workGrid.zBuffer, &g_workZMapping, kShareSuffixZ};
+FirstBuffer<CellAttribute> s_cellAttr{&g_workGrid.attrBuffer, &g_cellAttrMapping, kShareSuffixAttr};
+FirstBuffer<std::int32_t> s_cellLine{&g_workGrid.line, &g_cellLineMapping, kShareSuffixLine};
+HeapBuffer<float> s_workZUndo{&g_workGrid.zUndo};
+HeapBuffer<CellAttribute> s_cellAttrUndo{&g_workGrid.attrUndo};
+HeapBuffer<std::int32_t> s_dmfRow{&g_workGrid.dmfRow};
+HeapBuffer<std::int16_t> s_lattice{&g_workGrid.latticePoints};
+HeapBuffer<ScreenPoint> s_polyPoints{&g_workGrid.polyPoints};
+HeapBuffer<ScreenPoint> s_wallX{&g_workGrid.wallPointsX};
+HeapBuffer<ScreenPoint> s_wallY{&g_workGrid.wallPointsY};
+HeapBuffer<double> s_cellCoord{&g_workGrid.cellCoord};
+HeapBuffer<float> s_basicModel{&g_workGrid.basicModelZ};
 
 constexpr std::int64_t kPolyMinimum = 300;
 
@@ -227,6 +193,12 @@ int ChooseWorkPitch() {
     g_pitch = requested;
     if (g_autoMovePitch == 1) g_movePitch = g_pitch * g_movePitchRate;
     return 1;
+}
+
+void SetWorkPitch(double pitch) {
+    g_pitch = pitch;
+    g_cellArea = pitch * pitch;
+    if (g_autoMovePitch == 1) g_movePitch = pitch * g_movePitchRate;
 }
 
 double CutStepPitch() {
@@ -463,13 +435,7 @@ void ResetWorkGrid() {
     FreeWorkStorage();
     FreeBasicModelGrid();
     g_cutPenCode = 0;
-    g_gridNx = g_gridNy = g_gridLastCol = g_gridLastRow = g_gridCells = 0;
-    g_pitch = g_requestedPitch = g_cellArea = 0.0;
-    g_gridOrigin[0] = g_gridOrigin[1] = 0.0;
-    g_floorZ = g_bottomZ = 0.0;
-    for (int i = 0; i < 3; ++i) g_modelMax[i] = g_workBoxMin[i] = g_workBoxMax[i] = 0.0;
-    g_paintState = PAINT_NONE;
-    g_prevNx = g_prevNy = 0;
+    g_workGrid = WorkGrid{};
 }
 
 }  // namespace kx

@@ -1,7 +1,7 @@
 #pragma once
 // The workpiece as a height field: nx by ny grid nodes ("cells") at one pitch from an origin, with
 // per cell the Z of the top of the material, an attribute byte and, when kept, the NC line that
-// cut it last. There is one work model per process, so its state is a set of globals.
+// cut it last. There is one work model per process: one WorkGrid record, g_workGrid.
 //
 // Every grid-sized buffer is owned here. Buffers only grow: a smaller grid reuses the larger
 // blocks, so an undo snapshot of a larger grid survives an edit that makes the grid smaller. In
@@ -99,47 +99,91 @@ void ResetWorkGridSettings();
 
 // ---- the grid ------------------------------------------------------------------------------
 
-extern std::int32_t g_gridNx;       // cells along X; also the row stride
-extern std::int32_t g_gridNy;       // cells along Y (rows)
-extern std::int32_t g_gridLastCol;  // nx - 1
-extern std::int32_t g_gridLastRow;  // ny - 1
-extern std::int32_t g_gridCells;    // nx * ny; cell (i, j) has index i + j * nx
-extern double g_pitch;              // distance between neighbouring cells in X and Y (mm)
-extern double g_requestedPitch;     // the pitch asked for; ChooseWorkPitch turns it into g_pitch
-extern double g_cellArea;           // pitch * pitch
-extern double g_gridOrigin[2];      // X and Y of cell (0, 0)
-extern double g_floorZ;             // lowest Z a cell may take
-extern double g_bottomZ;            // bottom Z of the model as a DMF file records it
-extern double g_modelMax[3];        // max X, max Y of the grid, top Z of the work
-extern double g_workBoxMin[3];      // the work box as defined
-extern double g_workBoxMax[3];      // (max X and Y snapped to the grid after sizing)
-extern int g_modelKind;             // ModelKind
-extern int g_storageReady;          // 1 while the buffers exist for the current size
-extern int g_paintState;            // PaintState
-extern std::int32_t g_prevNx;       // size the buffers were last allocated for
-extern std::int32_t g_prevNy;
-extern double* g_cellCoord;  // max(nx, ny) entries: i * pitch
-
 // A screen point of the batched fills and side walls.
 struct ScreenPoint {
     std::int32_t x = 0;
     std::int32_t y = 0;
 };
 
-extern float* g_workZBuffer;             // first Z buffer (shared "_TOP" in share mode)
-extern float* g_workZUndo;               // second Z buffer, when g_keepUndo (heap)
-extern float* g_workZ;                   // the Z buffer in use
-extern CellAttribute* g_cellAttrBuffer;  // first attribute buffer (shared "_TOPC")
-extern CellAttribute* g_cellAttrUndo;    // second attribute buffer, when g_keepUndo (heap)
-extern CellAttribute* g_cellAttr;        // the attribute buffer in use (switched with g_workZ)
-extern std::int32_t* g_cellLine;         // NC line of the last cut, 0 = none (shared "_TOPN")
-extern std::int32_t* g_dmfRowBuffer;     // nx values: one row for the DMF reader and writer
-extern std::int16_t* g_latticePoints;    // 2 * cells: screen X of cell i at i, Y at i + cells
-extern ScreenPoint* g_polyPoints;        // max(300, max(nx, ny)) + 3 points
-extern ScreenPoint* g_wallPointsX;       // nx + 2 points
-extern ScreenPoint* g_wallPointsY;       // ny + 2 points
-extern float* g_basicModelZ;             // reference grid; kNoDataHeight marks a cell without reference
-extern std::int32_t g_basicModelCells;   // cell count of g_basicModelZ
+// The work model: its sizes, pitch, placement and every grid-sized buffer. The buffers are owned
+// by this file (AllocWorkStorage, FreeWorkStorage); the record only points at them, so a copy of
+// it borrows the same cells. The cutting kernels take the grid they cut as a `const WorkGrid&`.
+struct WorkGrid {
+    std::int32_t nx = 0;         // cells along X; also the row stride
+    std::int32_t ny = 0;         // cells along Y (rows)
+    std::int32_t lastCol = 0;    // nx - 1
+    std::int32_t lastRow = 0;    // ny - 1
+    std::int32_t cells = 0;      // nx * ny; cell (i, j) has index i + j * nx
+    double pitch = 0.0;          // distance between neighbouring cells in X and Y (mm)
+    double requestedPitch = 0.0; // the pitch asked for; ChooseWorkPitch turns it into the pitch
+    double cellArea = 0.0;       // pitch * pitch
+    double origin[2] = {0.0, 0.0};          // X and Y of cell (0, 0)
+    double floorZ = 0.0;                    // lowest Z a cell may take
+    double bottomZ = 0.0;                   // bottom Z of the model as a DMF file records it
+    double modelMax[3] = {0.0, 0.0, 0.0};   // max X, max Y of the grid, top Z of the work
+    double workBoxMin[3] = {0.0, 0.0, 0.0}; // the work box as defined
+    double workBoxMax[3] = {0.0, 0.0, 0.0}; // (max X and Y snapped to the grid after sizing)
+    int modelKind = MODEL_NONE;             // ModelKind
+    int storageReady = 0;                   // 1 while the buffers exist for the current size
+    int paintState = PAINT_NONE;            // PaintState
+    std::int32_t prevNx = 0;                // size the buffers were last allocated for
+    std::int32_t prevNy = 0;
+    double* cellCoord = nullptr;            // max(nx, ny) entries: i * pitch
+
+    float* zBuffer = nullptr;               // first Z buffer (shared "_TOP" in share mode)
+    float* zUndo = nullptr;                 // second Z buffer, when g_keepUndo (heap)
+    float* z = nullptr;                     // the Z buffer in use
+    CellAttribute* attrBuffer = nullptr;    // first attribute buffer (shared "_TOPC")
+    CellAttribute* attrUndo = nullptr;      // second attribute buffer, when g_keepUndo (heap)
+    CellAttribute* attr = nullptr;          // the attribute buffer in use (switched with z)
+    std::int32_t* line = nullptr;           // NC line of the last cut, 0 = none (shared "_TOPN")
+    std::int32_t* dmfRow = nullptr;         // nx values: one row for the DMF reader and writer
+    std::int16_t* latticePoints = nullptr;  // 2 * cells: screen X of cell i at i, Y at i + cells
+    ScreenPoint* polyPoints = nullptr;      // max(300, max(nx, ny)) + 3 points
+    ScreenPoint* wallPointsX = nullptr;     // nx + 2 points
+    ScreenPoint* wallPointsY = nullptr;     // ny + 2 points
+    float* basicModelZ = nullptr;           // reference grid; kNoDataHeight marks a cell without reference
+    std::int32_t basicModelCells = 0;       // cell count of basicModelZ
+};
+
+// The one work model of the process.
+extern WorkGrid g_workGrid;
+
+// The names the rest of the program reads the work model by.
+inline std::int32_t& g_gridNx = g_workGrid.nx;
+inline std::int32_t& g_gridNy = g_workGrid.ny;
+inline std::int32_t& g_gridLastCol = g_workGrid.lastCol;
+inline std::int32_t& g_gridLastRow = g_workGrid.lastRow;
+inline std::int32_t& g_gridCells = g_workGrid.cells;
+inline double& g_pitch = g_workGrid.pitch;
+inline double& g_requestedPitch = g_workGrid.requestedPitch;
+inline double& g_cellArea = g_workGrid.cellArea;
+inline double (&g_gridOrigin)[2] = g_workGrid.origin;
+inline double& g_floorZ = g_workGrid.floorZ;
+inline double& g_bottomZ = g_workGrid.bottomZ;
+inline double (&g_modelMax)[3] = g_workGrid.modelMax;
+inline double (&g_workBoxMin)[3] = g_workGrid.workBoxMin;
+inline double (&g_workBoxMax)[3] = g_workGrid.workBoxMax;
+inline int& g_modelKind = g_workGrid.modelKind;
+inline int& g_storageReady = g_workGrid.storageReady;
+inline int& g_paintState = g_workGrid.paintState;
+inline std::int32_t& g_prevNx = g_workGrid.prevNx;
+inline std::int32_t& g_prevNy = g_workGrid.prevNy;
+inline double*& g_cellCoord = g_workGrid.cellCoord;
+inline float*& g_workZBuffer = g_workGrid.zBuffer;
+inline float*& g_workZUndo = g_workGrid.zUndo;
+inline float*& g_workZ = g_workGrid.z;
+inline CellAttribute*& g_cellAttrBuffer = g_workGrid.attrBuffer;
+inline CellAttribute*& g_cellAttrUndo = g_workGrid.attrUndo;
+inline CellAttribute*& g_cellAttr = g_workGrid.attr;
+inline std::int32_t*& g_cellLine = g_workGrid.line;
+inline std::int32_t*& g_dmfRowBuffer = g_workGrid.dmfRow;
+inline std::int16_t*& g_latticePoints = g_workGrid.latticePoints;
+inline ScreenPoint*& g_polyPoints = g_workGrid.polyPoints;
+inline ScreenPoint*& g_wallPointsX = g_workGrid.wallPointsX;
+inline ScreenPoint*& g_wallPointsY = g_workGrid.wallPointsY;
+inline float*& g_basicModelZ = g_workGrid.basicModelZ;
+inline std::int32_t& g_basicModelCells = g_workGrid.basicModelCells;
 
 // The three regions in share mode.
 extern platform::SharedMemoryRegion g_workZMapping;
@@ -162,6 +206,10 @@ std::int64_t WorkBufferCells();
 // g_movePitch. Returns 1, or 0 when the pitch would be 0, negative or not a number: then
 // g_pitch is left as it was.
 int ChooseWorkPitch();
+
+// Sets the work pitch with the cell area that goes with it and, with an automatic move pitch
+// (PITCH(MOVE) AUTO), the move pitch: pitch times the rate.
+void SetWorkPitch(double pitch);
 
 // The finest sub-step a run cuts by, as a share of the work pitch.
 constexpr double kFinestCutStepPerPitch = 0.01;

@@ -116,8 +116,7 @@ void TakeBackNormalisedArc() {
 }
 
 void CutCurrentPosition(int step) {
-    CutAtToolPosition(g_workZ, g_cellAttr, g_cellLine, g_gridNx, g_gridNy, g_gridLastCol, g_gridLastRow,
-                      g_pitch, g_cellArea, g_runMode, g_runMode == RUN_RESULT ? 0 : step, 0.0, 0.0, 0.0);
+    CutAtToolPosition(g_workGrid, CutStep{g_runMode, g_runMode == RUN_RESULT ? 0 : step, 0.0, 0.0, 0.0});
 }
 
 // What the cut at the start found, kept over the sweep (which resets its results).
@@ -206,8 +205,7 @@ int CutFastMove(WindowId window) {
     const StartCut start = CutStartDiscWhenNeeded();
     PlaceControlPoint(m.endM, m.startM);
     if (g_pumpDuringRun) PumpMessagesThrottled();
-    const int answer = SweepSegment(g_workZ, g_cellAttr, g_cellLine, g_gridNx, g_gridNy, g_gridLastCol,
-                                    g_gridLastRow, g_pitch, g_runMode);
+    const int answer = SweepSegment(g_workGrid, g_runMode);
     if (IsArc(m.motion)) TakeBackNormalisedArc();
     if (answer == -1) {
         // The arc passes an extreme point of its circle: stepped instead.
@@ -235,8 +233,7 @@ void StartFastRun(WindowId window, unsigned id, LParam) {
     // A command handed over by the throttled pump while a run goes on would start a run inside it.
     if (g_runMode != RUN_IDLE && !g_runPaused) return;
     g_fastRun = 1;
-    SetCutGridContext(g_workZ, g_cellAttr, g_cellLine, g_gridNx, g_gridNy, g_gridLastCol, g_gridLastRow,
-                      g_cellArea);
+    ResetScribingKernel();
     // With the flag set the footprint has no tool-clearance margin.
     UpdateToolFootprint();
     SetCursor(IDC_WAIT);

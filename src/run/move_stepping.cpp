@@ -126,9 +126,8 @@ namespace {
 
 void CutHere(int step) {
     const int mode = g_runMode;
-    CutAtToolPosition(g_workZ, g_cellAttr, g_cellLine, g_gridNx, g_gridNy, g_gridLastCol, g_gridLastRow,
-                      g_pitch, g_cellArea, mode, mode == RUN_RESULT ? 0 : step, g_stepIncrements[0],
-                      g_stepIncrements[1], g_stepIncrements[2]);
+    CutAtToolPosition(g_workGrid, CutStep{mode, mode == RUN_RESULT ? 0 : step, g_stepIncrements[0],
+                                          g_stepIncrements[1], g_stepIncrements[2]});
 }
 
 // The cutting engine ran out of memory at this position: the run ends with "Memory over! Try

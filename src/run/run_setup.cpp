@@ -7,10 +7,9 @@
 #include "run/block_loop.h"
 #include "run/move_stepping.h"
 #include "run/run_end.h"
-#include "run/run_observer.h"
 #include "run/run_state.h"
 #include "run/sync_run.h"
-#include "cutting/cut_grid.h"
+#include "cutting/cut_position.h"
 #include "cutting/cut_workers.h"
 #include "definitions/controller_file.h"
 #include "definitions/current_tool.h"
@@ -101,8 +100,7 @@ void HandleRunCommand(WindowId window, unsigned id, LParam) {
     // A fresh run in a sync mode needs its shared area.
     if (!g_runPaused && RefuseSyncRun(window, id == IDM_RUN_OPTIMISE)) return;
     SetCursor(IDC_WAIT);
-    SetCutGridContext(g_workZ, g_cellAttr, g_cellLine, g_gridNx, g_gridNy, g_gridLastCol, g_gridLastRow,
-                      g_cellArea);
+    ResetScribingKernel();
     if (g_runPaused) {
         // An optimise run stays one.
         ResumePausedRun(window, mode);

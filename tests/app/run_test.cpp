@@ -852,8 +852,7 @@ TEST_F(RunTest, NurbsPiecesStartWhereTheToolStands) {
     MakeFlatTool(1, 2.0f);
     Select(1);
     g_movePitch = 1.0;
-    SetCutGridContext(g_workZ, g_cellAttr, g_cellLine, g_gridNx, g_gridNy, g_gridLastCol, g_gridLastRow,
-                      g_cellArea);
+    ResetScribingKernel();
     // The interpreter's curve: order 3 over four points at weight 1.
     AllocNurbsBuffers();
     g_nurbs.order = 3;

@@ -47,7 +47,7 @@ RunResult RunPocket(int bandCount) {
     const double pitch = 0.25;
     TestGrid g(n, n, pitch, 0.0f);
     std::vector<std::int16_t> screen(static_cast<std::size_t>(2 * n * n), 0);
-    g_cutGrid.screenPoints = screen.data();
+    g.grid.latticePoints = screen.data();
 
     ToolProfile p = BallProfile(3);
     AddHolder(p, 2.0, 3.0, 10.0);
@@ -88,8 +88,8 @@ RunResult RunPocket(int bandCount) {
         g_dirtyRect = DirtyRect{};
         g_watchedCellCut = 0;
         const double tip[3] = {x, y, z};
-        CutFootprint(ctx, tip, 3.0, half, x - prev[0], y - prev[1], pitch, RUN_REAL, 0, static_cast<float>(z + 1.0),
-                     bandCount);
+        CutFootprint(g.grid, ctx, tip, 3.0, half, x - prev[0], y - prev[1], pitch, RUN_REAL, 0,
+                     static_cast<float>(z + 1.0), bandCount);
         PositionRecord r;
         std::memset(&r, 0, sizeof(r));
         r.cut = g_cutHappened;

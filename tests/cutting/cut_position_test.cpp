@@ -66,8 +66,7 @@ class CutPosition : public ::testing::Test {
         g_controlPoint[0] = g_stepPoint[0] = x;
         g_controlPoint[1] = g_stepPoint[1] = y;
         g_controlPoint[2] = g_stepPoint[2] = z;
-        CutAtToolPosition(g_workZ, g_cellAttr, g_cellLine, g_gridNx, g_gridNy, g_gridLastCol, g_gridLastRow,
-                          g_pitch, g_cellArea, runMode, step, x - px, y - py, z - pz);
+        CutAtToolPosition(g_workGrid, CutStep{runMode, step, x - px, y - py, z - pz});
     }
     float Z(int col, int row) const { return g_workZ[col + row * g_gridNx]; }
 };
@@ -85,6 +84,28 @@ TEST_F(CutPosition, BallPlungeOnTheWorkGrid) {
     EXPECT_EQ(Z(13, 12), 0.0f);  // r^2 = 3.25: the underside is above the top
     EXPECT_EQ(g_cellAttr[10 + 10 * g_gridNx], 0x30 | PenCodeTable[2]);
     EXPECT_EQ(g_cellLine[10 + 10 * g_gridNx], 42);
+}
+
+TEST_F(CutPosition, TheGridGivenIsCutNotTheLiveOne) {
+    DefineBlock(0.5);
+    const int kinds[] = {TOOL_FLAT, TOOL_BALL};
+    for (int kind : kinds) {
+        MakeTool(1, kind, 4.0f, (kind == TOOL_BALL) ? 2.0f : 0.0f, 20.0f);
+        // The same 10 x 10 mm at 0.5 as cells of the test's own, top at 0.
+        test::TestGrid own(21, 21, 0.5, 0.0f);
+        g_prevControlPoint[0] = g_prevControlPoint[1] = 5.0;
+        g_prevControlPoint[2] = 3.0;
+        g_controlPoint[0] = g_stepPoint[0] = 5.0;
+        g_controlPoint[1] = g_stepPoint[1] = 5.0;
+        g_controlPoint[2] = g_stepPoint[2] = -1.0;
+        CutAtToolPosition(own.grid, CutStep{RUN_RESULT, 0, 0.0, 0.0, -4.0});
+        EXPECT_EQ(g_cutHappened, 1) << kind;
+        EXPECT_EQ(own.Z(10, 10), -1.0f) << kind;  // the tip's cell
+        EXPECT_EQ(own.Z(0, 0), 0.0f) << kind;     // 7 mm away
+        EXPECT_EQ(own.A(10, 10), 0x30 | PenCodeTable[2]) << kind;
+        // The program's grid is left as it was.
+        EXPECT_TRUE(std::all_of(g_workZ, g_workZ + g_gridCells, [](float z) { return z == 0.0f; })) << kind;
+    }
 }
 
 TEST_F(CutPosition, WorkOffsetAndShiftPlaceTheTip) {

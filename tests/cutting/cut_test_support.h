@@ -18,8 +18,15 @@
 
 namespace kx::test {
 
+// The grid the helpers below cut: the program's own work grid after DefineWorkBlock, a TestGrid's
+// while it is attached.
+inline const WorkGrid*& TestCutGrid() {
+    static const WorkGrid* grid = &g_workGrid;
+    return grid;
+}
+
 // A block workpiece from (0, 0, bottom) to (sizeX, sizeY, 0) on the program's own work grid at the
-// pitch, heights at the top, attributes and line words cleared, handed to the cutting engine.
+// pitch, heights at the top, attributes and line words cleared, for the cutting engine.
 inline void DefineWorkBlock(double sizeX, double sizeY, double bottom, double pitch) {
     g_workBoxMin[0] = g_workBoxMin[1] = 0.0;
     g_workBoxMin[2] = bottom;
@@ -34,11 +41,10 @@ inline void DefineWorkBlock(double sizeX, double sizeY, double bottom, double pi
     ResetWorkModel();
     ClearCellAttributes();
     ClearCellLineNumbers();
-    SetCutGridContext(g_workZ, g_cellAttr, g_cellLine, g_gridNx, g_gridNy, g_gridLastCol, g_gridLastRow,
-                      g_cellArea);
+    TestCutGrid() = &g_workGrid;
 }
 
-// nx x ny cells at one height, owned by the test and handed to the engine.
+// nx x ny cells at one height, owned by the test, as a work grid of its own.
 struct TestGrid {
     int nx = 0;
     int ny = 0;
@@ -46,6 +52,7 @@ struct TestGrid {
     std::vector<float> z;
     std::vector<std::uint8_t> attr;
     std::vector<std::int32_t> line;
+    WorkGrid grid;  // borrows the cells above
 
     TestGrid(int nx_, int ny_, double pitch_, float top) : nx(nx_), ny(ny_), pitch(pitch_) {
         const std::size_t cells = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
@@ -54,8 +61,25 @@ struct TestGrid {
         line.assign(cells, 0);
         Attach();
     }
+    TestGrid(const TestGrid&) = delete;
+    TestGrid& operator=(const TestGrid&) = delete;
+    ~TestGrid() {
+        if (TestCutGrid() == &grid) TestCutGrid() = &g_workGrid;
+    }
+    // Makes this grid the one the helpers cut.
     void Attach() {
-        SetCutGridContext(z.data(), attr.data(), line.data(), nx, ny, nx - 1, ny - 1, pitch * pitch);
+        grid = WorkGrid{};
+        grid.nx = nx;
+        grid.ny = ny;
+        grid.lastCol = nx - 1;
+        grid.lastRow = ny - 1;
+        grid.cells = nx * ny;
+        grid.pitch = pitch;
+        grid.cellArea = pitch * pitch;
+        grid.z = z.data();
+        grid.attr = attr.data();
+        grid.line = line.data();
+        TestCutGrid() = &grid;
     }
     float Z(int col, int row) const { return z[static_cast<std::size_t>(col + row * nx)]; }
     std::uint8_t A(int col, int row) const { return attr[static_cast<std::size_t>(col + row * nx)]; }
@@ -171,8 +195,9 @@ inline int CutOnce(CutBandContext& k, double x, double y, double z, double J, in
                    int exhaustive = 0) {
     ResetPositionResults();
     const double tip[3] = {x, y, z};
-    const double p = (pitch > 0) ? pitch : std::sqrt(g_cutGrid.cellArea);
-    return CutFootprint(k, tip, J, halfCode, dx, dy, p, RUN_RESULT, exhaustive, g_cutPos.heightLimit, bands);
+    const WorkGrid& grid = *TestCutGrid();
+    const double p = (pitch > 0) ? pitch : std::sqrt(grid.cellArea);
+    return CutFootprint(grid, k, tip, J, halfCode, dx, dy, p, RUN_RESULT, exhaustive, g_cutPos.heightLimit, bands);
 }
 
 }  // namespace kx::test

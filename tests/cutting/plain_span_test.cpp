@@ -50,7 +50,7 @@ Outcome RunPath(const ToolProfile& p, Way way) {
         FinishBandContext(ctx);
         ResetPositionResults();
         const double tip[3] = {x, y, z};
-        CutFootprint(ctx, tip, p.cuttingRadius, half, x - prev[0], y - prev[1], 0.2, RUN_RESULT, 0, 0.0f, 0);
+        CutFootprint(*test::TestCutGrid(), ctx, tip, p.cuttingRadius, half, x - prev[0], y - prev[1], 0.2, RUN_RESULT, 0, 0.0f, 0);
         o.cut.push_back(g_cutHappened);
         o.direction.push_back(g_positionDirection);
         prev[0] = x;
@@ -172,7 +172,7 @@ Outcome CutRandomGrid(const ToolProfile& p, unsigned seed, Way way) {
     ResetPositionResults();
     const int halves[] = {HALF_NONE, HALF_PLUS_X, HALF_MINUS_X, HALF_PLUS_Y, HALF_MINUS_Y};
     const int half = halves[rng() % 5];
-    CutFootprint(ctx, tip, p.cuttingRadius, half, 0.3, 0.3, pitch, RUN_RESULT, 0, 0.0f, 0);
+    CutFootprint(*test::TestCutGrid(), ctx, tip, p.cuttingRadius, half, 0.3, 0.3, pitch, RUN_RESULT, 0, 0.0f, 0);
     g_plainSpanWide = 1;
     Outcome o;
     o.cut.push_back(g_cutHappened);

@@ -23,8 +23,7 @@ class KernelTest : public test::SweepGridTest {
             g_controlPoint[a] = g_stepPoint[a] = p[a];
             g_prevControlPoint[a] = prev[a];
         }
-        CutAtToolPosition(g_workZ, g_cellAttr, g_cellLine, g_gridNx, g_gridNy, g_gridLastCol, g_gridLastRow,
-                          g_pitch, g_cellArea, RUN_RESULT, 0, p[0] - prev[0], p[1] - prev[1], p[2] - prev[2]);
+        CutAtToolPosition(g_workGrid, CutStep{RUN_RESULT, 0, p[0] - prev[0], p[1] - prev[1], p[2] - prev[2]});
     }
     static void Plunge(double x, double y, double z) {
         const double p[3] = {x, y, z}, above[3] = {x, y, z + 5.0};
@@ -199,8 +198,8 @@ TEST_F(KernelTest, ScribingWithoutTheUndoCopyScribesNothingAndWarnsOnce) {
     Plunge(6.0, 5.0, 3.0);
     EXPECT_EQ(Z(10, 10), 0.0f);
     EXPECT_EQ(lines.size(), 1u);
-    SetCutGridContext(g_workZ, g_cellAttr, g_cellLine, g_gridNx, g_gridNy, g_gridLastCol, g_gridLastRow,
-                      g_cellArea);
+    // A new run says again that the scribing tool has no reference surface.
+    ResetScribingKernel();
     Plunge(5.0, 5.0, 3.0);
     EXPECT_EQ(lines.size(), 2u);
 }

@@ -142,8 +142,7 @@ TEST_F(SegmentSweep, NeverAboveSteppingAndBallWithinItsScallop) {
         const int n = static_cast<int>(std::ceil(L / s));
         auto cutAt = [](const double p[3]) {
             for (int a = 0; a < 3; ++a) g_controlPoint[a] = g_prevControlPoint[a] = g_stepPoint[a] = p[a];
-            CutAtToolPosition(g_workZ, g_cellAttr, g_cellLine, g_gridNx, g_gridNy, g_gridLastCol,
-                              g_gridLastRow, g_pitch, g_cellArea, RUN_RESULT, 0, 0.0, 0.0, 1.0);
+            CutAtToolPosition(g_workGrid, CutStep{RUN_RESULT, 0, 0.0, 0.0, 1.0});
         };
         for (int i = 0; i <= n; ++i) {
             double p[3];

@@ -107,8 +107,7 @@ class SweepGridTest : public ::testing::Test {
         return Sweep();
     }
     static int Sweep(int runMode = RUN_RESULT) {
-        return SweepSegment(g_workZ, g_cellAttr, g_cellLine, g_gridNx, g_gridNy, g_gridLastCol, g_gridLastRow,
-                            g_pitch, runMode);
+        return SweepSegment(g_workGrid, runMode);
     }
 
     // An arc in the plane of axes (first, second, normal) around c of radius r from angle a0

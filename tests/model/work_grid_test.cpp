@@ -162,6 +162,59 @@ TEST_F(WorkGridTest, AutomaticMovePitchFollowsTheWorkPitch) {
     EXPECT_DOUBLE_EQ(g_movePitch, 7.0);
 }
 
+TEST_F(WorkGridTest, SetWorkPitchKeepsCellAreaAndAutomaticMovePitchTogether) {
+    struct Case {
+        double pitch;
+        int autoMove;
+        double rate;
+        double cellArea;   // pitch squared, by hand
+        double movePitch;  // pitch times rate with AUTO, else the 7.0 set before
+    };
+    const Case cases[] = {
+        {0.5, 1, 1.0, 0.25, 0.5},
+        {0.2, 1, 0.5, 0.04, 0.1},
+        {2.0, 1, 3.0, 4.0, 6.0},
+        {0.5, 0, 1.0, 0.25, 7.0},
+        {3.0, 0, 0.1, 9.0, 7.0},
+    };
+    for (const Case& c : cases) {
+        g_autoMovePitch = c.autoMove;
+        g_movePitchRate = c.rate;
+        g_movePitch = 7.0;
+        SetWorkPitch(c.pitch);
+        EXPECT_EQ(g_pitch, c.pitch);
+        EXPECT_DOUBLE_EQ(g_cellArea, c.cellArea) << c.pitch;
+        EXPECT_DOUBLE_EQ(g_movePitch, c.movePitch) << c.pitch << " auto " << c.autoMove;
+        // The names the program reads the grid by are the record's own fields.
+        EXPECT_EQ(&g_pitch, &g_workGrid.pitch);
+        EXPECT_EQ(&g_cellArea, &g_workGrid.cellArea);
+    }
+}
+
+TEST_F(WorkGridTest, ResetPutsBackAFreshRecord) {
+    ASSERT_EQ(Define(5.0, 6.0, -10.0, 15.0, 26.0, 0.0, 0.5), 1);
+    ASSERT_NE(g_workGrid.z, nullptr);
+    ResetWorkGrid();
+    const WorkGrid fresh;
+    EXPECT_EQ(g_workGrid.nx, fresh.nx);
+    EXPECT_EQ(g_workGrid.cells, fresh.cells);
+    EXPECT_EQ(g_workGrid.pitch, fresh.pitch);
+    EXPECT_EQ(g_workGrid.cellArea, fresh.cellArea);
+    EXPECT_EQ(g_workGrid.origin[0], 0.0);
+    EXPECT_EQ(g_workGrid.origin[1], 0.0);
+    EXPECT_EQ(g_workGrid.floorZ, 0.0);
+    EXPECT_EQ(g_workGrid.modelKind, MODEL_NONE);
+    EXPECT_EQ(g_workGrid.storageReady, 0);
+    EXPECT_EQ(g_workGrid.z, nullptr);
+    EXPECT_EQ(g_workGrid.attr, nullptr);
+    EXPECT_EQ(g_workGrid.line, nullptr);
+    EXPECT_EQ(g_workGrid.prevNx, 0);
+    // A definition after the reset allocates again.
+    ASSERT_EQ(Define(0.0, 0.0, -1.0, 4.0, 4.0, 0.0, 1.0), 1);
+    EXPECT_EQ(g_gridNx, 5);
+    EXPECT_NE(g_workZ, nullptr);
+}
+
 TEST_F(WorkGridTest, MovesAreSteppedNoFinerThanAHundredthOfACell) {
     struct Case {
         double pitch, movePitch, stepped;
