@@ -1,4 +1,5 @@
 #include "app/run_state.h"
+#include "model/run_values.h"
 
 #include <cmath>
 

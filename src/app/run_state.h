@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <string>
 
-#include "model/services.h"
 #include "nc/cutter_compensation.h"
 #include "resources/command_ids.h"
 
