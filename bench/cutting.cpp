@@ -31,7 +31,7 @@
 #include "definitions/settings.h"
 #include "definitions/tool_settings.h"
 #include "definitions/tool_tables.h"
-#include "model/services.h"
+#include "model/run_values.h"
 #include "model/work_grid.h"
 
 namespace {

@@ -18,7 +18,9 @@
 #include "display/shaded_render.h"
 #include "display/view_surfaces.h"
 #include "display/view_transform.h"
-#include "model/services.h"
+#include "model/service_hooks.h"
+#include "model/view_settings.h"
+#include "model/view_values.h"
 #include "model/work_grid.h"
 #include "render_scene.h"
 

@@ -13,7 +13,7 @@
 #include "definitions/def_syntax.h"
 #include "definitions/settings.h"
 #include "definitions/tool_settings.h"
-#include "model/services.h"
+#include "model/settings_values.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 

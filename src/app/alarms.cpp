@@ -7,7 +7,9 @@
 #include "run/run_state.h"
 #include "cutting/cut_results.h"
 #include "definitions/controller_file.h"
-#include "model/services.h"
+#include "model/nc_services.h"
+#include "model/run_values.h"
+#include "model/service_hooks.h"
 #include "nc/line_source.h"
 #include "nc/nc_errors.h"
 

@@ -12,7 +12,7 @@
 #include "definitions/current_tool.h"
 #include "definitions/def_syntax.h"
 #include "definitions/settings.h"
-#include "model/services.h"
+#include "model/run_values.h"
 #include "nc/nc_move.h"
 
 namespace kx {

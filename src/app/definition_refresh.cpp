@@ -7,7 +7,9 @@
 #include "app/title.h"
 #include "definitions/definition_reload.h"
 #include "definitions/tool_settings.h"
-#include "model/services.h"
+#include "model/run_values.h"
+#include "model/service_hooks.h"
+#include "model/settings_values.h"
 
 namespace kx {
 

@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "model/services.h"
+#include "model/command_line_request.h"
 #include "model/work_grid.h"
 
 namespace kx {

@@ -17,7 +17,10 @@
 #include "display/view_surfaces.h"
 #include "definitions/define_settings.h"
 #include "definitions/settings.h"
-#include "model/services.h"
+#include "model/run_values.h"
+#include "model/service_hooks.h"
+#include "model/settings_values.h"
+#include "model/view_settings.h"
 #include "platform/clock.h"
 #include "resources/main_menu.h"
 

@@ -11,7 +11,9 @@
 #include "definitions/tool_settings.h"
 #include "definitions/work_settings.h"
 #include "model/common.h"
-#include "model/services.h"
+#include "model/nc_services.h"
+#include "model/run_values.h"
+#include "model/settings_values.h"
 #include "platform/files.h"
 #include "resources/command_ids.h"
 

@@ -12,7 +12,8 @@
 #include "definitions/define_settings.h"
 #include "definitions/settings.h"
 #include "model/dmf_file.h"
-#include "model/services.h"
+#include "model/run_values.h"
+#include "model/service_hooks.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 

@@ -15,8 +15,12 @@
 #include "display/lattice.h"
 #include "display/mouse_mode.h"
 #include "display/redraw.h"
+#include "model/picked_points.h"
 #include "model/repair_tools.h"
-#include "model/services.h"
+#include "model/run_values.h"
+#include "model/service_hooks.h"
+#include "model/settings_values.h"
+#include "model/view_values.h"
 #include "model/work_grid.h"
 #include "platform/files.h"
 

@@ -7,7 +7,9 @@
 
 #include "app/main_window.h"
 #include "definitions/define_settings.h"
-#include "model/services.h"
+#include "model/nc_services.h"
+#include "model/run_values.h"
+#include "model/service_hooks.h"
 #include "nc/line_source.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"

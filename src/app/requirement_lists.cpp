@@ -14,7 +14,9 @@
 #include "definitions/settings.h"
 #include "definitions/tool_settings.h"
 #include "display/tool_kind_name.h"
-#include "model/services.h"
+#include "model/nc_services.h"
+#include "model/run_values.h"
+#include "model/service_hooks.h"
 
 namespace kx {
 

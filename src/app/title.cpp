@@ -8,7 +8,10 @@
 #include "definitions/define_settings.h"
 #include "definitions/machine_file.h"
 #include "definitions/settings.h"
-#include "model/services.h"
+#include "model/nc_services.h"
+#include "model/run_values.h"
+#include "model/service_hooks.h"
+#include "model/view_values.h"
 
 namespace kx {
 

@@ -11,7 +11,9 @@
 #include "display/path_overlays.h"
 #include "display/tool_outline.h"
 #include "display/view_surfaces.h"
-#include "model/services.h"
+#include "model/run_values.h"
+#include "model/service_hooks.h"
+#include "model/settings_values.h"
 #include "model/work_grid.h"
 
 namespace kx {

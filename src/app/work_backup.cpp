@@ -7,7 +7,7 @@
 
 #include "definitions/current_tool.h"
 #include "definitions/tool_tables.h"
-#include "model/services.h"
+#include "model/run_values.h"
 #include "model/undo.h"
 #include "model/work_grid.h"
 

@@ -9,6 +9,7 @@
 
 #include "cutting/band_kernel.h"
 #include "cutting/cell_reprojection.h"
+#include "model/run_values.h"
 
 namespace kx::band_cell {
 

@@ -17,7 +17,8 @@
 #include "cutting/tool_profile.h"
 #include "definitions/define_settings.h"
 #include "definitions/tool_settings.h"
-#include "model/services.h"
+#include "model/cut_services.h"
+#include "model/view_values.h"
 
 namespace kx {
 

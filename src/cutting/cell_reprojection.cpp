@@ -1,5 +1,7 @@
 #include "cutting/cell_reprojection.h"
 
+#include "cutting/cut_grid.h"
+#include "model/run_values.h"
 #include "model/work_grid.h"
 
 namespace kx {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "model/services.h"
+#include "model/view_values.h"
 
 namespace kx {
 

@@ -15,7 +15,9 @@
 #include "definitions/tool_settings.h"
 #include "definitions/current_tool.h"
 #include "definitions/tool_tables.h"
-#include "model/services.h"
+#include "model/cut_services.h"
+#include "model/run_values.h"
+#include "model/view_values.h"
 #include "model/work_grid.h"
 
 namespace kx {

@@ -5,6 +5,8 @@
 #include "cutting/cut_grid.h"
 #include "cutting/tool_profile.h"
 #include "definitions/tool_tables.h"
+#include "model/cut_services.h"
+#include "model/run_values.h"
 #include "model/work_grid.h"
 
 namespace kx {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/services.h"
+#include "model/view_values.h"
 
 namespace kx {
 

@@ -7,7 +7,7 @@
 #include "cutting/tool_profile.h"
 #include "definitions/current_tool.h"
 #include "definitions/tool_settings.h"
-#include "model/services.h"
+#include "model/run_values.h"
 #include "model/work_grid.h"
 
 namespace kx {

@@ -14,7 +14,10 @@
 #include "definitions/controller_file.h"
 #include "definitions/current_tool.h"
 #include "definitions/define_settings.h"
-#include "model/services.h"
+#include "model/cut_services.h"
+#include "model/run_values.h"
+#include "model/service_hooks.h"
+#include "model/view_values.h"
 #include "model/work_grid.h"
 
 namespace kx {

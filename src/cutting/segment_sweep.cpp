@@ -23,7 +23,9 @@
 #include "definitions/define_settings.h"
 #include "definitions/settings.h"
 #include "definitions/tool_settings.h"
-#include "model/services.h"
+#include "model/cut_services.h"
+#include "model/run_values.h"
+#include "model/view_values.h"
 #include "model/work_grid.h"
 
 namespace kx {

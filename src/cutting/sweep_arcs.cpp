@@ -16,6 +16,7 @@
 #include "definitions/controller_file.h"
 #include "definitions/current_tool.h"
 #include "model/geometry.h"
+#include "model/run_values.h"
 #include "model/work_grid.h"
 
 namespace kx::sweep {

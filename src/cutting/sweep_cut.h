@@ -9,7 +9,7 @@
 
 #include "cutting/cell_reprojection.h"
 #include "cutting/cut_results.h"
-#include "model/services.h"
+#include "model/view_values.h"
 
 namespace kx::sweep {
 

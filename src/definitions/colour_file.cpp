@@ -3,7 +3,7 @@
 #include "definitions/def_syntax.h"
 #include "definitions/define_settings.h"
 #include "model/common.h"
-#include "model/services.h"
+#include "model/view_settings.h"
 #include "platform/files.h"
 
 namespace kx {

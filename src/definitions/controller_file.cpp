@@ -12,7 +12,8 @@
 #include "definitions/tool_tables.h"
 #include "model/command_line_request.h"
 #include "model/nc_services.h"
-#include "model/services.h"
+#include "model/run_values.h"
+#include "model/service_hooks.h"
 #include "model/settings_values.h"
 #include "platform/files.h"
 

@@ -8,7 +8,7 @@
 #include "definitions/controller_file.h"
 #include "definitions/def_syntax.h"
 #include "definitions/settings_writer.h"
-#include "model/services.h"
+#include "model/service_hooks.h"
 #include "platform/files.h"
 
 namespace kx {

@@ -11,8 +11,11 @@
 #include "definitions/tool_tables.h"
 #include "definitions/work_settings.h"
 #include "model/common.h"
-#include "model/services.h"
+#include "model/run_values.h"
+#include "model/settings_values.h"
 #include "model/stl_import.h"
+#include "model/view_settings.h"
+#include "model/view_values.h"
 #include "model/work_grid.h"
 #include "platform/profile.h"
 

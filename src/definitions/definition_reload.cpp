@@ -10,7 +10,8 @@
 #include "definitions/def_syntax.h"
 #include "definitions/machine_file.h"
 #include "definitions/tool_tables.h"
-#include "model/services.h"
+#include "model/run_values.h"
+#include "model/service_hooks.h"
 #include "model/work_grid.h"
 #include "platform/files.h"
 

@@ -7,7 +7,8 @@
 
 #include "definitions/current_tool.h"
 #include "definitions/def_syntax.h"
-#include "model/services.h"
+#include "model/nc_services.h"
+#include "model/settings_values.h"
 
 namespace kx {
 

@@ -6,7 +6,9 @@
 
 #include "definitions/settings.h"
 #include "definitions/tool_settings.h"
-#include "model/services.h"
+#include "model/service_hooks.h"
+#include "model/settings_values.h"
+#include "model/view_settings.h"
 #include "model/work_grid.h"
 
 namespace kx {

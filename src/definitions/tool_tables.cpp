@@ -11,7 +11,9 @@
 #include "definitions/current_tool.h"
 #include "definitions/def_syntax.h"
 #include "definitions/tool_settings.h"
-#include "model/services.h"
+#include "model/run_values.h"
+#include "model/service_hooks.h"
+#include "model/settings_values.h"
 #include "model/text_helpers.h"
 #include "model/work_grid.h"
 

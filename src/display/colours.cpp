@@ -5,6 +5,7 @@
 #include "definitions/current_tool.h"
 #include "definitions/define_settings.h"
 #include "definitions/tool_settings.h"
+#include "model/view_settings.h"
 
 namespace kx::display {
 

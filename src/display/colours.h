@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "model/services.h"
+#include "model/service_hooks.h"
 #include "platform/canvas.h"
 
 namespace kx::display {

@@ -12,7 +12,7 @@
 #include "display/view_surfaces.h"
 #include "display/view_mouse.h"
 #include "display/view_transform.h"
-#include "model/services.h"
+#include "model/service_hooks.h"
 
 #include <vector>
 

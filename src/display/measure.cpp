@@ -4,7 +4,9 @@
 #include <cstddef>
 
 #include "display/grid_access.h"
-#include "model/services.h"
+#include "model/cut_services.h"
+#include "model/picked_points.h"
+#include "model/run_values.h"
 #include "model/work_grid.h"
 
 namespace kx::display {

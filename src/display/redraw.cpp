@@ -8,7 +8,9 @@
 #include "display/shaded_render.h"
 #include "display/view_surfaces.h"
 #include "display/view_transform.h"
-#include "model/services.h"
+#include "model/run_values.h"
+#include "model/service_hooks.h"
+#include "model/view_values.h"
 
 namespace kx::display {
 

@@ -11,7 +11,10 @@
 #include "display/lattice.h"
 #include "display/view_surfaces.h"
 #include "display/view_transform.h"
-#include "model/services.h"
+#include "model/run_values.h"
+#include "model/settings_values.h"
+#include "model/view_settings.h"
+#include "model/view_values.h"
 
 namespace kx::display {
 

@@ -1,6 +1,6 @@
 #include "display/tool_kind_name.h"
 
-#include "model/services.h"
+#include "model/service_hooks.h"
 
 namespace kx {
 

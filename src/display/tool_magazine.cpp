@@ -11,7 +11,11 @@
 #include "definitions/def_syntax.h"
 #include "definitions/tool_settings.h"
 #include "display/tool_outline.h"
-#include "model/services.h"
+#include "model/nc_services.h"
+#include "model/run_values.h"
+#include "model/service_hooks.h"
+#include "model/settings_values.h"
+#include "model/view_settings.h"
 #include "model/work_grid.h"
 
 namespace kx::display {

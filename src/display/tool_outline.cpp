@@ -9,7 +9,9 @@
 #include "display/redraw.h"
 #include "display/view_surfaces.h"
 #include "display/view_transform.h"
-#include "model/services.h"
+#include "model/run_values.h"
+#include "model/service_hooks.h"
+#include "model/view_values.h"
 #include "model/work_grid.h"
 
 namespace kx::display {

@@ -8,7 +8,10 @@
 #include "display/lattice.h"
 #include "display/shaded_render.h"
 #include "display/view_transform.h"
-#include "model/services.h"
+#include "model/run_values.h"
+#include "model/service_hooks.h"
+#include "model/view_settings.h"
+#include "model/view_values.h"
 #include "model/work_grid.h"
 #include "platform/clock.h"
 

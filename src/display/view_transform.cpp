@@ -8,6 +8,7 @@
 #include "display/grid_access.h"
 #include "display/lattice.h"
 #include "display/shaded_render.h"
+#include "model/view_settings.h"
 
 namespace kx::display {
 

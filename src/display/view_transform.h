@@ -6,7 +6,8 @@
 
 #include <cstdint>
 
-#include "model/services.h"
+#include "model/service_hooks.h"
+#include "model/view_values.h"
 #include "platform/surface.h"
 
 namespace kx::display {

@@ -8,7 +8,8 @@
 
 #include "model/dmf_file.h"
 #include "model/offset.h"
-#include "model/services.h"
+#include "model/settings_values.h"
+#include "model/view_values.h"
 
 namespace kx {
 

@@ -6,9 +6,10 @@
 #include <new>
 #include <vector>
 
+#include "model/command_line_request.h"
 #include "model/dmf_file.h"
 #include "model/loader_plugins.h"
-#include "model/services.h"
+#include "model/service_hooks.h"
 #include "model/stl_import.h"
 #include "model/stl_reader.h"
 #include "model/text_helpers.h"

@@ -39,7 +39,7 @@ extern int g_basicDiffMode;
 // The move edit's values (move dialog and -XMS, -XMO).
 extern double g_moveShift[3];
 extern double g_movePosition[3];
-// Resets the values of this section (called by ResetServices).
+// Resets the values of this section and the file dialogs' results below (called by ResetServices).
 void ResetCommandLineServices();
 
 // set by the file dialogs (dialogs and integration) and read by the load, save and Basic Model

@@ -4,7 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/services.h"
+#include "model/run_values.h"
+#include "model/service_hooks.h"
 #include "model/work_grid.h"
 #include "platform/clock.h"
 #include "platform/cp932.h"

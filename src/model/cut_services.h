@@ -24,4 +24,7 @@ struct ShortStepLoad {
 };
 extern ShortStepLoad g_shortStepLoad;
 
+// Resets the values of this header (called by ResetServices).
+void ResetCutServices();
+
 }  // namespace kx

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "model/dmf_format.h"
-#include "model/services.h"
+#include "model/service_hooks.h"
+#include "model/settings_values.h"
 #include "model/stl_import.h"
 #include "model/work_define.h"
 #include "model/work_grid.h"

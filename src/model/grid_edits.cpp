@@ -6,8 +6,10 @@
 #include <new>
 #include <vector>
 
+#include "model/command_line_request.h"
 #include "model/edit_buffers.h"
-#include "model/services.h"
+#include "model/settings_values.h"
+#include "model/view_values.h"
 #include "model/work_grid.h"
 
 namespace kx {

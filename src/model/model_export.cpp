@@ -6,7 +6,8 @@
 #include <new>
 #include <vector>
 
-#include "model/services.h"
+#include "model/settings_values.h"
+#include "model/view_settings.h"
 #include "model/work_grid.h"
 #include "platform/stop_request.h"
 

@@ -9,7 +9,9 @@
 
 #include "model/common.h"
 #include "model/edit_buffers.h"
-#include "model/services.h"
+#include "model/run_values.h"
+#include "model/service_hooks.h"
+#include "model/settings_values.h"
 #include "model/stl_import.h"
 #include "model/work_grid.h"
 #include "platform/clock.h"

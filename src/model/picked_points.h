@@ -11,4 +11,7 @@ extern float* g_pathPoints;           // x, y, z of each point (program coordina
 extern std::uint8_t* g_pathPenFlags;  // pen flag byte of each point
 extern int g_pathPointCount;
 
+// Empties the list and leaves the buffers alone (called by ResetServices).
+void ResetPickedPoints();
+
 }  // namespace kx

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/services.h"
+#include "model/picked_points.h"
+#include "model/run_values.h"
+#include "model/service_hooks.h"
+#include "model/view_values.h"
 #include "model/work_grid.h"
 
 namespace kx {

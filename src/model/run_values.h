@@ -4,7 +4,6 @@
 // start-up fills; the work offset in effect, set by the NC interpreter and the controller file
 // reader and read by the undo snapshot, the cutting engine and the display; the load-limit point
 // file of a run, opened by OpenLimitPointFileForKind (model/common), written and closed by the run.
-// The values are defined in model/services.cpp.
 
 #include <cstdio>
 
@@ -53,5 +52,9 @@ extern double g_workOffset[3];
 extern std::FILE* g_limitFile;
 extern int g_limitFileMode;  // 1 "limitp.txt", 2 "limitsp.txt"
 extern int g_limitFileLines;
+
+// Puts the values above back to their start-up defaults, closing a limit file left open (called
+// by ResetServices).
+void ResetRunValues();
 
 }  // namespace kx

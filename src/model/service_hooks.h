@@ -87,6 +87,10 @@ void DrawMarkPolyline(const std::int16_t* points, int count);
 void AllocToolOutline();
 void SetToolTopColour(std::uint32_t colour);
 
+// Puts every hook back to its neutral default and clears the progress counter (called by
+// ResetServices).
+void ResetServiceHooks();
+
 // Message box flags the core passes (the main window maps them to its own boxes).
 constexpr int MB_OK_ONLY = 0;
 constexpr int MB_YES_NO = 4;

@@ -1,6 +1,7 @@
 #pragma once
-// Everything the core shares with the display, the main window and the dialogs, by topic; include
-// the topic's header where one is enough.
+// Everything the core shares with the display, the main window and the dialogs, by topic, and the
+// reset of the whole set. Each topic's values are defined and reset beside its own header: include
+// the topic's header for its values; include this one only to reset them all (test fixtures).
 
 #include "model/command_line_request.h"
 #include "model/cut_services.h"

@@ -5,7 +5,9 @@
 
 #include "model/common.h"
 #include "model/dmf_file.h"
-#include "model/services.h"
+#include "model/run_values.h"
+#include "model/service_hooks.h"
+#include "model/settings_values.h"
 #include "model/work_grid.h"
 
 namespace kx {

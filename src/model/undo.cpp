@@ -3,7 +3,9 @@
 #include <cstring>
 #include <utility>
 
-#include "model/services.h"
+#include "model/run_values.h"
+#include "model/service_hooks.h"
+#include "model/view_values.h"
 #include "model/work_grid.h"
 
 namespace kx {

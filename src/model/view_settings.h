@@ -1,7 +1,6 @@
 #pragma once
 // View values, colours and the status panel's rectangles that the settings reader (definitions)
-// and the colour file reader fill; the tool selection and the display draw with them. The values
-// are defined in model/services.cpp and reset by ResetSettingsServices (model/settings_values.h).
+// and the colour file reader fill; the tool selection and the display draw with them.
 
 #include <array>
 #include <cstdint>
@@ -79,5 +78,8 @@ constexpr int kPanelRectCount = 71;
 extern std::array<PanelRect, kPanelRectCount> g_panelRects;
 // State of the status panel's NC cell; the settings reader clears it.
 extern int g_ncCellState;
+
+// Resets the values of this header (called by ResetServices).
+void ResetViewSettings();
 
 }  // namespace kx

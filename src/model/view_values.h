@@ -93,4 +93,7 @@ inline void ProjectWithView(const ViewProjection& p, double x, double y, double 
 }
 extern ViewProjection g_viewProjection;
 
+// Resets the values of this header (called by ResetServices).
+void ResetViewValues();
+
 }  // namespace kx

@@ -1,6 +1,7 @@
 #include "model/work_define.h"
 
-#include "model/services.h"
+#include "model/run_values.h"
+#include "model/service_hooks.h"
 #include "model/undo.h"
 #include "model/work_grid.h"
 

@@ -7,7 +7,10 @@
 #include <memory>
 #include <new>
 
-#include "model/services.h"
+#include "model/cut_services.h"
+#include "model/run_values.h"
+#include "model/service_hooks.h"
+#include "model/view_values.h"
 
 namespace kx {
 

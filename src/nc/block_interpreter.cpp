@@ -6,6 +6,7 @@
 
 #include "definitions/controller_file.h"
 #include "definitions/tool_tables.h"
+#include "model/run_values.h"
 #include "nc/arc_geometry.h"
 #include "nc/block_scan.h"
 #include "nc/controller_view.h"

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "model/services.h"
+#include "model/nc_services.h"
 
 namespace kx {
 

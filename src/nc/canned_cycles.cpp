@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "definitions/controller_file.h"
-#include "model/services.h"
+#include "model/run_values.h"
 #include "nc/modal_state.h"
 #include "nc/move_queues.h"
 #include "nc/nc_move.h"

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "definitions/controller_file.h"
-#include "model/services.h"
+#include "model/nc_services.h"
+#include "model/run_values.h"
+#include "model/settings_values.h"
 #include "nc/arc_geometry.h"
 #include "nc/block_interpreter.h"
 #include "nc/cutter_compensation.h"

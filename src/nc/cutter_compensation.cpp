@@ -5,6 +5,7 @@
 
 #include "definitions/controller_file.h"
 #include "model/common.h"
+#include "model/run_values.h"
 #include "nc/block_interpreter.h"
 #include "nc/line_source.h"
 #include "nc/modal_state.h"

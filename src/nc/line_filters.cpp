@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "model/services.h"
+#include "model/settings_values.h"
 #include "nc/controller_view.h"
 #include "nc/line_source.h"
 #include "nc/nc_errors.h"

@@ -5,6 +5,9 @@
 #include <new>
 #include <stdexcept>
 
+#include "model/run_values.h"
+#include "model/service_hooks.h"
+#include "model/settings_values.h"
 #include "nc/controller_view.h"
 #include "nc/line_filters.h"
 #include "nc/modal_state.h"

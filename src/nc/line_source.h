@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/services.h"
+#include "model/nc_services.h"
 
 namespace kx {
 

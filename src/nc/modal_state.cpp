@@ -3,7 +3,8 @@
 #include <cstdlib>
 
 #include "definitions/tool_tables.h"
-#include "model/services.h"
+#include "model/nc_services.h"
+#include "model/run_values.h"
 #include "nc/controller_view.h"
 #include "nc/interpreter_reset.h"
 #include "nc/line_source.h"

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "definitions/controller_file.h"
+#include "model/run_values.h"
 #include "nc/arc_geometry.h"
 #include "nc/block_interpreter.h"
 #include "nc/canned_cycles.h"

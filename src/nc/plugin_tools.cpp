@@ -6,7 +6,6 @@
 #include "model/nc_services.h"
 #include "model/run_values.h"
 #include "model/service_hooks.h"
-#include "model/services.h"
 #include "model/settings_values.h"
 #include "model/work_grid.h"
 #include "nc/line_source.h"

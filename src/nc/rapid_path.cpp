@@ -5,7 +5,7 @@
 
 #include "definitions/controller_file.h"
 #include "definitions/machine_file.h"
-#include "model/services.h"
+#include "model/run_values.h"
 #include "nc/modal_state.h"
 #include "nc/motion_units.h"
 #include "nc/move_queues.h"

@@ -1,6 +1,7 @@
 #include "nc/stop_conditions.h"
 
-#include "model/services.h"
+#include "model/nc_services.h"
+#include "model/run_values.h"
 #include "nc/controller_view.h"
 #include "nc/line_source.h"
 #include "nc/plugin_tools.h"

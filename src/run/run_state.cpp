@@ -1,5 +1,7 @@
 #include "run/run_state.h"
 
+#include "model/run_values.h"
+
 #include <cmath>
 
 namespace kx {

@@ -3,12 +3,12 @@
 // path and the optimise run): the fields the run commands set at a fresh start, the stop and
 // pause state, the alarm of the run, and the small pure rules the run is made of (the command of a
 // mode, the sub-step count of a move, the alarm that sums up a run). Run modes and stop modes
-// themselves are the core's codes (model/services.h). GUI thread only.
+// themselves are the core's codes (model/run_values.h). GUI thread only.
 
 #include <cstdio>
 #include <string>
 
-#include "model/services.h"
+#include "model/run_values.h"
 #include "nc/cutter_compensation.h"
 #include "resources/command_ids.h"
 

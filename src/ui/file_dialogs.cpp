@@ -4,7 +4,9 @@
 #include <span>
 #include <system_error>
 
-#include "model/services.h"
+#include "model/command_line_request.h"
+#include "model/run_values.h"
+#include "model/settings_values.h"
 #include "model/text_helpers.h"
 #include "platform/cp932.h"
 #include "platform/files.h"

@@ -6,6 +6,7 @@
 
 #include "cut_test_support.h"
 #include "definitions/define_settings.h"
+#include "model/services.h"
 #include "platform/worker_pool.h"
 
 namespace kx {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "cut_test_support.h"
+#include "model/services.h"
 
 namespace kx {
 namespace {

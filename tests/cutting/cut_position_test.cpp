@@ -10,6 +10,7 @@
 #include "definitions/settings.h"
 #include "definitions/tool_settings.h"
 #include "definitions/tool_tables.h"
+#include "model/services.h"
 
 namespace kx {
 namespace {

@@ -13,7 +13,7 @@
 #include "cutting/cut_results.h"
 #include "cutting/cut_workers.h"
 #include "cutting/tool_profile.h"
-#include "model/services.h"
+#include "model/run_values.h"
 #include "model/work_grid.h"
 
 namespace kx::test {

@@ -8,7 +8,7 @@
 #include "definitions/tool_settings.h"
 #include "definitions/tool_tables.h"
 #include "definitions/tool_test_support.h"
-#include "model/services.h"
+#include "model/run_values.h"
 #include "model/work_grid.h"
 #include "support/test_support.h"
 

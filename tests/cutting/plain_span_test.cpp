@@ -6,6 +6,7 @@
 
 #include "cut_test_support.h"
 #include "cutting/plain_span.h"
+#include "model/services.h"
 
 namespace kx {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "definitions/controller_file.h"
 #include "interp_fixture.h"
-#include "model/services.h"
+#include "model/run_values.h"
 #include "nc/canned_cycles.h"
 #include "nc/modal_state.h"
 #include "nc/next_move.h"

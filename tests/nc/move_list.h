@@ -7,7 +7,8 @@
 #include <string>
 
 #include "definitions/controller_file.h"
-#include "model/services.h"
+#include "model/nc_services.h"
+#include "model/run_values.h"
 #include "nc/compensation_lookahead.h"
 #include "nc/block_interpreter.h"
 #include "nc/line_source.h"

@@ -6,7 +6,7 @@
 #include "definitions/controller_file.h"
 #include "definitions/machine_file.h"
 #include "interp_fixture.h"
-#include "model/services.h"
+#include "model/run_values.h"
 #include "nc/modal_state.h"
 #include "nc/motion_units.h"
 #include "nc/nc_move.h"
