@@ -4,6 +4,9 @@
 // program as the abort key and a close would.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -111,6 +114,28 @@ TEST(WindowUserE2eTest, APrintToAFileWritesThePdfOfTheViewOnePagePerCopy) {
     }
 }
 
+// Key X starts a second instance of the program; it must not read our standard input, where this
+// session's script comes from. The session reads its script from a pipe that the test keeps open:
+// once the session has ended, a second instance that had been given the pipe would still hold it,
+// waiting for script lines (the default options name no program it could run).
+TEST(WindowUserE2eTest, KeyXStartsTheSecondInstanceWithNothingOnItsStandardInput) {
+    test::TempDir dir;
+    const std::string fifo = dir.file("script.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t kirvex = test::StartKirvexIn(dir.path(), {}, fifo);
+    ASSERT_GT(kirvex, 0);
+    const int script = open(fifo.c_str(), O_WRONLY);  // meets the session's open of its end
+    ASSERT_GE(script, 0);
+    const std::string lines = "key X\nwait 1500\nclose\n";
+    ASSERT_EQ(write(script, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+    EXPECT_EQ(test::WaitKirvex(kirvex, 60000), 0) << test::ReadFileBytes(dir.file("out.txt"));
+    // A pipe with no reader left reports an error to its writer.
+    pollfd p{script, POLLOUT, 0};
+    ASSERT_EQ(poll(&p, 1, 0), 1);
+    EXPECT_NE(p.revents & POLLERR, 0) << "a started instance holds the session's standard input";
+    close(script);  // an instance that held it reads the end of its script now, and ends
+}
+
 // ---- on a real X screen ----
 
 // The id of the viewable window whose title holds text; empty while there is none.
@@ -154,7 +179,12 @@ bool SendCloseRequest(const std::string& display, const std::string& windowId) {
     event.data.data32[0] = atom("WM_DELETE_WINDOW");
     event.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
-    const bool ok = xcb_flush(c) > 0;
+    // A round trip before the connection goes: the server drops the requests of a client whose
+    // connection it finds closed before it has handled them, and a busy server (a run repaints the
+    // window many times a second) often finds it so. A window manager keeps its connection.
+    xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const bool ok = focus != nullptr;
+    std::free(focus);
     xcb_disconnect(c);
     return ok;
 }
@@ -241,17 +271,13 @@ TEST(WindowUserE2eTest, OnScreenTheProgressBoxShowsItsBarAndAClosedWindowEndsThe
         }
     EXPECT_GT(dark, 10);
 
-    // The user closes the window in the middle of the run: the run ends as aborted and the program
-    // ends. Now and then the X server's close message does not reach the toolkit at all, so the
-    // user clicks again when nothing happened after a while; the limit only guards against a
-    // program that would run on to the end of its NC program, minutes later.
+    // The user closes the window once in the middle of the run: the run ends as aborted and the
+    // program ends. The limit only guards against a program that would run on to the end of its NC
+    // program, minutes later; it is killed then.
     ASSERT_FALSE(main.empty());
-    int status = test::kTimedOut;
-    for (int click = 0; click < 20 && status == test::kTimedOut; ++click) {
-        ASSERT_TRUE(SendCloseRequest(screen.display(), main));
-        status = EndedWithin(kirvex, 2000);
-    }
-    if (status == test::kTimedOut) status = test::WaitKirvex(kirvex, 0);  // killed
+    ASSERT_TRUE(SendCloseRequest(screen.display(), main));
+    int status = EndedWithin(kirvex, 20000);
+    if (status == test::kTimedOut) status = test::WaitKirvex(kirvex, 0);  // killed: still kTimedOut
     EXPECT_EQ(status, 0) << test::ReadFileBytes(dir.file("out.txt"));
 }
 
