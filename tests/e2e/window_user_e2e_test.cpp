@@ -295,7 +295,8 @@ TEST(WindowUserE2eTest, NcDataSelectOpensTheFileDialogAndTheChosenProgramIsLoade
                                            Example(dir, "example.ttl"), "-C", Example(dir, "fanuc.ctl"), "-M",
                                            Example(dir, "vmc.mtl"), "-D(120,80,0,0,0,-30)", "-(40,30,900,700)"};
     const std::vector<std::string> env = {"DISPLAY=" + screen.display(), "KIRVEX_BACKEND=qt",
-                                          "DBUS_SESSION_BUS_ADDRESS=disabled:"};
+                                          "DBUS_SESSION_BUS_ADDRESS=disabled:",
+                                          "KIRVEX_WINDOW_IMAGE=" + dir.file("window.png")};
     const pid_t kirvex = test::StartProgram(args, env, dir.path(), dir.file("out.txt"));
     ASSERT_GT(kirvex, 0);
     auto waitFor = [&](const std::string& title) {
@@ -326,10 +327,43 @@ TEST(WindowUserE2eTest, NcDataSelectOpensTheFileDialogAndTheChosenProgramIsLoade
     ASSERT_FALSE(dialog.empty()) << "no file dialog";
     xdotool({"type", "--delay", "20", nc});
     xdotool({"key", "Return"});
-    EXPECT_FALSE(waitFor("bracket.nc(example,fanuc,vmc)").empty()) << "the chosen program is not in the title";
+    const std::string main = waitFor("bracket.nc(example,fanuc,vmc)");
+    EXPECT_FALSE(main.empty()) << "the chosen program is not in the title";
     EXPECT_TRUE(ViewableWindow(screen.display(), "\"NCデータファイル\"", dir).empty());
+    // The screen's picture of the window, taken a few times while the toolkit may still be painting.
+    std::vector<platform::Surface> shots;
+    for (int t = 0; t < 8 && !main.empty(); ++t) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        test::RunCapture({"xwd", "-id", main, "-silent", "-out", dir.file("main.xwd")},
+                         {"DISPLAY=" + screen.display()}, dir.file("xwd.txt"));
+        platform::Surface shot;
+        if (test::ReadXwd(dir.file("main.xwd"), shot)) shots.push_back(std::move(shot));
+    }
     kill(kirvex, SIGTERM);
     EXPECT_EQ(test::WaitKirvex(kirvex, 60000), 0) << test::ReadFileBytes(dir.file("out.txt"));
+
+    // The panel's top row (the NC cell holds the chosen program) on the screen is the row of the
+    // window's own picture at its close: the program drew it when the dialog ended, and the screen
+    // showed it then, not only at the next message.
+    const test::PngPixels window = test::ReadPngPixels(dir.file("window.png"));
+    ASSERT_TRUE(window.ok);
+    ASSERT_FALSE(shots.empty());
+    constexpr int kPanelRow = 15;
+    int fewest = -1;
+    for (const platform::Surface& shot : shots) {
+        const int top = shot.height() - window.height;  // the menu bar
+        ASSERT_GE(top, 0);
+        ASSERT_EQ(shot.width(), window.width);
+        int differ = 0;
+        for (int y = 0; y < kPanelRow; ++y)
+            for (int x = 0; x < window.width; ++x) {
+                const std::size_t i = (static_cast<std::size_t>(y) * window.width + x) * 3;
+                differ += shot.GetPixel(x, y + top) !=
+                          platform::MakeColour(window.rgb[i], window.rgb[i + 1], window.rgb[i + 2]);
+            }
+        fewest = fewest < 0 ? differ : std::min(fewest, differ);
+    }
+    EXPECT_EQ(fewest, 0) << "the NC cell on the screen is not the one the program drew";
 }
 
 }  // namespace
