@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -279,6 +280,89 @@ TEST(WindowUserE2eTest, OnScreenTheProgressBoxShowsItsBarAndAClosedWindowEndsThe
     int status = EndedWithin(kirvex, 20000);
     if (status == test::kTimedOut) status = test::WaitKirvex(kirvex, 0);  // killed: still kTimedOut
     EXPECT_EQ(status, 0) << test::ReadFileBytes(dir.file("out.txt"));
+}
+
+// The abort key in the middle of a run, pressed on the window through the X server: the progress
+// box goes, and the screen shows the view under it again as the program drew it.
+TEST(WindowUserE2eTest, OnScreenTheViewUnderTheProgressBoxIsBackAfterAnEarlyStop) {
+    if (!test::ProgramExists("/usr/bin/Xvfb") || !test::ProgramExists("/usr/bin/xwd") ||
+        !test::ProgramExists("/usr/bin/xwininfo") || !test::ProgramExists("/usr/bin/xdotool"))
+        GTEST_SKIP() << "Xvfb, xwd, xwininfo and xdotool are installed by scripts/setup";
+    test::TempDir dir;
+    test::VirtualScreen screen(dir.path(), 1280, 1024);
+    ASSERT_FALSE(screen.display().empty());
+    const std::string nc = dir.write("long.nc", LongProgram());
+    const std::vector<std::string> args = {KX_PROGRAM, "-I", Example(dir, "kirvex.ini"), "-T",
+                                           Example(dir, "example.ttl"), "-C", Example(dir, "fanuc.ctl"),
+                                           "-M", Example(dir, "vmc.mtl"), "-D(120,80,0,0,0,-30)",
+                                           nc, "-X2", "-(40,30,900,700)"};
+    const pid_t kirvex = test::StartProgram(
+        args,
+        {"DISPLAY=" + screen.display(), "KIRVEX_BACKEND=qt", "DBUS_SESSION_BUS_ADDRESS=disabled:",
+         "KIRVEX_WINDOW_IMAGE=" + dir.file("window.png")},
+        dir.path(), dir.file("out.txt"));
+    ASSERT_GT(kirvex, 0);
+    std::string box;
+    for (int t = 0; t < 240 && box.empty(); ++t) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        box = ViewableWindow(screen.display(), "\"加工中\"", dir);
+    }
+    const std::string main = ViewableWindow(screen.display(), "long.nc", dir);
+    ASSERT_FALSE(box.empty()) << "no progress box";
+    ASSERT_FALSE(main.empty());
+    const std::string geometry =
+        test::RunCapture({"xwininfo", "-id", box}, {"DISPLAY=" + screen.display()}, dir.file("info.txt"));
+    const std::string mainGeometry =
+        test::RunCapture({"xwininfo", "-id", main}, {"DISPLAY=" + screen.display()}, dir.file("info.txt"));
+    auto field = [](const std::string& info, const char* name) {
+        const std::size_t at = info.find(name);
+        return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + std::strlen(name));
+    };
+    const int boxX = field(geometry, "Absolute upper-left X:") - field(mainGeometry, "Absolute upper-left X:");
+    const int boxY = field(geometry, "Absolute upper-left Y:") - field(mainGeometry, "Absolute upper-left Y:");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    // The pointer on the view (the keyboard follows it on a screen without a window manager), and
+    // the key as the keyboard gives it.
+    // The run looks at the key now and then: the user holds it a moment.
+    test::RunCapture({"xdotool", "mousemove", "600", "400", "keydown", "--window", main, "Escape", "sleep", "0.5",
+                      "keyup", "--window", main, "Escape"},
+                     {"DISPLAY=" + screen.display()}, dir.file("xdotool.txt"));
+    bool gone = false;
+    for (int t = 0; t < 120 && !gone; ++t) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        gone = ViewableWindow(screen.display(), "\"加工中\"", dir).empty();
+    }
+    EXPECT_TRUE(gone) << "the abort key left the progress box";
+    std::vector<platform::Surface> shots;
+    for (int t = 0; t < 8; ++t) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        test::RunCapture({"xwd", "-id", main, "-silent", "-out", dir.file("main.xwd")},
+                         {"DISPLAY=" + screen.display()}, dir.file("xwd.txt"));
+        platform::Surface shot;
+        if (test::ReadXwd(dir.file("main.xwd"), shot)) shots.push_back(std::move(shot));
+    }
+    kill(kirvex, SIGTERM);
+    EXPECT_EQ(test::WaitKirvex(kirvex, 60000), 0) << test::ReadFileBytes(dir.file("out.txt"));
+
+    const test::PngPixels window = test::ReadPngPixels(dir.file("window.png"));
+    ASSERT_TRUE(window.ok);
+    ASSERT_FALSE(shots.empty());
+    int fewest = -1;
+    for (const platform::Surface& shot : shots) {
+        const int top = shot.height() - window.height;  // the menu bar
+        ASSERT_GE(top, 0);
+        ASSERT_EQ(shot.width(), window.width);
+        ASSERT_GE(boxY, top);
+        int differ = 0;
+        for (int y = boxY; y < boxY + 48 && y < shot.height(); ++y)
+            for (int x = boxX; x < boxX + 200 && x < window.width; ++x) {
+                const std::size_t i = (static_cast<std::size_t>(y - top) * window.width + x) * 3;
+                differ += shot.GetPixel(x, y) !=
+                          platform::MakeColour(window.rgb[i], window.rgb[i + 1], window.rgb[i + 2]);
+            }
+        fewest = fewest < 0 ? differ : std::min(fewest, differ);
+    }
+    EXPECT_EQ(fewest, 0) << "the place of the progress box is not the view the program drew";
 }
 
 // NC Data > Select, clicked and typed as a user would (xdotool through the X server): Qt's file
