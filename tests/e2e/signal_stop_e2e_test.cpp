@@ -317,8 +317,7 @@ TEST(SignalStopE2eTest, AnExportStopsAndKeepsTheOldFile) {
 TEST(SignalStopE2eTest, ASimulatorPluginRunStopsBetweenItsBlocks) {
     // 10^8 drilled holes, each handed to the library move by move: the record of them grows
     // until the signal comes.
-    const char* build = std::getenv("KX_BUILD_DIR");
-    ASSERT_NE(build, nullptr);
+    const std::string build = test::BuildFolder();
     const std::string program =
         "%\nO0005\nG21 G17 G40 G49 G80 G90\nT1 M06\nS5000 M03\nG00 X0. Y0. Z50.\n"
         "G91 G81 X0.001 Z-1. R-49. F100 L100000000\nG80 G90\nM30\n%\n";
