@@ -375,9 +375,10 @@ LResult HandleKeyDown(WindowId window, WParam key, LParam) {
             return 0;
         case 'X':
             // Another instance of this very executable with the options of [ExecSelf], as an
-            // argument vector in the start-up folder.
+            // argument vector in the start-up folder. It reads nothing of our standard input: the
+            // script of this session is ours alone.
             if (const std::string self = OwnExecutablePath();
-                !SpawnProgram(self, SplitArguments(g_settings.selfExecOption), g_startDir))
+                !SpawnProgram(self, SplitArguments(g_settings.selfExecOption), g_startDir, SpawnInput::none))
                 ShowBox(window, Tr(kSelfNotStartedEn, kSelfNotStartedJa), self.empty() ? "kirvex" : self,
                         MB_OK | MB_ICONEXCLAMATION);
             return 0;

@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -57,7 +58,7 @@ std::vector<std::string> SplitArguments(std::string_view text) {
 }
 
 bool SpawnProgram(const std::string& program, const std::vector<std::string>& arguments,
-                  const std::string& folder) {
+                  const std::string& folder, SpawnInput input) {
     if (program.empty() || program.front() != '/') return false;
     if (g_spawnObserver) return g_spawnObserver(program, arguments, folder);
     std::vector<std::string> args;
@@ -69,6 +70,11 @@ bool SpawnProgram(const std::string& program, const std::vector<std::string>& ar
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0) return false;
     if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    if (input == SpawnInput::none &&
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return false;
+    }
     // The started program gets standard input, output and error, none of our files or sockets.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     // The signals this process ignores (SIGXFSZ) are the started program's own business again.

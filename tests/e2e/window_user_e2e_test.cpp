@@ -4,6 +4,9 @@
 // program as the abort key and a close would.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -12,6 +15,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -111,6 +115,28 @@ TEST(WindowUserE2eTest, APrintToAFileWritesThePdfOfTheViewOnePagePerCopy) {
     }
 }
 
+// Key X starts a second instance of the program; it must not read our standard input, where this
+// session's script comes from. The session reads its script from a pipe that the test keeps open:
+// once the session has ended, a second instance that had been given the pipe would still hold it,
+// waiting for script lines (the default options name no program it could run).
+TEST(WindowUserE2eTest, KeyXStartsTheSecondInstanceWithNothingOnItsStandardInput) {
+    test::TempDir dir;
+    const std::string fifo = dir.file("script.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t kirvex = test::StartKirvexIn(dir.path(), {}, fifo);
+    ASSERT_GT(kirvex, 0);
+    const int script = open(fifo.c_str(), O_WRONLY);  // meets the session's open of its end
+    ASSERT_GE(script, 0);
+    const std::string lines = "key X\nwait 1500\nclose\n";
+    ASSERT_EQ(write(script, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+    EXPECT_EQ(test::WaitKirvex(kirvex, 60000), 0) << test::ReadFileBytes(dir.file("out.txt"));
+    // A pipe with no reader left reports an error to its writer.
+    pollfd p{script, POLLOUT, 0};
+    ASSERT_EQ(poll(&p, 1, 0), 1);
+    EXPECT_NE(p.revents & POLLERR, 0) << "a started instance holds the session's standard input";
+    close(script);  // an instance that held it reads the end of its script now, and ends
+}
+
 // ---- on a real X screen ----
 
 // The id of the viewable window whose title holds text; empty while there is none.
@@ -154,7 +180,12 @@ bool SendCloseRequest(const std::string& display, const std::string& windowId) {
     event.data.data32[0] = atom("WM_DELETE_WINDOW");
     event.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
-    const bool ok = xcb_flush(c) > 0;
+    // A round trip before the connection goes: the server drops the requests of a client whose
+    // connection it finds closed before it has handled them, and a busy server (a run repaints the
+    // window many times a second) often finds it so. A window manager keeps its connection.
+    xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const bool ok = focus != nullptr;
+    std::free(focus);
     xcb_disconnect(c);
     return ok;
 }
@@ -241,18 +272,97 @@ TEST(WindowUserE2eTest, OnScreenTheProgressBoxShowsItsBarAndAClosedWindowEndsThe
         }
     EXPECT_GT(dark, 10);
 
-    // The user closes the window in the middle of the run: the run ends as aborted and the program
-    // ends. Now and then the X server's close message does not reach the toolkit at all, so the
-    // user clicks again when nothing happened after a while; the limit only guards against a
-    // program that would run on to the end of its NC program, minutes later.
+    // The user closes the window once in the middle of the run: the run ends as aborted and the
+    // program ends. The limit only guards against a program that would run on to the end of its NC
+    // program, minutes later; it is killed then.
     ASSERT_FALSE(main.empty());
-    int status = test::kTimedOut;
-    for (int click = 0; click < 20 && status == test::kTimedOut; ++click) {
-        ASSERT_TRUE(SendCloseRequest(screen.display(), main));
-        status = EndedWithin(kirvex, 2000);
-    }
-    if (status == test::kTimedOut) status = test::WaitKirvex(kirvex, 0);  // killed
+    ASSERT_TRUE(SendCloseRequest(screen.display(), main));
+    int status = EndedWithin(kirvex, 20000);
+    if (status == test::kTimedOut) status = test::WaitKirvex(kirvex, 0);  // killed: still kTimedOut
     EXPECT_EQ(status, 0) << test::ReadFileBytes(dir.file("out.txt"));
+}
+
+// The abort key in the middle of a run, pressed on the window through the X server: the progress
+// box goes, and the screen shows the view under it again as the program drew it.
+TEST(WindowUserE2eTest, OnScreenTheViewUnderTheProgressBoxIsBackAfterAnEarlyStop) {
+    if (!test::ProgramExists("/usr/bin/Xvfb") || !test::ProgramExists("/usr/bin/xwd") ||
+        !test::ProgramExists("/usr/bin/xwininfo") || !test::ProgramExists("/usr/bin/xdotool"))
+        GTEST_SKIP() << "Xvfb, xwd, xwininfo and xdotool are installed by scripts/setup";
+    test::TempDir dir;
+    test::VirtualScreen screen(dir.path(), 1280, 1024);
+    ASSERT_FALSE(screen.display().empty());
+    const std::string nc = dir.write("long.nc", LongProgram());
+    const std::vector<std::string> args = {KX_PROGRAM, "-I", Example(dir, "kirvex.ini"), "-T",
+                                           Example(dir, "example.ttl"), "-C", Example(dir, "fanuc.ctl"),
+                                           "-M", Example(dir, "vmc.mtl"), "-D(120,80,0,0,0,-30)",
+                                           nc, "-X2", "-(40,30,900,700)"};
+    const pid_t kirvex = test::StartProgram(
+        args,
+        {"DISPLAY=" + screen.display(), "KIRVEX_BACKEND=qt", "DBUS_SESSION_BUS_ADDRESS=disabled:",
+         "KIRVEX_WINDOW_IMAGE=" + dir.file("window.png")},
+        dir.path(), dir.file("out.txt"));
+    ASSERT_GT(kirvex, 0);
+    std::string box;
+    for (int t = 0; t < 240 && box.empty(); ++t) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        box = ViewableWindow(screen.display(), "\"加工中\"", dir);
+    }
+    const std::string main = ViewableWindow(screen.display(), "long.nc", dir);
+    ASSERT_FALSE(box.empty()) << "no progress box";
+    ASSERT_FALSE(main.empty());
+    const std::string geometry =
+        test::RunCapture({"xwininfo", "-id", box}, {"DISPLAY=" + screen.display()}, dir.file("info.txt"));
+    const std::string mainGeometry =
+        test::RunCapture({"xwininfo", "-id", main}, {"DISPLAY=" + screen.display()}, dir.file("info.txt"));
+    auto field = [](const std::string& info, const char* name) {
+        const std::size_t at = info.find(name);
+        return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + std::strlen(name));
+    };
+    const int boxX = field(geometry, "Absolute upper-left X:") - field(mainGeometry, "Absolute upper-left X:");
+    const int boxY = field(geometry, "Absolute upper-left Y:") - field(mainGeometry, "Absolute upper-left Y:");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    // The pointer on the view (the keyboard follows it on a screen without a window manager), and
+    // the key as the keyboard gives it.
+    // The run looks at the key now and then: the user holds it a moment.
+    test::RunCapture({"xdotool", "mousemove", "600", "400", "keydown", "--window", main, "Escape", "sleep", "0.5",
+                      "keyup", "--window", main, "Escape"},
+                     {"DISPLAY=" + screen.display()}, dir.file("xdotool.txt"));
+    bool gone = false;
+    for (int t = 0; t < 120 && !gone; ++t) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        gone = ViewableWindow(screen.display(), "\"加工中\"", dir).empty();
+    }
+    EXPECT_TRUE(gone) << "the abort key left the progress box";
+    std::vector<platform::Surface> shots;
+    for (int t = 0; t < 8; ++t) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        test::RunCapture({"xwd", "-id", main, "-silent", "-out", dir.file("main.xwd")},
+                         {"DISPLAY=" + screen.display()}, dir.file("xwd.txt"));
+        platform::Surface shot;
+        if (test::ReadXwd(dir.file("main.xwd"), shot)) shots.push_back(std::move(shot));
+    }
+    kill(kirvex, SIGTERM);
+    EXPECT_EQ(test::WaitKirvex(kirvex, 60000), 0) << test::ReadFileBytes(dir.file("out.txt"));
+
+    const test::PngPixels window = test::ReadPngPixels(dir.file("window.png"));
+    ASSERT_TRUE(window.ok);
+    ASSERT_FALSE(shots.empty());
+    int fewest = -1;
+    for (const platform::Surface& shot : shots) {
+        const int top = shot.height() - window.height;  // the menu bar
+        ASSERT_GE(top, 0);
+        ASSERT_EQ(shot.width(), window.width);
+        ASSERT_GE(boxY, top);
+        int differ = 0;
+        for (int y = boxY; y < boxY + 48 && y < shot.height(); ++y)
+            for (int x = boxX; x < boxX + 200 && x < window.width; ++x) {
+                const std::size_t i = (static_cast<std::size_t>(y - top) * window.width + x) * 3;
+                differ += shot.GetPixel(x, y) !=
+                          platform::MakeColour(window.rgb[i], window.rgb[i + 1], window.rgb[i + 2]);
+            }
+        fewest = fewest < 0 ? differ : std::min(fewest, differ);
+    }
+    EXPECT_EQ(fewest, 0) << "the place of the progress box is not the view the program drew";
 }
 
 // NC Data > Select, clicked and typed as a user would (xdotool through the X server): Qt's file
@@ -269,7 +379,8 @@ TEST(WindowUserE2eTest, NcDataSelectOpensTheFileDialogAndTheChosenProgramIsLoade
                                            Example(dir, "example.ttl"), "-C", Example(dir, "fanuc.ctl"), "-M",
                                            Example(dir, "vmc.mtl"), "-D(120,80,0,0,0,-30)", "-(40,30,900,700)"};
     const std::vector<std::string> env = {"DISPLAY=" + screen.display(), "KIRVEX_BACKEND=qt",
-                                          "DBUS_SESSION_BUS_ADDRESS=disabled:"};
+                                          "DBUS_SESSION_BUS_ADDRESS=disabled:",
+                                          "KIRVEX_WINDOW_IMAGE=" + dir.file("window.png")};
     const pid_t kirvex = test::StartProgram(args, env, dir.path(), dir.file("out.txt"));
     ASSERT_GT(kirvex, 0);
     auto waitFor = [&](const std::string& title) {
@@ -300,10 +411,43 @@ TEST(WindowUserE2eTest, NcDataSelectOpensTheFileDialogAndTheChosenProgramIsLoade
     ASSERT_FALSE(dialog.empty()) << "no file dialog";
     xdotool({"type", "--delay", "20", nc});
     xdotool({"key", "Return"});
-    EXPECT_FALSE(waitFor("bracket.nc(example,fanuc,vmc)").empty()) << "the chosen program is not in the title";
+    const std::string main = waitFor("bracket.nc(example,fanuc,vmc)");
+    EXPECT_FALSE(main.empty()) << "the chosen program is not in the title";
     EXPECT_TRUE(ViewableWindow(screen.display(), "\"NCデータファイル\"", dir).empty());
+    // The screen's picture of the window, taken a few times while the toolkit may still be painting.
+    std::vector<platform::Surface> shots;
+    for (int t = 0; t < 8 && !main.empty(); ++t) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        test::RunCapture({"xwd", "-id", main, "-silent", "-out", dir.file("main.xwd")},
+                         {"DISPLAY=" + screen.display()}, dir.file("xwd.txt"));
+        platform::Surface shot;
+        if (test::ReadXwd(dir.file("main.xwd"), shot)) shots.push_back(std::move(shot));
+    }
     kill(kirvex, SIGTERM);
     EXPECT_EQ(test::WaitKirvex(kirvex, 60000), 0) << test::ReadFileBytes(dir.file("out.txt"));
+
+    // The panel's top row (the NC cell holds the chosen program) on the screen is the row of the
+    // window's own picture at its close: the program drew it when the dialog ended, and the screen
+    // showed it then, not only at the next message.
+    const test::PngPixels window = test::ReadPngPixels(dir.file("window.png"));
+    ASSERT_TRUE(window.ok);
+    ASSERT_FALSE(shots.empty());
+    constexpr int kPanelRow = 15;
+    int fewest = -1;
+    for (const platform::Surface& shot : shots) {
+        const int top = shot.height() - window.height;  // the menu bar
+        ASSERT_GE(top, 0);
+        ASSERT_EQ(shot.width(), window.width);
+        int differ = 0;
+        for (int y = 0; y < kPanelRow; ++y)
+            for (int x = 0; x < window.width; ++x) {
+                const std::size_t i = (static_cast<std::size_t>(y) * window.width + x) * 3;
+                differ += shot.GetPixel(x, y + top) !=
+                          platform::MakeColour(window.rgb[i], window.rgb[i + 1], window.rgb[i + 2]);
+            }
+        fewest = fewest < 0 ? differ : std::min(fewest, differ);
+    }
+    EXPECT_EQ(fewest, 0) << "the NC cell on the screen is not the one the program drew";
 }
 
 }  // namespace

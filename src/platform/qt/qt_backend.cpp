@@ -891,6 +891,7 @@ void QtBackend::RunModalDialog(WindowId dialog) {
     d->second->setWindowModality(Qt::ApplicationModal);
     d->second->show();
     RunModalLoop([dialog] { return DialogEnded(dialog); });
+    ProgramResumes();
     if (!DialogEnded(dialog)) EndDialog(dialog, 0);  // the program is quitting
     if (auto again = dialogs_.find(dialog); again != dialogs_.end()) again->second->hide();
 }
@@ -1025,8 +1026,9 @@ void QtBackend::PollToolkit() {
     if (now - lastPollUs_ < kFrameMicros) return;
     lastPollUs_ = now;
     ShowDrawing();
-    shownDispatchCount_ = DispatchCount();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // The job goes on drawing without a message being dispatched; the host's next wait shows it.
+    ProgramResumes();
 }
 
 bool QtBackend::WaitForEvents(std::int64_t deadlineMs) {
@@ -1120,6 +1122,7 @@ bool QtBackend::ChooseColour(WindowId owner, Colour& colour, std::array<std::uin
     }
     const QColor chosen = QColorDialog::getColor(QColor(ColourRed(colour), ColourGreen(colour), ColourBlue(colour)),
                                                  WidgetOf(owner));
+    ProgramResumes();
     for (int k = 0; k < 16; ++k) {
         const QColor c = QColorDialog::customColor(k);
         custom[static_cast<std::size_t>(k)] = MakeColour(c.red(), c.green(), c.blue());
@@ -1194,6 +1197,7 @@ int QtBackend::MessageBox(WindowId owner, std::string_view text, std::string_vie
     });
     box.open();
     RunModalLoop([&done] { return done; });
+    ProgramResumes();
     QAbstractButton* clicked = box.clickedButton();
     const QMessageBox::StandardButton pressed = clicked != nullptr ? box.standardButton(clicked) : QMessageBox::NoButton;
     for (const Button& b : buttons)
@@ -1253,6 +1257,7 @@ unsigned QtBackend::TrackPopupMenu(MenuId menu, WindowId owner, Point screen) {
     });
     popup.popup(QPoint(screen.x, screen.y));
     RunModalLoop([&done] { return done; });
+    ProgramResumes();
     return chosen;
 }
 
@@ -1298,6 +1303,7 @@ bool QtBackend::PrintDialog(WindowId owner, PrintSetup& setup) {
     });
     dialog.open();
     RunModalLoop([&done] { return done; });
+    ProgramResumes();
     if (dialog.result() != QDialog::Accepted) return false;
     setup.copies = std::max(1, printer.copyCount());
     setup.printer = printer.printerName().toStdString();

@@ -117,6 +117,9 @@ class QtBackend : public HostBackend, private ScriptHost {
     // Lets Qt handle what is waiting (painting and input) when a frame has passed since the last
     // time; input only enters the host's queue.
     void PollToolkit();
+    // The program runs on after a loop of its own (a dialog, a box, a poll inside a long job) and
+    // may draw before any message is dispatched: the host's next wait shows whatever it drew.
+    void ProgramResumes() { shownDispatchCount_ = ~std::uint64_t{0}; }
 
   private:
     // ---- ScriptHost ----

@@ -98,6 +98,7 @@ bool RunQtFileDialog(const FileDialogRequest& request, FileDialogAnswer& answer)
     });
     dialog.open();
     RunModalLoop([&done] { return done; });
+    if (auto* qt = dynamic_cast<QtBackend*>(&Backend())) qt->ProgramResumes();
     if (dialog.result() != QDialog::Accepted) return false;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty() || chosen.first().isEmpty()) return false;
