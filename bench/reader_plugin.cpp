@@ -112,8 +112,10 @@ void BM_ReaderThroughLoaderChecks(benchmark::State& state) {
 BENCHMARK(BM_ReaderThroughLoaderChecks)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_ReaderCalledDirectly(benchmark::State& state) {
+    std::string refusal;
     std::string error;
-    void* library = kx::platform::OpenLibrary(PluginFolder() + "/kxread.so", error);
+    void* library = kx::platform::OpenTrustedLibrary(PluginFolder() + "/kxread.so", refusal, error);
+    if (error.empty()) error = refusal;
     auto* open = reinterpret_cast<KxReadOpenFn*>(kx::platform::FindLibrarySymbol(library, "KXREADOPEN"));
     auto* path = reinterpret_cast<KxReadPathFn*>(kx::platform::FindLibrarySymbol(library, "KXREADPATH"));
     auto* close = reinterpret_cast<KxVoidFn*>(kx::platform::FindLibrarySymbol(library, "KXREADCLOSE"));
