@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -814,6 +815,58 @@ TEST(QtCursors, TheProgramsCursorsAreItsOwnPicturesAndTheSystemOnesQtShapes) {
     SetCursor(IDC_ARROW);
     EXPECT_EQ(widget->cursor().shape(), Qt::ArrowCursor);
     ResetHost();
+    SetHostBackend(nullptr);
+}
+
+// A run reads the keyboard only between its steps, polling the toolkit as it goes: a key that
+// went down and up within one poll must still reach the run's next look, once, and a tap that
+// the idle program handled, or that no job looked at before the program waited again, is no key
+// for a later run.
+TEST(QtKeyTaps, ATapWithinOnePollIsSeenOnceByTheNextLookOfTheJob) {
+    QtDriver driver;
+    ResetHost();
+    SetHostBackend(&driver.backend());
+    ASSERT_TRUE(RegisterWindowClass({"TAPS", BothProc}));
+    CreateParams p;
+    p.className = "TAPS";
+    p.width = 200;
+    p.height = 100;
+    const WindowId w = CreateWindow(p);
+    ShowWindow(w, SW_SHOW);
+    driver.Settle();
+    QWidget* widget = driver.Widget(w);
+    ASSERT_NE(widget, nullptr);
+    const auto tap = [&] {
+        QCoreApplication::postEvent(widget, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        QCoreApplication::postEvent(widget, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+    };
+    // Past the poll's frame limit, so that the next look polls.
+    const auto nextFrame = [] { std::this_thread::sleep_for(std::chrono::milliseconds(40)); };
+
+    nextFrame();
+    tap();
+    nextFrame();
+    EXPECT_TRUE(IsKeyDown(VK_ESCAPE)) << "the tap the poll took";
+    EXPECT_FALSE(IsKeyDown(VK_ESCAPE)) << "seen once";
+
+    // Handled by the idle program's own event handling: nothing is kept.
+    tap();
+    driver.Settle();
+    nextFrame();
+    EXPECT_FALSE(IsKeyDown(VK_ESCAPE));
+
+    // Taken by a poll that looked at another key, then the program waits for events again.
+    nextFrame();
+    tap();
+    nextFrame();
+    EXPECT_FALSE(IsKeyDown('G'));
+    driver.backend().WaitForEvents(NowMs());
+    nextFrame();
+    EXPECT_FALSE(IsKeyDown(VK_ESCAPE));
+
+    DestroyWindow(w);
+    ResetHost();
+    driver.Settle();
     SetHostBackend(nullptr);
 }
 

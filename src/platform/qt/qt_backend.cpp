@@ -54,6 +54,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/clock.h"
 #include "platform/close_signals.h"
@@ -954,6 +955,7 @@ void QtBackend::CursorChanged(int slot) {
 void QtBackend::NoteKey(int virtualKey, bool down, unsigned character) {
     if (virtualKey <= 0 || virtualKey >= KEY_COUNT) return;
     keys_[static_cast<std::size_t>(virtualKey)] = down;
+    if (down && polling_) pressedDuringPoll_[static_cast<std::size_t>(virtualKey)] = true;
     if (character != 0) layoutChars_[static_cast<std::size_t>(virtualKey)] = character;
 }
 
@@ -1026,12 +1028,16 @@ void QtBackend::PollToolkit() {
     if (now - lastPollUs_ < kFrameMicros) return;
     lastPollUs_ = now;
     ShowDrawing();
+    polling_ = true;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    polling_ = false;
     // The job goes on drawing without a message being dispatched; the host's next wait shows it.
     ProgramResumes();
 }
 
 bool QtBackend::WaitForEvents(std::int64_t deadlineMs) {
+    // Back in the message loop: the job that could have missed a tap has ended or paused.
+    pressedDuringPoll_.fill(false);
     ApplyPlacements();
     // The script's next event, once the queue has run dry, as the headless back end does.
     if (script_.Run(*this)) return true;
@@ -1075,19 +1081,20 @@ bool QtBackend::KeyDown(int virtualKey) {
     PollToolkit();
     if (virtualKey <= 0 || virtualKey >= KEY_COUNT) return false;
     const Qt::KeyboardModifiers modifiers = QGuiApplication::queryKeyboardModifiers();
+    const bool tapped = std::exchange(pressedDuringPoll_[static_cast<std::size_t>(virtualKey)], false);
     switch (virtualKey) {
         case VK_SHIFT:
-            return (modifiers & Qt::ShiftModifier) != 0 || scriptKeys_[VK_SHIFT];
+            return (modifiers & Qt::ShiftModifier) != 0 || scriptKeys_[VK_SHIFT] || tapped;
         case VK_CONTROL:
-            return (modifiers & Qt::ControlModifier) != 0 || scriptKeys_[VK_CONTROL];
+            return (modifiers & Qt::ControlModifier) != 0 || scriptKeys_[VK_CONTROL] || tapped;
         case VK_MENU:
-            return (modifiers & Qt::AltModifier) != 0 || scriptKeys_[VK_MENU];
+            return (modifiers & Qt::AltModifier) != 0 || scriptKeys_[VK_MENU] || tapped;
         case VK_LBUTTON:
             return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0;
         case VK_RBUTTON:
             return (QGuiApplication::mouseButtons() & Qt::RightButton) != 0;
         default:
-            return keys_[static_cast<std::size_t>(virtualKey)];
+            return keys_[static_cast<std::size_t>(virtualKey)] || tapped;
     }
 }
 

@@ -143,6 +143,11 @@ class QtBackend : public HostBackend, private ScriptHost {
     std::map<WindowId, bool> placementPending_;
     WindowId activationPending_ = NO_WINDOW;
     std::array<bool, KEY_COUNT> keys_{};
+    // Keys pressed while a long job polled the toolkit: a tap that went down and up within one
+    // poll still counts once for the job's next look at that key, as the job reads the keyboard
+    // only between its steps. Forgotten when the program waits for events again.
+    std::array<bool, KEY_COUNT> pressedDuringPoll_{};
+    bool polling_ = false;
     std::array<unsigned, KEY_COUNT> layoutChars_{};
     std::map<int, CursorPicture> cursorPictures_;
     bool (*menuPictures_)(int bitmap, Surface& picture) = nullptr;
