@@ -143,4 +143,26 @@ inline bool ReadXwd(const std::string& path, platform::Surface& out) {
     return true;
 }
 
+// A file of examples/ copied into the folder.
+inline std::string Example(const TempDir& dir, const std::string& name) {
+    return dir.write(name, ReadFileBytes(FixturePath("../../examples/" + name)));
+}
+
+// The id of the viewable window whose line in the window tree holds text; empty while none.
+inline std::string ViewableWindow(const std::string& display, const std::string& text, const TempDir& dir) {
+    const std::string tree =
+        RunCapture({"xwininfo", "-root", "-tree"}, {"DISPLAY=" + display}, dir.file("tree.txt"));
+    std::size_t at = 0;
+    while ((at = tree.find(text, at)) != std::string::npos) {
+        const std::size_t lineStart = tree.rfind('\n', at) + 1;
+        const std::size_t idStart = tree.find("0x", lineStart);
+        const std::string id = tree.substr(idStart, tree.find(' ', idStart) - idStart);
+        const std::string info =
+            RunCapture({"xwininfo", "-id", id}, {"DISPLAY=" + display}, dir.file("info.txt"));
+        if (info.find("IsViewable") != std::string::npos) return id;
+        at += text.size();
+    }
+    return {};
+}
+
 }  // namespace kx::test

@@ -18,11 +18,11 @@
 namespace kx {
 namespace {
 
+using test::Example;
+using test::ViewableWindow;
+
 // The example job copied into the test's folder: closing the window writes its settings back,
 // and that must not touch the example the repository keeps.
-std::string Example(const test::TempDir& dir, const std::string& name) {
-    return dir.write(name, test::ReadFileBytes(test::FixturePath("../../examples/" + name)));
-}
 
 std::vector<std::string> RunArguments(const test::TempDir& dir, int width, int height) {
     return {"-I",
@@ -37,23 +37,6 @@ std::vector<std::string> RunArguments(const test::TempDir& dir, int width, int h
             Example(dir, "bracket.nc"),
             "-X4",
             "-(40,30," + std::to_string(width) + "," + std::to_string(height) + ")"};
-}
-
-// The id of the viewable window whose title holds text; empty while there is none.
-std::string ViewableWindow(const std::string& display, const std::string& text, const test::TempDir& dir) {
-    const std::string tree =
-        test::RunCapture({"xwininfo", "-root", "-tree"}, {"DISPLAY=" + display}, dir.file("tree.txt"));
-    std::size_t at = 0;
-    while ((at = tree.find(text, at)) != std::string::npos) {
-        const std::size_t lineStart = tree.rfind('\n', at) + 1;
-        const std::size_t idStart = tree.find("0x", lineStart);
-        const std::string id = tree.substr(idStart, tree.find(' ', idStart) - idStart);
-        const std::string info =
-            test::RunCapture({"xwininfo", "-id", id}, {"DISPLAY=" + display}, dir.file("info.txt"));
-        if (info.find("IsViewable") != std::string::npos) return id;
-        at += text.size();
-    }
-    return {};
 }
 
 // Every half second: the window find names (none yet while it answers empty) taken with xwd, until

@@ -22,31 +22,12 @@
 namespace kx {
 namespace {
 
+using test::Example;
+using test::ViewableWindow;
+
 bool ScreenToolsThere() {
     return test::ProgramExists("/usr/bin/Xvfb") && test::ProgramExists("/usr/bin/xwd") &&
            test::ProgramExists("/usr/bin/xwininfo");
-}
-
-// The example job copied into the test's folder (the window writes its settings back at exit).
-std::string Example(const test::TempDir& dir, const std::string& name) {
-    return dir.write(name, test::ReadFileBytes(test::FixturePath("../../examples/" + name)));
-}
-
-// The id of the viewable window whose line in the window tree holds text; empty while none.
-std::string ViewableWindow(const std::string& display, const std::string& text, const test::TempDir& dir) {
-    const std::string tree =
-        test::RunCapture({"xwininfo", "-root", "-tree"}, {"DISPLAY=" + display}, dir.file("tree.txt"));
-    std::size_t at = 0;
-    while ((at = tree.find(text, at)) != std::string::npos) {
-        const std::size_t lineStart = tree.rfind('\n', at) + 1;
-        const std::size_t idStart = tree.find("0x", lineStart);
-        const std::string id = tree.substr(idStart, tree.find(' ', idStart) - idStart);
-        const std::string info =
-            test::RunCapture({"xwininfo", "-id", id}, {"DISPLAY=" + display}, dir.file("info.txt"));
-        if (info.find("IsViewable") != std::string::npos) return id;
-        at += text.size();
-    }
-    return {};
 }
 
 // Every half second the window find names, taken with xwd, until two pictures in a row agree.

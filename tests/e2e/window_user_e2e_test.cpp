@@ -28,9 +28,8 @@
 namespace kx {
 namespace {
 
-std::string Example(const test::TempDir& dir, const std::string& name) {
-    return dir.write(name, test::ReadFileBytes(test::FixturePath("../../examples/" + name)));
-}
+using test::Example;
+using test::ViewableWindow;
 
 // A PPM (P6) page as pdftoppm writes it.
 bool ReadPpm(const std::string& path, platform::Surface& out) {
@@ -138,23 +137,6 @@ TEST(WindowUserE2eTest, KeyXStartsTheSecondInstanceWithNothingOnItsStandardInput
 }
 
 // ---- on a real X screen ----
-
-// The id of the viewable window whose title holds text; empty while there is none.
-std::string ViewableWindow(const std::string& display, const std::string& text, const test::TempDir& dir) {
-    const std::string tree =
-        test::RunCapture({"xwininfo", "-root", "-tree"}, {"DISPLAY=" + display}, dir.file("tree.txt"));
-    std::size_t at = 0;
-    while ((at = tree.find(text, at)) != std::string::npos) {
-        const std::size_t lineStart = tree.rfind('\n', at) + 1;
-        const std::size_t idStart = tree.find("0x", lineStart);
-        const std::string id = tree.substr(idStart, tree.find(' ', idStart) - idStart);
-        const std::string info =
-            test::RunCapture({"xwininfo", "-id", id}, {"DISPLAY=" + display}, dir.file("info.txt"));
-        if (info.find("IsViewable") != std::string::npos) return id;
-        at += text.size();
-    }
-    return {};
-}
 
 // What a window manager sends when the user clicks a window's close button.
 bool SendCloseRequest(const std::string& display, const std::string& windowId) {
