@@ -28,25 +28,10 @@
 namespace kx {
 namespace {
 
+using test::ReadPpm;
+
 using test::Example;
 using test::ViewableWindow;
-
-// A PPM (P6) page as pdftoppm writes it.
-bool ReadPpm(const std::string& path, platform::Surface& out) {
-    std::string bytes;
-    if (!platform::ReadWholeFile(path, bytes)) return false;
-    int w = 0, h = 0, max = 0, used = 0;
-    if (std::sscanf(bytes.c_str(), "P6 %d %d %d%n", &w, &h, &max, &used) != 3 || max != 255) return false;
-    const std::size_t start = static_cast<std::size_t>(used) + 1;
-    if (bytes.size() < start + static_cast<std::size_t>(w) * h * 3) return false;
-    out.Resize(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + start + (y * w + x) * 3;
-            out.SetPixel(x, y, platform::MakeColour(p[0], p[1], p[2]));
-        }
-    return true;
-}
 
 bool Near(platform::Colour a, platform::Colour b) {
     return std::abs(platform::ColourRed(a) - platform::ColourRed(b)) <= 3 &&

@@ -19,37 +19,8 @@
 namespace kx::platform {
 namespace {
 
-// A PPM (P6) page as pdftoppm writes it.
-bool ReadPpm(const std::string& path, Surface& out) {
-    std::string bytes;
-    if (!ReadWholeFile(path, bytes)) return false;
-    int w = 0, h = 0, max = 0, used = 0;
-    if (std::sscanf(bytes.c_str(), "P6 %d %d %d%n", &w, &h, &max, &used) != 3 || max != 255) return false;
-    const std::size_t start = static_cast<std::size_t>(used) + 1;
-    if (bytes.size() < start + static_cast<std::size_t>(w) * h * 3) return false;
-    out.Resize(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data()) + start + (y * w + x) * 3;
-            out.SetPixel(x, y, MakeColour(p[0], p[1], p[2]));
-        }
-    return true;
-}
-
-int RunTool(const std::vector<std::string>& arguments) {
-    std::vector<std::string> args = arguments;
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using test::ReadPpm;
+using test::RunTool;
 
 TEST(PrintPdf, OnePagePerCopyWithThePictureAtThePrintersScale) {
     if (access("/usr/bin/pdftoppm", X_OK) != 0) GTEST_SKIP() << "pdftoppm is installed by scripts/setup";

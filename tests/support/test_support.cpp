@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -73,6 +75,36 @@ ScopedFileSizeLimit::ScopedFileSizeLimit(rlim_t bytes) {
 ScopedFileSizeLimit::~ScopedFileSizeLimit() {
     setrlimit(RLIMIT_FSIZE, &old_);
     sigaction(SIGXFSZ, &oldSignal_, nullptr);
+}
+
+bool ReadPpm(const std::string& path, platform::Surface& out) {
+    const std::string bytes = ReadFileBytes(path);
+    int w = 0, h = 0, max = 0, used = 0;
+    if (std::sscanf(bytes.c_str(), "P6 %d %d %d%n", &w, &h, &max, &used) != 3 || max != 255) return false;
+    const std::size_t start = static_cast<std::size_t>(used) + 1;
+    if (w <= 0 || h <= 0 || bytes.size() < start + static_cast<std::size_t>(w) * h * 3) return false;
+    out.Resize(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + start + (y * w + x) * 3;
+            out.SetPixel(x, y, platform::MakeColour(p[0], p[1], p[2]));
+        }
+    return true;
+}
+
+int RunTool(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 void RestoreDefaultSignals() {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/surface.h"
+
 namespace kx::test {
 
 // A fresh temporary folder, removed with everything in it when the object goes away.
@@ -51,6 +53,11 @@ private:
     rlimit old_{};
     struct sigaction oldSignal_{};
 };
+
+// A PPM (P6) picture as pdftoppm writes it; false when the file is not one.
+bool ReadPpm(const std::string& path, platform::Surface& out);
+// Runs a program with these arguments (looked up on PATH) and waits: its exit status, or -1.
+int RunTool(std::vector<std::string> args);
 
 // In a forked child before exec: every signal back to its default action and none blocked, as a
 // shell starts a program. What the test process ignores for itself (a pipe's SIGPIPE, say) must
