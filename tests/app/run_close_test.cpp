@@ -10,16 +10,7 @@ namespace {
 
 using namespace platform;
 using test::RunTest;
-
-// A slot of a flat end mill of diameter 4 at Z-2 from (5, 5) to (15, 5).
-constexpr const char* kSlot =
-    "T1 M06\n"
-    "G00 Z5.\n"
-    "X5. Y5.\n"
-    "G01 Z-2. F100.\n"
-    "X15.\n"
-    "G00 Z5.\n"
-    "M30\n";
+using test::kSlot;
 
 TEST_F(RunTest, AClosedWindowEndsTheRunAsTheAbortKeyDoesAndTheCloseStaysQueued) {
     struct Case {

@@ -75,6 +75,16 @@ struct StepRecord {
 };
 inline std::vector<StepRecord>* g_stepLog = nullptr;
 
+// A slot of a flat end mill of diameter 4 at Z-2 from (5, 5) to (15, 5).
+inline constexpr const char* kSlot =
+    "T1 M06\n"
+    "G00 Z5.\n"
+    "X5. Y5.\n"
+    "G01 Z-2. F100.\n"
+    "X15.\n"
+    "G00 Z5.\n"
+    "M30\n";
+
 class RunTest : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -12,15 +12,6 @@
 namespace kx::test {
 namespace {
 
-constexpr const char* kSlot =
-    "T1 M06\n"
-    "G00 Z5.\n"
-    "X5. Y5.\n"
-    "G01 Z-2. F100.\n"
-    "X15.\n"
-    "G00 Z5.\n"
-    "M30\n";
-
 std::vector<std::string>* g_calls = nullptr;
 
 void Note(const std::string& call) {

@@ -148,6 +148,36 @@ inline std::string Example(const TempDir& dir, const std::string& name) {
     return dir.write(name, ReadFileBytes(FixturePath("../../examples/" + name)));
 }
 
+// The example's settings, tools, controller and machine, copied into the folder, as options.
+inline std::vector<std::string> ExampleDefinitions(const TempDir& dir) {
+    return {"-I", Example(dir, "kirvex.ini"), "-T", Example(dir, "example.ttl"),
+            "-C", Example(dir, "fanuc.ctl"),  "-M", Example(dir, "vmc.mtl")};
+}
+
+// The options before and after them: {before..., definitions..., after...}.
+inline std::vector<std::string> WithExampleDefinitions(const TempDir& dir, std::vector<std::string> before,
+                                                       const std::vector<std::string>& after) {
+    const std::vector<std::string> definitions = ExampleDefinitions(dir);
+    before.insert(before.end(), definitions.begin(), definitions.end());
+    before.insert(before.end(), after.begin(), after.end());
+    return before;
+}
+
+// The screen's picture of a window, taken count times a quarter of a second apart (the toolkit may
+// still be painting); the pictures that could be read.
+inline std::vector<platform::Surface> WindowShots(const std::string& display, const std::string& id,
+                                                  const TempDir& dir, int count) {
+    std::vector<platform::Surface> shots;
+    for (int t = 0; t < count; ++t) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        RunCapture({"xwd", "-id", id, "-silent", "-out", dir.file("main.xwd")}, {"DISPLAY=" + display},
+                   dir.file("xwd.txt"));
+        platform::Surface shot;
+        if (ReadXwd(dir.file("main.xwd"), shot)) shots.push_back(std::move(shot));
+    }
+    return shots;
+}
+
 // The id of the viewable window whose line in the window tree holds text; empty while none.
 inline std::string ViewableWindow(const std::string& display, const std::string& text, const TempDir& dir) {
     const std::string tree =

@@ -20,23 +20,15 @@ namespace {
 
 using test::Example;
 using test::ViewableWindow;
+using test::WithExampleDefinitions;
 
 // The example job copied into the test's folder: closing the window writes its settings back,
 // and that must not touch the example the repository keeps.
 
 std::vector<std::string> RunArguments(const test::TempDir& dir, int width, int height) {
-    return {"-I",
-            Example(dir, "kirvex.ini"),
-            "-T",
-            Example(dir, "example.ttl"),
-            "-C",
-            Example(dir, "fanuc.ctl"),
-            "-M",
-            Example(dir, "vmc.mtl"),
-            "-D(120,80,0,0,0,-30)",
-            Example(dir, "bracket.nc"),
-            "-X4",
-            "-(40,30," + std::to_string(width) + "," + std::to_string(height) + ")"};
+    return WithExampleDefinitions(dir, {},
+                                  {"-D(120,80,0,0,0,-30)", Example(dir, "bracket.nc"), "-X4",
+                                   "-(40,30," + std::to_string(width) + "," + std::to_string(height) + ")"});
 }
 
 // Every half second: the window find names (none yet while it answers empty) taken with xwd, until
@@ -156,9 +148,8 @@ TEST(ScreenE2eTest, TheCommandMenuIsAWindowOfItsOwnInTheMainWindowsCornerWithIts
     test::VirtualScreen screen(dir.path(), 1280, 1024);
     ASSERT_FALSE(screen.display().empty());
     // The palette shown at start, no run.
-    std::vector<std::string> args = {KX_PROGRAM, "-I", Example(dir, "kirvex.ini"), "-T", Example(dir, "example.ttl"),
-                                     "-C", Example(dir, "fanuc.ctl"), "-M", Example(dir, "vmc.mtl"),
-                                     "-D(120,80,0,0,0,-30)", "-(40,30,900,700)"};
+    std::vector<std::string> args =
+        WithExampleDefinitions(dir, {KX_PROGRAM}, {"-D(120,80,0,0,0,-30)", "-(40,30,900,700)"});
     std::string settings = test::ReadFileBytes(dir.file("kirvex.ini"));
     settings.replace(settings.find("VIEW_P=0"), 8, "VIEW_P=1");
     dir.write("kirvex.ini", settings);

@@ -24,6 +24,7 @@ namespace {
 
 using test::Example;
 using test::ViewableWindow;
+using test::WithExampleDefinitions;
 
 bool ScreenToolsThere() {
     return test::ProgramExists("/usr/bin/Xvfb") && test::ProgramExists("/usr/bin/xwd") &&
@@ -61,9 +62,8 @@ TEST(WindowGoldenE2eTest, TheWholeWindowWithTheTranslationFileIsTheGoldenPicture
     ASSERT_FALSE(screen.display().empty());
     Example(dir, "kirvex.mes");
     const pid_t kirvex =
-        test::StartProgram({KX_PROGRAM, "-I", Example(dir, "kirvex.ini"), "-T", Example(dir, "example.ttl"),
-                            "-C", Example(dir, "fanuc.ctl"), "-M", Example(dir, "vmc.mtl"),
-                            "-D(120,80,0,0,0,-30)", "-(40,30,800,600)"},
+        test::StartProgram(
+            WithExampleDefinitions(dir, {KX_PROGRAM}, {"-D(120,80,0,0,0,-30)", "-(40,30,800,600)"}),
                            kQtEnvironment(screen.display()), dir.path(), dir.file("out.txt"));
     ASSERT_GT(kirvex, 0);
     platform::Surface shot;
@@ -103,8 +103,7 @@ TEST(WindowGoldenE2eTest, AMissingProgramShowsItsBoxOnTheScreen) {
     ASSERT_FALSE(screen.display().empty());
     Example(dir, "kirvex.mes");
     const pid_t kirvex = test::StartProgram(
-        {KX_PROGRAM, "-I", Example(dir, "kirvex.ini"), "-T", Example(dir, "example.ttl"), "-C",
-         Example(dir, "fanuc.ctl"), "-M", Example(dir, "vmc.mtl"), "nosuch.nc", "-(40,30,800,600)"},
+        WithExampleDefinitions(dir, {KX_PROGRAM}, {"nosuch.nc", "-(40,30,800,600)"}),
         kQtEnvironment(screen.display()), dir.path(), dir.file("out.txt"));
     ASSERT_GT(kirvex, 0);
     std::string box;

@@ -32,6 +32,7 @@ using test::ReadPpm;
 
 using test::Example;
 using test::ViewableWindow;
+using test::WithExampleDefinitions;
 
 bool Near(platform::Colour a, platform::Colour b) {
     return std::abs(platform::ColourRed(a) - platform::ColourRed(b)) <= 3 &&
@@ -42,18 +43,9 @@ bool Near(platform::Colour a, platform::Colour b) {
 TEST(WindowUserE2eTest, APrintToAFileWritesThePdfOfTheViewOnePagePerCopy) {
     if (!test::ProgramExists("/usr/bin/pdftoppm")) GTEST_SKIP() << "pdftoppm is installed by scripts/setup";
     test::TempDir dir;
-    const std::vector<std::string> args = {"-I",
-                                           Example(dir, "kirvex.ini"),
-                                           "-T",
-                                           Example(dir, "example.ttl"),
-                                           "-C",
-                                           Example(dir, "fanuc.ctl"),
-                                           "-M",
-                                           Example(dir, "vmc.mtl"),
-                                           "-D(120,80,0,0,0,-30)",
-                                           Example(dir, "bracket.nc"),
-                                           "-X4",
-                                           "-(40,30,800,600)"};
+    const std::vector<std::string> args =
+        WithExampleDefinitions(dir, {}, {"-D(120,80,0,0,0,-30)", Example(dir, "bracket.nc"), "-X4",
+                                         "-(40,30,800,600)"});
     const std::string pdf = dir.file("view.pdf");
     // The run starts just after the first paint; the print comes once it has machined the part.
     ASSERT_EQ(
@@ -191,19 +183,8 @@ TEST(WindowUserE2eTest, OnScreenTheProgressBoxShowsItsBarAndAClosedWindowEndsThe
     test::VirtualScreen screen(dir.path(), 1280, 1024);
     ASSERT_FALSE(screen.display().empty());
     const std::string nc = dir.write("long.nc", LongProgram());
-    const std::vector<std::string> args = {KX_PROGRAM,
-                                           "-I",
-                                           Example(dir, "kirvex.ini"),
-                                           "-T",
-                                           Example(dir, "example.ttl"),
-                                           "-C",
-                                           Example(dir, "fanuc.ctl"),
-                                           "-M",
-                                           Example(dir, "vmc.mtl"),
-                                           "-D(120,80,0,0,0,-30)",
-                                           nc,
-                                           "-X2",
-                                           "-(40,30,900,700)"};
+    const std::vector<std::string> args =
+        WithExampleDefinitions(dir, {KX_PROGRAM}, {"-D(120,80,0,0,0,-30)", nc, "-X2", "-(40,30,900,700)"});
     const pid_t kirvex = test::StartProgram(
         args, {"DISPLAY=" + screen.display(), "KIRVEX_BACKEND=qt", "DBUS_SESSION_BUS_ADDRESS=disabled:"},
         dir.path(), dir.file("out.txt"));
@@ -259,10 +240,8 @@ TEST(WindowUserE2eTest, OnScreenTheViewUnderTheProgressBoxIsBackAfterAnEarlyStop
     test::VirtualScreen screen(dir.path(), 1280, 1024);
     ASSERT_FALSE(screen.display().empty());
     const std::string nc = dir.write("long.nc", LongProgram());
-    const std::vector<std::string> args = {KX_PROGRAM, "-I", Example(dir, "kirvex.ini"), "-T",
-                                           Example(dir, "example.ttl"), "-C", Example(dir, "fanuc.ctl"),
-                                           "-M", Example(dir, "vmc.mtl"), "-D(120,80,0,0,0,-30)",
-                                           nc, "-X2", "-(40,30,900,700)"};
+    const std::vector<std::string> args =
+        WithExampleDefinitions(dir, {KX_PROGRAM}, {"-D(120,80,0,0,0,-30)", nc, "-X2", "-(40,30,900,700)"});
     const pid_t kirvex = test::StartProgram(
         args,
         {"DISPLAY=" + screen.display(), "KIRVEX_BACKEND=qt", "DBUS_SESSION_BUS_ADDRESS=disabled:",
@@ -300,14 +279,7 @@ TEST(WindowUserE2eTest, OnScreenTheViewUnderTheProgressBoxIsBackAfterAnEarlyStop
         gone = ViewableWindow(screen.display(), "\"加工中\"", dir).empty();
     }
     EXPECT_TRUE(gone) << "the abort key left the progress box";
-    std::vector<platform::Surface> shots;
-    for (int t = 0; t < 8; ++t) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        test::RunCapture({"xwd", "-id", main, "-silent", "-out", dir.file("main.xwd")},
-                         {"DISPLAY=" + screen.display()}, dir.file("xwd.txt"));
-        platform::Surface shot;
-        if (test::ReadXwd(dir.file("main.xwd"), shot)) shots.push_back(std::move(shot));
-    }
+    const std::vector<platform::Surface> shots = test::WindowShots(screen.display(), main, dir, 8);
     kill(kirvex, SIGTERM);
     EXPECT_EQ(test::WaitKirvex(kirvex, 60000), 0) << test::ReadFileBytes(dir.file("out.txt"));
 
@@ -342,9 +314,8 @@ TEST(WindowUserE2eTest, NcDataSelectOpensTheFileDialogAndTheChosenProgramIsLoade
     test::VirtualScreen screen(dir.path(), 1280, 1024);
     ASSERT_FALSE(screen.display().empty());
     const std::string nc = Example(dir, "bracket.nc");
-    const std::vector<std::string> args = {KX_PROGRAM, "-I", Example(dir, "kirvex.ini"), "-T",
-                                           Example(dir, "example.ttl"), "-C", Example(dir, "fanuc.ctl"), "-M",
-                                           Example(dir, "vmc.mtl"), "-D(120,80,0,0,0,-30)", "-(40,30,900,700)"};
+    const std::vector<std::string> args =
+        WithExampleDefinitions(dir, {KX_PROGRAM}, {"-D(120,80,0,0,0,-30)", "-(40,30,900,700)"});
     const std::vector<std::string> env = {"DISPLAY=" + screen.display(), "KIRVEX_BACKEND=qt",
                                           "DBUS_SESSION_BUS_ADDRESS=disabled:",
                                           "KIRVEX_WINDOW_IMAGE=" + dir.file("window.png")};
@@ -382,14 +353,8 @@ TEST(WindowUserE2eTest, NcDataSelectOpensTheFileDialogAndTheChosenProgramIsLoade
     EXPECT_FALSE(main.empty()) << "the chosen program is not in the title";
     EXPECT_TRUE(ViewableWindow(screen.display(), "\"NCデータファイル\"", dir).empty());
     // The screen's picture of the window, taken a few times while the toolkit may still be painting.
-    std::vector<platform::Surface> shots;
-    for (int t = 0; t < 8 && !main.empty(); ++t) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        test::RunCapture({"xwd", "-id", main, "-silent", "-out", dir.file("main.xwd")},
-                         {"DISPLAY=" + screen.display()}, dir.file("xwd.txt"));
-        platform::Surface shot;
-        if (test::ReadXwd(dir.file("main.xwd"), shot)) shots.push_back(std::move(shot));
-    }
+    const std::vector<platform::Surface> shots =
+        !main.empty() ? test::WindowShots(screen.display(), main, dir, 8) : std::vector<platform::Surface>{};
     kill(kirvex, SIGTERM);
     EXPECT_EQ(test::WaitKirvex(kirvex, 60000), 0) << test::ReadFileBytes(dir.file("out.txt"));
 
