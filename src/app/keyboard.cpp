@@ -58,7 +58,7 @@ namespace {
 using enum display::MouseMode;
 
 bool HasModel() {
-    return g_modelKind > 0;
+    return g_workGrid.modelKind > 0;
 }
 
 void Post(WindowId window, unsigned command) {
@@ -125,8 +125,8 @@ void BasicDifferenceKey(WindowId window, int keyMode) {
     g_basicDiffResult = 0;
     if (g_basicModelPath.empty()) return;
     // The reference grid is read on the first use; one that cannot be read shows nothing.
-    if (g_basicModelZ == nullptr) LoadBasicModelForPick(window);
-    if (g_basicModelZ == nullptr) return;
+    if (g_workGrid.basicModelZ == nullptr) LoadBasicModelForPick(window);
+    if (g_workGrid.basicModelZ == nullptr) return;
     if (g_differenceMode == 1) {
         g_basicDiffMode = g_basicDiffMode == keyMode ? 0 : keyMode;
         g_skipPanelPaint = 1;
@@ -147,9 +147,10 @@ void BasicDifferenceKey(WindowId window, int keyMode) {
 
 // The swapped undo grid takes over: pitches, the tool's footprint, the lattice and the picture.
 void RefreshAfterUndoSwap(WindowId window) {
-    g_requestedPitch = g_pitch;
-    SetWorkPitch(g_pitch);
-    SelectCurrentTool(g_currentToolNo, 1, g_pitch);
+    WorkGrid& grid = g_workGrid;
+    grid.requestedPitch = grid.pitch;
+    SetWorkPitch(grid.pitch);
+    SelectCurrentTool(g_currentToolNo, 1, grid.pitch);
     display::SetLatticeStep(1);
     display::UpdateDrawWindow();
     display::ProjectLattice();

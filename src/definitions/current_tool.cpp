@@ -61,7 +61,7 @@ void ResetCurrentTool() {
 float EnlargeProfileDiameter(float d) {
     if (g_arborClearanceMode == CLEARANCE_VALUE) return static_cast<float>(d + 2.0 * g_arborClearanceValue);
     if (g_arborClearanceMode == CLEARANCE_YES) {
-        const double p = g_pitch;
+        const double p = g_workGrid.pitch;
         return static_cast<float>(2.0 * std::sqrt(Sq(d / 2.0 + p) + Sq(p / 2.0)));
     }
     return d;
@@ -89,7 +89,7 @@ double OvalProfileRoot(double A, double B, double r, double D) {
 
 void UpdateToolFootprint() {
     ToolEnvelope& env = g_toolEnvelope;
-    const double p = g_pitch;
+    const double p = g_workGrid.pitch;
     const double cr = env.cuttingRadius;
     if (g_fastRun) {
         g_toolClearance = 0.0;
@@ -111,7 +111,7 @@ void UpdateToolFootprint() {
         g_growthCutting = g_growthTaper = g_growthNeck = 0.0;
     } else {
         const bool plain = g_lengthType == 3 || g_lengthType == 4;
-        auto grow = [&](double x) { return plain ? x : std::sqrt(Sq(x + p) + g_cellArea / 4.0); };
+        auto grow = [&](double x) { return plain ? x : std::sqrt(Sq(x + p) + g_workGrid.cellArea / 4.0); };
         env.grownCuttingRadius = grow(cr);
         g_growthCutting = env.grownCuttingRadius - cr;
         if (form == LENGTH_ONE) {
