@@ -334,7 +334,7 @@ void PaintAll(WindowId window, bool paint) {
 }
 
 void PeelPen(WindowId window, LParam lParam) {
-    WorkGrid& grid = g_workGrid;
+    const WorkGrid& grid = g_workGrid;
     if (g_noDisplay) {
         g_clearPenChoice = static_cast<int>(lParam);
     } else if (services::RunDialog(IDD_PEEL_PEN, window) != 1) {
