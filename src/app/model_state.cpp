@@ -5,13 +5,13 @@
 namespace kx {
 
 bool ModelExists() {
-    return g_modelKind > 0;
+    return g_workGrid.modelKind > 0;
 }
 int ModelKind() {
-    return g_modelKind;
+    return g_workGrid.modelKind;
 }
 void SetModelKindForTest(int kind) {
-    g_modelKind = kind;
+    g_workGrid.modelKind = kind;
 }
 
 }  // namespace kx

@@ -32,22 +32,24 @@ struct GridCopy {
     std::vector<std::int32_t> lines;
 
     void Take() {
-        pitch = g_pitch;
-        nx = g_gridNx;
-        ny = g_gridNy;
-        const auto cells = static_cast<std::size_t>(g_gridCells);
-        heights.assign(g_workZ, g_workZ + cells);
-        attributes.assign(g_cellAttr, g_cellAttr + cells);
-        if (g_cellLine != nullptr) lines.assign(g_cellLine, g_cellLine + cells);
+        const WorkGrid& grid = g_workGrid;
+        pitch = grid.pitch;
+        nx = grid.nx;
+        ny = grid.ny;
+        const auto cells = static_cast<std::size_t>(grid.cells);
+        heights.assign(grid.z, grid.z + cells);
+        attributes.assign(grid.attr, grid.attr + cells);
+        if (grid.line != nullptr) lines.assign(grid.line, grid.line + cells);
     }
     void Restore() const {
-        g_pitch = pitch;
-        g_gridNx = nx;
-        g_gridNy = ny;
-        std::memcpy(g_workZ, heights.data(), heights.size() * sizeof(float));
-        std::memcpy(g_cellAttr, attributes.data(), attributes.size());
-        if (g_cellLine != nullptr && !lines.empty())
-            std::memcpy(g_cellLine, lines.data(), lines.size() * sizeof(std::int32_t));
+        WorkGrid& grid = g_workGrid;
+        grid.pitch = pitch;
+        grid.nx = nx;
+        grid.ny = ny;
+        std::memcpy(grid.z, heights.data(), heights.size() * sizeof(float));
+        std::memcpy(grid.attr, attributes.data(), attributes.size());
+        if (grid.line != nullptr && !lines.empty())
+            std::memcpy(grid.line, lines.data(), lines.size() * sizeof(std::int32_t));
     }
 };
 
@@ -69,9 +71,10 @@ std::string ModifiedGridFault(double pitch, int nx, int ny, long long capacity) 
 }
 
 void RunModifierPlugin(platform::WindowId window, int slot, platform::LParam) {
+    WorkGrid& grid = g_workGrid;
     if (slot < 0 || slot >= kModifierPluginSlots) return;
     const ModifierPluginEntries& p = g_modPluginSet[static_cast<std::size_t>(slot)];
-    if (g_modelKind <= 0 || !p.loaded || p.modWork == nullptr) return;
+    if (grid.modelKind <= 0 || !p.loaded || p.modWork == nullptr) return;
     if (p.parameter != nullptr) {
         p.parameter(&g_pluginOk);
         if (g_pluginOk == 0) return;
@@ -79,30 +82,30 @@ void RunModifierPlugin(platform::WindowId window, int slot, platform::LParam) {
     if (p.getBasicModel != nullptr) {
         if (!g_basicModelPath.empty() && LoadModelFile(g_basicModelPath) == 1)
             platform::EnableMenuItem(g_mainMenu, IDM_DIFFERENCE_PAINT, platform::MF_BYCOMMAND | platform::MF_ENABLED);
-        if (g_basicModelZ != nullptr) p.getBasicModel(g_basicModelZ);
+        if (grid.basicModelZ != nullptr) p.getBasicModel(grid.basicModelZ);
     }
     platform::SetCursor(platform::IDC_WAIT);
     SaveWorkUndo();
-    if (p.getBasicModel != nullptr && g_basicModelZ == nullptr) {
+    if (p.getBasicModel != nullptr && grid.basicModelZ == nullptr) {
         if (!g_noDisplay) ShowBox(window, "Please select!", "Basic Model", platform::MB_OK);
     } else {
         GridCopy before;
         before.Take();
-        double maximum[3] = {g_modelMax[0], g_modelMax[1], g_modelMax[2]};
-        double minimum[3] = {g_gridOrigin[0], g_gridOrigin[1], g_floorZ};
-        double pitch = g_pitch;
-        int nx = g_gridNx, ny = g_gridNy;
-        p.modWork(maximum, minimum, &pitch, &nx, &ny, g_workZ, g_cellAttr, g_cellLine, &g_pluginOk);
+        double maximum[3] = {grid.modelMax[0], grid.modelMax[1], grid.modelMax[2]};
+        double minimum[3] = {grid.origin[0], grid.origin[1], grid.floorZ};
+        double pitch = grid.pitch;
+        int nx = grid.nx, ny = grid.ny;
+        p.modWork(maximum, minimum, &pitch, &nx, &ny, grid.z, grid.attr, grid.line, &g_pluginOk);
         std::string fault = ModifiedGridFault(pitch, nx, ny, WorkBufferCells());
         for (long long c = 0; fault.empty() && c < static_cast<long long>(nx) * ny; ++c)
-            if (!std::isfinite(g_workZ[c])) fault = "KXMODMODWORK left a height that is not a number";
+            if (!std::isfinite(grid.z[c])) fault = "KXMODMODWORK left a height that is not a number";
         if (!fault.empty()) {
             before.Restore();
             RefuseModifier(window, p.library, fault);
         } else {
-            g_pitch = pitch;
-            g_gridNx = nx;
-            g_gridNy = ny;
+            grid.pitch = pitch;
+            grid.nx = nx;
+            grid.ny = ny;
         }
     }
     RefreshGridAfterResize(window);

@@ -75,7 +75,7 @@ constexpr unsigned kTurnTimerMs = 10;
 constexpr unsigned kWheelTimerMs = 100;
 
 bool HasModel() {
-    return g_modelKind != MODEL_NONE;
+    return g_workGrid.modelKind != MODEL_NONE;
 }
 
 bool SwitchOnPress() {
@@ -292,7 +292,7 @@ void StartViewDrag(WindowId window, WParam keys) {
             break;
         case MOUSE_INSPECT:
             ShowCursor(240);
-            if (g_basicModelZ == nullptr && !g_basicModelPath.empty()) mouse::LoadBasicModel(window);
+            if (g_workGrid.basicModelZ == nullptr && !g_basicModelPath.empty()) mouse::LoadBasicModel(window);
             PickMeasurePoint(window, g_lastMouse);
             if (g_ncSelected > 0) ShowPickedLine(window);
             break;
@@ -744,18 +744,19 @@ void SetModeCursor(WindowId) {
 // ---- picking and measuring -------------------------------------------------------------------
 
 void PickMeasurePoint(WindowId window, Point pointer) {
+    const WorkGrid& grid = g_workGrid;
     if (!HasModel() || !display::LatticeReady()) return;
     const int mode = g_mouseMode;
     const bool watching = mode == MOUSE_WATCH_FIRST || mode == MOUSE_WATCH_EVERY;
     int col = -1, row = 0;
     display::PickCellUnderCursor(pointer.x, pointer.y, col, row);
-    if (col < 0 || col >= g_gridNx || row < 0 || row >= g_gridNy) {
+    if (col < 0 || col >= grid.nx || row < 0 || row >= grid.ny) {
         g_pickedLineNo = kNoCellLine;
-        if (watching) g_watchedCell = g_gridCells + 1;
+        if (watching) g_watchedCell = grid.cells + 1;
         return;
     }
-    const int index = col + row * g_gridNx;
-    if (g_cellLine != nullptr) g_pickedLineNo = g_cellLine[index];
+    const int index = col + row * grid.nx;
+    if (grid.line != nullptr) g_pickedLineNo = grid.line[index];
     if (mode == MOUSE_INSPECT && g_soundsOn) mouse::PlaySound("touch.wav");
     double point[3];
     display::CellPoint(col, row, point);
@@ -783,7 +784,7 @@ void PickMeasurePoint(WindowId window, Point pointer) {
     }
     DrawEditPointCells(window);
     if (mode == MOUSE_MEASURE) DrawMeasuredDataCells(window);
-    const Point c{g_latticePoints[index], g_latticePoints[index + g_gridCells]};
+    const Point c{grid.latticePoints[index], grid.latticePoints[index + grid.cells]};
     platform::Canvas& dc = display::g_windowDc;
     dc.SetClip(g_viewRect);
     dc.SelectPen(display::g_markPens[0]);
@@ -844,7 +845,7 @@ void ShowPickedLine(WindowId window) {
         g_ncCellState = state;
         DrawNcDataCell(window);
     };
-    if (!g_storageReady || g_pickedLineNo == 0) {
+    if (!g_workGrid.storageReady || g_pickedLineNo == 0) {
         show(NC_CELL_NOT_CUT);
         return;
     }

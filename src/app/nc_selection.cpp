@@ -184,15 +184,15 @@ int DefineOptimalWork(WindowId window) {
 
     TakeWorkBackup();
     g_basicDiffMode = 0;
-    if (DefineWorkFromBox(boxMin, boxMax, g_requestedPitch) == 0) {
+    if (DefineWorkFromBox(boxMin, boxMax, g_workGrid.requestedPitch) == 0) {
         RestoreWorkBackup();
         if (!g_noDisplay) InvalidateRect(window, nullptr, true);
         SetDragCursor();
         return 0;
     }
     DropWorkBackup();
-    SetWorkPitch(g_pitch);
-    if (IsToolNumber(g_currentToolNo)) SelectCurrentTool(g_currentToolNo, 0, g_pitch);
+    SetWorkPitch(g_workGrid.pitch);
+    if (IsToolNumber(g_currentToolNo)) SelectCurrentTool(g_currentToolNo, 0, g_workGrid.pitch);
     g_pathPointCount = 0;
     ShowNewModel(window, true);
     SetDragCursor();
@@ -261,7 +261,7 @@ int SelectNcProgramCommand(WindowId window, unsigned id) {
 
     // 11-14. The optimal work.
     if (!g_workFileGiven && !g_dropLoading) {
-        const bool hasModel = g_modelKind > 0;
+        const bool hasModel = g_workGrid.modelKind > 0;
         if (g_commandLineRun == 0 && g_verifyRequest == 0) {
             if (id == IDM_NC_SELECT && !hasModel) {
                 const int answer = ShowBox(window, Tr(kOptimalWorkEn, kOptimalWorkJa), g_ncPath,

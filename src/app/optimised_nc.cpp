@@ -185,7 +185,7 @@ void WriteEscapeRetract() {
     const double units = Units();
     const double shift = g_currentTool.shift;
     const double tip = p.lastCount[2] / units + g_workOffset[2] - shift;
-    if (tip > g_modelMax[2]) return;
+    if (tip > g_workGrid.modelMax[2]) return;
     double z = p.pendingEnd[2];
     if (p.lastPoint[0] != p.pendingEnd[0] || p.lastPoint[1] != p.pendingEnd[1]) {
         // The probe answers in the frame of the grid heights: back to the program frame.
@@ -381,7 +381,7 @@ void ResetNcWriter() {
     p.lastCount[0] = p.lastCount[1] = p.lastCount[2] = 0;
     p.pendingFeed = 0;
     p.headerPending = 1;
-    p.mergeTolerance = g_escapeWidth != 0.0f ? static_cast<double>(g_escapeWidth) : 3.0 * g_pitch;
+    p.mergeTolerance = g_escapeWidth != 0.0f ? static_cast<double>(g_escapeWidth) : 3.0 * g_workGrid.pitch;
     p.writtenWorkIndex = p.pendingWorkIndex = StartWorkIndex();
     for (double& v : p.pendingLocalShift) v = 0.0;
     s_writtenLocalShifts = {};

@@ -35,30 +35,31 @@ namespace {
 using enum display::MouseMode;
 
 bool CellOnGrid(int col, int row) {
-    return col >= 0 && row >= 0 && col < g_gridNx && row < g_gridNy;
+    return col >= 0 && row >= 0 && col < g_workGrid.nx && row < g_workGrid.ny;
 }
 
 // Paints (brush) or clears (spatula) the square of half-size r around a cell, clipped to the grid.
 void PaintSquare(int col, int row, int r, bool brush) {
-    const int c0 = std::max(0, col - r), c1 = std::min(g_gridNx - 1, col + r);
-    const int r0 = std::max(0, row - r), r1 = std::min(g_gridNy - 1, row + r);
+    WorkGrid& grid = g_workGrid;
+    const int c0 = std::max(0, col - r), c1 = std::min(grid.nx - 1, col + r);
+    const int r0 = std::max(0, row - r), r1 = std::min(grid.ny - 1, row + r);
     for (int j = r0; j <= r1; ++j) {
         for (int i = c0; i <= c1; ++i) {
-            const std::size_t cell = static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * g_gridNx;
+            const std::size_t cell = static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * grid.nx;
             if (brush) {
-                g_cellAttr[cell] = static_cast<std::uint8_t>(g_cellAttr[cell] | 0x01);
+                grid.attr[cell] = static_cast<std::uint8_t>(grid.attr[cell] | 0x01);
             } else {
-                g_cellAttr[cell] = static_cast<std::uint8_t>(g_cellAttr[cell] & ~0x01);
+                grid.attr[cell] = static_cast<std::uint8_t>(grid.attr[cell] & ~0x01);
             }
-            if (g_latticePoints != nullptr)
-                display::GrowDirtyRect(g_latticePoints[cell], g_latticePoints[cell + g_gridCells]);
+            if (grid.latticePoints != nullptr)
+                display::GrowDirtyRect(grid.latticePoints[cell], grid.latticePoints[cell + grid.cells]);
         }
     }
     if (brush) {
-        g_paintState = PAINT_SOME;
-        g_modelKind = MODEL_GRID;
-    } else if (g_paintState == PAINT_ALL) {
-        g_paintState = PAINT_SOME;
+        grid.paintState = PAINT_SOME;
+        grid.modelKind = MODEL_GRID;
+    } else if (grid.paintState == PAINT_ALL) {
+        grid.paintState = PAINT_SOME;
     }
 }
 
@@ -72,7 +73,8 @@ long Scaled(float coordinate) {
 }  // namespace
 
 void AddPickedPathPoint(WindowId window, float width, int x, int y) {
-    if (g_modelKind == MODEL_NONE || g_workZ == nullptr || g_cellAttr == nullptr || width == 0.0f) return;
+    const WorkGrid& grid = g_workGrid;
+    if (grid.modelKind == MODEL_NONE || grid.z == nullptr || grid.attr == nullptr || width == 0.0f) return;
     if (g_pathPoints == nullptr || g_pathPenFlags == nullptr) return;
     int col = -1, row = -1;
     display::PickCellUnderCursor(x, y, col, row);
@@ -81,7 +83,7 @@ void AddPickedPathPoint(WindowId window, float width, int x, int y) {
         if (g_pathPointCount > 0) g_pathPenFlags[g_pathPointCount - 1] = 0;
         return;
     }
-    const double pitch = g_pitch > 0.0 ? g_pitch : 1.0;
+    const double pitch = grid.pitch > 0.0 ? grid.pitch : 1.0;
     const int r = static_cast<int>(width * 0.5 / pitch);
     if (g_mouseMode == MOUSE_HERA && !g_heraActive) {
         // The press that starts a spatula drag only takes its place.
@@ -95,10 +97,10 @@ void AddPickedPathPoint(WindowId window, float width, int x, int y) {
     const int startCol = continues ? g_lastPickCell[0] : col;
     const int startRow = continues ? g_lastPickCell[1] : row;
 
-    const std::size_t cell = static_cast<std::size_t>(col) + static_cast<std::size_t>(row) * g_gridNx;
-    g_lastEditPoint[0] = col * pitch + g_gridOrigin[0] - g_workOffset[0];
-    g_lastEditPoint[1] = row * pitch + g_gridOrigin[1] - g_workOffset[1];
-    g_lastEditPoint[2] = g_workZ[cell] - g_workOffset[2];
+    const std::size_t cell = static_cast<std::size_t>(col) + static_cast<std::size_t>(row) * grid.nx;
+    g_lastEditPoint[0] = col * pitch + grid.origin[0] - g_workOffset[0];
+    g_lastEditPoint[1] = row * pitch + grid.origin[1] - g_workOffset[1];
+    g_lastEditPoint[2] = grid.z[cell] - g_workOffset[2];
     // A full list restarts empty before this point would be stored: the point is dropped.
     const bool stored = g_pathPointCount < kPathPointCapacity;
     if (stored) {

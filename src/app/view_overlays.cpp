@@ -23,7 +23,7 @@ using namespace platform;
 namespace {
 
 bool ToolImageShown() {
-    return g_toolDisplayOn && g_modelKind != MODEL_NONE;
+    return g_toolDisplayOn && g_workGrid.modelKind != MODEL_NONE;
 }
 
 // The run's path pens by what the path shows: the cut path, the tool tip, the command point.

@@ -44,40 +44,41 @@ void CopyOut(const T* from, std::size_t n, std::vector<T>& to) {
 }  // namespace
 
 int TakeWorkBackup() {
+    const WorkGrid& grid = g_workGrid;
     DropWorkBackup();
     WorkBackup& b = s_backup;
-    b.hadModel = g_modelKind > 0 && g_storageReady && g_workZ != nullptr && g_gridCells > 0 &&
-                 WorkBufferCells() >= g_gridCells;
-    b.nx = g_gridNx;
-    b.ny = g_gridNy;
-    b.pitch = g_pitch;
-    b.requestedPitch = g_requestedPitch;
-    b.cellArea = g_cellArea;
+    b.hadModel = grid.modelKind > 0 && grid.storageReady && grid.z != nullptr && grid.cells > 0 &&
+                 WorkBufferCells() >= grid.cells;
+    b.nx = grid.nx;
+    b.ny = grid.ny;
+    b.pitch = grid.pitch;
+    b.requestedPitch = grid.requestedPitch;
+    b.cellArea = grid.cellArea;
     b.movePitch = g_movePitch;
-    b.origin[0] = g_gridOrigin[0];
-    b.origin[1] = g_gridOrigin[1];
-    b.floorZ = g_floorZ;
-    b.bottomZ = g_bottomZ;
+    b.origin[0] = grid.origin[0];
+    b.origin[1] = grid.origin[1];
+    b.floorZ = grid.floorZ;
+    b.bottomZ = grid.bottomZ;
     for (int i = 0; i < 3; ++i) {
-        b.modelMax[i] = g_modelMax[i];
-        b.boxMin[i] = g_workBoxMin[i];
-        b.boxMax[i] = g_workBoxMax[i];
+        b.modelMax[i] = grid.modelMax[i];
+        b.boxMin[i] = grid.workBoxMin[i];
+        b.boxMax[i] = grid.workBoxMax[i];
     }
-    b.modelKind = g_modelKind;
-    b.paintState = g_paintState;
+    b.modelKind = grid.modelKind;
+    b.paintState = grid.paintState;
     b.undo = g_undoSnapshot;
     if (b.hadModel) {
-        const std::size_t n = static_cast<std::size_t>(g_gridCells);
+        const std::size_t n = static_cast<std::size_t>(grid.cells);
         // The spare set may describe a larger grid than the current one (an undo of a crop).
         const std::size_t spare = static_cast<std::size_t>(std::max<std::int64_t>(
             0, std::min<std::int64_t>(static_cast<std::int64_t>(b.undo.nx) * b.undo.ny, WorkBufferCells())));
-        const float* otherZ = g_workZ == g_workZBuffer ? g_workZUndo : g_workZBuffer;
-        const CellAttribute* otherA = g_cellAttr == g_cellAttrBuffer ? g_cellAttrUndo : g_cellAttrBuffer;
+        const float* otherZ = grid.z == grid.zBuffer ? grid.zUndo : grid.zBuffer;
+        const CellAttribute* otherA = grid.attr == grid.attrBuffer ? grid.attrUndo : grid.attrBuffer;
         try {
-            CopyOut(g_workZ, n, b.z);
-            CopyOut(g_cellAttr, n, b.attr);
-            CopyOut(g_cellLine, n, b.lines);
-            if (otherZ != g_workZ && otherA != g_cellAttr) {
+            CopyOut(grid.z, n, b.z);
+            CopyOut(grid.attr, n, b.attr);
+            CopyOut(grid.line, n, b.lines);
+            if (otherZ != grid.z && otherA != grid.attr) {
                 CopyOut(otherZ, spare, b.spareZ);
                 CopyOut(otherA, spare, b.spareAttr);
             }
@@ -91,57 +92,58 @@ int TakeWorkBackup() {
 }
 
 int RestoreWorkBackup() {
+    WorkGrid& grid = g_workGrid;
     WorkBackup& b = s_backup;
     if (!b.taken) return 0;
-    g_pitch = b.pitch;
-    g_requestedPitch = b.requestedPitch;
-    g_cellArea = b.cellArea;
+    grid.pitch = b.pitch;
+    grid.requestedPitch = b.requestedPitch;
+    grid.cellArea = b.cellArea;
     g_movePitch = b.movePitch;
-    g_gridOrigin[0] = b.origin[0];
-    g_gridOrigin[1] = b.origin[1];
-    g_floorZ = b.floorZ;
-    g_bottomZ = b.bottomZ;
+    grid.origin[0] = b.origin[0];
+    grid.origin[1] = b.origin[1];
+    grid.floorZ = b.floorZ;
+    grid.bottomZ = b.bottomZ;
     for (int i = 0; i < 3; ++i) {
-        g_modelMax[i] = b.modelMax[i];
-        g_workBoxMin[i] = b.boxMin[i];
-        g_workBoxMax[i] = b.boxMax[i];
+        grid.modelMax[i] = b.modelMax[i];
+        grid.workBoxMin[i] = b.boxMin[i];
+        grid.workBoxMax[i] = b.boxMax[i];
     }
     g_undoSnapshot = b.undo;
-    if (IsToolNumber(g_currentToolNo)) SelectCurrentTool(g_currentToolNo, 0, g_pitch);
+    if (IsToolNumber(g_currentToolNo)) SelectCurrentTool(g_currentToolNo, 0, grid.pitch);
     if (!b.hadModel) {
         FreeWorkStorage();
         DropWorkBackup();
         return 1;
     }
-    g_gridNx = b.nx;
-    g_gridNy = b.ny;
-    g_gridCells = b.nx * b.ny;
-    g_gridLastCol = b.nx - 1;
-    g_gridLastRow = b.ny - 1;
+    grid.nx = b.nx;
+    grid.ny = b.ny;
+    grid.cells = b.nx * b.ny;
+    grid.lastCol = b.nx - 1;
+    grid.lastRow = b.ny - 1;
     if (AllocWorkStorage(1) == 0) {
         DropWorkBackup();
         return 0;
     }
     // The restored model is the live set in the first buffers; its spare set goes to the others.
-    g_workZ = g_workZBuffer;
-    g_cellAttr = g_cellAttrBuffer;
-    std::copy(b.z.begin(), b.z.end(), g_workZ);
-    std::copy(b.attr.begin(), b.attr.end(), g_cellAttr);
-    if (g_cellLine != nullptr) {
+    grid.z = grid.zBuffer;
+    grid.attr = grid.attrBuffer;
+    std::copy(b.z.begin(), b.z.end(), grid.z);
+    std::copy(b.attr.begin(), b.attr.end(), grid.attr);
+    if (grid.line != nullptr) {
         if (b.lines.size() == b.z.size())
-            std::copy(b.lines.begin(), b.lines.end(), g_cellLine);
+            std::copy(b.lines.begin(), b.lines.end(), grid.line);
         else
-            std::fill(g_cellLine, g_cellLine + g_gridCells, 0);
+            std::fill(grid.line, grid.line + grid.cells, 0);
     }
     const auto spareRoom = static_cast<std::size_t>(WorkBufferCells());
-    if (g_workZUndo != nullptr && g_cellAttrUndo != nullptr && b.spareZ.size() <= spareRoom &&
+    if (grid.zUndo != nullptr && grid.attrUndo != nullptr && b.spareZ.size() <= spareRoom &&
         b.spareAttr.size() <= spareRoom) {
-        std::copy(b.spareZ.begin(), b.spareZ.end(), g_workZUndo);
-        std::copy(b.spareAttr.begin(), b.spareAttr.end(), g_cellAttrUndo);
+        std::copy(b.spareZ.begin(), b.spareZ.end(), grid.zUndo);
+        std::copy(b.spareAttr.begin(), b.spareAttr.end(), grid.attrUndo);
     }
-    g_modelKind = b.modelKind;
-    g_paintState = b.paintState;
-    g_storageReady = 1;
+    grid.modelKind = b.modelKind;
+    grid.paintState = b.paintState;
+    grid.storageReady = 1;
     DropWorkBackup();
     return 1;
 }

@@ -64,19 +64,20 @@ void PersistControlPointMode() {
 // Defines the block of the box and finishes the new model; false when refused (the previous
 // model is then back).
 bool DefineBlock(WindowId window, const double boxMin[3], const double boxMax[3]) {
+    const WorkGrid& grid = g_workGrid;
     SetCursor(IDC_WAIT);
     EnableModelMenus(g_mainMenu);
     TakeWorkBackup();
     g_basicDiffMode = 0;
-    if (DefineWorkFromBox(boxMin, boxMax, g_requestedPitch) == 0) {
+    if (DefineWorkFromBox(boxMin, boxMax, grid.requestedPitch) == 0) {
         RestoreWorkBackup();
         if (!g_noDisplay) InvalidateRect(window, nullptr, true);
         EndWaitCursor();
         return false;
     }
     DropWorkBackup();
-    SetWorkPitch(g_pitch);
-    if (IsToolNumber(g_currentToolNo)) SelectCurrentTool(g_currentToolNo, 0, g_pitch);
+    SetWorkPitch(grid.pitch);
+    if (IsToolNumber(g_currentToolNo)) SelectCurrentTool(g_currentToolNo, 0, grid.pitch);
     g_pathPointCount = 0;
     PlaceControlPoint(g_newControlPointMode, g_specifiedPoint);
     PersistControlPointMode();
@@ -90,6 +91,7 @@ void ShowResult(int result) {
 }
 
 int SaveThroughPlugin(WindowId window, int slot, bool interactive) {
+    const WorkGrid& grid = g_workGrid;
     if (slot < 0 || slot >= kSaverPluginSlots) return 0;
     const SaverPluginEntries& p = g_savePluginSet[static_cast<std::size_t>(slot)];
     if (!p.loaded || p.saveWork == nullptr) return 0;
@@ -97,22 +99,22 @@ int SaveThroughPlugin(WindowId window, int slot, bool interactive) {
     if (p.parameter != nullptr) p.parameter(&ok);
     if (ok == 0) return 0;
     if (p.getBasicModel != nullptr) {
-        if (g_basicModelZ == nullptr) {
+        if (grid.basicModelZ == nullptr) {
             if (interactive) ShowBox(window, "Please select!", "Basic Model", MB_OK);
             return 0;
         }
-        p.getBasicModel(g_basicModelZ);
+        p.getBasicModel(grid.basicModelZ);
     }
     if (p.getSaveLevel != nullptr) {
         int level = g_dmfSaveLevel;
         p.getSaveLevel(&level);
     }
     // The library gets copies of the sizes: whatever it writes there changes nothing of ours.
-    double maximum[3] = {g_modelMax[0], g_modelMax[1], g_modelMax[2]};
-    double minimum[3] = {g_gridOrigin[0], g_gridOrigin[1], g_floorZ};
-    double pitch = g_pitch;
-    int nx = g_gridNx, ny = g_gridNy;
-    p.saveWork(g_outputWorkPath.c_str(), maximum, minimum, &pitch, &nx, &ny, g_workZ, g_cellAttr, g_cellLine);
+    double maximum[3] = {grid.modelMax[0], grid.modelMax[1], grid.modelMax[2]};
+    double minimum[3] = {grid.origin[0], grid.origin[1], grid.floorZ};
+    double pitch = grid.pitch;
+    int nx = grid.nx, ny = grid.ny;
+    p.saveWork(g_outputWorkPath.c_str(), maximum, minimum, &pitch, &nx, &ny, grid.z, grid.attr, grid.line);
     return 1;
 }
 
@@ -128,17 +130,18 @@ struct DefinitionInputs {
     OriginBlock origin;
     double requestedPitch;
     DefinitionInputs()
-        : boxMin{g_workBoxMin[0], g_workBoxMin[1], g_workBoxMin[2]},
-          boxMax{g_workBoxMax[0], g_workBoxMax[1], g_workBoxMax[2]},
+        : boxMin{g_workGrid.workBoxMin[0], g_workGrid.workBoxMin[1], g_workGrid.workBoxMin[2]},
+          boxMax{g_workGrid.workBoxMax[0], g_workGrid.workBoxMax[1], g_workGrid.workBoxMax[2]},
           origin(g_originBlock),
-          requestedPitch(g_requestedPitch) {}
+          requestedPitch(g_workGrid.requestedPitch) {}
     void Restore() const {
+        WorkGrid& grid = g_workGrid;
         for (int i = 0; i < 3; ++i) {
-            g_workBoxMin[i] = boxMin[i];
-            g_workBoxMax[i] = boxMax[i];
+            grid.workBoxMin[i] = boxMin[i];
+            grid.workBoxMax[i] = boxMax[i];
         }
         g_originBlock = origin;
-        g_requestedPitch = requestedPitch;
+        grid.requestedPitch = requestedPitch;
     }
 };
 
@@ -180,18 +183,19 @@ const char* ControlPointModeWord(int mode) {
 }
 
 void DefineWorkTwoPointCommand(WindowId window) {
+    const WorkGrid& grid = g_workGrid;
     const DefinitionInputs before;
     if (RunDialog(IDD_WORK_TWO_POINT, window) == 1) {
         bool good = true;
         for (int axis = 0; axis < 3 && good; ++axis) {
-            if (!(g_workBoxMax[axis] > g_workBoxMin[axis])) {
+            if (!(grid.workBoxMax[axis] > grid.workBoxMin[axis])) {
                 ShowBox(window, Tr(kReversedEn[axis], kReversedJa[axis]), "KIRVEX2000", MB_OK | MB_TOPMOST);
                 good = false;
             }
         }
         if (good) {
-            const double boxMin[3] = {g_workBoxMin[0], g_workBoxMin[1], g_workBoxMin[2]};
-            const double boxMax[3] = {g_workBoxMax[0], g_workBoxMax[1], g_workBoxMax[2]};
+            const double boxMin[3] = {grid.workBoxMin[0], grid.workBoxMin[1], grid.workBoxMin[2]};
+            const double boxMax[3] = {grid.workBoxMax[0], grid.workBoxMax[1], grid.workBoxMax[2]};
             if (DefineBlock(window, boxMin, boxMax)) {
                 SetInitialWorkOffset();
                 ShowNewModel(window, true);
@@ -237,7 +241,8 @@ void DefineWorkByOriginCommand(WindowId window) {
 }
 
 int SaveWorkCommand(WindowId window, int format) {
-    if (g_modelKind <= 0 || !g_storageReady || g_workZ == nullptr) return 0;
+    const WorkGrid& grid = g_workGrid;
+    if (grid.modelKind <= 0 || !grid.storageReady || grid.z == nullptr) return 0;
     int result = 0;
     if (format == 0) {
         if (!g_workFilePath.empty()) g_outputWorkPath = GetFileNamePart(g_workFilePath, false);

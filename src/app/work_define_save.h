@@ -40,7 +40,7 @@ extern std::array<SaverPluginEntries, kSaverPluginSlots> g_savePluginSet;
 // The control-point mode words of the settings file.
 const char* ControlPointModeWord(int mode);
 
-// 32787: the two-point dialog (148) fills g_workBoxMin/Max, the requested pitch and the
+// 32787: the two-point dialog (148) fills g_workGrid.workBoxMin/Max, the requested pitch and the
 // control-point mode; the box is checked axis by axis and the new block defined.
 void DefineWorkTwoPointCommand(platform::WindowId window);
 // 32901: the origin dialog (275) fills g_originBlock, the pitch and the control-point mode.

@@ -125,7 +125,7 @@ void OffsetCommand(WindowId window, LParam lParam) {
     }
     const float value = g_offsetValue;
     if (value == 0.0f || !ModelExists()) return;
-    const int kind = g_modelKind;
+    const int kind = g_workGrid.modelKind;
     if (kind != MODEL_GRID && g_offsetDirection == OFFSET_HORIZON) return;
     const bool gridOffset = kind == MODEL_GRID && g_offsetDirection != OFFSET_Z_AXIS;
     if (gridOffset) {
@@ -139,7 +139,7 @@ void OffsetCommand(WindowId window, LParam lParam) {
     SetCursor(IDC_WAIT);
     SaveWorkUndo();
     if (gridOffset) {
-        if (g_progressBarOn) StartProgress(1, g_gridCells, "", "オフセット中", "Offset");
+        if (g_progressBarOn) StartProgress(1, g_workGrid.cells, "", "オフセット中", "Offset");
         int result = OFFSET_OK;
         if (g_offsetPaintOnly && g_offsetObscureBoundary)
             result = OffsetPaintedCellsOutside();
@@ -165,10 +165,11 @@ void OffsetCommand(WindowId window, LParam lParam) {
 // ---- XYZ cut --------------------------------------------------------------------------------
 
 void XyzCutCommand(WindowId window) {
+    const WorkGrid& grid = g_workGrid;
     if (services::RunDialog(IDD_XYZ_CUT, window) != 1 || !ModelExists()) return;
     const double* box = g_cutLimits;
-    if (box[0] > g_gridOrigin[0] || box[1] > g_gridOrigin[1] || box[2] < g_modelMax[0] ||
-        box[3] < g_modelMax[1]) {
+    if (box[0] > grid.origin[0] || box[1] > grid.origin[1] || box[2] < grid.modelMax[0] ||
+        box[3] < grid.modelMax[1]) {
         if (!CropBoxInsideWork(box[0], box[1], box[2], box[3])) {
             Refuse(window, Tr("The cut box lies outside the work.", "カット範囲がワークの外にあります"),
                    Tr("XYZ Cut", "XYZ値カット"));
@@ -179,8 +180,8 @@ void XyzCutCommand(WindowId window) {
         CropWorkToBox(box[0], box[1], box[2], box[3]);
         SetLatticeStep(1);
     } else {
-        const double U = g_cutLevels[0], top = g_modelMax[2];
-        if (!(U < top || (g_xyzCutToBottom && U == top) || static_cast<double>(g_cutLevels[1]) != g_bottomZ))
+        const double U = g_cutLevels[0], top = grid.modelMax[2];
+        if (!(U < top || (g_xyzCutToBottom && U == top) || static_cast<double>(g_cutLevels[1]) != grid.bottomZ))
             return;
         SetCursor(IDC_WAIT);
         SaveWorkUndo();
@@ -310,14 +311,15 @@ void RepaintMarks(WindowId window) {
 }
 
 void PaintAll(WindowId window, bool paint) {
+    WorkGrid& grid = g_workGrid;
     if (!ModelExists()) return;
-    g_paintState = paint ? PAINT_ALL : PAINT_NONE;
+    grid.paintState = paint ? PAINT_ALL : PAINT_NONE;
     if (!g_noDisplay) SetCursor(IDC_WAIT);
-    for (std::int32_t c = 0; c < g_gridCells; ++c) {
+    for (std::int32_t c = 0; c < grid.cells; ++c) {
         if (paint)
-            g_cellAttr[c] |= CELL_MARK;
+            grid.attr[c] |= CELL_MARK;
         else
-            g_cellAttr[c] = static_cast<CellAttribute>(g_cellAttr[c] & ~CELL_MARK);
+            grid.attr[c] = static_cast<CellAttribute>(grid.attr[c] & ~CELL_MARK);
     }
     if (g_noDisplay) return;
     if (paint) {
@@ -332,6 +334,7 @@ void PaintAll(WindowId window, bool paint) {
 }
 
 void PeelPen(WindowId window, LParam lParam) {
+    const WorkGrid& grid = g_workGrid;
     if (g_noDisplay) {
         g_clearPenChoice = static_cast<int>(lParam);
     } else if (services::RunDialog(IDD_PEEL_PEN, window) != 1) {
@@ -341,9 +344,9 @@ void PeelPen(WindowId window, LParam lParam) {
     const int choice = g_clearPenChoice;
     if (choice < 1 || choice > 8) return;
     if (!g_noDisplay) SetCursor(IDC_WAIT);
-    for (std::int32_t c = 0; c < g_gridCells; ++c) {
-        const CellAttribute a = g_cellAttr[c];
-        if (choice == 8 || ((a & 0x0F) >> 1) == choice) g_cellAttr[c] = static_cast<CellAttribute>(a & 0xF1);
+    for (std::int32_t c = 0; c < grid.cells; ++c) {
+        const CellAttribute a = grid.attr[c];
+        if (choice == 8 || ((a & 0x0F) >> 1) == choice) grid.attr[c] = static_cast<CellAttribute>(a & 0xF1);
     }
     if (g_noDisplay) return;
     SetDragCursor();
@@ -390,18 +393,19 @@ void ChooseBasicModel(WindowId window) {
 }
 
 void DifferencePaint(WindowId window) {
+    const WorkGrid& grid = g_workGrid;
     if (g_jobDiffPaint == 0 && services::RunDialog(IDD_DIFFERENCE_PAINT, window) != 1) return;
     g_jobDiffPaint = 0;
     if (!ModelExists()) return;
-    if (g_basicModelZ == nullptr || g_basicModelCells != g_gridCells) {
+    if (grid.basicModelZ == nullptr || grid.basicModelCells != grid.cells) {
         if (g_basicModelPath.empty()) return;
         if (LoadModelOrSay(window, g_basicModelPath, "Basic Model") != MODEL_LOAD_OK) return;
     }
     SetCursor(IDC_WAIT);
     SaveWorkUndo();
     const bool progress = g_progressBarOn && g_diffDirection == 1;
-    if (progress) StartProgress(1, g_gridCells, "", "差分計算中", "Checking of Difference");
-    std::vector<std::int32_t> seeds(static_cast<std::size_t>(g_gridCells), 0);
+    if (progress) StartProgress(1, grid.cells, "", "差分計算中", "Checking of Difference");
+    std::vector<std::int32_t> seeds(static_cast<std::size_t>(grid.cells), 0);
     MarkByBasicModel(seeds.data());
     if (progress) EndProgress();
     if (g_diffWidth > 0.0) GrowMarksFromList(g_diffUsePen ? g_diffPen : 99, g_diffWidth, seeds.data());
@@ -501,22 +505,23 @@ void MarkingCommand(WindowId window, unsigned id, LParam lParam) {
 }
 
 void RefreshGridAfterResize(WindowId window) {
-    g_gridLastCol = g_gridNx - 1;
-    g_gridLastRow = g_gridNy - 1;
-    g_gridCells = g_gridNx * g_gridNy;
+    WorkGrid& grid = g_workGrid;
+    grid.lastCol = grid.nx - 1;
+    grid.lastRow = grid.ny - 1;
+    grid.cells = grid.nx * grid.ny;
     RefillCellCoordinates();
-    g_requestedPitch = g_pitch;
-    SetWorkPitch(g_pitch);
-    if (IsToolNumber(g_currentToolNo)) SelectCurrentTool(g_currentToolNo, 0, g_pitch);
+    grid.requestedPitch = grid.pitch;
+    SetWorkPitch(grid.pitch);
+    if (IsToolNumber(g_currentToolNo)) SelectCurrentTool(g_currentToolNo, 0, grid.pitch);
     SetLatticeStep(1);
     display::UpdateDrawWindow();
-    g_modelKind = g_shareMode ? MODEL_GRID : MODEL_UNIFORM;
+    grid.modelKind = g_shareMode ? MODEL_GRID : MODEL_UNIFORM;
     float top = -999999.9f;
-    for (std::int32_t c = 0; c < g_gridCells; ++c) top = std::max(top, g_workZ[c]);
-    g_modelMax[2] = top;
-    for (std::int32_t c = 0; c < g_gridCells; ++c) {
-        if (g_workZ[c] != top || g_cellAttr[c] != 0) {
-            g_modelKind = MODEL_GRID;
+    for (std::int32_t c = 0; c < grid.cells; ++c) top = std::max(top, grid.z[c]);
+    grid.modelMax[2] = top;
+    for (std::int32_t c = 0; c < grid.cells; ++c) {
+        if (grid.z[c] != top || grid.attr[c] != 0) {
+            grid.modelKind = MODEL_GRID;
             break;
         }
     }
@@ -551,7 +556,7 @@ namespace {
 // Mode 1 all differences, 2 the plus side, 3 the minus side.
 void DrawBasicDifferenceInto(platform::Canvas& dc, int mode) {
     static constexpr int kSides[4] = {0, 0, 1, -1};
-    if (mode < 1 || mode > 3 || g_basicModelZ == nullptr) return;
+    if (mode < 1 || mode > 3 || g_workGrid.basicModelZ == nullptr) return;
     dc.SetClip(display::g_viewRect);
     DrawBasicModelDifference(dc, display::g_extraPens[1], display::g_extraPens[2], kSides[mode]);
     dc.ClearClip();

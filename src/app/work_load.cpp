@@ -98,7 +98,7 @@ void RefuseLoad(WindowId window, int result) {
     const bool restored = RestoreWorkBackup() != 0;
     if (result != 0) ShowLoadResult(result);
     if (!g_noDisplay) {
-        if (restored && g_modelKind > 0) {
+        if (restored && g_workGrid.modelKind > 0) {
             display::ProjectLattice();
             g_viewChanged = 1;
         }
@@ -112,7 +112,7 @@ int StlOfKind(int kind, const std::string& path) {
         const int sized = ScanStlExtents(STL_BINARY, path);
         if (sized != LOAD_OK) return sized;
         if (AllocWorkStorage(1) == 0) return LOAD_NO_MEMORY;
-        g_storageReady = 1;
+        g_workGrid.storageReady = 1;
         if (LoadStlIntoWork(STL_BINARY, path) == 0) return LOAD_DAMAGED;
         ResetWorkModel();
         ClearCellLineNumbers();
@@ -140,6 +140,7 @@ int RefuseLoaderLoad(const LoaderPluginEntries& p, const std::string& fault) {
 // Loader plug-in of slot: 1 loaded, 0 ended silently, kLoaderRefused (reported), or a
 // WorkLoadResult below 0.
 int LoadThroughPlugin(int slot, const std::string& path) {
+    WorkGrid& grid = g_workGrid;
     const LoaderPluginEntries& p = g_loadPluginSet[static_cast<std::size_t>(slot)];
     int ok = 1;
     if (p.parameter != nullptr) p.parameter(&ok);
@@ -157,33 +158,33 @@ int LoadThroughPlugin(int slot, const std::string& path) {
     const std::string sizeFault = LoaderWorkSizeFault(maximum, minimum, pitch);
     if (!sizeFault.empty()) return RefuseLoaderLoad(p, sizeFault);
     for (int i = 0; i < 3; ++i) {
-        g_workBoxMax[i] = maximum[i];
-        g_workBoxMin[i] = minimum[i];
+        grid.workBoxMax[i] = maximum[i];
+        grid.workBoxMin[i] = minimum[i];
     }
     if (pitch == 0.0 && ChooseWorkPitch() == 0) return LOAD_DAMAGED;
-    SetWorkPitch((pitch == 0.0) ? g_pitch : pitch);
-    if (IsToolNumber(g_currentToolNo)) SelectCurrentTool(g_currentToolNo, 0, g_pitch);
+    SetWorkPitch((pitch == 0.0) ? grid.pitch : pitch);
+    if (IsToolNumber(g_currentToolNo)) SelectCurrentTool(g_currentToolNo, 0, grid.pitch);
     if (SizeGridFromBox() == 0) return LOAD_NO_MEMORY;
-    g_bottomZ = g_floorZ;
+    grid.bottomZ = grid.floorZ;
     g_basicDiffMode = 0;
     if (AllocWorkStorage(1) == 0) return LOAD_NO_MEMORY;
-    g_storageReady = 1;
-    const auto cells = static_cast<std::size_t>(g_gridCells);
-    std::fill(g_cellAttr, g_cellAttr + cells, CellAttribute{0});
-    int nx = g_gridNx, ny = g_gridNy;
-    double loadPitch = g_pitch;
-    p.loadWork(path.c_str(), &loadPitch, &nx, &ny, g_workZ, g_cellAttr, g_cellLine);
+    grid.storageReady = 1;
+    const auto cells = static_cast<std::size_t>(grid.cells);
+    std::fill(grid.attr, grid.attr + cells, CellAttribute{0});
+    int nx = grid.nx, ny = grid.ny;
+    double loadPitch = grid.pitch;
+    p.loadWork(path.c_str(), &loadPitch, &nx, &ny, grid.z, grid.attr, grid.line);
     // The buffers were made for our size and pitch; a plug-in that answers another size filled a
     // grid of another shape. A height that is not a number would pass every later comparison unseen.
-    const std::string gridFault = LoadedGridFault(g_pitch, g_gridNx, g_gridNy, loadPitch, nx, ny, g_workZ);
+    const std::string gridFault = LoadedGridFault(grid.pitch, grid.nx, grid.ny, loadPitch, nx, ny, grid.z);
     if (!gridFault.empty()) return RefuseLoaderLoad(p, gridFault);
     float top = -999999.0f;
-    for (std::size_t i = 0; i < cells; ++i) top = std::max(top, g_workZ[i]);
-    g_modelMax[2] = top;
-    g_modelKind = g_shareMode ? MODEL_GRID : MODEL_UNIFORM;
-    for (std::size_t i = 0; i < cells && g_modelKind != MODEL_GRID; ++i)
-        if (g_workZ[i] != top || g_cellAttr[i] != 0) g_modelKind = MODEL_GRID;
-    g_workBoxMax[2] = top;
+    for (std::size_t i = 0; i < cells; ++i) top = std::max(top, grid.z[i]);
+    grid.modelMax[2] = top;
+    grid.modelKind = g_shareMode ? MODEL_GRID : MODEL_UNIFORM;
+    for (std::size_t i = 0; i < cells && grid.modelKind != MODEL_GRID; ++i)
+        if (grid.z[i] != top || grid.attr[i] != 0) grid.modelKind = MODEL_GRID;
+    grid.workBoxMax[2] = top;
     ResetWorkModel();
     if (g_rotaryLoad) {
         const int turned = RotateWorkThroughDmf();
@@ -207,14 +208,15 @@ int WorkFileKindOfName(const std::string& path) {
 }
 
 void PlaceControlPoint(int mode, const double specified[3]) {
+    const WorkGrid& grid = g_workGrid;
     if (mode == 2) {
         for (int i = 0; i < 3; ++i) g_controlPoint[i] = specified[i];
     } else if (mode == 1) {
-        if (g_controlPoint[2] < g_modelMax[2]) g_controlPoint[2] = g_modelMax[2];
+        if (g_controlPoint[2] < grid.modelMax[2]) g_controlPoint[2] = grid.modelMax[2];
     } else {
-        g_controlPoint[0] = g_gridOrigin[0];
-        g_controlPoint[1] = g_gridOrigin[1];
-        g_controlPoint[2] = g_modelMax[2];
+        g_controlPoint[0] = grid.origin[0];
+        g_controlPoint[1] = grid.origin[1];
+        g_controlPoint[2] = grid.modelMax[2];
     }
 }
 
@@ -239,6 +241,7 @@ void LogMissingInput(const std::string& path, const char* english, const char* j
 }
 
 int WorkLoadCommand(WindowId window, unsigned id, LParam) {
+    WorkGrid& grid = g_workGrid;
     // The mode of the command.
     if (id == IDM_WORK_LOAD_ROTARY) g_rotaryLoad = 1;
     if (id == IDM_WORK_LOAD_REVERSE) g_reverseLoad = 1;
@@ -315,14 +318,14 @@ int WorkLoadCommand(WindowId window, unsigned id, LParam) {
 
     if (g_workFilePath.empty()) {
         // 26-27. No file: a fresh block from the work box.
-        if (DefineWorkFromBox(g_workBoxMin, g_workBoxMax, g_requestedPitch) == 0) {
+        if (DefineWorkFromBox(grid.workBoxMin, grid.workBoxMax, grid.requestedPitch) == 0) {
             // DefineWorkFromBox has shown its message; put back what it may have freed.
             RestoreWorkBackup();
             if (!g_noDisplay) InvalidateRect(window, nullptr, true);
             return EndLoad(0);
         }
-        SetWorkPitch(g_pitch);
-        if (IsToolNumber(g_currentToolNo)) SelectCurrentTool(g_currentToolNo, 0, g_pitch);
+        SetWorkPitch(grid.pitch);
+        if (IsToolNumber(g_currentToolNo)) SelectCurrentTool(g_currentToolNo, 0, grid.pitch);
     } else if (kind == WORK_FILE_DMF) {
         const int result = LoadDmfWork(g_workFilePath);
         if (result == LOAD_NOT_OPENED) {
@@ -334,8 +337,8 @@ int WorkLoadCommand(WindowId window, unsigned id, LParam) {
             RefuseLoad(window, result);
             return EndLoad(0);
         }
-        g_requestedPitch = g_pitch;
-        SetWorkPitch(g_pitch);
+        grid.requestedPitch = grid.pitch;
+        SetWorkPitch(grid.pitch);
     } else if (kind >= WORK_FILE_LOADER_FIRST && kind < WORK_FILE_LOADER_FIRST + kLoaderPluginSlots) {
         const int result = LoadThroughPlugin(kind - WORK_FILE_LOADER_FIRST, g_workFilePath);
         if (result == 0) {
@@ -369,9 +372,9 @@ int WorkLoadCommand(WindowId window, unsigned id, LParam) {
     // The control point.
     if (!g_startPosGiven && !pluginKind) PlaceControlPoint(g_loadStartMode, g_loadSpecifiedPoint);
     // The new model is complete.
-    g_storageReady = 1;
+    grid.storageReady = 1;
     g_startPosGiven = 0;
-    g_paintState = PAINT_NONE;
+    grid.paintState = PAINT_NONE;
     SaveWorkUndo();
     if (kind > WORK_FILE_DMF && g_stlFilter) FilterGridDropouts();
     if (kind == WORK_FILE_DMF && g_bottomFilter) ClampGridToFloor();

@@ -61,7 +61,7 @@ void ResetCurrentTool() {
 float EnlargeProfileDiameter(float d) {
     if (g_arborClearanceMode == CLEARANCE_VALUE) return static_cast<float>(d + 2.0 * g_arborClearanceValue);
     if (g_arborClearanceMode == CLEARANCE_YES) {
-        const double p = g_pitch;
+        const double p = g_workGrid.pitch;
         return static_cast<float>(2.0 * std::sqrt(Sq(d / 2.0 + p) + Sq(p / 2.0)));
     }
     return d;
@@ -89,7 +89,7 @@ double OvalProfileRoot(double A, double B, double r, double D) {
 
 void UpdateToolFootprint() {
     ToolEnvelope& env = g_toolEnvelope;
-    const double p = g_pitch;
+    const double p = g_workGrid.pitch;
     const double cr = env.cuttingRadius;
     if (g_fastRun) {
         g_toolClearance = 0.0;
@@ -111,7 +111,7 @@ void UpdateToolFootprint() {
         g_growthCutting = g_growthTaper = g_growthNeck = 0.0;
     } else {
         const bool plain = g_lengthType == 3 || g_lengthType == 4;
-        auto grow = [&](double x) { return plain ? x : std::sqrt(Sq(x + p) + g_cellArea / 4.0); };
+        auto grow = [&](double x) { return plain ? x : std::sqrt(Sq(x + p) + g_workGrid.cellArea / 4.0); };
         env.grownCuttingRadius = grow(cr);
         g_growthCutting = env.grownCuttingRadius - cr;
         if (form == LENGTH_ONE) {
@@ -138,30 +138,31 @@ void UpdateToolFootprint() {
     env.grownNeckRadiusSq = Sq(env.grownNeckRadius);
 }
 
-void SelectCurrentTool(int n, int draw, double clearanceBase) {
-    if (!IsToolNumber(n)) return;
-    CurrentTool& ct = g_currentTool;
-    ToolEnvelope& env = g_toolEnvelope;
+namespace {
 
-    // The tool's records become the current tool; a number without a tool changes nothing more.
-    ct.record = g_toolRecords[n];
-    if (ct.record.used == 0) return;
+// The tool's length, holder, feed and shift records become the current tool's. Counts come from
+// files and plug-ins: they are kept inside the arrays they count.
+void TakeToolRecords(CurrentTool& ct, int n) {
     ct.lengthRecord = g_toolLengths[n];
     ct.arborRecord = g_toolArbors[n];
     ct.feedTable = g_toolFeedTables[n];
     ct.shift = g_toolShifts[n];
-    // Counts come from files and plug-ins: keep them inside the arrays they count.
     ct.arborRecord.count = std::clamp(ct.arborRecord.count, 0, kArborStages);
     for (int k = 0; k < kFeedCutKinds; ++k)
         ct.feedTable.count[k] = std::clamp(ct.feedTable.count[k], 0, kFeedPairs);
+}
 
-    // The pen that colours what the tool cuts (a plug-in tool without a pen keeps the previous one).
+// The pen that colours what the tool cuts (a plug-in tool without a pen keeps the previous one).
+void TakeToolPen(CurrentTool& ct, int n) {
     if (n > 0 || g_toolPenNumbers[0] >= 0) {
         ct.pen = std::clamp(g_toolPenNumbers[n], 0, static_cast<int>(PenCodeTable.size()) - 1);
         g_cutPenCode = PenCodeTable[static_cast<std::size_t>(ct.pen)];
     }
+}
 
-    // The machine's current attachment, taken only by a tool with a length form.
+// The machine's current attachment, taken only by a tool with a length form. Answers whether the
+// tool carries one.
+bool TakeAttachment(CurrentTool& ct, ToolEnvelope& env) {
     const bool attachments = g_machine.attachmentCount > 0;
     env.attachDrawHalfWidth.fill(0.0);
     if (attachments) {
@@ -178,8 +179,12 @@ void SelectCurrentTool(int n, int draw, double clearanceBase) {
             env.attachDrawHalfWidth[i] = ct.attachment.widths[i] / 2.0;
     }
     g_arborCheckAttachment = (g_arborCheckMode != ARBOR_CHECK_NO && attachmentUsed) ? 1 : 0;
+    return attachmentUsed;
+}
 
-    // ARBOR CLEARANCE enlarges the shank, the holder and the attachment for cutting.
+// ARBOR CLEARANCE enlarges the shank, the holder and the attachment for cutting. Answers the shank
+// diameter the neck is made from.
+double EnlargeForArborClearance(CurrentTool& ct, double clearanceBase, bool attachmentUsed) {
     double shank = ct.lengthRecord.shankDiameter;
     if (clearanceBase > 0.0 && g_arborClearanceMode != CLEARANCE_NO) {
         if (ct.lengthRecord.form == LENGTH_TWO || ct.lengthRecord.form == LENGTH_THREE)
@@ -197,72 +202,100 @@ void SelectCurrentTool(int n, int draw, double clearanceBase) {
                 ct.attachment.widths[i] = static_cast<float>(ct.attachment.widths[i] + grow);
         }
     }
+    return shank;
+}
 
-    const ToolRecord& t = ct.record;
-    const bool oval = t.kind == TOOL_OVAL;
-    const double D = t.diameter;
-    const double R = D / 2.0;
-    const double r = t.radius;
-    const double e = t.valueE;
-    const double f = t.valueF;
+// The values of the cutter's record that its profile is worked out from, and those one step of
+// the working out hands to the next.
+struct CutterShape {
+    bool oval = false;
+    double D = 0.0;  // diameter
+    double R = 0.0;  // radius
+    double r = 0.0;  // corner radius as given
+    double e = 0.0;
+    double f = 0.0;
+    double alpha = 0.0;  // bottom angle (degrees)
+    double beta = 0.0;   // side angle (degrees)
+    double a = 0.0;      // the two in radians
+    double b = 0.0;
+    double tt = 0.0;       // the direction of the corner's bisector
+    double rc = 0.0;       // corner radius of the profile
+    double m1 = 0.0;       // slope of the bottom line
+    double rho1 = 0.0;     // where the bottom ends and the corner begins
+    bool fullBall = false;  // the corner takes the whole radius
+};
+
+CutterShape ShapeOfCutter(const ToolRecord& t) {
+    CutterShape s;
+    s.oval = t.kind == TOOL_OVAL;
+    s.D = t.diameter;
+    s.R = s.D / 2.0;
+    s.r = t.radius;
+    s.e = t.valueE;
+    s.f = t.valueF;
     // A negative side angle has no flank of its own: it is taken as a vertical flank.
-    const double alpha = oval ? 0.0 : t.baseAngle;
-    const double beta = oval ? 0.0 : std::max(0.0, static_cast<double>(t.sideAngle));
-    const double a = alpha * kDegree;
-    const double b = beta * kDegree;
-    const double tt = oval ? 0.0 : (a + b) / 2.0 + kQuarterPi;
+    s.alpha = s.oval ? 0.0 : t.baseAngle;
+    s.beta = s.oval ? 0.0 : std::max(0.0, static_cast<double>(t.sideAngle));
+    s.a = s.alpha * kDegree;
+    s.b = s.beta * kDegree;
+    s.tt = s.oval ? 0.0 : (s.a + s.b) / 2.0 + kQuarterPi;
+    return s;
+}
 
+// The cone start, the oval's semi-axes, the corner radius, and the slopes of the bottom and flank
+// lines.
+void DeriveCornerAndSlopes(const ToolRecord& t, CutterShape& s, ToolEnvelope& env) {
     // A cone-bottomed cutter starts its bottom line at the edge of its flat tip.
     env.coneStartRadius =
-        (t.kind == TOOL_GENERAL && alpha > 0.0 && t.tipDiameter > 0.0f) ? t.tipDiameter / 2.0 : 0.0;
+        (t.kind == TOOL_GENERAL && s.alpha > 0.0 && t.tipDiameter > 0.0f) ? t.tipDiameter / 2.0 : 0.0;
 
     // The oval's semi-axes and the corner radius of the profile.
-    double rc;
-    if (oval) {
-        env.ovalB = f;
-        env.ovalA = e;
-        env.ovalASq = e * e;
-        rc = (e == R) ? 0.0 : r;
+    if (s.oval) {
+        env.ovalB = s.f;
+        env.ovalA = s.e;
+        env.ovalASq = s.e * s.e;
+        s.rc = (s.e == s.R) ? 0.0 : s.r;
     } else {
         env.ovalB = env.ovalA = env.ovalASq = 0.0;
-        rc = std::fabs(r);
+        s.rc = std::fabs(s.r);
     }
-    env.cornerRadius = rc;
+    env.cornerRadius = s.rc;
 
     // A tool whose corner takes the whole radius is a full ball.
-    const bool fullBall = alpha == 0.0 && beta == 0.0 && std::fabs(R - rc) < 0.001;
+    s.fullBall = s.alpha == 0.0 && s.beta == 0.0 && std::fabs(s.R - s.rc) < 0.001;
 
     // The slope of the bottom line.
-    const double m1 = alpha == 45.0 ? 1.0 : alpha == 0.0 ? 0.0 : std::tan(a);
-    env.bottomSlope = oval ? -1.0 : m1;
-    env.cornerRadiusSq = rc * rc;
+    s.m1 = s.alpha == 45.0 ? 1.0 : s.alpha == 0.0 ? 0.0 : std::tan(s.a);
+    env.bottomSlope = s.oval ? -1.0 : s.m1;
+    env.cornerRadiusSq = s.rc * s.rc;
 
     // The flank line of a tapered cutter.
-    if (beta > 0.0) {
-        const double m2 = beta == 45.0 ? 1.0 : 1.0 / std::tan(b);
+    if (s.beta > 0.0) {
+        const double m2 = s.beta == 45.0 ? 1.0 : 1.0 / std::tan(s.b);
         env.flankSlope = m2;
-        env.flankOffset = (m1 - m2) * R - env.coneStartRadius * m1;
+        env.flankOffset = (s.m1 - m2) * s.R - env.coneStartRadius * s.m1;
     }
+}
 
-    // Where the bottom ends and the corner begins.
-    double rho1;
+// Where the bottom ends, and the centre of the corner arc.
+void DeriveCornerCentre(const ToolRecord& t, CutterShape& s, ToolEnvelope& env) {
+    const double R = s.R, rc = s.rc, e = s.e, f = s.f;
     if (t.kind == TOOL_BALL || t.kind == TOOL_TAPERBALL) {
-        rho1 = 0.0;
-    } else if (oval) {
-        rho1 = rc == 0.0 ? R : OvalProfileRoot(e, f, rc, D);
-    } else if (alpha == 0.0 && beta == 0.0) {
-        rho1 = R - rc;
+        s.rho1 = 0.0;
+    } else if (s.oval) {
+        s.rho1 = rc == 0.0 ? R : OvalProfileRoot(e, f, rc, s.D);
+    } else if (s.alpha == 0.0 && s.beta == 0.0) {
+        s.rho1 = R - rc;
     } else {
-        rho1 = R - rc * std::cos(a) / std::tan(tt);
+        s.rho1 = R - rc * std::cos(s.a) / std::tan(s.tt);
     }
 
-    // The centre of the corner arc.
-    if (oval) {
-        env.bottomRadius = rho1;
+    if (s.oval) {
+        env.bottomRadius = s.rho1;
         if (e > R) {
             env.cornerCentreRadius = R - rc;
-            const double q = f * std::sqrt(std::max(0.0, 1.0 - rho1 * rho1 / (e * e)));
-            const double w = std::sqrt(std::max(0.0, rc * rc - Sq(rho1 - (R - rc))));
+            const double q = f * std::sqrt(std::max(0.0, 1.0 - s.rho1 * s.rho1 / (e * e)));
+            const double w = std::sqrt(std::max(0.0, rc * rc - Sq(s.rho1 - (R - rc))));
             env.ovalJoinHeight = f - q;
             env.cornerCentreHeight = f - q + w;
         } else {
@@ -271,48 +304,60 @@ void SelectCurrentTool(int n, int draw, double clearanceBase) {
         }
     } else {
         env.ovalJoinHeight = 0.0;
-        env.cornerCentreRadius = rho1 - rc * std::sin(a);
-        if (fullBall) {
+        env.cornerCentreRadius = s.rho1 - rc * std::sin(s.a);
+        if (s.fullBall) {
             env.cornerCentreRadius = 0.0;
-            rho1 = 0.0;
+            s.rho1 = 0.0;
         }
-        env.bottomRadius = rho1;
-        env.cornerCentreHeight = r >= 0.0 ? (rho1 - env.coneStartRadius) * m1 + rc * std::cos(a) : f;
+        env.bottomRadius = s.rho1;
+        env.cornerCentreHeight = s.r >= 0.0 ? (s.rho1 - env.coneStartRadius) * s.m1 + rc * std::cos(s.a) : f;
     }
+}
 
-    // Where the corner meets the flank, and the radius at the top of the flutes.
+// Where the corner meets the flank, and the radius at the top of the flutes.
+void DeriveFluteTop(const ToolRecord& t, const CutterShape& s, ToolEnvelope& env) {
+    const double R = s.R;
     const double h = t.cuttingLength;
-    if (beta > 0.0 && !oval) {
-        env.cornerOuterRadius = R + rc * std::sin(b) / std::tan(tt);
+    if (s.beta > 0.0 && !s.oval) {
+        env.cornerOuterRadius = R + s.rc * std::sin(s.b) / std::tan(s.tt);
         if (t.topDiameter > 0.0f) {
             env.cuttingRadius = t.topDiameter / 2.0;
-        } else if (alpha == 45.0 && beta == 45.0) {
+        } else if (s.alpha == 45.0 && s.beta == 45.0) {
             env.cuttingRadius = h;
-        } else if (alpha == 45.0) {
-            env.cuttingRadius = R + (h - R) * std::tan(b);
-        } else if (beta == 45.0) {
-            env.cuttingRadius = R + h - R * std::tan(a);
+        } else if (s.alpha == 45.0) {
+            env.cuttingRadius = R + (h - R) * std::tan(s.b);
+        } else if (s.beta == 45.0) {
+            env.cuttingRadius = R + h - R * std::tan(s.a);
         } else {
-            env.cuttingRadius = R + (h - R * std::tan(a)) * std::tan(b);
+            env.cuttingRadius = R + (h - R * std::tan(s.a)) * std::tan(s.b);
         }
     } else {
         env.flankSlope = 0.0;
         env.flankOffset = env.cornerCentreHeight;
         env.cornerOuterRadius = env.cuttingRadius = R;
     }
+}
 
-    // Squared radii, compared with squared cell distances by the kernels.
+// The cutting part of the profile: bottom, corner and flank, with the squared radii the kernels
+// compare with squared cell distances.
+void DeriveCutterProfile(const ToolRecord& t, ToolEnvelope& env) {
+    CutterShape s = ShapeOfCutter(t);
+    DeriveCornerAndSlopes(t, s, env);
+    DeriveCornerCentre(t, s, env);
+    DeriveFluteTop(t, s, env);
     env.coneStartRadiusSq = Sq(env.coneStartRadius);
     env.bottomRadiusSq = Sq(env.bottomRadius);
     env.cornerOuterRadiusSq = Sq(env.cornerOuterRadius);
     env.cuttingRadiusSq = Sq(env.cuttingRadius);
-    env.radiusMillESq = t.kind == TOOL_RADIUS ? e * e : 0.0;
-    env.chipRadiusSq = t.kind == TOOL_VERTICAL ? Sq(R - t.tipWidth) : 0.0;
+    env.radiusMillESq = t.kind == TOOL_RADIUS ? s.e * s.e : 0.0;
+    env.chipRadiusSq = t.kind == TOOL_VERTICAL ? Sq(s.R - t.tipWidth) : 0.0;
+}
 
-    // The neck, derived before the footprint so that the grown neck radii belong to this tool.
+// The neck above the flutes, derived before the footprint so that the grown neck radii belong to
+// this tool.
+void DeriveNeck(const ToolLengthRecord& len, double shank, ToolEnvelope& env) {
     const double s = shank / 2.0;
     const double cr = env.cuttingRadius;
-    const ToolLengthRecord& len = ct.lengthRecord;
     env.taperRadius = cr;
     env.taperSlope = 0.0;
     env.neckSlope = 0.0;
@@ -339,24 +384,23 @@ void SelectCurrentTool(int n, int draw, double clearanceBase) {
     }
     env.taperRadiusSq = Sq(env.taperRadius);
     env.neckRadiusSq = Sq(env.neckRadius);
+}
 
-    // The parts of the current tool that the profile reads.
-    env.kind = t.kind;
-    env.concaveCorner = t.radius <= 0.0f ? 1 : 0;
-    env.lengthForm = len.form;
-    env.neckStart = len.neckStart;
-    env.neckRise = len.neckRise;
+// The parts of the current tool that the profile reads.
+void CopyProfileFields(const CurrentTool& ct, ToolEnvelope& env) {
+    env.kind = ct.record.kind;
+    env.concaveCorner = ct.record.radius <= 0.0f ? 1 : 0;
+    env.lengthForm = ct.lengthRecord.form;
+    env.neckStart = ct.lengthRecord.neckStart;
+    env.neckRise = ct.lengthRecord.neckRise;
     env.holderPresent = ct.arborRecord.present;
     env.holderForm = ct.arborRecord.form;
     env.holderCount = ct.arborRecord.count;
     env.holderStageFlags = ct.arborRecord.stageFlags;
+}
 
-    // The footprint and the radii grown for it.
-    UpdateToolFootprint();
-
-    // The holder stages, stacked from the holder face upwards.
-    const double L = len.length;
-    const ArborRecord& arbor = ct.arborRecord;
+// The holder stages, stacked from the holder face (the tool's length) upwards.
+void StackHolderStages(double length, const ArborRecord& arbor, ToolEnvelope& env) {
     const double stage0 = env.holderStageRadius[0];
     const double stage0Sq = env.holderStageRadiusSq[0];
     env.holderStageRadius.fill(0.0);
@@ -364,7 +408,7 @@ void SelectCurrentTool(int n, int draw, double clearanceBase) {
     env.holderStageHeight.fill(0.0);
     env.holderStageRadius[0] = stage0;
     env.holderStageRadiusSq[0] = stage0Sq;
-    env.holderStageHeight[0] = L;
+    env.holderStageHeight[0] = length;
     if (arbor.present) {
         env.holderStageRadius[0] = env.neckRadius;
         env.holderStageRadiusSq[0] = env.neckRadiusSq;
@@ -386,45 +430,76 @@ void SelectCurrentTool(int n, int draw, double clearanceBase) {
     } else {
         env.holderRadius = env.neckRadius;
         env.holderRadiusSq = env.neckRadiusSq;
-        env.holderTopHeight = L;
+        env.holderTopHeight = length;
     }
+}
 
-    // The attachment stages, stacked on the holder top.
+// The attachment stages, stacked on the holder top.
+void StackAttachmentStages(const AttachmentRecord& attachment, bool attachmentUsed, ToolEnvelope& env) {
     env.attachStageHalfWidth.fill(0.0);
     env.attachStageHeight.fill(0.0);
     env.attachOuterHalfWidth = 0.0;
     if (attachmentUsed) {
         env.attachStageHalfWidth[0] = env.holderRadius;
         env.attachStageHeight[0] = env.holderTopHeight;
-        const int stages = ct.attachment.stageCount;
+        const int stages = attachment.stageCount;
         for (int k = 1; k <= stages; ++k) {
-            env.attachStageHalfWidth[k] = ct.attachment.widths[k - 1] / 2.0;
-            env.attachStageHeight[k] = env.attachStageHeight[k - 1] + ct.attachment.heights[k - 1];
+            env.attachStageHalfWidth[k] = attachment.widths[k - 1] / 2.0;
+            env.attachStageHeight[k] = env.attachStageHeight[k - 1] + attachment.heights[k - 1];
         }
         env.attachOuterHalfWidth = env.attachStageHalfWidth[stages];
     }
+}
 
-    // The feed range: the general feed table's first and last feed, else the machine's limits.
-    if (ct.feedTable.present[0]) {
-        g_feedMin = ct.feedTable.feeds[0][0];
-        g_feedMax = ct.feedTable.feeds[0][ct.feedTable.count[0]];
+// The feed range: the general feed table's first and last feed, else the machine's limits.
+void TakeFeedRange(const FeedOptTable& feedTable) {
+    if (feedTable.present[0]) {
+        g_feedMin = feedTable.feeds[0][0];
+        g_feedMax = feedTable.feeds[0][feedTable.count[0]];
     } else {
         g_feedMax = std::max({g_machine.maxFeedrate[0], g_machine.maxFeedrate[1], g_machine.maxFeedrate[2]});
         g_feedMin = 50.0f;
     }
+}
 
-    // The tool picture.
-    if (g_toolDisplayOn && draw != 0) {
-        const int slot = g_toolTopColourMode == 0 ? std::clamp(ct.pen, 0, 7) : COLOUR_TOOL_TOP;
-        SetToolTopColour(g_colours[slot]);
-        BuildToolOutline(g_toolArbors[n]);
-    }
+// The tool picture in the colour of its pen, or in the one tool-top colour.
+void DrawToolPicture(int pen, int n) {
+    const int slot = g_toolTopColourMode == 0 ? std::clamp(pen, 0, 7) : COLOUR_TOOL_TOP;
+    SetToolTopColour(g_colours[slot]);
+    BuildToolOutline(g_toolArbors[n]);
+}
+
+}  // namespace
+
+void SelectCurrentTool(int n, int draw, double clearanceBase) {
+    if (!IsToolNumber(n)) return;
+    CurrentTool& ct = g_currentTool;
+    ToolEnvelope& env = g_toolEnvelope;
+
+    // The tool's records become the current tool; a number without a tool changes nothing more.
+    ct.record = g_toolRecords[n];
+    if (ct.record.used == 0) return;
+    TakeToolRecords(ct, n);
+    TakeToolPen(ct, n);
+    const bool attachmentUsed = TakeAttachment(ct, env);
+    const double shank = EnlargeForArborClearance(ct, clearanceBase, attachmentUsed);
+
+    DeriveCutterProfile(ct.record, env);
+    DeriveNeck(ct.lengthRecord, shank, env);
+    CopyProfileFields(ct, env);
+    // The footprint and the radii grown for it.
+    UpdateToolFootprint();
+    StackHolderStages(ct.lengthRecord.length, ct.arborRecord, env);
+    StackAttachmentStages(ct.attachment, attachmentUsed, env);
+    TakeFeedRange(ct.feedTable);
+
+    if (g_toolDisplayOn && draw != 0) DrawToolPicture(ct.pen, n);
 
     // A tool of the file replaces the plug-in's tool.
     if (n > 0) g_pluginToolActive = 0;
 
     // An ARBOR2 holder starts from the grown neck.
-    if (arbor.present && arbor.form == ARBOR_FORM_ARBOR2) {
+    if (ct.arborRecord.present && ct.arborRecord.form == ARBOR_FORM_ARBOR2) {
         env.holderStageRadius[0] = env.grownNeckRadius;
         env.holderStageRadiusSq[0] = env.grownNeckRadiusSq;
     }

@@ -181,20 +181,21 @@ constexpr ColourKey kColourKeys[] = {
 bool UsablePitch(double p) { return p > 0.0 && std::isfinite(p); }
 
 void ReadPitches(const platform::ProfileFile& ini) {
+    WorkGrid& grid = g_workGrid;
     // 0 or less means no lower bound for the automatic pitch.
     const double minPitch = Number(ini, "MINIMUM PITCH(WORK)", "0.001");
     g_minWorkPitch = std::isfinite(minPitch) ? minPitch : 0.001;
 
-    if (g_pitch == 0.0) {
+    if (grid.pitch == 0.0) {
         const std::string v = Text(ini, "PITCH(WORK)", "1.0");
         if (ValueStartsWith(v, "AUTO")) {
-            g_pitch = g_requestedPitch = 1.0;
+            grid.pitch = grid.requestedPitch = 1.0;
             g_autoWorkPitch = 1;
             const int limit = ConvertIntegerText(std::string_view(v).substr(4));
             g_autoPitchCellLimit = limit > 0 ? static_cast<std::uint32_t>(limit) : kDefaultAutoPitchCellLimit;
         } else {
             const double p = ConvertNumberText(v);
-            g_pitch = g_requestedPitch = UsablePitch(p) ? p : 1.0;
+            grid.pitch = grid.requestedPitch = UsablePitch(p) ? p : 1.0;
             g_autoWorkPitch = 0;
         }
     }
@@ -204,7 +205,7 @@ void ReadPitches(const platform::ProfileFile& ini) {
             g_autoMovePitch = 1;
             const double rate = ConvertNumberText(std::string_view(v).substr(4));
             g_movePitchRate = UsablePitch(rate) ? rate : 1.0;
-            g_movePitch = g_movePitchRate * g_pitch;
+            g_movePitch = g_movePitchRate * grid.pitch;
         } else {
             const double p = ConvertNumberText(v);
             g_movePitch = UsablePitch(p) ? p : 1.0;

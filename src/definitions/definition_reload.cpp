@@ -121,7 +121,7 @@ void CheckFile(platform::WindowId window, int file) {
                     // The machine's feed limits and attachments are part of the current tool's
                     // envelope: the picture first, then the cutting footprint.
                     SelectCurrentTool(g_currentToolNo, 1, 0.0);
-                    SelectCurrentTool(g_currentToolNo, 0, g_pitch);
+                    SelectCurrentTool(g_currentToolNo, 0, g_workGrid.pitch);
                 }
                 Refresh(window, file);
                 break;

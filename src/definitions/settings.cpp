@@ -343,14 +343,15 @@ void LayOutPanel() {
 }
 
 void ParseInitialSize(std::string_view text) {
+    WorkGrid& grid = g_workGrid;
     const std::size_t open = text.find('(');
     int pos = open == std::string_view::npos ? 0 : static_cast<int>(open);
-    g_workBoxMin[0] = ReadDoubleField(pos, text);
-    g_workBoxMin[1] = ReadDoubleAfterComma(pos, text);
-    g_workBoxMin[2] = ReadDoubleAfterComma(pos, text);
-    g_workBoxMax[0] = ReadDoubleAfterComma(pos, text);
-    g_workBoxMax[1] = ReadDoubleAfterComma(pos, text);
-    g_workBoxMax[2] = ReadDoubleAfterComma(pos, text);
+    grid.workBoxMin[0] = ReadDoubleField(pos, text);
+    grid.workBoxMin[1] = ReadDoubleAfterComma(pos, text);
+    grid.workBoxMin[2] = ReadDoubleAfterComma(pos, text);
+    grid.workBoxMax[0] = ReadDoubleAfterComma(pos, text);
+    grid.workBoxMax[1] = ReadDoubleAfterComma(pos, text);
+    grid.workBoxMax[2] = ReadDoubleAfterComma(pos, text);
 }
 
 void ParseInitialSize2(std::string_view text) {

@@ -133,7 +133,7 @@ void ReadSettings();
 // The same from a profile already in memory (the settings path is set by the caller).
 void ReadSettingsFrom(const platform::ProfileFile& ini);
 
-// INITIAL SIZE "(minX,minY,minZ,maxX,maxY,maxZ)" into g_workBoxMin and g_workBoxMax.
+// INITIAL SIZE "(minX,minY,minZ,maxX,maxY,maxZ)" into g_workGrid.workBoxMin and g_workGrid.workBoxMax.
 void ParseInitialSize(std::string_view text);
 // INITIAL SIZE2 "(LEFT,100,0,0,FRONT,200,0,0,BOTTOM,50,0,0)" into g_originBlock.
 void ParseInitialSize2(std::string_view text);

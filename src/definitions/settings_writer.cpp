@@ -93,7 +93,7 @@ std::string FormatInitialSize() {
     std::string out = "(";
     for (int i = 0; i < 6; ++i) {
         if (i > 0) out += ",";
-        out += FormatSettingNumber(kBoxNumberSize, i < 3 ? g_workBoxMin[i] : g_workBoxMax[i - 3]);
+        out += FormatSettingNumber(kBoxNumberSize, i < 3 ? g_workGrid.workBoxMin[i] : g_workGrid.workBoxMax[i - 3]);
     }
     return out + ")";
 }

@@ -709,7 +709,7 @@ void ReadToolFile() {
 
     // The picture's tool first, then the envelope for cutting at the work pitch.
     SelectCurrentTool(g_currentToolNo, 1, 0.0);
-    SelectCurrentTool(g_currentToolNo, 0, g_pitch);
+    SelectCurrentTool(g_currentToolNo, 0, g_workGrid.pitch);
 
     // The tool display starts over and plug-in tool data no longer stands in for the file.
     g_toolView = 0;

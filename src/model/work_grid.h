@@ -179,7 +179,6 @@ inline CellAttribute*& g_cellAttr = g_workGrid.attr;
 inline std::int32_t*& g_cellLine = g_workGrid.line;
 inline std::int32_t*& g_dmfRowBuffer = g_workGrid.dmfRow;
 inline std::int16_t*& g_latticePoints = g_workGrid.latticePoints;
-inline ScreenPoint*& g_polyPoints = g_workGrid.polyPoints;
 inline ScreenPoint*& g_wallPointsX = g_workGrid.wallPointsX;
 inline ScreenPoint*& g_wallPointsY = g_workGrid.wallPointsY;
 inline float*& g_basicModelZ = g_workGrid.basicModelZ;

@@ -314,187 +314,270 @@ void RaiseUnsupported(const char* code) {
     g_ncErrorName = code;
 }
 
-void HandleGWord(BlockScan& s) {
-    const int start = s.col;
+// ---- the G codes ----------------------------------------------------------------------------
+// One handler per G code (or run of codes that act alike), found through kGWords.
+
+// The G number as the block gives it: its digits behind the point and the code it counts as.
+struct GWord {
     int g = 0;
-    ReadIntWord(&s.col, s.line, &g);
-    const int fraction =
-        FractionOf(s.line.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(s.col - start)));
-    if (Osp() && (g == 274 || g == 283 || g == 284)) g -= 200;
-    g_blockG = g;
-    if (g_reportPrescan == PRESCAN_DATA && g_inPreScan != 0 && g >= 0 && g < 200)
-        g_preScan.gUsed[static_cast<std::size_t>(g)] = true;
-    switch (g) {
-        case 0:
-        case 1:
-        case 2:
-        case 3: {
-            int mode = g;
-            if (g_planeCode < 0 && (g == 2 || g == 3)) mode = 5 - g;
-            g_move.motion = mode;
-            g_arcDirection = mode;
-            if (mode == 2 || mode == 3) g_arcFlipPending = 1;
-            CancelCycle();
-            return;
-        }
-        case 4:
-            HandleDwell(s);
-            return;
-        case 6:
-            if (fraction == 2) {
-                ReadNurbsBlocks(&s.col, s.line, 'K');
-                g_move.motion = MOVE_NURBS;
-                s.ended = true;
-            }
-            return;
-        case 10:
-            if (Fanuc() && g_offsetMemoryType != 0) g_g10InBlock = 1;
-            return;
-        case 15:
-        case 16:
-            if (Osp()) g_ospWorkSelect = g == 15 ? 2 : 1;
-            return;
-        case 17:
-        case 18:
-        case 19:
-            g_planeCode = g;
-            SelectPlaneAxes();
-            return;
-        case 20:
-            RaiseUnsupported("G20");
-            s.ended = true;
-            return;
-        case 27:
-            g_refReturn.kind = REF_RETURN_G27;
-            return;
-        case 28:
-            g_refReturn.kind = REF_RETURN_G28_G30;
-            g_refReturn.pointIndex = 0;
-            return;
-        case 29:
-            g_refReturn.kind = REF_RETURN_G29;
-            return;
-        case 30:
-            g_refReturn.kind = REF_RETURN_G28_G30;
-            g_refReturn.pointIndex = 1;
-            return;
-        case 39:
-            g_rotation.cornerArcRequest = 1;
-            return;
-        case 40:
-            g_compSide = 0;
-            g_compRestartInBlock = 0;
-            if (!ncfg::PreReadOn()) {
-                if (g_compState == COMP_ON) g_compState = COMP_CANCEL_PENDING;
-            } else if (g_compState == COMP_LOOKAHEAD_ON) {
-                g_compState = COMP_LOOKAHEAD_CANCEL_PENDING;
-            } else if (g_compState <= COMP_LOOKAHEAD_STARTUP) {
-                g_compState = COMP_OFF;
-            }
-            return;
-        case 41:
-        case 42:
-            CompensationOn(g);
-            return;
-        case 43:
-        case 44:
-            if (Fanuc()) LengthOffsetOn(g == 43 ? 1 : -1);
-            return;
-        case 49:
-            if (Fanuc()) {
-                if (g_lengthCompSign != 0 && g_g49Mode == 1) g_g49Pending = 1;
-                LengthOffsetOff();
-            }
-            return;
-        case 50:
-            if (Fanuc() && fraction == 1)
-                g_blockG = 501;
-            else
-                g_scaleMirror.scaleOn = 0;
-            return;
-        case 51:
-            if (Fanuc() && fraction == 1) {
-                g_blockG = 511;
-                return;
-            }
-            g_scaleMirror.scaleOn = 1;
-            if (Fanuc()) {
-                g_scaleMirror.scaleCommon = 0;
-            } else {
-                g_scaleMirror.scaleCommon = 1;
-                g_scaleMirror.scaleFactor = 1.0;
-            }
-            Copy3(g_scaleCentre, g_move.target);
-            return;
-        case 52:
-            if (Fanuc()) g_localShiftChanged = 1;
-            return;
-        case 53:
-            if (Fanuc())
-                g_g53InBlock = 1;
-            else
-                LengthOffsetOff();
-            return;
-        case 54:
-        case 55:
-        case 56:
-        case 57:
-        case 58:
-        case 59:
-            if (Fanuc())
-                HandleWorkSystemWord(s, g, fraction);
-            else if (g == 56)
-                LengthOffsetOn(1);
-            return;
-        case 65:
-        case 66:
-        case 67:
-            NoteNcWarning(NC_WARN_MACRO_CALL);
-            s.ended = true;
-            return;
-        case 68:
-            if (!Fanuc()) return;
-            g_rotation.state = ROTATION_DEFINING;
-            if (g_rotation.levels > 0 && g_rotation.level[0].axisKind == 0) g_rotation.levels = 0;
-            if (RotationLevel* lv = RotationLevelBeingDefined()) {
-                *lv = RotationLevel{};
-                Copy3(lv->centre, g_move.target);
-            }
-            return;
-        case 69:
-            if (Fanuc()) g_rotation.state = ROTATION_CANCELLING;
-            return;
-        case 90:
-            g_distanceMode = 0;
-            return;
-        case 91:
-            g_distanceMode = 1;
-            return;
-        case 93:
-            NoteNcWarning(NC_WARN_INVERSE_TIME_FEED);
-            return;
-        case 95:
-            NoteNcWarning(NC_WARN_FEED_PER_REVOLUTION);
-            return;
-        case 98:
-            g_cycle.returnMode = 1;
-            return;
-        case 99:
-            g_cycle.returnMode = 0;
-            return;
-        case 132:
-            ReadNurbsBlocks(&s.col, s.line, 'Q');
-            g_move.motion = MOVE_NURBS;
-            s.ended = true;
-            return;
-        default:
-            break;
+    int fraction = -1;
+};
+
+// G0 to G3: the motion mode (an arc turns the other way in a mirrored plane).
+void MotionG(BlockScan&, GWord w) {
+    int mode = w.g;
+    if (g_planeCode < 0 && (w.g == 2 || w.g == 3)) mode = 5 - w.g;
+    g_move.motion = mode;
+    g_arcDirection = mode;
+    if (mode == 2 || mode == 3) g_arcFlipPending = 1;
+    CancelCycle();
+}
+
+void DwellG(BlockScan& s, GWord) {
+    HandleDwell(s);
+}
+
+// G6.2: the NURBS blocks that follow.
+void NurbsG(BlockScan& s, GWord w) {
+    if (w.fraction != 2) return;
+    ReadNurbsBlocks(&s.col, s.line, 'K');
+    g_move.motion = MOVE_NURBS;
+    s.ended = true;
+}
+
+void DataSettingG(BlockScan&, GWord) {
+    if (Fanuc() && g_offsetMemoryType != 0) g_g10InBlock = 1;
+}
+
+void OspWorkSelectG(BlockScan&, GWord w) {
+    if (Osp()) g_ospWorkSelect = w.g == 15 ? 2 : 1;
+}
+
+void PlaneG(BlockScan&, GWord w) {
+    g_planeCode = w.g;
+    SelectPlaneAxes();
+}
+
+// G20: inch input is not taken.
+void InchG(BlockScan& s, GWord) {
+    RaiseUnsupported("G20");
+    s.ended = true;
+}
+
+void ReferenceCheckG(BlockScan&, GWord) {
+    g_refReturn.kind = REF_RETURN_G27;
+}
+
+// G28 and G30: the return to the first or the second reference point.
+void ReferenceReturnG(BlockScan&, GWord w) {
+    g_refReturn.kind = REF_RETURN_G28_G30;
+    g_refReturn.pointIndex = w.g == 28 ? 0 : 1;
+}
+
+void ReturnFromReferenceG(BlockScan&, GWord) {
+    g_refReturn.kind = REF_RETURN_G29;
+}
+
+void CornerArcG(BlockScan&, GWord) {
+    g_rotation.cornerArcRequest = 1;
+}
+
+void CompensationOffG(BlockScan&, GWord) {
+    g_compSide = 0;
+    g_compRestartInBlock = 0;
+    if (!ncfg::PreReadOn()) {
+        if (g_compState == COMP_ON) g_compState = COMP_CANCEL_PENDING;
+    } else if (g_compState == COMP_LOOKAHEAD_ON) {
+        g_compState = COMP_LOOKAHEAD_CANCEL_PENDING;
+    } else if (g_compState <= COMP_LOOKAHEAD_STARTUP) {
+        g_compState = COMP_OFF;
     }
-    if (g == 71 && Osp()) {
+}
+
+void CompensationOnG(BlockScan&, GWord w) {
+    CompensationOn(w.g);
+}
+
+void LengthOffsetG(BlockScan&, GWord w) {
+    if (Fanuc()) LengthOffsetOn(w.g == 43 ? 1 : -1);
+}
+
+void LengthOffsetCancelG(BlockScan&, GWord) {
+    if (Fanuc()) {
+        if (g_lengthCompSign != 0 && g_g49Mode == 1) g_g49Pending = 1;
+        LengthOffsetOff();
+    }
+}
+
+// G50 ends the scaling; G50.1 (Fanuc) counts as code 501, the mirror's cancel.
+void ScalingOffG(BlockScan&, GWord w) {
+    if (Fanuc() && w.fraction == 1)
+        g_blockG = 501;
+    else
+        g_scaleMirror.scaleOn = 0;
+}
+
+// G51 starts the scaling about the position; G51.1 (Fanuc) counts as code 511, the mirror.
+void ScalingOnG(BlockScan&, GWord w) {
+    if (Fanuc() && w.fraction == 1) {
+        g_blockG = 511;
+        return;
+    }
+    g_scaleMirror.scaleOn = 1;
+    if (Fanuc()) {
+        g_scaleMirror.scaleCommon = 0;
+    } else {
+        g_scaleMirror.scaleCommon = 1;
+        g_scaleMirror.scaleFactor = 1.0;
+    }
+    Copy3(g_scaleCentre, g_move.target);
+}
+
+void LocalShiftG(BlockScan&, GWord) {
+    if (Fanuc()) g_localShiftChanged = 1;
+}
+
+void MachinePositionG(BlockScan&, GWord) {
+    if (Fanuc())
+        g_g53InBlock = 1;
+    else
+        LengthOffsetOff();
+}
+
+// G54 to G59: the work systems (Fanuc); elsewhere G56 is the length offset.
+void WorkSystemG(BlockScan& s, GWord w) {
+    if (Fanuc())
+        HandleWorkSystemWord(s, w.g, w.fraction);
+    else if (w.g == 56)
+        LengthOffsetOn(1);
+}
+
+// G65 to G67: macro calls are not run; the rest of the block is left.
+void MacroCallG(BlockScan& s, GWord) {
+    NoteNcWarning(NC_WARN_MACRO_CALL);
+    s.ended = true;
+}
+
+// G68: a rotation level is defined by the words of this block (Fanuc).
+void RotationOnG(BlockScan&, GWord) {
+    if (!Fanuc()) return;
+    g_rotation.state = ROTATION_DEFINING;
+    if (g_rotation.levels > 0 && g_rotation.level[0].axisKind == 0) g_rotation.levels = 0;
+    if (RotationLevel* lv = RotationLevelBeingDefined()) {
+        *lv = RotationLevel{};
+        Copy3(lv->centre, g_move.target);
+    }
+}
+
+void RotationOffG(BlockScan&, GWord) {
+    if (Fanuc()) g_rotation.state = ROTATION_CANCELLING;
+}
+
+// G70 to G89: the canned cycles (OSP's G71 marks the level its next Z word sets).
+void CycleG(BlockScan&, GWord w) {
+    if (w.g == 71 && Osp()) {
         g_cycle.ospG71Pending = 1;
         return;
     }
-    if (g >= 70 && g <= 89) HandleCycleG(g);
+    HandleCycleG(w.g);
+}
+
+void AbsoluteG(BlockScan&, GWord) {
+    g_distanceMode = 0;
+}
+
+void IncrementalG(BlockScan&, GWord) {
+    g_distanceMode = 1;
+}
+
+void InverseTimeFeedG(BlockScan&, GWord) {
+    NoteNcWarning(NC_WARN_INVERSE_TIME_FEED);
+}
+
+void FeedPerRevolutionG(BlockScan&, GWord) {
+    NoteNcWarning(NC_WARN_FEED_PER_REVOLUTION);
+}
+
+void InitialLevelReturnG(BlockScan&, GWord) {
+    g_cycle.returnMode = 1;
+}
+
+void RLevelReturnG(BlockScan&, GWord) {
+    g_cycle.returnMode = 0;
+}
+
+// G132: the spline blocks that follow.
+void SplineG(BlockScan& s, GWord) {
+    ReadNurbsBlocks(&s.col, s.line, 'Q');
+    g_move.motion = MOVE_NURBS;
+    s.ended = true;
+}
+
+struct GCodes {
+    int first;  // the codes first to last take this handler
+    int last;
+    void (*handler)(BlockScan&, GWord);
+};
+
+// A code not listed here is passed over.
+constexpr GCodes kGWords[] = {
+    {0, 3, MotionG},
+    {4, 4, DwellG},
+    {6, 6, NurbsG},
+    {10, 10, DataSettingG},
+    {15, 16, OspWorkSelectG},
+    {17, 19, PlaneG},
+    {20, 20, InchG},
+    {27, 27, ReferenceCheckG},
+    {28, 28, ReferenceReturnG},
+    {29, 29, ReturnFromReferenceG},
+    {30, 30, ReferenceReturnG},
+    {39, 39, CornerArcG},
+    {40, 40, CompensationOffG},
+    {41, 42, CompensationOnG},
+    {43, 44, LengthOffsetG},
+    {49, 49, LengthOffsetCancelG},
+    {50, 50, ScalingOffG},
+    {51, 51, ScalingOnG},
+    {52, 52, LocalShiftG},
+    {53, 53, MachinePositionG},
+    {54, 59, WorkSystemG},
+    {65, 67, MacroCallG},
+    {68, 68, RotationOnG},
+    {69, 69, RotationOffG},
+    {70, 89, CycleG},
+    {90, 90, AbsoluteG},
+    {91, 91, IncrementalG},
+    {93, 93, InverseTimeFeedG},
+    {95, 95, FeedPerRevolutionG},
+    {98, 98, InitialLevelReturnG},
+    {99, 99, RLevelReturnG},
+    {132, 132, SplineG},
+};
+
+// Reads the G number at the scan position; notes it as the block's code and, in a data prescan,
+// as used. OSP's G274, G283 and G284 are its G74, G83 and G84.
+GWord ReadGWord(BlockScan& s) {
+    const int start = s.col;
+    GWord w;
+    ReadIntWord(&s.col, s.line, &w.g);
+    w.fraction =
+        FractionOf(s.line.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(s.col - start)));
+    if (Osp() && (w.g == 274 || w.g == 283 || w.g == 284)) w.g -= 200;
+    g_blockG = w.g;
+    if (g_reportPrescan == PRESCAN_DATA && g_inPreScan != 0 && w.g >= 0 && w.g < 200)
+        g_preScan.gUsed[static_cast<std::size_t>(w.g)] = true;
+    return w;
+}
+
+void HandleGWord(BlockScan& s) {
+    const GWord w = ReadGWord(s);
+    for (const GCodes& codes : kGWords) {
+        if (w.g >= codes.first && w.g <= codes.last) {
+            codes.handler(s, w);
+            return;
+        }
+    }
 }
 
 // ---- block end ------------------------------------------------------------------------------

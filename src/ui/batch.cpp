@@ -127,10 +127,11 @@ void SaveRequestedWork(WindowId window) {
 
 // What the work load works on, for its log lines: the work file, or the box of -D(...).
 std::string WorkSubject() {
+    const WorkGrid& grid = g_workGrid;
     if (!g_workFilePath.empty() || !g_workBoxGiven) return g_workFilePath;
     char box[256];
-    std::snprintf(box, sizeof box, "-D(%g,%g,%g,%g,%g,%g)", g_workBoxMax[0], g_workBoxMax[1], g_workBoxMax[2],
-                  g_workBoxMin[0], g_workBoxMin[1], g_workBoxMin[2]);
+    std::snprintf(box, sizeof box, "-D(%g,%g,%g,%g,%g,%g)", grid.workBoxMax[0], grid.workBoxMax[1], grid.workBoxMax[2],
+                  grid.workBoxMin[0], grid.workBoxMin[1], grid.workBoxMin[2]);
     return box;
 }
 

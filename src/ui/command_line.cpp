@@ -967,6 +967,7 @@ std::string RefusedReasonText(RefusedReason reason) {
 std::string g_missingNcArgument;
 
 void ApplyCommandLine(const CommandLineRequest& r) {
+    WorkGrid& grid = g_workGrid;
     g_iniFileArg = r.iniFile;
     g_iniGiven = r.iniGiven;
     if (r.ctcGiven) {
@@ -995,8 +996,8 @@ void ApplyCommandLine(const CommandLineRequest& r) {
     if (r.workFileGiven) g_workFilePath = r.workFilePath;
     if (r.workBoxGiven) {
         for (int i = 0; i < 3; ++i) {
-            g_workBoxMax[i] = r.workBoxMax[i];
-            g_workBoxMin[i] = r.workBoxMin[i];
+            grid.workBoxMax[i] = r.workBoxMax[i];
+            grid.workBoxMin[i] = r.workBoxMin[i];
         }
     }
     if (!r.basicModelPath.empty()) g_basicModelPath = r.basicModelPath;
@@ -1030,7 +1031,7 @@ void ApplyCommandLine(const CommandLineRequest& r) {
     }
     if (r.fontHeight != 0) g_fontHeightArg = r.fontHeight;
     g_idealProcessor = r.idealProcessor;
-    if (r.pitch > 0.0) g_pitch = g_requestedPitch = r.pitch;
+    if (r.pitch > 0.0) grid.pitch = grid.requestedPitch = r.pitch;
     if (r.movePitch > 0.0) g_movePitch = r.movePitch;
     if (r.startPosGiven) {
         g_startPosGiven = 1;

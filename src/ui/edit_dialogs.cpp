@@ -164,11 +164,12 @@ void ShowMoveMode(WindowId d) {
 }
 
 platform::LResult MoveWorkDlgProc(WindowId d, unsigned message, platform::WParam wParam, platform::LParam) {
+    const WorkGrid& grid = g_workGrid;
     if (message == platform::WM_INITDIALOG) {
         RelabelDialog(d);
         if (g_moveMode != 2) g_moveMode = 1;
         platform::CheckRadioButton(d, 1043, 1044, 1042 + g_moveMode);
-        const double corner[3] = {g_gridOrigin[0], g_gridOrigin[1], g_bottomZ};
+        const double corner[3] = {grid.origin[0], grid.origin[1], grid.bottomZ};
         for (std::size_t a = 0; a < 3; ++a) {
             SetDlgItemDouble(d, kShiftFields[a].id, "%8.3f", g_moveShift[a]);
             SetDlgItemDouble(d, kPositionFields[a].id, "%8.3f", corner[a]);
@@ -272,7 +273,7 @@ constexpr CutLimit kCutLimits[4] = {
 int s_limitOn[4] = {0, 0, 0, 0};
 
 double ModelBound(const CutLimit& l) {
-    return l.maximum ? g_modelMax[l.axis] : g_gridOrigin[l.axis];
+    return l.maximum ? g_workGrid.modelMax[l.axis] : g_workGrid.origin[l.axis];
 }
 
 void WarnCannotEnlarge(WindowId d) {
@@ -281,13 +282,14 @@ void WarnCannotEnlarge(WindowId d) {
 
 // A typed limit stays inside the model and a pitch away from its partner, on the grid.
 void SnapLimit(WindowId d, const CutLimit& l, double typed) {
-    const double p = g_pitch;
-    const double origin = g_gridOrigin[l.axis];
+    const WorkGrid& grid = g_workGrid;
+    const double p = grid.pitch;
+    const double origin = grid.origin[l.axis];
     const double partner = g_cutLimits[l.partner];
     double v = origin + p * std::trunc((typed - origin) / p + 0.5);
     if (l.maximum) {
-        if (typed > g_modelMax[l.axis])
-            v = g_modelMax[l.axis];
+        if (typed > grid.modelMax[l.axis])
+            v = grid.modelMax[l.axis];
         else if (typed < partner + p)
             v = partner + p;
     } else {
@@ -310,11 +312,12 @@ void SnapTypedLimit(WindowId d, int k) {
 // One scroll step of a limit: up enlarges a maximum and shrinks a minimum's distance to it.
 void StepLimit(WindowId d, int k, bool up) {
     const CutLimit& l = kCutLimits[k];
-    const double p = g_pitch;
+    const WorkGrid& grid = g_workGrid;
+    const double p = grid.pitch;
     double& limit = g_cutLimits[l.slot];
     const double partner = g_cutLimits[l.partner];
     // The limits lie on the grid, so half a pitch tells "at" from "one pitch away".
-    const bool atBound = l.maximum ? limit >= g_modelMax[l.axis] - p / 2 : limit <= g_gridOrigin[l.axis] + p / 2;
+    const bool atBound = l.maximum ? limit >= grid.modelMax[l.axis] - p / 2 : limit <= grid.origin[l.axis] + p / 2;
     const bool outward = l.maximum == up;
     if (outward) {
         if (atBound) {
@@ -343,8 +346,8 @@ void TakeCutLevel(WindowId d, int id) {
 platform::LResult XyzCutDlgProc(WindowId d, unsigned message, platform::WParam wParam, platform::LParam lParam) {
     if (message == platform::WM_INITDIALOG) {
         RelabelDialog(d);
-        g_cutLevels[0] = static_cast<float>(g_modelMax[2]);
-        g_cutLevels[1] = static_cast<float>(g_floorZ);
+        g_cutLevels[0] = static_cast<float>(g_workGrid.modelMax[2]);
+        g_cutLevels[1] = static_cast<float>(g_workGrid.floorZ);
         g_xyzCutToBottom = 0;
         g_xyzCutBottomToMin = 0;
         SetDlgItemDouble(d, 1014, "%12.5f", g_cutLevels[0]);

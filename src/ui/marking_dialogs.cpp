@@ -257,11 +257,12 @@ std::int64_t ThinnedPoints(std::int64_t last, std::int64_t n, bool add) {
 }  // namespace
 
 ThinEstimate EstimateThinnedSizes(int count, int xEdge, int yEdge) {
+    const WorkGrid& grid = g_workGrid;
     const std::int64_t n = count < 2 ? 1 : count;
-    const std::int64_t nx = ThinnedPoints(g_gridLastCol, n, xEdge == 1);
-    const std::int64_t ny = ThinnedPoints(g_gridLastRow, n, yEdge == 1);
+    const std::int64_t nx = ThinnedPoints(grid.lastCol, n, xEdge == 1);
+    const std::int64_t ny = ThinnedPoints(grid.lastRow, n, yEdge == 1);
     const std::int64_t k = g_dmfSaveLevel == 3 ? 9 : g_dmfSaveLevel == 2 ? 5 : 4;
-    const double height = g_modelMax[2] - g_floorZ;
+    const double height = grid.modelMax[2] - grid.floorZ;
     const std::int64_t v = std::max<std::int64_t>(2, static_cast<std::int64_t>(std::ceil(height / static_cast<double>(n))) + 1);
     return {nx, ny, nx * ny * k + 168, 30 * (nx * ny + (nx + ny) * v) + 152};
 }

@@ -78,7 +78,7 @@ void StepTimes(WindowId dialog, int direction, int times, int waitMs) {
 }
 
 void RedrawViewTool() {
-    if (g_modelKind != MODEL_NONE && g_toolDisplayOn) {
+    if (g_workGrid.modelKind != MODEL_NONE && g_toolDisplayOn) {
         RefreshToolImage(g_mainWindow);
         DrawAxisTriad(g_mainWindow);
     }
@@ -128,7 +128,7 @@ void MakeReadyToolCurrent(WindowId dialog) {
         return;
     g_currentToolNo = n;
     SelectCurrentTool(n, 1, 0.0);
-    SelectCurrentTool(n, 0, g_pitch);
+    SelectCurrentTool(n, 0, g_workGrid.pitch);
     if (g_soundsOn) run::PlayToEnd("toolchg.wav");
     Paint(dialog, 1);
     RedrawViewTool();

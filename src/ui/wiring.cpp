@@ -81,7 +81,7 @@ int OpenNcDialogService(platform::WindowId, std::string& folder, std::string& pa
 
 // A load that changed the pitch keeps the current tool's footprint in step with it.
 void ReselectToolForPitch() {
-    SelectCurrentTool(g_currentToolNo, 0, g_pitch);
+    SelectCurrentTool(g_currentToolNo, 0, g_workGrid.pitch);
 }
 
 // A tool a plug-in delivered shows in the tool display at once when the window is up.
