@@ -50,7 +50,7 @@ void PaintSquare(int col, int row, int r, bool brush) {
             } else {
                 g_cellAttr[cell] = static_cast<std::uint8_t>(g_cellAttr[cell] & ~0x01);
             }
-            if (g_latticePoints != nullptr)
+            if (EnsureLatticePoints() != nullptr)
                 display::GrowDirtyRect(g_latticePoints[cell], g_latticePoints[cell + g_gridCells]);
         }
     }

@@ -268,6 +268,10 @@ int WinMain(const std::string& commandLine, int showCommand) {
     return ProcessExitCode();
 }
 
+bool NobodyAtTheWindow() {
+    return g_noDisplay != 0 && g_inputAttached == 0;
+}
+
 void ReleaseAtShutdown() {
     CloseSyncArea();
     services::FreeThreadBuffers();

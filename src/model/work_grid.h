@@ -87,6 +87,13 @@ extern int g_autoMovePitch;                 // PITCH(MOVE) AUTO...; 0
 extern double g_movePitchRate;              // the number after AUTO of PITCH(MOVE); 1.0
 extern int g_discolorationMode;             // DISCOLORATION MODE ON: keep the user's shade band; 0
 
+// Whether anything of this session may read the undo copy, and the line words. Both are 1 unless
+// the start-up knows that nobody will: an unattended job without a display or a script whose
+// outputs do not hold them. Then the storage does not make those buffers, whatever DATA_LEVEL
+// keeps, and what the job writes is the same as with them.
+extern int g_undoCopyRead;
+extern int g_cellLinesRead;
+
 // DATA_LEVEL as the settings and the retention menu give it: 1 keeps both the undo pair and the
 // line words, 2 the undo pair only, 3 the line words only, 4 neither; any other value keeps both.
 void SetDataLevel(int level);
@@ -238,6 +245,11 @@ int AllocWorkStorage(int fillCoordinates);
 void ReleaseGrowingBuffers();
 // Frees every buffer but the Basic Model grid; model kind MODEL_NONE, storage not ready.
 void FreeWorkStorage();
+
+// The lattice point planes (2 * cells), made zeroed when they do not exist yet for the current
+// size: without a display the storage leaves them out until something reads or writes them.
+// Null without storage or when the memory cannot be had.
+std::int16_t* EnsureLatticePoints();
 
 // Fills g_cellCoord with i * g_pitch for i below max(nx, ny) (after the pitch or the size changed
 // without a new allocation, as an undo swap does). 0 when the buffer is too small.
