@@ -75,6 +75,10 @@ platform::SharedMemoryRegion g_cellLineMapping;
 
 namespace {
 
+// The blocks left to the process end, still pointed at from here.
+std::array<void*, 8> s_leftToProcessEnd{};
+std::size_t s_leftCount = 0;
+
 struct FreeBlock {
     void operator()(void* p) const { std::free(p); }
 };
@@ -95,6 +99,12 @@ struct HeapBuffer {
         block.reset();
         count = 0;
         *target = nullptr;
+    }
+
+    // Lets go of the block without giving it back: the process end takes it.
+    void Abandon() {
+        if (block == nullptr || s_leftCount == s_leftToProcessEnd.size()) return;
+        s_leftToProcessEnd[s_leftCount++] = block.release();
     }
 
     bool Allocate(std::int64_t n) {
@@ -291,6 +301,19 @@ void FreeWorkStorage() {
     g_storageReady = 0;
 }
 
+void LeaveWorkStorageToProcessEnd() {
+    // The shared regions are closed as usual: their names must go. Everything on the heap stays
+    // pointed at by the grid record until the process ends.
+    if (g_shareMode) return;
+    s_workZ.heap.Abandon();
+    s_cellAttr.heap.Abandon();
+    s_cellLine.heap.Abandon();
+    s_workZUndo.Abandon();
+    s_cellAttrUndo.Abandon();
+    s_lattice.Abandon();
+    s_basicModel.Abandon();
+}
+
 int AllocWorkStorage(int fillCoordinates) {
     const std::int32_t nx = g_gridNx, ny = g_gridNy;
     const std::int64_t cells = CellCount(nx, ny);
@@ -463,6 +486,8 @@ void ResetWorkGrid() {
     FreeWorkStorage();
     FreeBasicModelGrid();
     g_cutPenCode = 0;
+    g_undoCopyRead = 1;
+    g_cellLinesRead = 1;
     g_workGrid = WorkGrid{};
 }
 

@@ -245,6 +245,11 @@ int AllocWorkStorage(int fillCoordinates);
 void ReleaseGrowingBuffers();
 // Frees every buffer but the Basic Model grid; model kind MODEL_NONE, storage not ready.
 void FreeWorkStorage();
+// At the very end of the process: the grid-sized heap buffers are not given back one by one (the
+// system takes the whole memory back in one go when the process ends); they stay where the grid
+// record points. Nothing may use the storage afterwards but FreeWorkStorage, which then frees
+// only the small buffers. Share mode frees as usual.
+void LeaveWorkStorageToProcessEnd();
 
 // The lattice point planes (2 * cells), made zeroed when they do not exist yet for the current
 // size: without a display the storage leaves them out until something reads or writes them.
@@ -270,7 +275,7 @@ void ClearCellAttributes();
 void ClampGridToFloor();
 
 // Puts the whole grid state back to its start-up values, freeing every buffer (tests and
-// shutdown). The settings above are left alone.
+// shutdown). The settings above are left alone; g_undoCopyRead and g_cellLinesRead go back to 1.
 void ResetWorkGrid();
 
 }  // namespace kx
