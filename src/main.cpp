@@ -113,6 +113,7 @@ int main(int argc, char** argv) {
     }
     kx::platform::SetHostBackend(backend.get());
     kx::InstallServices();
+    kx::g_processEndsWithWinMain = 1;
     const int code = kx::WinMain(commandLine, kx::platform::SW_SHOWDEFAULT);
     kx::platform::SetHostBackend(nullptr);
     return code;

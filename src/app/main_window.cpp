@@ -9,6 +9,7 @@
 #include "run/run_stops.h"
 #include "app/status_panel.h"
 #include "app/progress.h"
+#include "app/startup.h"
 #include "app/title.h"
 #include "display/colours.h"
 #include "display/cursors.h"
@@ -117,7 +118,9 @@ void OnCreate(WindowId window) {
     // copies the view rectangle across.
     display::AttachWindowImage(GetWindowImage(window));
     const Rect desktop = DesktopRect();
-    if (!display::CreateBackBuffer(desktop.width(), desktop.height()))
+    // Nothing is rendered for nobody: without a display the picture is never drawn, and with
+    // nothing attached no command can ask for it.
+    if (!NobodyAtTheWindow() && !display::CreateBackBuffer(desktop.width(), desktop.height()))
         ShowBox(window, "Memory over! Try again!", resources::kClassName, MB_OK | MB_ICONHAND);
     display::UpdateViewRotation();
     g_defaultOutputName = "kirvex";
@@ -180,7 +183,9 @@ void OnSize(WindowId window, WParam kind) {
     }
     if (g_noDisplay && g_batchRequested) {
         g_batchRequested = 0;
-        g_batchTimer = SetTimer(window, TIMER_BATCH, BATCH_DELAY_NO_DISPLAY_MS);
+        // The delay lets the hidden window settle before the work; with nobody at it there is
+        // nothing to wait for.
+        g_batchTimer = SetTimer(window, TIMER_BATCH, NobodyAtTheWindow() ? 0 : BATCH_DELAY_NO_DISPLAY_MS);
     }
 }
 

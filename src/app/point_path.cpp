@@ -51,7 +51,7 @@ void PaintSquare(int col, int row, int r, bool brush) {
             } else {
                 grid.attr[cell] = static_cast<std::uint8_t>(grid.attr[cell] & ~0x01);
             }
-            if (grid.latticePoints != nullptr)
+            if (EnsureLatticePoints() != nullptr)
                 display::GrowDirtyRect(grid.latticePoints[cell], grid.latticePoints[cell + grid.cells]);
         }
     }

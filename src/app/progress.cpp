@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/main_window.h"
+#include "app/startup.h"
 #include "definitions/define_settings.h"
 #include "model/nc_services.h"
 #include "model/run_values.h"
@@ -60,6 +61,9 @@ std::uint32_t TotalFor(int kind, int count, const char* path) {
 
 void SetTitleText(const std::string& text) {
     SetWindowText(g_progress.window, text);
+    // The pause gives a shown window time to redraw its title; with nobody at the window the
+    // title is only kept, never drawn.
+    if (NobodyAtTheWindow()) return;
     for (int i = 0; i < 10; ++i) SleepMs(1);
 }
 

@@ -44,6 +44,7 @@ AppServices g_appServices;
 std::string g_className;
 int g_buildBits = 32;
 int g_inputAttached = 1;
+int g_processEndsWithWinMain = 0;
 SharedMemoryRegion g_mapFileRegion;
 
 namespace {
@@ -268,12 +269,19 @@ int WinMain(const std::string& commandLine, int showCommand) {
     return ProcessExitCode();
 }
 
+bool NobodyAtTheWindow() {
+    return g_noDisplay != 0 && g_inputAttached == 0;
+}
+
 void ReleaseAtShutdown() {
     CloseSyncArea();
     services::FreeThreadBuffers();
     FreeReplaceStrings();
     display::DeleteGdiObjects();
     FreeToolTables();
+    // With nobody at the window the process ends now: the system takes the grid back whole,
+    // sooner than the buffers could be given back one by one.
+    if (g_processEndsWithWinMain && NobodyAtTheWindow()) LeaveWorkStorageToProcessEnd();
     FreeWorkStorage();
     FreeBasicModelGrid();
     FreePathBuffers();
@@ -333,6 +341,7 @@ void ResetStartup() {
     g_exitFailureOnAbort = 0;
     g_exitStatus = 0;
     g_inputAttached = 1;
+    g_processEndsWithWinMain = 0;
 }
 
 }  // namespace kx

@@ -23,6 +23,12 @@ extern int g_buildBits;
 // a screen, or a script); 0 when nothing can: the program then ends as soon as that work is done,
 // and at once when the command line asks for nothing.
 extern int g_inputAttached;
+// No display and nothing attached: no window is shown and nobody can look at one, so a wait that
+// only gives a window time to show something is left out.
+bool NobodyAtTheWindow();
+// 1 when the process ends as WinMain returns (the program's entry sets it): the shutdown may then
+// leave the grid's memory to the system instead of giving it back buffer by buffer.
+extern int g_processEndsWithWinMain;
 // The synchronisation area of SYNC mode (9 bytes) and the map-file record of MAPFILE mode.
 extern platform::SharedMemoryRegion g_mapFileRegion;
 

@@ -10,7 +10,7 @@ namespace kx::display {
 
 inline bool GridReady() {
     return g_storageReady && g_gridNx > 0 && g_gridNy > 0 && g_gridCells == g_gridNx * g_gridNy &&
-           g_workZ != nullptr && g_cellAttr != nullptr && g_latticePoints != nullptr &&
+           g_workZ != nullptr && g_cellAttr != nullptr && EnsureLatticePoints() != nullptr &&
            g_cellCoord != nullptr;
 }
 inline int CellIndex(int col, int row) {

@@ -31,7 +31,7 @@ void EndStroke() {
 // One cell changed: its screen point follows, and the dirty area covers the old and the new point
 // of a lattice node (a cell between nodes is drawn only as part of a node's quad).
 void Reproject(int col, int row, float z) {
-    if (g_latticePoints == nullptr) return;
+    if (EnsureLatticePoints() == nullptr) return;
     const std::size_t c = static_cast<std::size_t>(row) * g_gridNx + col;
     const auto cells = static_cast<std::size_t>(g_gridCells);
     const int step = std::max(1, g_latticeStep);

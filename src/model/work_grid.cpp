@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <new>
+#include <type_traits>
 
 #include "model/cut_services.h"
 #include "model/run_values.h"
@@ -27,6 +28,8 @@ double g_minWorkPitch = 0.001;
 int g_autoMovePitch = 0;
 double g_movePitchRate = 1.0;
 int g_discolorationMode = 0;
+int g_undoCopyRead = 1;
+int g_cellLinesRead = 1;
 
 void SetDataLevel(int level) {
     g_keepUndo = (level == 3 || level == 4) ? 0 : 1;
@@ -56,6 +59,8 @@ void ResetWorkGridSettings() {
     g_autoMovePitch = 0;
     g_movePitchRate = 1.0;
     g_discolorationMode = 0;
+    g_undoCopyRead = 1;
+    g_cellLinesRead = 1;
 }
 
 // ---- grid state ----------------------------------------------------------------------------
@@ -70,14 +75,24 @@ platform::SharedMemoryRegion g_cellLineMapping;
 
 namespace {
 
+// The blocks left to the process end, still pointed at from here.
+std::array<void*, 8> s_leftToProcessEnd{};
+std::size_t s_leftCount = 0;
+
+struct FreeBlock {
+    void operator()(void* p) const { std::free(p); }
+};
+
 // A heap block behind one of the public buffer pointers. It keeps its element count, so that
-// nothing has to trust nx and ny to know how big a buffer is.
+// nothing has to trust nx and ny to know how big a buffer is. The elements are plain values that
+// start as zero bytes: a large block comes zeroed from the system, page by page as it is first
+// touched, so a buffer the program fills at once is written once and not twice.
 template <class T>
 struct HeapBuffer {
     explicit constexpr HeapBuffer(T** publicPointer) : target(publicPointer) {}
 
     T** target;
-    std::unique_ptr<T[]> block;
+    std::unique_ptr<T, FreeBlock> block;
     std::int64_t count = 0;
 
     void Release() {
@@ -86,11 +101,18 @@ struct HeapBuffer {
         *target = nullptr;
     }
 
+    // Lets go of the block without giving it back: the process end takes it.
+    void Abandon() {
+        if (block == nullptr || s_leftCount == s_leftToProcessEnd.size()) return;
+        s_leftToProcessEnd[s_leftCount++] = block.release();
+    }
+
     bool Allocate(std::int64_t n) {
         Release();
         if (n <= 0 || static_cast<std::uint64_t>(n) > std::numeric_limits<std::size_t>::max() / sizeof(T) / 2)
             return false;
-        block.reset(new (std::nothrow) T[static_cast<std::size_t>(n)]());
+        static_assert(std::is_trivially_copyable_v<T>, "a grid buffer holds plain values");
+        block.reset(static_cast<T*>(std::calloc(static_cast<std::size_t>(n), sizeof(T))));
         if (!block) return false;
         count = n;
         *target = block.get();
@@ -279,6 +301,19 @@ void FreeWorkStorage() {
     g_storageReady = 0;
 }
 
+void LeaveWorkStorageToProcessEnd() {
+    // The shared regions are closed as usual: their names must go. Everything on the heap stays
+    // pointed at by the grid record until the process ends.
+    if (g_shareMode) return;
+    s_workZ.heap.Abandon();
+    s_cellAttr.heap.Abandon();
+    s_cellLine.heap.Abandon();
+    s_workZUndo.Abandon();
+    s_cellAttrUndo.Abandon();
+    s_lattice.Abandon();
+    s_basicModel.Abandon();
+}
+
 int AllocWorkStorage(int fillCoordinates) {
     const std::int32_t nx = g_gridNx, ny = g_gridNy;
     const std::int64_t cells = CellCount(nx, ny);
@@ -307,8 +342,14 @@ int AllocWorkStorage(int fillCoordinates) {
         if (!s_cellCoord.Allocate(m)) return fail();
 
     const bool cellsGrew = !ready || cells > prevCells;
-    if (cellsGrew || s_lattice.count < 2 * cells)
-        if (!s_lattice.Allocate(2 * cells)) return fail();
+    // Without a display nothing projects the lattice: it is made when something first asks for
+    // it (EnsureLatticePoints), zeroed as a new one would be here.
+    if (!g_noDisplay) {
+        if (cellsGrew || s_lattice.count < 2 * cells)
+            if (!s_lattice.Allocate(2 * cells)) return fail();
+    } else if (cellsGrew || s_lattice.count < 2 * cells) {
+        s_lattice.Release();
+    }
     bool firstNew = false;
     if (cellsGrew || s_workZ.Count() < cells) {
         if (!s_workZ.Allocate(cells)) return fail();
@@ -322,7 +363,7 @@ int AllocWorkStorage(int fillCoordinates) {
         g_workZ = g_workZBuffer;
         g_cellAttr = g_cellAttrBuffer;
     }
-    if (g_keepUndo) {
+    if (g_keepUndo && g_undoCopyRead) {
         if (cellsGrew || s_workZUndo.count < cells)
             if (!s_workZUndo.Allocate(cells)) return fail();
         if (cellsGrew || s_cellAttrUndo.count < cells)
@@ -331,7 +372,7 @@ int AllocWorkStorage(int fillCoordinates) {
         s_workZUndo.Release();
         s_cellAttrUndo.Release();
     }
-    if (g_keepCellLines) {
+    if (g_keepCellLines && g_cellLinesRead) {
         if (cellsGrew || s_cellLine.Count() < cells)
             if (!s_cellLine.Allocate(cells)) return fail();
     } else {
@@ -351,6 +392,13 @@ int AllocWorkStorage(int fillCoordinates) {
     g_prevNy = ny;
     if (fillCoordinates) RefillCellCoordinates();
     return 1;
+}
+
+std::int16_t* EnsureLatticePoints() {
+    const std::int64_t cells = CellCount(g_gridNx, g_gridNy);
+    if (!g_storageReady || cells < 1 || cells > kMaxGridCells) return g_latticePoints;
+    if (s_lattice.count < 2 * cells) s_lattice.Allocate(2 * cells);
+    return g_latticePoints;
 }
 
 int RefillCellCoordinates() {
@@ -438,6 +486,8 @@ void ResetWorkGrid() {
     FreeWorkStorage();
     FreeBasicModelGrid();
     g_cutPenCode = 0;
+    g_undoCopyRead = 1;
+    g_cellLinesRead = 1;
     g_workGrid = WorkGrid{};
 }
 

@@ -87,6 +87,13 @@ extern int g_autoMovePitch;                 // PITCH(MOVE) AUTO...; 0
 extern double g_movePitchRate;              // the number after AUTO of PITCH(MOVE); 1.0
 extern int g_discolorationMode;             // DISCOLORATION MODE ON: keep the user's shade band; 0
 
+// Whether anything of this session may read the undo copy, and the line words. Both are 1 unless
+// the start-up knows that nobody will: an unattended job without a display or a script whose
+// outputs do not hold them. Then the storage does not make those buffers, whatever DATA_LEVEL
+// keeps, and what the job writes is the same as with them.
+extern int g_undoCopyRead;
+extern int g_cellLinesRead;
+
 // DATA_LEVEL as the settings and the retention menu give it: 1 keeps both the undo pair and the
 // line words, 2 the undo pair only, 3 the line words only, 4 neither; any other value keeps both.
 void SetDataLevel(int level);
@@ -237,6 +244,16 @@ int AllocWorkStorage(int fillCoordinates);
 void ReleaseGrowingBuffers();
 // Frees every buffer but the Basic Model grid; model kind MODEL_NONE, storage not ready.
 void FreeWorkStorage();
+// At the very end of the process: the grid-sized heap buffers are not given back one by one (the
+// system takes the whole memory back in one go when the process ends); they stay where the grid
+// record points. Nothing may use the storage afterwards but FreeWorkStorage, which then frees
+// only the small buffers. Share mode frees as usual.
+void LeaveWorkStorageToProcessEnd();
+
+// The lattice point planes (2 * cells), made zeroed when they do not exist yet for the current
+// size: without a display the storage leaves them out until something reads or writes them.
+// Null without storage or when the memory cannot be had.
+std::int16_t* EnsureLatticePoints();
 
 // Fills g_cellCoord with i * g_pitch for i below max(nx, ny) (after the pitch or the size changed
 // without a new allocation, as an undo swap does). 0 when the buffer is too small.
@@ -257,7 +274,7 @@ void ClearCellAttributes();
 void ClampGridToFloor();
 
 // Puts the whole grid state back to its start-up values, freeing every buffer (tests and
-// shutdown). The settings above are left alone.
+// shutdown). The settings above are left alone; g_undoCopyRead and g_cellLinesRead go back to 1.
 void ResetWorkGrid();
 
 }  // namespace kx

@@ -15,11 +15,14 @@
 #include "app/work_load.h"
 #include "definitions/def_syntax.h"
 #include "definitions/settings.h"
+#include "definitions/tool_tables.h"
 #include "model/command_line_request.h"
 #include "model/common.h"
+#include "model/dmf_file.h"
 #include "model/nc_services.h"
 #include "model/service_hooks.h"
 #include "model/settings_values.h"
+#include "model/work_grid.h"
 #include "nc/nc_errors.h"
 #include "platform/files.h"
 #include "platform/stop_request.h"
@@ -252,6 +255,35 @@ void SendReportCommand(WindowId window, int runRequest) {
     g_verifyRequest = 0;
 }
 
+namespace {
+
+// A tool whose cut measures against the undo copy (a scribing tool) may come from the tool file
+// or, while the program runs, from a plug-in that hands out tools.
+bool ToolMayReadUndoCopy() {
+    for (const ToolRecord& t : g_toolRecords)
+        if (t.used && t.kind == TOOL_KEGAKI) return true;
+    if (g_ncComEnabled && (g_ncComPlugin.tool != nullptr || g_ncComPlugin.toolFile != nullptr)) return true;
+    for (const ReaderPluginEntries& r : g_readerPluginSet)
+        if (r.tool != nullptr) return true;
+    return false;
+}
+
+// An unattended run that nobody can see or drive ends the program when it has written its
+// outputs: the undo copy and the line words are made only when the run or those outputs read
+// them. Anything else (a display, a script, a report, a simulator plug-in, share mode) keeps them.
+void ChooseUnattendedStorage(int runRequest, int reportRequest) {
+    const bool alone = g_noDisplay && !g_inputAttached && runRequest > 4 && reportRequest == 0 &&
+                       g_verifyRequest == 0 && g_batchSimPlugin == 0 && !g_shareMode;
+    if (!alone) return;
+    if (!ToolMayReadUndoCopy()) g_undoCopyRead = 0;
+    const int kind = g_outputWorkKind;
+    const bool dmfWithLines = kind == 1 && g_dmfSaveLevel == 3;
+    const bool pluginSaver = kind >= 7;
+    if (!dmfWithLines && !pluginSaver) g_cellLinesRead = 0;
+}
+
+}  // namespace
+
 void RunBatch(WindowId window) {
     if (ReportUnusableInputs()) {
         FailUnattended();
@@ -275,6 +307,7 @@ void RunBatch(WindowId window) {
     const bool unattended =
         runRequest > 4 || (runRequest == 0 && reportRequest > 4) || !g_missingNcArgument.empty();
     if (unattended) g_unattendedJob = 1;
+    ChooseUnattendedStorage(runRequest, reportRequest);
 
     // The work file (an empty path with the flag set is the command line's work box).
     int loadBoxes = 0;
