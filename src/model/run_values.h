@@ -7,6 +7,8 @@
 
 #include <cstdio>
 
+#include "model/run_settings.h"
+
 namespace kx {
 
 enum RunMode : int {
@@ -32,7 +34,6 @@ extern int g_optimiseRun;
 extern double g_controlPoint[3];
 extern double g_prevControlPoint[3];
 extern double g_stepPoint[3];
-extern double g_movePitch;
 extern int g_stepState;
 extern int g_workFileKind;
 extern int g_stopMode;

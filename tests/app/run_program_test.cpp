@@ -56,7 +56,7 @@ TEST_F(RunProgramTest, ASlotRunThroughTheEntryCutsItsCellsAndTellsTheObserverOfI
         MakeFlatTool(1, 4.0f);
         WriteProgram(kSlot);
         RunSession session;
-        RunProgram(session, RecordingObserver(), window_, command);
+        RunProgram(session, g_workGrid, g_runSettings, RecordingObserver(), window_, command);
         EXPECT_EQ(g_runMode, RUN_IDLE);
         // A flat end mill of diameter 4 at Z-2 along (5, 5) - (15, 5): the floor at -2 up to 2 mm
         // from that segment, the top at 0 beyond.
@@ -82,7 +82,7 @@ TEST_F(RunProgramTest, AProgramThatIsNotThereIsTheObserversMissingProgramAndCuts
     MakeFlatTool(1, 4.0f);
     g_ncPath = dir_.path() + "/absent.nc";
     RunSession session;
-    RunProgram(session, RecordingObserver(), window_, IDM_RUN_REAL);
+    RunProgram(session, g_workGrid, g_runSettings, RecordingObserver(), window_, IDM_RUN_REAL);
     EXPECT_EQ(g_runMode, RUN_IDLE);
     for (int i = 0; i < g_gridNx * g_gridNy; ++i) ASSERT_FLOAT_EQ(g_workZ[i], 0.0f) << i;
     // The run says the program is missing and ends at once, as an aborted run.
