@@ -55,6 +55,8 @@ extern int g_ctlNameLength;    // its length in bytes
 extern int g_ctlNameColours[6];  // text r, g, b, background r, g, b (0..255)
 
 extern int g_unitDivisor;        // least input increments per millimetre: 100, 1000, 10000
+// The minimum move length (half the least increment) and CHECK RADIUS OFFSET are read into the
+// run settings (model/run_settings.h).
 extern int g_angleUnitDivisor;   // 1000 or 100000
 extern int g_scaleUnitDivisor;   // 1000 or 100000
 extern int g_decimalPointMode;   // DECIMAL_POINT_*

@@ -26,7 +26,8 @@ enum ToolCheckMode : int {
     TOOL_CHECK_STOP = 3,    // as ALARM, and the run pauses
 };
 
-// Check modes (INTERFERENCE and the CHECK keys) and their pause values.
+// Check modes (INTERFERENCE and the CHECK keys) and their pause values. The modes themselves are
+// run settings (model/run_settings.h).
 extern int g_checkPauses;        // 1 when any check is set to pause
 extern double g_rapidFeedrate;   // a feed at or above it counts as rapid
 

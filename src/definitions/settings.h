@@ -146,7 +146,8 @@ void LayOutPanel();
 // True when value begins, without regard to case, with word.
 bool ValueStartsWith(std::string_view value, std::string_view word);
 
-// Puts every value of this file and of define_settings.h back to its start value.
+// Puts every value of this file and of define_settings.h back to its start value, and the run
+// settings (g_runSettings = RunSettings{}).
 void ResetSettings();
 
 }  // namespace kx

@@ -38,6 +38,7 @@ constexpr int kLargestMaxMagazine = 100000;
 
 extern int g_maxMagazine;        // MAX MAGAZINE ("200")
 extern int g_toolBasePoint;      // TOOL BASE POINT ("BOTTOM" = 0)
+// ARBOR CHECK is a run setting (model/run_settings.h).
 extern int g_toolClearanceMode;  // TOOL CLEARANCE ("NO" = 0; 1 YES; 2 a value)
 extern double g_toolClearanceValue;   // its value when the mode is 2
 extern int g_arborClearanceMode;      // ARBOR CLEARANCE ("NO" = 0; 1 YES; 2 a value)

@@ -54,8 +54,8 @@ extern std::FILE* g_limitFile;
 extern int g_limitFileMode;  // 1 "limitp.txt", 2 "limitsp.txt"
 extern int g_limitFileLines;
 
-// Puts the values above back to their start-up defaults, closing a limit file left open (called
-// by ResetServices).
+// Puts the values above and the run settings (g_runSettings, with the move pitch) back to their
+// start-up defaults, closing a limit file left open (called by ResetServices).
 void ResetRunValues();
 
 }  // namespace kx

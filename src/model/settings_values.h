@@ -54,6 +54,7 @@ extern int g_diffPen;         // 1 to 7
 extern int g_diffKeepColour;  // 0 keeps the cells' colour
 extern double g_diffWidth;
 
+// SOUND is a run setting (model/run_settings.h).
 extern int g_toolDialogVisible;
 
 // Block skip: switch 0 for a plain "/", 1-9 for "/1".."/9"; the CTL file sets them too.

@@ -19,8 +19,8 @@ namespace {
 
 struct Case {
     const char* name;
-    std::string settings;  // kirvex.ini
-    const char* unit;      // the controller file's UNIT
+    std::string settings;     // kirvex.ini
+    const char* unit;         // the controller file's UNIT
     const char* radiusCheck;  // its CHECK RADIUS OFFSET
     const char* extraArgs;    // after the definition files and the block
     RunSettings expected;     // worked out from the keys' rules
@@ -33,9 +33,9 @@ class RunSettingsStartup : public test::BlockStartupTest {
     int Start(const Case& c) {
         const std::string examples = std::string(KX_FIXTURES_DIR) + "/../../examples/";
         const std::string ini = dir_.write("kirvex.ini", c.settings);
-        const std::string ctl = dir_.write("test.ctl", std::string("NAME(MAX20) = TEST\nPRODUCT = FANUC\nUNIT = ") +
-                                                           c.unit + "\nCHECK RADIUS OFFSET = " + c.radiusCheck +
-                                                           "\n");
+        const std::string ctl =
+            dir_.write("test.ctl", std::string("NAME(MAX20) = TEST\nPRODUCT = FANUC\nUNIT = ") + c.unit +
+                                       "\nCHECK RADIUS OFFSET = " + c.radiusCheck + "\n");
         backend_->AddScript("wait 100\nclose\n");
         InstallServices();
         const std::string args = "-I " + ini + " -C " + ctl + " -M " + examples + "vmc.mtl -T " + examples +
@@ -44,9 +44,9 @@ class RunSettingsStartup : public test::BlockStartupTest {
     }
 };
 
-RunSettings Expect(double movePitch, int autoMove, double rate, double minMove, int radiusStop, int radiusList,
-                   int radiusMark, int interference, int arbor, int height, int chip, int spindle, int stopKey,
-                   int redraw, int sounds) {
+RunSettings Expect(double movePitch, int autoMove, double rate, double minMove, int radiusStop,
+                   int radiusList, int radiusMark, int interference, int arbor, int height, int chip,
+                   int spindle, int stopKey, int redraw, int sounds) {
     RunSettings r;
     r.movePitch = movePitch;
     r.autoMovePitch = autoMove;
@@ -88,7 +88,8 @@ TEST_F(RunSettingsStartup, TheSettingsAndTheControllerFileLandInTheRecordTheRuns
          "1/100", "OPEN", "-P(0.5,0.25)", Expect(0.25, 0, 1.0, 0.005, 0, 2, 0, 0, 1, 3, 0, 1, 32, 0, 0)},
         // No keys at all: every default. PITCH(MOVE) "1.0", INTERFERENCE YES (alarm, arbor YES),
         // the CTRL key; an unknown UNIT keeps 1/1000.
-        {"defaults", "[Define]\n", "1/7", "NONE", "", Expect(1.0, 0, 1.0, 0.0005, 0, 0, 0, 1, 3, 0, 0, 0, 17, 0, 0)},
+        {"defaults", "[Define]\n", "1/7", "NONE", "",
+         Expect(1.0, 0, 1.0, 0.0005, 0, 0, 0, 1, 3, 0, 0, 0, 17, 0, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
