@@ -312,7 +312,8 @@ void BM_FinishingProgram(benchmark::State& state) {
         if (method == EXACT) {
             ExactRun(p, c.diameter * 0.5);
         } else {
-            RunProgram(g_runSession, g_runObserver, g_window, method == FAST ? IDM_FAST_RESULT : IDM_RUN_RESULT);
+            RunProgram(g_runSession, g_workGrid, g_runSettings, g_runObserver, g_window,
+                       method == FAST ? IDM_FAST_RESULT : IDM_RUN_RESULT);
         }
     }
     // Deviations from the exact result over the cells it cut.

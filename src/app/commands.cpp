@@ -324,8 +324,8 @@ void PitchCommand(WindowId window) {
                            "被切削材の精度は、再定義時に反映されます。"),
                         "KIRVEX2000", MB_OK);
         } else {
-            g_pitch = g_requestedPitch;
-            g_cellArea = g_pitch * g_pitch;
+            // The move pitch is the one the pitch dialog just took.
+            SetWorkPitch(g_requestedPitch, MovePitchRule::keep);
             SelectCurrentTool(g_currentToolNo, 0, g_pitch);
         }
     }
@@ -426,7 +426,7 @@ void EditNc(WindowId window) {
 }
 // Every run command starts the run as a benchmark or a test does, with the window watching.
 void RunCommand(WindowId window, unsigned id, LParam lParam) {
-    RunProgram(g_runSession, g_runObserver, window, id, lParam);
+    RunProgram(g_runSession, g_workGrid, g_runSettings, g_runObserver, window, id, lParam);
 }
 void StopModeCommand(WindowId window, unsigned id, LParam) {
     g_stopMode = static_cast<int>(id - IDM_STOP_NONE);

@@ -218,7 +218,7 @@ int WinMain(const std::string& commandLine, int showCommand) {
     }
     g_processorCount = services::GetProcessorCount();
     services::SetMainThreadIdealProcessor();
-    ReadSettings();
+    g_runSettings = ReadSettings();
     // The texts' language is known once the window has read its translation file.
     g_holdToolRefusals = 1;
     ReadToolFile();

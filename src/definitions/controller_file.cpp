@@ -23,7 +23,6 @@ std::string g_ctlName;
 int g_ctlNameLength = 0;
 int g_ctlNameColours[6] = {255, 0, 0, 255, 255, 0};
 int g_unitDivisor = 1000;
-double g_minMoveLength = 0.0005;
 int g_angleUnitDivisor = 1000;
 int g_scaleUnitDivisor = 1000;
 int g_decimalPointMode = DECIMAL_POINT_NO;
@@ -36,10 +35,6 @@ int g_productHeidenhain = 0;
 char g_eorChar = ' ';
 int g_preReadLines = 0;
 int g_onlyG40Mode = 1;
-int g_radiusCheckOn = 0;
-int g_radiusCheckStop = 0;
-int g_radiusCheckList = 0;
-int g_radiusCheckMark = 0;
 int g_concaveArcFeedAdjust = 1;
 int g_checkReverseArc = 0;
 int g_initialPlane = 17;
@@ -221,13 +216,13 @@ void ReadUnit(std::string_view line) {
     const std::string_view v = UnitValue(line, "UNIT");
     if (AnyPrefix(v, {"1/10000", "0.0001", ".0001"})) {
         g_unitDivisor = 10000;
-        g_minMoveLength = 0.00005;
+        g_runSettings.minMoveLength = 0.00005;
     } else if (AnyPrefix(v, {"1/1000", "0.001", ".001"})) {
         g_unitDivisor = 1000;
-        g_minMoveLength = 0.0005;
+        g_runSettings.minMoveLength = 0.0005;
     } else if (AnyPrefix(v, {"1/100", "0.01", ".01"})) {
         g_unitDivisor = 100;
-        g_minMoveLength = 0.005;
+        g_runSettings.minMoveLength = 0.005;
     }
 }
 
@@ -270,16 +265,16 @@ void ReadRadiusCheck(std::string_view line) {
         const int pos = static_cast<int>(i);
         std::size_t matched = 0;
         if (StartsWithWord(line, pos, "STOP")) {
-            g_radiusCheckStop = 1;
+            g_runSettings.radiusCheckStop = 1;
             matched = 4;
         } else if (StartsWithWord(line, pos, "LIST")) {
-            g_radiusCheckList = 1;
+            g_runSettings.radiusCheckList = 1;
             matched = 4;
         } else if (StartsWithWord(line, pos, "OPEN")) {
-            g_radiusCheckList = 2;
+            g_runSettings.radiusCheckList = 2;
             matched = 4;
         } else if (StartsWithWord(line, pos, "PENKI")) {
-            g_radiusCheckMark = 1;
+            g_runSettings.radiusCheckMark = 1;
             matched = 5;
         }
         if (matched == 0) {
@@ -290,7 +285,8 @@ void ReadRadiusCheck(std::string_view line) {
         if (plus == std::string_view::npos) break;
         i = plus;
     }
-    g_radiusCheckOn = (g_radiusCheckStop || g_radiusCheckList || g_radiusCheckMark) ? 1 : 0;
+    RunSettings& run = g_runSettings;
+    run.radiusCheckOn = (run.radiusCheckStop || run.radiusCheckList || run.radiusCheckMark) ? 1 : 0;
 }
 
 void ReadBlockSkip(std::string_view line) {
@@ -655,7 +651,9 @@ void HandleLine(std::string_view line) {
 void SetReadDefaults() {
     for (int i = 0; i < 6; ++i) g_ctlNameColours[i] = (i == 0 || i == 3 || i == 4) ? 255 : 0;
     g_unitDivisor = 1000;
-    g_minMoveLength = 0.0005;
+    // The run values of the file start from their defaults too.
+    const RunSettings defaults;
+    g_runSettings.minMoveLength = defaults.minMoveLength;
     g_angleUnitDivisor = g_scaleUnitDivisor = 1000;
     g_decimalPointMode = DECIMAL_POINT_NO;
     g_dialectCode = DIALECT_FANUC;
@@ -664,7 +662,10 @@ void SetReadDefaults() {
     g_eorChar = ' ';
     g_preReadLines = 0;
     g_onlyG40Mode = 1;
-    g_radiusCheckOn = g_radiusCheckStop = g_radiusCheckList = g_radiusCheckMark = 0;
+    g_runSettings.radiusCheckOn = defaults.radiusCheckOn;
+    g_runSettings.radiusCheckStop = defaults.radiusCheckStop;
+    g_runSettings.radiusCheckList = defaults.radiusCheckList;
+    g_runSettings.radiusCheckMark = defaults.radiusCheckMark;
     g_concaveArcFeedAdjust = 1;
     g_checkReverseArc = 0;
     g_initialPlane = 17;

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/run_settings.h"
+
 namespace kx {
 
 // ---- limits of the tables -----------------------------------------------------------------------
@@ -53,7 +55,8 @@ extern int g_ctlNameLength;    // its length in bytes
 extern int g_ctlNameColours[6];  // text r, g, b, background r, g, b (0..255)
 
 extern int g_unitDivisor;        // least input increments per millimetre: 100, 1000, 10000
-extern double g_minMoveLength;   // half the least increment
+// The minimum move length (half the least increment) and CHECK RADIUS OFFSET are read into the
+// run settings (model/run_settings.h).
 extern int g_angleUnitDivisor;   // 1000 or 100000
 extern int g_scaleUnitDivisor;   // 1000 or 100000
 extern int g_decimalPointMode;   // DECIMAL_POINT_*
@@ -67,10 +70,6 @@ extern char g_eorChar;           // start code of a program; ' ' means none
 
 extern int g_preReadLines;       // PRE READ: look-ahead lines of the compensation, 0..10 (g_preRead)
 extern int g_onlyG40Mode;        // ONLY G40: 1 OFFSET, 2 RESET
-extern int g_radiusCheckOn;      // CHECK RADIUS OFFSET: the interference check is on
-extern int g_radiusCheckStop;    //   STOP (g_radiusOffsetStop to the run control)
-extern int g_radiusCheckList;    //   1 LIST, 2 OPEN (g_alarmListMode to the run control)
-extern int g_radiusCheckMark;    //   PENKI
 extern int g_concaveArcFeedAdjust;
 extern int g_checkReverseArc;
 extern int g_initialPlane;       // 17, 18 or 19

@@ -21,10 +21,6 @@
 
 namespace kx {
 
-int g_interferenceMode = 1;
-int g_heightCheckMode = 0;
-int g_chipCheckMode = 0;
-int g_spindleCheckMode = 0;
 int g_checkPauses = 0;
 double g_rapidFeedrate = 999999999.0;
 
@@ -59,7 +55,6 @@ int g_repairToolPens[3] = {0, 0, 0};
 int g_cutBandCount = 0;
 int g_cutWorkerCount = 0;
 
-int g_stopKey = VK_KEY_CONTROL;
 int g_escapeKey = VK_KEY_ESCAPE;
 
 namespace {
@@ -180,7 +175,7 @@ constexpr ColourKey kColourKeys[] = {
 // A pitch must be a positive finite length: anything else would give no cells or endless steps.
 bool UsablePitch(double p) { return p > 0.0 && std::isfinite(p); }
 
-void ReadPitches(const platform::ProfileFile& ini) {
+void ReadPitches(const platform::ProfileFile& ini, RunSettings& run) {
     WorkGrid& grid = g_workGrid;
     // 0 or less means no lower bound for the automatic pitch.
     const double minPitch = Number(ini, "MINIMUM PITCH(WORK)", "0.001");
@@ -199,38 +194,38 @@ void ReadPitches(const platform::ProfileFile& ini) {
             g_autoWorkPitch = 0;
         }
     }
-    if (g_movePitch == 0.0) {
+    if (run.movePitch == 0.0) {
         const std::string v = Text(ini, "PITCH(MOVE)", "1.0");
         if (ValueStartsWith(v, "AUTO")) {
-            g_autoMovePitch = 1;
+            run.autoMovePitch = 1;
             const double rate = ConvertNumberText(std::string_view(v).substr(4));
-            g_movePitchRate = UsablePitch(rate) ? rate : 1.0;
-            g_movePitch = g_movePitchRate * grid.pitch;
+            run.movePitchRate = UsablePitch(rate) ? rate : 1.0;
+            run.movePitch = run.movePitchRate * grid.pitch;
         } else {
             const double p = ConvertNumberText(v);
-            g_movePitch = UsablePitch(p) ? p : 1.0;
-            g_autoMovePitch = 0;
+            run.movePitch = UsablePitch(p) ? p : 1.0;
+            run.autoMovePitch = 0;
         }
     }
 }
 
-void ReadChecks(const platform::ProfileFile& ini) {
+void ReadChecks(const platform::ProfileFile& ini, RunSettings& run) {
     const std::string interference = Text(ini, "INTERFERENCE", "YES");
     if (ValueStartsWith(interference, "NO")) {
-        g_interferenceMode = 0;
-        g_arborCheckMode = 1;
+        run.interferenceMode = 0;
+        run.arborCheckMode = 1;
     } else if (ValueStartsWith(interference, "TOOL")) {
-        g_interferenceMode = 1;
-        g_arborCheckMode = 1;
+        run.interferenceMode = 1;
+        run.arborCheckMode = 1;
     } else if (ValueStartsWith(interference, "ARBOR")) {
-        g_interferenceMode = 0;
-        g_arborCheckMode = 3;
+        run.interferenceMode = 0;
+        run.arborCheckMode = 3;
     } else if (ValueStartsWith(interference, "STOP")) {
-        g_interferenceMode = 2;
-        g_arborCheckMode = 3;
+        run.interferenceMode = 2;
+        run.arborCheckMode = 3;
     } else {
-        g_interferenceMode = 1;
-        g_arborCheckMode = 3;
+        run.interferenceMode = 1;
+        run.arborCheckMode = 3;
     }
 
     const std::string length = Text(ini, "LENGTH TYPE", "TYPE1");
@@ -240,11 +235,11 @@ void ReadChecks(const platform::ProfileFile& ini) {
     else g_lengthType = 1;
 
     const std::string arbor = Text(ini, "ARBOR CHECK", "NG");
-    if (ValueStartsWith(arbor, "NO")) g_arborCheckMode = 0;
-    else if (ValueStartsWith(arbor, "OUTPUT")) g_arborCheckMode = 1;
-    else if (ValueStartsWith(arbor, "CUT")) g_arborCheckMode = 2;
-    else if (ValueStartsWith(arbor, "YES")) g_arborCheckMode = 3;
-    else if (ValueStartsWith(arbor, "STOP")) g_arborCheckMode = 4;
+    if (ValueStartsWith(arbor, "NO")) run.arborCheckMode = 0;
+    else if (ValueStartsWith(arbor, "OUTPUT")) run.arborCheckMode = 1;
+    else if (ValueStartsWith(arbor, "CUT")) run.arborCheckMode = 2;
+    else if (ValueStartsWith(arbor, "YES")) run.arborCheckMode = 3;
+    else if (ValueStartsWith(arbor, "STOP")) run.arborCheckMode = 4;
 
     auto outputCheck = [&](std::string_view key) {
         const std::string v = Text(ini, key, "NO");
@@ -253,15 +248,15 @@ void ReadChecks(const platform::ProfileFile& ini) {
         if (ValueStartsWith(v, "STOP")) return 3;
         return 2;
     };
-    g_heightCheckMode = outputCheck("HEIGHT CHECK");
-    g_chipCheckMode = outputCheck("CHIP-W CHECK");
+    run.heightCheckMode = outputCheck("HEIGHT CHECK");
+    run.chipCheckMode = outputCheck("CHIP-W CHECK");
 
     const std::string spindle = Text(ini, "SPINDLE CHECK", "NO");
-    if (ValueStartsWith(spindle, "NO")) g_spindleCheckMode = 0;
-    else if (ValueStartsWith(spindle, "STOP")) g_spindleCheckMode = 2;
-    else g_spindleCheckMode = 1;
-    if (g_interferenceMode == 2 || g_arborCheckMode == 4 || g_heightCheckMode == 3 || g_chipCheckMode == 3 ||
-        g_spindleCheckMode == 2)
+    if (ValueStartsWith(spindle, "NO")) run.spindleCheckMode = 0;
+    else if (ValueStartsWith(spindle, "STOP")) run.spindleCheckMode = 2;
+    else run.spindleCheckMode = 1;
+    if (run.interferenceMode == 2 || run.arborCheckMode == 4 || run.heightCheckMode == 3 || run.chipCheckMode == 3 ||
+        run.spindleCheckMode == 2)
         g_checkPauses = 1;
 
     const std::string rapid = Text(ini, "RAPID FEEDRATE", "999999999.0");
@@ -331,7 +326,7 @@ int ParseThreadCount(std::string_view value, int processorCount) {
     return std::clamp(ConvertIntegerText(value), 0, kMaxThreadBands);
 }
 
-void ReadDefineFirstBlock(const platform::ProfileFile& ini) {
+void ReadDefineFirstBlock(const platform::ProfileFile& ini, RunSettings& run) {
     ReadLightVector(ini);
     g_optimizeDrawing = Flag(ini, "OPTIMIZE DRAWING", "YES", "YES");
     g_optimizeDots = std::max(1.0, Number(ini, "OPTIMIZE DOTS", "3"));
@@ -360,7 +355,7 @@ void ReadDefineFirstBlock(const platform::ProfileFile& ini) {
     else if (ValueStartsWith(base, "ARBOR-TOP")) g_toolBasePoint = TOOL_BASE_ARBOR_TOP;
     else g_toolBasePoint = TOOL_BASE_BOTTOM;
 
-    ReadPitches(ini);
+    ReadPitches(ini, run);
 
     g_repairToolSizes[REPAIR_WELDING_HEIGHT] = static_cast<float>(Number(ini, "WELDING(HEIGHT)", "0.5"));
     g_repairToolSizes[REPAIR_WELDING_WIDTH] = static_cast<float>(Number(ini, "WELDING(WIDTH)", "5.0"));
@@ -374,7 +369,7 @@ void ReadDefineFirstBlock(const platform::ProfileFile& ini) {
     g_repairToolSizes[REPAIR_BRUSH_WIDTH] = static_cast<float>(Number(ini, "BRUSH(WIDTH)", "1.0"));
     g_repairToolSizes[REPAIR_HERA_WIDTH] = static_cast<float>(Number(ini, "HERA(WIDTH)", "1.0"));
 
-    ReadChecks(ini);
+    ReadChecks(ini, run);
 
     g_pathAtStart = Flag(ini, "PATH(START)", "NO", "YES");
     g_pathAtResult = Flag(ini, "PATH(RESULT)", "YES", "YES");
@@ -388,8 +383,7 @@ void ReadDefineFirstBlock(const platform::ProfileFile& ini) {
         const std::string v = Text(ini, "UPDATE", "NO");
         g_autoResizeWork = (ValueStartsWith(v, "YES") || ValueStartsWith(v, "FULL")) ? 1 : 0;
     }
-    if (ValueStartsWith(Text(ini, "SOUND", "OFF"), "OFF")) g_soundsOn = 0;
-    else g_soundsOn = 1;
+    run.soundsOn = ValueStartsWith(Text(ini, "SOUND", "OFF"), "OFF") ? 0 : 1;
     g_ignoreG00 = Flag(ini, "IGNORE G00", "NO", "YES");
     if (ValueStartsWith(Text(ini, "DIFFERENCE MODE", "TMP"), "ALWAYS")) g_differenceMode = 1;
     else g_differenceMode = 0;
@@ -409,9 +403,9 @@ void ReadDefineFirstBlock(const platform::ProfileFile& ini) {
     if (!g_jobOffset) g_offsetValue = static_cast<float>(Number(ini, "OFFSET VALUE", "5.0"));
 
     const std::string stop = Text(ini, "STOP KEY", "CTRL");
-    if (ValueStartsWith(stop, "SPACE")) g_stopKey = VK_KEY_SPACE;
-    else if (ValueStartsWith(stop, "PAUSE")) g_stopKey = VK_KEY_PAUSE;
-    else g_stopKey = VK_KEY_CONTROL;
+    if (ValueStartsWith(stop, "SPACE")) run.stopKey = VK_KEY_SPACE;
+    else if (ValueStartsWith(stop, "PAUSE")) run.stopKey = VK_KEY_PAUSE;
+    else run.stopKey = VK_KEY_CONTROL;
     const std::string escape = Text(ini, "ESCAPE KEY", "ESC");
     if (ValueStartsWith(escape, "BREAK")) g_escapeKey = VK_KEY_BREAK;
     else if (ValueStartsWith(escape, "PAUSE")) g_escapeKey = VK_KEY_PAUSE;
@@ -443,8 +437,6 @@ void ReadDefineSecondBlock(const platform::ProfileFile& ini) {
 }
 
 void ResetDefineSettings() {
-    g_interferenceMode = 1;
-    g_heightCheckMode = g_chipCheckMode = g_spindleCheckMode = 0;
     g_checkPauses = 0;
     g_rapidFeedrate = 999999999.0;
     g_optimizeDrawing = 1;
@@ -472,7 +464,6 @@ void ResetDefineSettings() {
     for (int i = 0; i < 8; ++i) g_repairToolSizes[i] = sizes[i];
     for (int& p : g_repairToolPens) p = 0;
     g_cutBandCount = g_cutWorkerCount = 0;
-    g_stopKey = VK_KEY_CONTROL;
     g_escapeKey = VK_KEY_ESCAPE;
 }
 

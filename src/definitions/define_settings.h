@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/run_settings.h"
+
 namespace kx {
 
 namespace platform {
@@ -24,11 +26,8 @@ enum ToolCheckMode : int {
     TOOL_CHECK_STOP = 3,    // as ALARM, and the run pauses
 };
 
-// Check modes (INTERFERENCE and the CHECK keys) and their pause values.
-extern int g_interferenceMode;   // 0 off, 1 alarm, 2 pause and log
-extern int g_heightCheckMode;    // HEIGHT CHECK: a ToolCheckMode (g_heightCheck)
-extern int g_chipCheckMode;      // CHIP-W CHECK: a ToolCheckMode (g_chipWidthCheck)
-extern int g_spindleCheckMode;   // SPINDLE CHECK: 0 NO, 1 alarm, 2 STOP (g_spindleCheck)
+// Check modes (INTERFERENCE and the CHECK keys) and their pause values. The modes themselves are
+// run settings (model/run_settings.h).
 extern int g_checkPauses;        // 1 when any check is set to pause
 extern double g_rapidFeedrate;   // a feed at or above it counts as rapid
 
@@ -80,13 +79,7 @@ constexpr int kMaxThreadBands = 64;
 extern int g_cutBandCount;
 extern int g_cutWorkerCount;
 
-// Keys of runs (virtual-key codes).
-constexpr int VK_KEY_BREAK = 3;
-constexpr int VK_KEY_CONTROL = 17;
-constexpr int VK_KEY_PAUSE = 19;
-constexpr int VK_KEY_ESCAPE = 27;
-constexpr int VK_KEY_SPACE = 32;
-extern int g_stopKey;    // STOP KEY: 17 CTRL, 32 SPACE, 19 PAUSE
+// The keys of runs (VK_KEY_*) and the stop key are in model/run_settings.h.
 extern int g_escapeKey;  // ESCAPE KEY: 27 ESC, 3 BREAK, 19 PAUSE
 
 // Limits kept on values that size work: MAX MAGAZINE and THIN COUNT.
@@ -104,7 +97,8 @@ void ReadColourSetting(const platform::ProfileFile& ini, std::string_view key, s
 // 1), else the integer (kept within 0..kMaxThreadBands).
 int ParseThreadCount(std::string_view value, int processorCount);
 
-void ReadDefineFirstBlock(const platform::ProfileFile& ini);
+// The run's values of the first block (PITCH(MOVE), the checks, SOUND, STOP KEY) go into run.
+void ReadDefineFirstBlock(const platform::ProfileFile& ini, RunSettings& run);
 void ReadDefineSecondBlock(const platform::ProfileFile& ini);
 
 void ResetDefineSettings();

@@ -23,7 +23,6 @@ std::string g_helpPath;
 
 Settings g_settings;
 OriginBlock g_originBlock;
-int g_redrawEvery = 0;
 std::string g_ncFolderSetting;
 std::string g_lengthFolder;
 int g_lengthAppend = 0;
@@ -113,7 +112,7 @@ void ReadTableFolders(const ProfileFile& ini) {
     g_settings.mtlFolder = Text(ini, "Table", "Target_MTLdir", g_startDir);
 }
 
-void ReadDmfData(const ProfileFile& ini) {
+void ReadDmfData(const ProfileFile& ini, RunSettings& run) {
     constexpr std::string_view s = "DMFdata";
     g_settings.dmfFolder = Text(ini, s, "Target_DMFdir", g_startDir);
     g_settings.workFolder = g_settings.dmfFolder;
@@ -146,7 +145,7 @@ void ReadDmfData(const ProfileFile& ini) {
     SetShareName(Text(ini, s, "SHARE NAME", "KIRVEXDMF", kShareNameSize));
     // A negative redraw count would never come round; it means "not at all", as 0 does.
     const int every = Integer(ini, s, "SYNC DISPLAY", "0");
-    g_redrawEvery = g_shareMode == 1 ? std::max(0, every) : 0;
+    run.redrawEvery = g_shareMode == 1 ? std::max(0, every) : 0;
 }
 
 void ReadOutputData(const ProfileFile& ini) {
@@ -383,15 +382,18 @@ void ParseInitialSize2(std::string_view text) {
     g_originBlock = block;
 }
 
-void ReadSettingsFrom(const ProfileFile& ini) {
+RunSettings ReadSettingsFrom(const ProfileFile& ini) {
+    // A value whose key the file leaves out keeps what it has: its default, or what the command
+    // line gave (the move pitch of -P).
+    RunSettings run = g_runSettings;
     g_perspective = 1;
     LayOutPanel();
     g_ncCellState = 0;
     ReadTableFolders(ini);
-    ReadDmfData(ini);
+    ReadDmfData(ini, run);
     ReadOutputData(ini);
     ReadOptimize(ini);
-    ReadDefineFirstBlock(ini);
+    ReadDefineFirstBlock(ini, run);
     ReadTableFiles(ini);
     ReadExecEditor(ini);
     ReadDefineSecondBlock(ini);
@@ -403,9 +405,10 @@ void ReadSettingsFrom(const ProfileFile& ini) {
         g_pathAtResult = 0;
         g_toolDialogVisible = 0;
     }
+    return run;
 }
 
-void ReadSettings() {
+RunSettings ReadSettings() {
     g_startDir = WithTrailingSlash(platform::CurrentFolder());
     g_settingsPath = HasPathSeparator(g_iniFileArg) ? g_iniFileArg : g_startDir + g_iniFileArg;
 
@@ -426,7 +429,7 @@ void ReadSettings() {
     const std::string help = "HELP/index.htm";
     g_helpPath = platform::FileExists(g_startDir + help) ? help : g_programDir + help;
 
-    ReadSettingsFrom(ini);
+    return ReadSettingsFrom(ini);
 }
 
 void ResetSettings() {
@@ -439,7 +442,7 @@ void ResetSettings() {
     g_stlFilter = g_stlCheck = 0;
     g_progressBarOn = 1;
     g_originBlock = OriginBlock{};
-    g_redrawEvery = 0;
+    g_runSettings = RunSettings{};
     g_ncFolderSetting.clear();
     g_lengthFolder.clear();
     g_lengthAppend = 0;

@@ -16,6 +16,7 @@
 
 #include "definitions/define_settings.h"
 #include "model/dmf_file.h"
+#include "model/run_settings.h"
 #include "model/stl_import.h"
 #include "model/work_grid.h"
 
@@ -74,7 +75,6 @@ struct Settings {
 extern Settings g_settings;
 
 extern OriginBlock g_originBlock;  // INITIAL SIZE2
-extern int g_redrawEvery;          // SYNC DISPLAY (only in share mode)
 extern std::string g_ncFolderSetting;  // Target_NCdir
 extern std::string g_lengthFolder;     // Target_LENGTHdir
 extern int g_lengthAppend;             // CREATE MODE(LENGTH) APPEND
@@ -127,11 +127,13 @@ extern int g_syncNo;     // SYNC NO - 1, 0..7
 // ---- reading ----------------------------------------------------------------------------------
 
 // Reads the settings file into every value above, the [Define] values, the tool settings, the
-// view values, the colours and the panel rectangles. Called once at start-up after the command
-// line was parsed and before the definition files are read.
-void ReadSettings();
+// view values, the colours and the panel rectangles, and returns what the runs read of it: the
+// run settings as they stand (the command line's move pitch, the defaults) with the file's keys
+// read over them. Called once at start-up after the command line was parsed and before the
+// definition files are read; the start-up stores the result in g_runSettings.
+[[nodiscard]] RunSettings ReadSettings();
 // The same from a profile already in memory (the settings path is set by the caller).
-void ReadSettingsFrom(const platform::ProfileFile& ini);
+[[nodiscard]] RunSettings ReadSettingsFrom(const platform::ProfileFile& ini);
 
 // INITIAL SIZE "(minX,minY,minZ,maxX,maxY,maxZ)" into g_workGrid.workBoxMin and g_workGrid.workBoxMax.
 void ParseInitialSize(std::string_view text);
@@ -144,7 +146,8 @@ void LayOutPanel();
 // True when value begins, without regard to case, with word.
 bool ValueStartsWith(std::string_view value, std::string_view word);
 
-// Puts every value of this file and of define_settings.h back to its start value.
+// Puts every value of this file and of define_settings.h back to its start value, and the run
+// settings (g_runSettings = RunSettings{}).
 void ResetSettings();
 
 }  // namespace kx

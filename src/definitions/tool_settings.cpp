@@ -4,7 +4,6 @@ namespace kx {
 
 int g_maxMagazine = kDefaultMaxMagazine;
 int g_toolBasePoint = TOOL_BASE_BOTTOM;
-int g_arborCheckMode = 3;
 int g_toolClearanceMode = CLEARANCE_NO;
 double g_toolClearanceValue = 0.0;
 int g_arborClearanceMode = CLEARANCE_NO;
@@ -16,7 +15,6 @@ int g_toolTopColourMode = 1;
 void ResetToolSettings() {
     g_maxMagazine = kDefaultMaxMagazine;
     g_toolBasePoint = TOOL_BASE_BOTTOM;
-    g_arborCheckMode = 3;
     g_toolClearanceMode = CLEARANCE_NO;
     g_toolClearanceValue = 0.0;
     g_arborClearanceMode = CLEARANCE_NO;

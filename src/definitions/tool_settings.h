@@ -3,6 +3,8 @@
 // read. The settings reader fills them from kirvex.ini ([Define] section); ResetToolSettings puts
 // back the defaults given here, which are what the settings reader yields when a key is absent.
 
+#include "model/run_settings.h"
+
 namespace kx {
 
 // TOOL BASE POINT: which point of the tool the SHIFT is raised to.
@@ -36,7 +38,7 @@ constexpr int kLargestMaxMagazine = 100000;
 
 extern int g_maxMagazine;        // MAX MAGAZINE ("200")
 extern int g_toolBasePoint;      // TOOL BASE POINT ("BOTTOM" = 0)
-extern int g_arborCheckMode;     // ARBOR CHECK after INTERFERENCE: an ArborCheckMode (ARBOR_CHECK_YES)
+// ARBOR CHECK is a run setting (model/run_settings.h).
 extern int g_toolClearanceMode;  // TOOL CLEARANCE ("NO" = 0; 1 YES; 2 a value)
 extern double g_toolClearanceValue;   // its value when the mode is 2
 extern int g_arborClearanceMode;      // ARBOR CLEARANCE ("NO" = 0; 1 YES; 2 a value)

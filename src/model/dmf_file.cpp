@@ -331,9 +331,9 @@ int ReadDmfBody() {
     g_workZ = g_workZBuffer;
     g_cellAttr = g_cellAttrBuffer;
 
-    g_pitch = h.pitch2;
+    // The loading command settles the move pitch once the whole work is in.
+    SetWorkPitch(h.pitch2, MovePitchRule::keep);
     FillCellCoordinates();
-    g_cellArea = g_pitch * g_pitch;
     ReselectCurrentTool();
     const bool isInt = h.unit != 0.0;
     if (isInt) g_dmfUnit = static_cast<float>(h.unit);
@@ -506,8 +506,7 @@ int ReadDmfHeaderTransformed() {
     g_dmfFileNx = h.nx;
     g_dmfFileNy = h.ny;
     g_dmfFileLayout = h.layout;
-    g_pitch = pitch;
-    g_cellArea = pitch * pitch;
+    SetWorkPitch(pitch, MovePitchRule::keep);
     if (isInt) g_dmfUnit = unit;
     g_dmfReadInt = isInt ? 1 : 0;
     for (int k = 0; k < 3; ++k) {

@@ -8,7 +8,6 @@ int g_optimiseRun = 0;
 double g_controlPoint[3] = {0, 0, 0};
 double g_prevControlPoint[3] = {0, 0, 0};
 double g_stepPoint[3] = {0, 0, 0};
-double g_movePitch = 0.0;
 int g_stepState = 0;
 int g_workFileKind = 0;
 int g_stopMode = STOP_NONE;
@@ -34,7 +33,7 @@ void ResetRunValues() {
     g_fastRun = 0;
     g_optimiseRun = 0;
     for (int i = 0; i < 3; ++i) g_controlPoint[i] = g_prevControlPoint[i] = g_stepPoint[i] = 0.0;
-    g_movePitch = 0.0;
+    g_runSettings = RunSettings{};
     g_stepState = 0;
     g_workFileKind = 0;
     g_stopMode = STOP_NONE;

@@ -7,6 +7,8 @@
 
 #include <cstdio>
 
+#include "model/run_settings.h"
+
 namespace kx {
 
 enum RunMode : int {
@@ -32,7 +34,6 @@ extern int g_optimiseRun;
 extern double g_controlPoint[3];
 extern double g_prevControlPoint[3];
 extern double g_stepPoint[3];
-extern double g_movePitch;
 extern int g_stepState;
 extern int g_workFileKind;
 extern int g_stopMode;
@@ -53,8 +54,8 @@ extern std::FILE* g_limitFile;
 extern int g_limitFileMode;  // 1 "limitp.txt", 2 "limitsp.txt"
 extern int g_limitFileLines;
 
-// Puts the values above back to their start-up defaults, closing a limit file left open (called
-// by ResetServices).
+// Puts the values above and the run settings (g_runSettings, with the move pitch) back to their
+// start-up defaults, closing a limit file left open (called by ResetServices).
 void ResetRunValues();
 
 }  // namespace kx

@@ -63,7 +63,6 @@ int g_diffPen = 1;
 int g_diffKeepColour = 1;
 double g_diffWidth = 0.0;
 
-int g_soundsOn = 0;
 int g_toolDialogVisible = 0;
 
 int g_blockSkipSwitches[10] = {};
@@ -110,7 +109,6 @@ void ResetSettingsServices() {
     g_diffPen = 1;
     g_diffKeepColour = 1;
     g_diffWidth = 0.0;
-    g_soundsOn = 0;
     g_toolDialogVisible = 0;
     for (int& v : g_blockSkipSwitches) v = 0;
     g_blockSkipAny = 0;

@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <string>
+
+#include "model/run_settings.h"
 #include "model/view_settings.h"
 
 namespace kx {
@@ -52,7 +54,7 @@ extern int g_diffPen;         // 1 to 7
 extern int g_diffKeepColour;  // 0 keeps the cells' colour
 extern double g_diffWidth;
 
-extern int g_soundsOn;
+// SOUND is a run setting (model/run_settings.h).
 extern int g_toolDialogVisible;
 
 // Block skip: switch 0 for a plain "/", 1-9 for "/1".."/9"; the CTL file sets them too.

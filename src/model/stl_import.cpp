@@ -214,7 +214,7 @@ int ScanStlExtents(int kind, const std::string& path) {
     const int nx = std::max(2, static_cast<int>(ex)), ny = std::max(2, static_cast<int>(ey));
     if (static_cast<std::int64_t>(nx) * ny > kMaxGridCells) return restore();
 
-    g_cellArea = g_pitch * g_pitch;
+    SetWorkPitch(g_pitch);
     ReselectCurrentTool();
     g_gridOrigin[0] = scan.mn[0];
     g_gridOrigin[1] = scan.mn[1];

@@ -77,7 +77,8 @@ void SwapWorkUndo() {
     g_gridCells = g_gridNx * g_gridNy;
     g_gridLastCol = g_gridNx - 1;
     g_gridLastRow = g_gridNy - 1;
-    g_cellArea = g_pitch * g_pitch;
+    // The caller refreshes the move pitch with the rest of what follows the swapped grid.
+    SetWorkPitch(g_pitch, MovePitchRule::keep);
 
     if (g_gridNx != oldNx || g_gridNy != oldNy) {
         SetLatticeStep(1);

@@ -25,8 +25,6 @@ int g_bottomFilter = 0;
 int g_autoWorkPitch = 0;
 std::uint32_t g_autoPitchCellLimit = kDefaultAutoPitchCellLimit;
 double g_minWorkPitch = 0.001;
-int g_autoMovePitch = 0;
-double g_movePitchRate = 1.0;
 int g_discolorationMode = 0;
 int g_undoCopyRead = 1;
 int g_cellLinesRead = 1;
@@ -56,8 +54,6 @@ void ResetWorkGridSettings() {
     g_autoWorkPitch = 0;
     g_autoPitchCellLimit = kDefaultAutoPitchCellLimit;
     g_minWorkPitch = 0.001;
-    g_autoMovePitch = 0;
-    g_movePitchRate = 1.0;
     g_discolorationMode = 0;
     g_undoCopyRead = 1;
     g_cellLinesRead = 1;
@@ -198,6 +194,16 @@ std::int64_t WorkBufferCells() {
     return n;
 }
 
+namespace {
+
+// PITCH(MOVE) AUTO: the move pitch follows the work pitch.
+void MovePitchFollows(double workPitch) {
+    RunSettings& run = g_runSettings;
+    if (run.autoMovePitch == 1) run.movePitch = workPitch * run.movePitchRate;
+}
+
+}  // namespace
+
 int ChooseWorkPitch() {
     double requested = g_requestedPitch;
     if (g_autoWorkPitch) {
@@ -216,20 +222,21 @@ int ChooseWorkPitch() {
     if (!(requested > 0.0) || !std::isfinite(requested)) return 0;
     if (g_autoWorkPitch) g_requestedPitch = requested;
     g_pitch = requested;
-    if (g_autoMovePitch == 1) g_movePitch = g_pitch * g_movePitchRate;
+    MovePitchFollows(g_pitch);
     return 1;
 }
 
-void SetWorkPitch(double pitch) {
+void SetWorkPitch(double pitch, MovePitchRule movePitch) {
     g_pitch = pitch;
     g_cellArea = pitch * pitch;
-    if (g_autoMovePitch == 1) g_movePitch = pitch * g_movePitchRate;
+    if (movePitch == MovePitchRule::follow) MovePitchFollows(pitch);
 }
 
 double CutStepPitch() {
     const double finest = g_pitch * kFinestCutStepPerPitch;
-    if (g_movePitch > 0.0 && std::isfinite(g_pitch) && g_movePitch < finest) return finest;
-    return g_movePitch;
+    const double movePitch = g_runSettings.movePitch;
+    if (movePitch > 0.0 && std::isfinite(g_pitch) && movePitch < finest) return finest;
+    return movePitch;
 }
 
 int SizeGridFromBox() {
@@ -244,7 +251,7 @@ int SizeGridFromBox() {
     const auto nx = static_cast<std::int32_t>(nxD);
     const auto ny = static_cast<std::int32_t>(nyD);
 
-    g_cellArea = p * p;
+    SetWorkPitch(p, MovePitchRule::keep);
     g_gridOrigin[0] = g_workBoxMin[0];
     g_gridOrigin[1] = g_workBoxMin[1];
     g_floorZ = g_workBoxMin[2];

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/run_settings.h"
 #include "platform/shared_memory.h"
 
 namespace kx {
@@ -83,8 +84,6 @@ extern int g_bottomFilter;                  // BOTTOM FILTER ON: clamp a loaded 
 extern int g_autoWorkPitch;                 // PITCH(WORK) AUTO...; 0
 extern std::uint32_t g_autoPitchCellLimit;  // the number after AUTO, 20000 when none
 extern double g_minWorkPitch;               // MINIMUM PITCH(WORK); 0.001 (0 or less: no bound)
-extern int g_autoMovePitch;                 // PITCH(MOVE) AUTO...; 0
-extern double g_movePitchRate;              // the number after AUTO of PITCH(MOVE); 1.0
 extern int g_discolorationMode;             // DISCOLORATION MODE ON: keep the user's shade band; 0
 
 // Whether anything of this session may read the undo copy, and the line words. Both are 1 unless
@@ -213,9 +212,15 @@ std::int64_t WorkBufferCells();
 // g_pitch is left as it was.
 int ChooseWorkPitch();
 
-// Sets the work pitch with the cell area that goes with it and, with an automatic move pitch
-// (PITCH(MOVE) AUTO), the move pitch: pitch times the rate.
-void SetWorkPitch(double pitch);
+// Whether a new work pitch takes an automatic move pitch with it.
+enum class MovePitchRule {
+    follow,  // PITCH(MOVE) AUTO: the move pitch becomes the work pitch times the rate
+    keep,    // the move pitch stays: the user set it beside the work pitch, or the caller settles it
+};
+
+// Sets the work pitch with the cell area that goes with it and, as the rule says, the move pitch.
+// Every change of the work pitch goes through here (ChooseWorkPitch aside, which picks it).
+void SetWorkPitch(double pitch, MovePitchRule movePitch = MovePitchRule::follow);
 
 // The finest sub-step a run cuts by, as a share of the work pitch.
 constexpr double kFinestCutStepPerPitch = 0.01;

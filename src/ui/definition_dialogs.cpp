@@ -156,8 +156,8 @@ void InitPitchAndPoint(WindowId d) {
 void DetailPitch(WindowId d) {
     if (RunDialog(IDD_PITCH, d) == 1) {
         if (g_modelKind == MODEL_NONE) {
-            g_pitch = g_requestedPitch;
-            g_cellArea = g_pitch * g_pitch;
+            // The move pitch is the one the pitch dialog just took.
+            SetWorkPitch(g_requestedPitch, MovePitchRule::keep);
             SelectCurrentTool(g_currentToolNo, 0, g_pitch);
         }
         SetDlgItemDouble(d, 140, "%5.3f", g_requestedPitch);

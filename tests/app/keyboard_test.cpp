@@ -241,7 +241,7 @@ TEST_F(KeyboardTest, XStartsThisExecutableAgainWithTheOptionsAsAnArgumentVector)
         spawned.push_back({program, arguments, folder});
         return true;
     });
-    ReadSettings();  // no settings file here: the default options
+    g_runSettings = ReadSettings();  // no settings file here: the default options
     Press('X');
     ASSERT_EQ(spawned.size(), 1u);
     EXPECT_EQ(spawned[0].program, OwnExecutablePath());

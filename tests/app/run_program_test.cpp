@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -56,7 +58,7 @@ TEST_F(RunProgramTest, ASlotRunThroughTheEntryCutsItsCellsAndTellsTheObserverOfI
         MakeFlatTool(1, 4.0f);
         WriteProgram(kSlot);
         RunSession session;
-        RunProgram(session, RecordingObserver(), window_, command);
+        RunProgram(session, g_workGrid, g_runSettings, RecordingObserver(), window_, command);
         EXPECT_EQ(g_runMode, RUN_IDLE);
         // A flat end mill of diameter 4 at Z-2 along (5, 5) - (15, 5): the floor at -2 up to 2 mm
         // from that segment, the top at 0 beyond.
@@ -77,12 +79,67 @@ TEST_F(RunProgramTest, ASlotRunThroughTheEntryCutsItsCellsAndTellsTheObserverOfI
     }
 }
 
+TEST_F(RunProgramTest, ARunOnAGridAndSettingsOfItsOwnCutsThemAndLeavesTheProgramsAsTheyWere) {
+    DefineBlock(20.0, 10.0, 0.5);  // the program's move pitch: 0.5
+    MakeFlatTool(1, 4.0f);
+    // A half circle of radius 3 clockwise around (10, 5) at Z-2: from (7, 5) over (10, 8) to (13, 5),
+    // 9.42 mm long.
+    WriteProgram("T1 M06\nG00 Z5.\nX7. Y5.\nG01 Z-2. F100.\nG02 X13. Y5. I3. J0.\nG00 Z5.\nM30\n");
+    // A grid of the same size with cells of its own (the picture buffers are the program's).
+    const auto cells = static_cast<std::size_t>(g_gridCells);
+    std::vector<float> z(cells, 0.0f), zUndo(cells, 0.0f);
+    std::vector<CellAttribute> attr(cells, 0), attrUndo(cells, 0);
+    std::vector<std::int32_t> line(cells, 0);
+    WorkGrid grid = g_workGrid;
+    grid.z = grid.zBuffer = z.data();
+    grid.zUndo = zUndo.data();
+    grid.attr = grid.attrBuffer = attr.data();
+    grid.attrUndo = attrUndo.data();
+    grid.line = line.data();
+    RunSettings settings = g_runSettings;
+    settings.movePitch = 20.0;
+    const WorkGrid programGrid = g_workGrid;
+    const RunSettings programSettings = g_runSettings;
+
+    RunSession session;
+    RunProgram(session, grid, settings, RecordingObserver(), window_, IDM_RUN_RESULT);
+    EXPECT_EQ(g_runMode, RUN_IDLE);
+    auto at = [&](const std::vector<float>& cellsOf, double x, double y) {
+        return cellsOf[static_cast<std::size_t>(std::lround(x / 0.5) + std::lround(y / 0.5) * g_gridNx)];
+    };
+    // At a move pitch of 20 the arc is one sub-step: an arc step cuts the tool's disc where it
+    // stands, so the tool of radius 2 cuts around (7, 5), where it plunged, and (13, 5) only; the
+    // top of the arc at (10, 8) is 4.24 from both and keeps its top.
+    struct Cell {
+        double x, y;
+        float z;
+    };
+    const Cell stepped[] = {{7, 5, -2}, {8.5, 5, -2}, {7, 6.5, -2}, {13, 5, -2}, {11.5, 5, -2},
+                            {10, 8, 0}, {10, 9, 0},   {10, 5, 0},   {9.5, 7.5, 0}};
+    for (const Cell& c : stepped) EXPECT_FLOAT_EQ(at(z, c.x, c.y), c.z) << c.x << "," << c.y;
+    // The grid came back cut; the program's grid and settings are as they were.
+    EXPECT_EQ(grid.modelKind, MODEL_GRID);
+    EXPECT_EQ(g_workGrid.z, programGrid.z);
+    EXPECT_EQ(g_workGrid.modelKind, programGrid.modelKind);
+    for (std::size_t i = 0; i < cells; ++i) ASSERT_FLOAT_EQ(g_workZ[i], 0.0f) << i;
+    EXPECT_EQ(g_runSettings.movePitch, programSettings.movePitch);
+    EXPECT_EQ(g_runSettings.interferenceMode, programSettings.interferenceMode);
+
+    // The same run on the program's own records steps the arc by 0.5: the tool passes over
+    // (10, 8), and 1.5 inside and outside of it is cut too.
+    RunSession again;
+    RunProgram(again, g_workGrid, g_runSettings, RecordingObserver(), window_, IDM_RUN_RESULT);
+    for (const Cell& c : {Cell{10, 8, -2}, Cell{10, 9.5, -2}, Cell{10, 6.5, -2}, Cell{7, 5, -2}, Cell{13, 5, -2}})
+        EXPECT_FLOAT_EQ(Z(c.x, c.y), c.z) << c.x << "," << c.y;
+    EXPECT_FLOAT_EQ(at(z, 10, 8), 0.0f);  // the other grid is not the program's
+}
+
 TEST_F(RunProgramTest, AProgramThatIsNotThereIsTheObserversMissingProgramAndCutsNothing) {
     DefineBlock(20.0, 10.0, 0.5);
     MakeFlatTool(1, 4.0f);
     g_ncPath = dir_.path() + "/absent.nc";
     RunSession session;
-    RunProgram(session, RecordingObserver(), window_, IDM_RUN_REAL);
+    RunProgram(session, g_workGrid, g_runSettings, RecordingObserver(), window_, IDM_RUN_REAL);
     EXPECT_EQ(g_runMode, RUN_IDLE);
     for (int i = 0; i < g_gridNx * g_gridNy; ++i) ASSERT_FLOAT_EQ(g_workZ[i], 0.0f) << i;
     // The run says the program is missing and ends at once, as an aborted run.

@@ -52,7 +52,7 @@ class ExampleFiles : public ::testing::Test {
         const std::string examples = test::FixturePath("../../examples/");
         ASSERT_TRUE(platform::FileExists(examples + "kirvex.ini"));
         test::ScopedCurrentDir here(examples);
-        ReadSettings();
+        g_runSettings = ReadSettings();
         ReadToolFile();
         ReadControllerFile();
         ReadMachineFile();

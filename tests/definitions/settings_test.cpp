@@ -39,7 +39,7 @@ protected:
     void ReadText(const std::string& text) {
         dir_.write("kirvex.ini", text);
         test::ScopedCurrentDir here(dir_.path());
-        ReadSettings();
+        g_runSettings = ReadSettings();
     }
     test::TempDir dir_;
 };
@@ -47,7 +47,7 @@ protected:
 TEST_F(SettingsTest, WithoutAFileEveryValueHasItsDefault) {
     {
         test::ScopedCurrentDir here(dir_.path());
-        ReadSettings();
+        g_runSettings = ReadSettings();
     }
     const std::string cwd = dir_.path();
     EXPECT_EQ(g_startDir, cwd);
@@ -328,7 +328,7 @@ TEST_F(SettingsTest, WordFormsOfSingleKeys) {
         g_processorCount = 6;
         platform::ProfileFile ini;
         ini.Parse(std::string("[") + c.section + "]\n" + c.key + "=" + c.value + "\n");
-        ReadSettingsFrom(ini);
+        g_runSettings = ReadSettingsFrom(ini);
         EXPECT_EQ(*c.target, c.expected) << c.section << " " << c.key << "=" << c.value;
     }
 }
@@ -486,7 +486,7 @@ TEST_F(SettingsTest, SettingsNameInTheProgramFolder) {
     platform::MakeDirectory(dir_.file("bin"));
     platform::WriteProfileString("Define", "SOUND", "ON", dir_.file("bin/kirvex.ini"));
     test::ScopedCurrentDir here(dir_.path());
-    ReadSettings();
+    g_runSettings = ReadSettings();
     EXPECT_EQ(g_settingsPath, dir_.file("bin/kirvex.ini"));
     EXPECT_EQ(g_soundsOn, 1);
 }

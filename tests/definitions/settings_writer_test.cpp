@@ -70,7 +70,7 @@ protected:
     }
     void Read() {
         test::ScopedCurrentDir here(dir_.path());
-        ReadSettings();
+        g_runSettings = ReadSettings();
     }
     std::string Ini() const { return test::ReadFileBytes(dir_.file("kirvex.ini")); }
     test::TempDir dir_;

@@ -168,7 +168,8 @@ TEST_F(WorkGridTest, SetWorkPitchKeepsCellAreaAndAutomaticMovePitchTogether) {
         int autoMove;
         double rate;
         double cellArea;   // pitch squared, by hand
-        double movePitch;  // pitch times rate with AUTO, else the 7.0 set before
+        double movePitch;  // pitch times rate with AUTO and the rule follow, else the 7.0 set before
+        MovePitchRule rule = MovePitchRule::follow;
     };
     const Case cases[] = {
         {0.5, 1, 1.0, 0.25, 0.5},
@@ -176,12 +177,14 @@ TEST_F(WorkGridTest, SetWorkPitchKeepsCellAreaAndAutomaticMovePitchTogether) {
         {2.0, 1, 3.0, 4.0, 6.0},
         {0.5, 0, 1.0, 0.25, 7.0},
         {3.0, 0, 0.1, 9.0, 7.0},
+        {0.2, 1, 0.5, 0.04, 7.0, MovePitchRule::keep},
+        {3.0, 0, 0.1, 9.0, 7.0, MovePitchRule::keep},
     };
     for (const Case& c : cases) {
         g_autoMovePitch = c.autoMove;
         g_movePitchRate = c.rate;
         g_movePitch = 7.0;
-        SetWorkPitch(c.pitch);
+        SetWorkPitch(c.pitch, c.rule);
         EXPECT_EQ(g_pitch, c.pitch);
         EXPECT_DOUBLE_EQ(g_cellArea, c.cellArea) << c.pitch;
         EXPECT_DOUBLE_EQ(g_movePitch, c.movePitch) << c.pitch << " auto " << c.autoMove;

@@ -70,7 +70,7 @@ TEST_F(CommandLineApply, UnattendedRunReachesTheGlobalsAndSurvivesTheSettings) {
 
     {
         test::ScopedCurrentDir here(dir_.path());
-        ReadSettings();
+        g_runSettings = ReadSettings();
     }
     // What the command line gave is kept; the rest comes from the file.
     EXPECT_EQ(g_defFiles.ttlPath, dir_.file("tools.TTL"));

@@ -79,6 +79,30 @@ TEST_F(DialogTest, DetailChangesThePitchAtOnceOnlyWithoutAWorkpiece) {
     }
 }
 
+TEST_F(DialogTest, DetailWithAnAutomaticMovePitchTakesTheMovePitchTheDialogShowed) {
+    // No workpiece: the new work pitch takes effect at once. The move pitch is the dialog's field,
+    // 0.3 x 0.333 shown as "0.100", not the product 0.0999 worked out again from the rate.
+    g_autoMovePitch = 1;
+    g_movePitch = 1.0;
+    ResetWorkGrid();
+    Open(
+        148,
+        [](WindowId d) {
+            DialogUserClick(d, 1350);
+            DialogUserEscape(d);
+        },
+        [](WindowId d) {
+            Type(d, 140, "0.3");
+            Type(d, 1174, "0.333");
+            EXPECT_EQ(GetDlgItemText(d, 141), "0.100");
+            Ok(d);
+        });
+    EXPECT_EQ(g_pitch, 0.3);
+    EXPECT_DOUBLE_EQ(g_cellArea, 0.09);
+    EXPECT_EQ(g_movePitch, 0.1);
+    EXPECT_EQ(g_movePitchRate, static_cast<double>(0.333f));
+}
+
 TEST_F(DialogTest, TheSpecifiedPointIsSavedWhenConfirmedEvenIfTheDefinitionIsCancelled) {
     EXPECT_EQ(Open(
                   275,
