@@ -28,8 +28,15 @@ struct Round {
     std::vector<int> last;
 };
 
+// A round of strips: every worker takes the strip of its own index.
+struct StripRound {
+    void* body = nullptr;
+    void (*call)(void*, int) = nullptr;
+};
+
 platform::WorkerPool s_pool;
 Round s_round;
+StripRound s_strips;
 
 void CutBand(Round& r, int band) {
     Cutter& c = r.bands[static_cast<std::size_t>(band)];
@@ -39,6 +46,10 @@ void CutBand(Round& r, int band) {
 }
 
 void WorkerTask(void* context, int worker) {
+    if (s_strips.call != nullptr) {
+        s_strips.call(s_strips.body, worker);
+        return;
+    }
     CutBand(*static_cast<Round*>(context), worker);
 }
 
@@ -47,6 +58,11 @@ void WorkerTask(void* context, int worker) {
 void RunLineBands(Cutter& c, int first, int last, double cellsPerLine, void* body,
                   void (*call)(void* body, Cutter& band, int line)) {
     if (last < first) return;
+    // A cutter of interleaved rows is itself one of the parts a round was split into.
+    if (c.k.rowStride > 1) {
+        for (int line = first; line <= last; ++line) call(body, c, line);
+        return;
+    }
     const long lines = static_cast<long>(last) - first + 1;
     const double cells = static_cast<double>(lines) * std::max(1.0, cellsPerLine);
     long n = std::min<long>(s_pool.Size() + 1, lines);
@@ -84,6 +100,18 @@ void RunLineBands(Cutter& c, int first, int last, double cellsPerLine, void* bod
     for (int i = 0; i < bands; ++i) c.Merge(r.bands[static_cast<std::size_t>(i)].f);
 }
 
+int StripCount() { return s_pool.Size() + 1; }
+
+void RunStrips(void* body, void (*call)(void* body, int strip)) {
+    const int workers = s_pool.Size();
+    s_strips.body = body;
+    s_strips.call = call;
+    for (int i = 0; i < workers; ++i) s_pool.Release(i);
+    call(body, workers);
+    s_pool.WaitAll(workers);
+    s_strips = StripRound{};
+}
+
 void Cutter::Merge(const CutterFound& band) {
     f.cut |= band.cut;
     f.hitTaper |= band.hitTaper;
@@ -113,5 +141,7 @@ int StartSweepWorkers() {
 void StopSweepWorkers() {
     sweep::s_pool.Stop();
 }
+
+int SweepWorkerThreads() { return sweep::s_pool.Size(); }
 
 }  // namespace kx
