@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "cutting/band_kernel.h"
+#include "cutting/cut_workers.h"
 #include "cutting/cut_position.h"
 #include "cutting/cut_results.h"
 #include "cutting/sweep_cut.h"
@@ -369,10 +370,12 @@ struct SweepQueue {
     std::vector<QueuedSweep> moves;
     std::vector<std::vector<unsigned char>> cut;  // per strip, per move: the strip cut a cell
     int strips = 1;
+    double cells = 0.0;  // the cells of the moves' boxes, for how many workers are worth waking
     ToolProfile profile;
     ToolEnvelope envelope;
 };
 SweepQueue s_queue;
+constexpr int kStripsPerThread = 4;
 
 // Byte for byte, padding included: a tool that differs in any way is another tool.
 template <class T>
@@ -424,7 +427,7 @@ int SweepSegment(const WorkGrid& grid, int runMode) {
 bool QueueSweep(const WorkGrid& grid) {
     const SweepMove& m = g_sweepMove;
     if (m.mode != 0 && m.mode != 1) return false;
-    if (sweep::StripCount() < 2) return false;
+    if (sweep::StripWorkers() < 1) return false;
     Frame f;
     Cutter c;
     if (!SetUpSweep(grid, RUN_RESULT, f, c)) return false;
@@ -436,11 +439,12 @@ bool QueueSweep(const WorkGrid& grid) {
     if (branch == STRAIGHT_LEVEL && k.arborCheck >= ARBOR_CHECK_YES && f.R2 > k.cuttingRadiusSq) return false;
     SweepQueue& q = s_queue;
     if (q.moves.empty()) {
-        q.strips = sweep::StripCount();
+        // More strips than threads, so that a thread held up leaves little to wait for.
+        q.strips = kStripsPerThread * (sweep::StripWorkers() + 1);
+        q.cells = 0.0;
         CopyBytes(q.profile, g_toolProfile);
         CopyBytes(q.envelope, g_toolEnvelope);
-    } else if (!SameBytes(q.profile, g_toolProfile) || !SameBytes(q.envelope, g_toolEnvelope) ||
-               q.strips != sweep::StripCount()) {
+    } else if (!SameBytes(q.profile, g_toolProfile) || !SameBytes(q.envelope, g_toolEnvelope)) {
         return false;
     }
     // Every finding's room is made here, so that the cut of the queue needs none.
@@ -453,6 +457,8 @@ bool QueueSweep(const WorkGrid& grid) {
         for (std::vector<unsigned char>& strip : q.cut) strip.resize(std::min(strip.size(), n));
         return false;
     }
+    const double reach = std::max(f.R, std::sqrt(std::max(0.0, k.cuttingRadiusSq)));
+    q.cells += (std::fabs(f.E[0] - f.S[0]) + 2.0 * reach) * (std::fabs(f.E[1] - f.S[1]) + 2.0 * reach) * f.k * f.k;
     BeginSweepResults(f, RUN_RESULT);
     return true;
 }
@@ -473,12 +479,10 @@ const std::vector<unsigned char>& CutQueuedSweeps() {
     CopyBytes(g_toolProfile, q.profile);
     CopyBytes(g_toolEnvelope, q.envelope);
     for (std::vector<unsigned char>& strip : q.cut) std::fill(strip.begin(), strip.end(), 0);
-    if (sweep::StripCount() == q.strips) {
-        sweep::RunStrips(&q, CutQueuedStrip);
-    } else {
-        // The workers the queue was made for are gone: their strips are cut here.
-        for (int strip = 0; strip < q.strips; ++strip) CutQueuedStrip(&q, strip);
-    }
+    // A worker is woken for every so many cells of work, as the bands of a position are.
+    const double perHelper = static_cast<double>(std::max(1L, g_cutMinCellsPerBand));
+    const int helpers = static_cast<int>(std::min(static_cast<double>(sweep::StripWorkers()), q.cells / perHelper));
+    sweep::RunStrips(q.strips, helpers, &q, CutQueuedStrip);
     std::vector<unsigned char>& cut = q.cut[0];
     for (std::size_t s = 1; s < q.cut.size(); ++s)
         for (std::size_t i = 0; i < n; ++i) cut[i] |= q.cut[s][i];

@@ -158,10 +158,11 @@ void ForRows(Cutter& c, int first, int last, double cellsPerLine, const Body& bo
     ForLines(c, first, last, cellsPerLine, body);
 }
 
-// Runs call(body, strip) for strips 0 .. StripCount() - 1 at the same time, one on each sweep
-// worker and the last on the calling thread, and returns when every strip is done.
-int StripCount();
-void RunStrips(void* body, void (*call)(void* body, int strip));
+// Runs call(body, strip) once for every strip 0 .. strips - 1 on the calling thread and on up to
+// `helpers` sweep workers at the same time (each takes the next strip left), and returns when
+// every strip is done.
+int StripWorkers();
+void RunStrips(int strips, int helpers, void* body, void (*call)(void* body, int strip));
 
 }  // namespace kx::sweep
 

@@ -106,7 +106,7 @@ std::string WithoutTimes(const std::string& log) {
     return out;
 }
 
-class FastRunThreads : public RunTest {
+class FastRunThreaded : public RunTest {
   protected:
     void SetUp() override {
         RunTest::SetUp();
@@ -159,7 +159,7 @@ class FastRunThreads : public RunTest {
     std::vector<std::string> calls_;
 };
 
-TEST_F(FastRunThreads, EveryThreadCountLeavesTheSameGridAndTheSameRunResults) {
+TEST_F(FastRunThreaded, EveryThreadCountLeavesTheSameGridAndTheSameRunResults) {
     for (bool interference : {false, true}) {
         SCOPED_TRACE(interference ? "a rapid through the material under INTERFERENCE" : "plain");
         WriteProgram(MakeProgram(interference));
@@ -201,7 +201,7 @@ TEST_F(FastRunThreads, EveryThreadCountLeavesTheSameGridAndTheSameRunResults) {
 
 // A run that a display watches cuts its moves one by one, whatever the thread setting, and
 // comes out as the unattended one.
-TEST_F(FastRunThreads, ARunWithADisplayCutsMoveByMoveAndEndsTheSame) {
+TEST_F(FastRunThreaded, ARunWithADisplayCutsMoveByMoveAndEndsTheSame) {
     WriteProgram(MakeProgram(false));
     const Outcome unattended = RunWith(8, false, false);
     const Outcome shown = RunWith(8, false, true);
