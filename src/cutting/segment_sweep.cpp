@@ -436,7 +436,19 @@ bool QueueSweep(const WorkGrid& grid) {
     // are findings of the move that the run reads before the next one: such a move is cut alone.
     if (k.display || k.reproject || k.radiusMark || k.rapidMark) return false;
     const StraightBranch branch = BranchOfStraight(f);
-    if (branch == STRAIGHT_LEVEL && k.arborCheck >= ARBOR_CHECK_YES && f.R2 > k.cuttingRadiusSq) return false;
+    if (k.arborCheck >= ARBOR_CHECK_YES) {
+        const ToolEnvelope& e = g_toolEnvelope;
+        if (branch == STRAIGHT_LEVEL) {
+            // The footprint reaches beyond the cutter: the neck or a holder stage may touch.
+            if (f.R2 > k.cuttingRadiusSq) return false;
+        } else if (branch == STRAIGHT_RAMP && e.kind != TOOL_BALL) {
+            // A ramp of another tool may find its neck or holder wherever they reach out further.
+            bool beyond = e.neckRadiusSq > e.cuttingRadiusSq;
+            if (e.holderPresent)
+                for (double r : e.holderStageRadius) beyond = beyond || r > e.cuttingRadius;
+            if (beyond) return false;
+        }
+    }
     SweepQueue& q = s_queue;
     if (q.moves.empty()) {
         // More strips than threads, so that a thread held up leaves little to wait for.

@@ -125,14 +125,24 @@ class FastRunThreaded : public RunTest {
         g_toolRecords[static_cast<std::size_t>(n)].radius = D / 2;
     }
 
-    // One unattended result run of the program with the given thread setting.
-    Outcome RunWith(int threadnc, bool interference, bool display) {
+    // One unattended result run of the program with the given thread setting. With arbor
+    // checking the flat tool has a neck of diameter 12 from 1.5 above its tip, which reaches the
+    // material beside the cutter.
+    Outcome RunWith(int threadnc, bool interference, bool display, int arborCheck = 0) {
         calls_.clear();
         std::remove((dir_.path() + "/interference.txt").c_str());
         std::remove((dir_.path() + "/kirvex.log").c_str());
         DefineBlock(40.0, 30.0, 0.1);
         MakeBall(1, 2.0f);
         MakeFlatTool(2, 8.0f);
+        if (arborCheck > 0) {
+            ToolLengthRecord& l = g_toolLengths[2];
+            l.form = LENGTH_TWO;
+            l.neckStart = 1.5f;
+            l.neckRise = 2.0f;
+            l.shankDiameter = 12.0f;
+        }
+        g_arborCheckMode = arborCheck;
         g_keepCellLines = 1;
         g_cutBandCount = threadnc;
         g_noDisplay = display ? 0 : 1;
@@ -160,28 +170,51 @@ class FastRunThreaded : public RunTest {
 };
 
 TEST_F(FastRunThreaded, EveryThreadCountLeavesTheSameGridAndTheSameRunResults) {
-    for (bool interference : {false, true}) {
-        SCOPED_TRACE(interference ? "a rapid through the material under INTERFERENCE" : "plain");
+    struct Case {
+        const char* name;
+        bool interference;
+        int arborCheck;
+    };
+    const Case cases[] = {{"plain", false, 0},
+                          {"a rapid through the material under INTERFERENCE", true, 0},
+                          {"the neck cuts, ARBOR CHECK CUT: marked cells", false, ARBOR_CHECK_CUT},
+                          {"the neck touches, ARBOR CHECK YES: a hit", false, ARBOR_CHECK_YES}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool interference = c.interference;
         WriteProgram(MakeProgram(interference));
-        const Outcome one = RunWith(0, interference, false);
+        const Outcome one = RunWith(0, interference, false, c.arborCheck);
         EXPECT_EQ(g_queuedSweepsCut, 0);
         ASSERT_EQ(g_runMode, RUN_IDLE);
-        // The program cut: the ball's rows reach the surface, the flat tool's floor is there.
+        // The program cut: the ball's rows reach the surface, the flat tool's floor is there
+        // unless the run ended before it.
         EXPECT_LT(Z(2.0 + 0.35 * 50, 2.0), Surface(2.0 + 0.35 * 50, 2.0) + 1e-3);
-        EXPECT_FLOAT_EQ(Z(20.0, 13.0), -2.5f);
+        if (c.arborCheck != ARBOR_CHECK_YES) {
+            EXPECT_FLOAT_EQ(Z(20.0, 13.0), -2.5f);
+        }
         if (interference) {
             // The rapid through the material ends the run in an alarm; what follows is not cut.
             EXPECT_NE(one.alarm, 0);
             EXPECT_FLOAT_EQ(Z(20.0, 6.0), -3.0f);
+        } else if (c.arborCheck == ARBOR_CHECK_YES) {
+            // The neck's first touch is an interference that ends the run.
+            EXPECT_NE(one.alarm, 0);
         } else {
             EXPECT_EQ(one.alarm, 0);
             EXPECT_FLOAT_EQ(Z(20.0, 6.0), -2.5f);
         }
+        if (c.arborCheck == ARBOR_CHECK_CUT) {
+            // Cells the neck lowered carry the mark bit.
+            int marked = 0;
+            for (std::uint8_t a : one.attr) marked += (a & 1) ? 1 : 0;
+            EXPECT_GT(marked, 100);
+        }
         EXPECT_NE(one.runLog, "");
         for (int threads : {1, 2, 4, 8}) {
             SCOPED_TRACE(threads);
-            const Outcome many = RunWith(threads, interference, false);
-            // Two or more threads cut most of the ball's moves together (one thread never does).
+            const Outcome many = RunWith(threads, interference, false, c.arborCheck);
+            // Two or more threads cut most of the ball's moves together (one thread never does);
+            // the flat tool's moves that its neck may touch are cut one by one.
             if (threads >= 2) {
                 EXPECT_GT(g_queuedSweepsCut, 2000);
             } else {
