@@ -8,7 +8,7 @@
 // (result - exact) over the cut cells.
 //
 // The CAM-style programs, made here from a formula surface as CAM output looks: a finishing
-// raster of a D2 ball at 0.1 (the ball touching the surface, about 27,000 moves, with retracts
+// raster of a D2 ball at 0.1 (the ball touching the surface, about 31,000 moves, with retracts
 // and plunges between the passes) and a relief of a flat D2.5 at 0.1 whose tip follows a
 // surface (about 59,000 moves, nearly all ramps). Their reference is written here on its own,
 // one thread, per cell in closed form per move: for the ball the lowest point of the capsule of
@@ -83,12 +83,12 @@ struct Case {
     Style style;
 };
 // The D2 program: 1673 x 2080 cells at 0.1, about 35,000 feed moves. The large footprint: D10 at
-// 0.02 on a smaller block. The CAM finishing program: D2 ball at 0.1, about 33,000 moves. The
+// 0.02 on a smaller block. The CAM finishing program: D2 ball at 0.1, about 31,000 moves. The
 // relief: flat D2.5 at 0.1, about 55,000 moves, nearly all of them ramps.
 const Case kCases[] = {
     {"ballD2/p0.10", 167.2, 207.9, 0.1, 2.0f, 1.0, 1.6, DOME},
     {"ballD10/p0.02", 40.0, 40.0, 0.02, 10.0f, 2.5, 2.0, DOME},
-    {"camBallD2/p0.10", 60.0, 50.0, 0.1, 2.0f, 0.25, 0.4, CAM_BALL},
+    {"camBallD2/p0.10", 60.0, 56.0, 0.1, 2.0f, 0.25, 0.4, CAM_BALL},
     {"reliefFlatD2.5/p0.10", 90.0, 70.0, 0.1, 2.5f, 0.5, 0.2, FLAT_RELIEF},
 };
 constexpr int kCaseCount = static_cast<int>(sizeof kCases / sizeof kCases[0]);
