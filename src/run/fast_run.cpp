@@ -261,7 +261,9 @@ int CutFastMove(WindowId window) {
         if (s_queuedSteps.size() >= kMaxQueuedMoves) FlushFastCuts();
         bool queued = false;
         try {
-            s_queuedSteps.reserve(s_queuedSteps.size() + 1);
+            // Room first, so that a move is never queued without its step.
+            if (s_queuedSteps.size() == s_queuedSteps.capacity())
+                s_queuedSteps.reserve(std::max<std::size_t>(64, 2 * s_queuedSteps.capacity()));
             queued = QueueSweep(g_workGrid);
         } catch (const std::bad_alloc&) {
             queued = false;
