@@ -223,6 +223,8 @@ int CutFootprint(const WorkGrid& grid, CutBandContext& k, const double tip[3], d
 void ResetCuttingEngine() {
     ResetCutWorkers();
     StopSweepWorkers();
+    DropQueuedSweeps();
+    g_queuedSweepsCut = 0;
     ResetCutGrid();
     ResetCutResults();
     s_positionContext = CutBandContext{};

@@ -12,8 +12,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
 
 #include "cutting/band_kernel.h"
+#include "cutting/cut_workers.h"
 #include "cutting/cut_position.h"
 #include "cutting/cut_results.h"
 #include "cutting/sweep_cut.h"
@@ -33,6 +37,7 @@ namespace kx {
 SweepMove g_sweepMove;
 double g_sweepStart[3] = {0, 0, 0};
 double g_sweepEnd[3] = {0, 0, 0};
+long g_queuedSweepsCut = 0;
 
 namespace sweep {
 
@@ -125,15 +130,16 @@ void SweepAlongAxis(Cutter& c, const Frame& f, int u, int firstLine, int lastLin
     if (!(back ? CellRange(E[u] - f.R, S[u], f.k, nu, first, last)
                : CellRange(S[u], E[u] + f.R, f.k, nu, first, last)))
         return;
-    ForLines(c, firstLine, lastLine, last - first + 1, [&](Cutter& b, int line) {
+    const auto body = [&](Cutter& b, int line) {
         const double a = S[v] - line * f.pitch;
         const double a2 = a * a;
         if (a2 > f.R2) return;
         const float zLine = Underside(S[2], f.zc, a2);
-        const int step = back ? -1 : 1;
-        const int from = back ? last : first;
-        const int to = back ? first : last;
-        for (int i = from; i != to + step; i += step) {
+        // Along a column a cutter of interleaved rows takes its own rows only.
+        const int stride = (u == 1) ? std::max(1, b.k.rowStride) : 1;
+        const int step = back ? -stride : stride;
+        const int from = (u == 1) ? (back ? LastOwnedRow(b.k, last) : FirstOwnedRow(b.k, first)) : (back ? last : first);
+        for (int i = from; back ? i >= first : i <= last; i += step) {
             const double x = i * f.pitch;
             const int col = (u == 0) ? i : line;
             const int row = (u == 0) ? line : i;
@@ -146,7 +152,12 @@ void SweepAlongAxis(Cutter& c, const Frame& f, int u, int firstLine, int lastLin
             if (d2 > f.R2) break;  // the disc is convex: the rest of the line lies outside too
             b.Cell(col, row, Underside(S[2], f.zc, d2), d2);
         }
-    });
+    };
+    if (u == 0) {
+        ForRows(c, firstLine, lastLine, last - first + 1, body);
+    } else {
+        ForLines(c, firstLine, lastLine, last - first + 1, body);
+    }
 }
 
 // Any other direction: the band along the segment (projection parameter in (0, 1]) and the end
@@ -170,7 +181,7 @@ void SweepDiagonal(Cutter& c, const Frame& f) {
         return;
     const float tipZ = static_cast<float>(S[2]);
     const double tMax = (f.R + L) / L;
-    ForLines(c, firstRow, lastRow, lastCol - firstCol + 1, [&](Cutter& b, int row) {
+    ForRows(c, firstRow, lastRow, lastCol - firstCol + 1, [&](Cutter& b, int row) {
         const double y = row * f.pitch;
         const float* zRow = b.k.z + static_cast<std::int64_t>(row) * b.k.nx;
         bool inside = false;
@@ -258,7 +269,11 @@ bool SweepCanMeasure(const SweepMove& m) {
     return Measurable(m, f, m.mode == 2 || m.mode == 3);
 }
 
-int SweepSegment(const WorkGrid& grid, int runMode) {
+namespace {
+
+// The frame and the cutter's configuration of g_sweepMove on the grid, the tool's profile built.
+// False when the grid has no cells or the move cannot be measured: nothing is cut then.
+bool SetUpSweep(const WorkGrid& grid, int runMode, Frame& f, Cutter& c) {
     float* const z = grid.z;
     std::uint8_t* const attr = grid.attr;
     std::int32_t* const lines = grid.line;
@@ -266,22 +281,11 @@ int SweepSegment(const WorkGrid& grid, int runMode) {
     const int ny = grid.ny;
     const double pitch = grid.pitch;
     SweepMove& m = g_sweepMove;
-    Frame f;
     sweep::ToGridFrame(m.startM, f.S);
     sweep::ToGridFrame(m.endM, f.E);
-    for (int a = 0; a < 3; ++a) {
-        g_sweepStart[a] = f.S[a];
-        g_sweepEnd[a] = f.E[a];
-    }
-    g_cutMoment = 0.0;
-    g_cutVolume = 0.0;
-    g_hitChip = g_hitLength = g_hitBeyondHolder = g_hitTaper = g_hitArbor = 0;
-    g_cutHappened = 0;
-    g_cutMemoryOver = 0;
-    if (runMode == RUN_SKIP) g_dirtyRect = DirtyRect{};
     const bool arc = m.mode == 2 || m.mode == 3;
     if (z == nullptr || attr == nullptr || nx < 1 || ny < 1 || !(pitch > 0.0) || !Measurable(m, f, arc))
-        return 0;
+        return false;
     BuildCurrentToolProfile();
     const ToolEnvelope& e = g_toolEnvelope;
     if ((!arc || g_planeAxes[2] == 2) && f.S[2] == f.E[2]) {
@@ -295,10 +299,8 @@ int SweepSegment(const WorkGrid& grid, int runMode) {
     f.ny = ny;
     f.top = g_modelMax[2];
 
-    Cutter& c = s_cutter;
     sweep::CutterConfig& k = c.k;
-    c.f = sweep::CutterFound{};
-    c.f.marks.clear();
+    k = sweep::CutterConfig{};
     k.z = z;
     k.attr = attr;
     k.lines = lines;
@@ -323,20 +325,189 @@ int SweepSegment(const WorkGrid& grid, int runMode) {
     k.watchedCell = g_watchedCell;
     k.watchedHeight = g_watchedCellHeight;
     k.cutPointFirstOnly = g_cutPointFirstOnly;
+    return true;
+}
 
+// The results of a swept move as the sweep starts: nothing cut, nothing hit.
+void BeginSweepResults(const Frame& f, int runMode) {
+    for (int a = 0; a < 3; ++a) {
+        g_sweepStart[a] = f.S[a];
+        g_sweepEnd[a] = f.E[a];
+    }
+    g_cutMoment = 0.0;
+    g_cutVolume = 0.0;
+    g_hitChip = g_hitLength = g_hitBeyondHolder = g_hitTaper = g_hitArbor = 0;
+    g_cutHappened = 0;
+    g_cutMemoryOver = 0;
+    if (runMode == RUN_SKIP) g_dirtyRect = DirtyRect{};
+}
+
+// A straight move's branch: none (above the model top), at constant Z, or a ball's ramp.
+enum StraightBranch { STRAIGHT_NONE = 0, STRAIGHT_LEVEL = 1, STRAIGHT_RAMP = 2 };
+
+StraightBranch BranchOfStraight(const Frame& f) {
+    if (f.S[2] > f.top && f.E[2] > f.top) return STRAIGHT_NONE;
+    return f.S[2] != f.E[2] ? STRAIGHT_RAMP : STRAIGHT_LEVEL;
+}
+
+int CutStraight(Cutter& c, const Frame& f, StraightBranch branch) {
+    if (branch == STRAIGHT_RAMP) return sweep::SweepBallRamp(c, f);
+    if (branch == STRAIGHT_LEVEL) {
+        c.k.holderZones = 1;
+        SweepLevel(c, f);
+    }
+    return 0;
+}
+
+// The queue of straight sweeps cut together: each move's frame and configuration as they were
+// when it was queued, and the tool they were queued with.
+struct QueuedSweep {
+    Frame f;
+    sweep::CutterConfig k;
+    StraightBranch branch = STRAIGHT_NONE;
+};
+struct SweepQueue {
+    std::vector<QueuedSweep> moves;
+    std::vector<std::vector<unsigned char>> cut;  // per strip, per move: the strip cut a cell
+    int strips = 1;
+    double cells = 0.0;  // the cells of the moves' boxes, for how many workers are worth waking
+    ToolProfile profile;
+    ToolEnvelope envelope;
+};
+SweepQueue s_queue;
+constexpr int kStripsPerThread = 4;
+
+// Byte for byte, padding included: a tool that differs in any way is another tool.
+template <class T>
+void CopyBytes(T& to, const T& from) {
+    std::memcpy(static_cast<void*>(&to), static_cast<const void*>(&from), sizeof(T));
+}
+template <class T>
+bool SameBytes(const T& a, const T& b) {
+    return std::memcmp(static_cast<const void*>(&a), static_cast<const void*>(&b), sizeof(T)) == 0;
+}
+
+void CutQueuedStrip(void* context, int strip) {
+    SweepQueue& q = *static_cast<SweepQueue*>(context);
+    std::vector<unsigned char>& cut = q.cut[static_cast<std::size_t>(strip)];
+    Cutter c;
+    for (std::size_t i = 0; i < q.moves.size(); ++i) {
+        const QueuedSweep& move = q.moves[i];
+        c.k = move.k;
+        c.k.rowStride = q.strips;
+        c.k.rowPhase = strip;
+        c.f.cut = 0;
+        CutStraight(c, move.f, move.branch);
+        cut[i] = static_cast<unsigned char>(c.f.cut);
+    }
+}
+
+}  // namespace
+
+int SweepSegment(const WorkGrid& grid, int runMode) {
+    SweepMove& m = g_sweepMove;
+    Frame f;
+    Cutter& c = s_cutter;
+    c.f = sweep::CutterFound{};
+    c.f.marks.clear();
+    const bool ready = SetUpSweep(grid, runMode, f, c);
+    BeginSweepResults(f, runMode);
+    if (!ready) return 0;
+    const bool arc = m.mode == 2 || m.mode == 3;
     int result = 0;
     if (arc) {
         result = sweep::SweepArc(c, f, m);
-    } else if (!(f.S[2] > f.top && f.E[2] > f.top)) {
-        if (f.S[2] != f.E[2]) {
-            result = sweep::SweepBallRamp(c, f);
-        } else {
-            k.holderZones = 1;
-            SweepLevel(c, f);
-        }
+    } else {
+        result = CutStraight(c, f, BranchOfStraight(f));
     }
     FinishSweep(c);
     return result;
+}
+
+bool QueueSweep(const WorkGrid& grid) {
+    const SweepMove& m = g_sweepMove;
+    if (m.mode != 0 && m.mode != 1) return false;
+    if (sweep::StripWorkers() < 1) return false;
+    Frame f;
+    Cutter c;
+    if (!SetUpSweep(grid, RUN_RESULT, f, c)) return false;
+    const sweep::CutterConfig& k = c.k;
+    // Marks reach into the rows of other strips, and the watched cell and the holder's contacts
+    // are findings of the move that the run reads before the next one: such a move is cut alone.
+    if (k.display || k.reproject || k.radiusMark || k.rapidMark) return false;
+    const StraightBranch branch = BranchOfStraight(f);
+    if (k.arborCheck >= ARBOR_CHECK_YES) {
+        const ToolEnvelope& e = g_toolEnvelope;
+        if (branch == STRAIGHT_LEVEL) {
+            // The footprint reaches beyond the cutter: the neck or a holder stage may touch.
+            if (f.R2 > k.cuttingRadiusSq) return false;
+        } else if (branch == STRAIGHT_RAMP && e.kind != TOOL_BALL) {
+            // A ramp of another tool may find its neck or holder wherever they reach out further.
+            bool beyond = e.neckRadiusSq > e.cuttingRadiusSq;
+            if (e.holderPresent)
+                for (double r : e.holderStageRadius) beyond = beyond || r > e.cuttingRadius;
+            if (beyond) return false;
+        }
+    }
+    SweepQueue& q = s_queue;
+    if (q.moves.empty()) {
+        // More strips than threads, so that a thread held up leaves little to wait for.
+        q.strips = kStripsPerThread * (sweep::StripWorkers() + 1);
+        q.cells = 0.0;
+        CopyBytes(q.profile, g_toolProfile);
+        CopyBytes(q.envelope, g_toolEnvelope);
+    } else if (!SameBytes(q.profile, g_toolProfile) || !SameBytes(q.envelope, g_toolEnvelope)) {
+        return false;
+    }
+    // Every finding's room is made here, so that the cut of the queue needs none.
+    const std::size_t n = q.moves.size();
+    try {
+        q.cut.resize(static_cast<std::size_t>(q.strips));
+        for (std::vector<unsigned char>& strip : q.cut) strip.resize(n + 1, 0);
+        q.moves.push_back(QueuedSweep{f, k, branch});
+    } catch (const std::bad_alloc&) {
+        for (std::vector<unsigned char>& strip : q.cut) strip.resize(std::min(strip.size(), n));
+        return false;
+    }
+    const double reach = std::max(f.R, std::sqrt(std::max(0.0, k.cuttingRadiusSq)));
+    q.cells += (std::fabs(f.E[0] - f.S[0]) + 2.0 * reach) * (std::fabs(f.E[1] - f.S[1]) + 2.0 * reach) * f.k * f.k;
+    BeginSweepResults(f, RUN_RESULT);
+    return true;
+}
+
+int QueuedSweepCount() { return static_cast<int>(s_queue.moves.size()); }
+
+const std::vector<unsigned char>& CutQueuedSweeps() {
+    SweepQueue& q = s_queue;
+    static const std::vector<unsigned char> kNone;
+    if (q.moves.empty()) return kNone;
+    const std::size_t n = q.moves.size();
+    // The queue was made with its own tool; the move that ends it may already have brought
+    // another, which is put back after.
+    ToolProfile profile;
+    ToolEnvelope envelope;
+    CopyBytes(profile, g_toolProfile);
+    CopyBytes(envelope, g_toolEnvelope);
+    CopyBytes(g_toolProfile, q.profile);
+    CopyBytes(g_toolEnvelope, q.envelope);
+    for (std::vector<unsigned char>& strip : q.cut) std::fill(strip.begin(), strip.end(), 0);
+    // A worker is woken for every so many cells of work, as the bands of a position are.
+    const double perHelper = static_cast<double>(std::max(1L, g_cutMinCellsPerBand));
+    const int helpers = static_cast<int>(std::min(static_cast<double>(sweep::StripWorkers()), q.cells / perHelper));
+    sweep::RunStrips(q.strips, helpers, &q, CutQueuedStrip);
+    std::vector<unsigned char>& cut = q.cut[0];
+    for (std::size_t s = 1; s < q.cut.size(); ++s)
+        for (std::size_t i = 0; i < n; ++i) cut[i] |= q.cut[s][i];
+    CopyBytes(g_toolProfile, profile);
+    CopyBytes(g_toolEnvelope, envelope);
+    g_queuedSweepsCut += static_cast<long>(n);
+    q.moves.clear();
+    return cut;
+}
+
+void DropQueuedSweeps() {
+    s_queue.moves.clear();
+    for (std::vector<unsigned char>& strip : s_queue.cut) strip.clear();
 }
 
 }  // namespace kx

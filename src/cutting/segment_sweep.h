@@ -9,6 +9,7 @@
 // direction codes, no flute-length or chip-width checks, no tool clearance, no attachment.
 
 #include <cstdint>
+#include <vector>
 
 namespace kx {
 
@@ -47,10 +48,33 @@ int SweepSegment(const WorkGrid& grid, int runMode);
 // the fast run steps such a move as the normal run does.
 bool SweepCanMeasure(const SweepMove& m);
 
+// Straight moves queued to be cut together on the sweep's workers: every worker takes the grid
+// rows of its own (rows interleaved, row r to strip r mod the strip count) and cuts the queued
+// moves in their order on them, so every cell sees the moves in the program's order and the
+// grid comes out as with one thread, byte for byte.
+//
+// QueueSweep takes g_sweepMove (a straight move of a result run without display, the cut inputs
+// prepared) into the queue and leaves the position results as its sweep would (nothing hit, no
+// volume; whether it cut is known once the queue is cut). It declines, queuing nothing, when
+// there are no workers, the move is an arc, or its cut would find more than whether it cut
+// (interference marks, the watched cell, the holder's contacts), or the tool is not the one of
+// the moves queued: the caller cuts the queue and then the move with SweepSegment.
+bool QueueSweep(const WorkGrid& grid);
+int QueuedSweepCount();
+// Cuts the queued moves and empties the queue; answers per queued move, in order, whether it
+// cut a cell (1) or not (0). The answer stays valid until the next QueueSweep.
+const std::vector<unsigned char>& CutQueuedSweeps();
+// Forgets the queue without cutting it (a new run).
+void DropQueuedSweeps();
+// How many moves were cut through the queue since the engine was reset: what tests and benches
+// look at to know that the moves went the way they mean to test.
+extern long g_queuedSweepsCut;
+
 // The sweep's worker threads: threadnc - 1 of them, started by the fast run at its set-up and
 // ended at its end. With workers the lines of a large sweep are cut in bands at the same time;
 // the result is the same for every number of bands. Answers the number of workers running.
 int StartSweepWorkers();
 void StopSweepWorkers();
+int SweepWorkerThreads();
 
 }  // namespace kx

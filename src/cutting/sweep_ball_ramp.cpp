@@ -50,7 +50,7 @@ void SweepInPlane(Cutter& c, const Frame& f, const Ball& b, int u) {
     if (!reaches) return;
     const double slope = (du != 0.0) ? dz / du : 0.0;
     const double cellsPerLine = (std::fabs(du) + 2.0 * b.Rc) * f.k + 1.0;
-    ForLines(c, firstLine, lastLine, cellsPerLine, [&](Cutter& band, int line) {
+    const auto body = [&](Cutter& band, int line) {
         const double a = S[v] - line * f.pitch;
         const double h2 = b.Rc2 - a * a;
         if (h2 < 0.0) return;
@@ -65,7 +65,9 @@ void SweepInPlane(Cutter& c, const Frame& f, const Ball& b, int u) {
                                    : CellRange(startTangent, E[u] + su * h, f.k, nu, first, last);
         if (!ok) return;
         const double lineTop = S[2] + b.Rc - s * w;
-        for (int i = first; i <= last; ++i) {
+        // Along a column a cutter of interleaved rows takes its own rows only.
+        const int stride = (u == 1) ? std::max(1, band.k.rowStride) : 1;
+        for (int i = (u == 1) ? FirstOwnedRow(band.k, first) : first; i <= last; i += stride) {
             const double x = i * f.pitch;
             const bool endSection = (su < 0.0) ? x <= endTangent : x >= endTangent;
             double height;
@@ -80,7 +82,12 @@ void SweepInPlane(Cutter& c, const Frame& f, const Ball& b, int u) {
             const int row = (u == 0) ? line : i;
             band.Cell(col, row, static_cast<float>(height), 0.0);
         }
-    });
+    };
+    if (u == 0) {
+        ForRows(c, firstLine, lastLine, cellsPerLine, body);
+    } else {
+        ForLines(c, firstLine, lastLine, cellsPerLine, body);
+    }
 }
 
 // Any other direction.
@@ -105,7 +112,7 @@ void SweepTilted(Cutter& c, const Frame& f, const Ball& b) {
     const double centreEnd = E[2] + b.zOff;
     // No cell is cut below the lower of the two ball bottoms.
     const float floor = static_cast<float>(std::min(S[2], E[2]));
-    ForLines(c, firstRow, lastRow, lastCol - firstCol + 1, [&](Cutter& band, int row) {
+    ForRows(c, firstRow, lastRow, lastCol - firstCol + 1, [&](Cutter& band, int row) {
         const double y = row * f.pitch;
         const float* zRow = band.k.z + static_cast<std::int64_t>(row) * band.k.nx;
         bool inside = false;

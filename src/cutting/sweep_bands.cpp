@@ -4,6 +4,8 @@
 // the last, and the findings are merged in band order once every band is done.
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cmath>
 #include <new>
 
@@ -28,8 +30,39 @@ struct Round {
     std::vector<int> last;
 };
 
+// A round of strips: the workers and the caller take the next strip not taken until none is
+// left, so that a worker that wakes late, or is held up, leaves its share to the others.
+struct StripRound {
+    void* body = nullptr;
+    void (*call)(void*, int) = nullptr;
+    int count = 0;
+    std::atomic<int> next{0};
+    std::atomic<int> done{0};
+};
+
+void TakeStrips(StripRound& r) {
+    for (int strip = r.next.fetch_add(1, std::memory_order_relaxed); strip < r.count;
+         strip = r.next.fetch_add(1, std::memory_order_relaxed)) {
+        r.call(r.body, strip);
+        // Publishes the strip's cells to the caller, which waits for every strip.
+        r.done.fetch_add(1, std::memory_order_release);
+    }
+}
+
 platform::WorkerPool s_pool;
 Round s_round;
+StripRound s_strips;
+// Workers released for the last round of strips and not yet waited for: a round ends when its
+// strips are done, and a worker that woke too late to take one is collected before the pool's
+// next round.
+int s_pendingHelpers = 0;
+
+void CollectStripRound() {
+    if (s_pendingHelpers > 0) s_pool.WaitAll(s_pendingHelpers);
+    s_pendingHelpers = 0;
+    s_strips.call = nullptr;
+    s_strips.body = nullptr;
+}
 
 void CutBand(Round& r, int band) {
     Cutter& c = r.bands[static_cast<std::size_t>(band)];
@@ -39,6 +72,10 @@ void CutBand(Round& r, int band) {
 }
 
 void WorkerTask(void* context, int worker) {
+    if (s_strips.call != nullptr) {
+        TakeStrips(s_strips);
+        return;
+    }
     CutBand(*static_cast<Round*>(context), worker);
 }
 
@@ -47,6 +84,11 @@ void WorkerTask(void* context, int worker) {
 void RunLineBands(Cutter& c, int first, int last, double cellsPerLine, void* body,
                   void (*call)(void* body, Cutter& band, int line)) {
     if (last < first) return;
+    // A cutter of interleaved rows is itself one of the parts a round was split into.
+    if (c.k.rowStride > 1) {
+        for (int line = first; line <= last; ++line) call(body, c, line);
+        return;
+    }
     const long lines = static_cast<long>(last) - first + 1;
     const double cells = static_cast<double>(lines) * std::max(1.0, cellsPerLine);
     long n = std::min<long>(s_pool.Size() + 1, lines);
@@ -55,6 +97,7 @@ void RunLineBands(Cutter& c, int first, int last, double cellsPerLine, void* bod
         for (int line = first; line <= last; ++line) call(body, c, line);
         return;
     }
+    CollectStripRound();
     Round& r = s_round;
     try {
         r.bands.resize(static_cast<std::size_t>(n));
@@ -84,6 +127,23 @@ void RunLineBands(Cutter& c, int first, int last, double cellsPerLine, void* bod
     for (int i = 0; i < bands; ++i) c.Merge(r.bands[static_cast<std::size_t>(i)].f);
 }
 
+int StripWorkers() { return s_pool.Size(); }
+
+void RunStrips(int strips, int helpers, void* body, void (*call)(void* body, int strip)) {
+    CollectStripRound();
+    helpers = std::clamp(helpers, 0, s_pool.Size());
+    s_strips.body = body;
+    s_strips.call = call;
+    s_strips.count = strips;
+    s_strips.next.store(0, std::memory_order_relaxed);
+    s_strips.done.store(0, std::memory_order_relaxed);
+    for (int i = 0; i < helpers; ++i) s_pool.Release(i);
+    s_pendingHelpers = helpers;
+    TakeStrips(s_strips);
+    // A strip still being cut is held by a worker that is running or about to run again.
+    while (s_strips.done.load(std::memory_order_acquire) < strips) std::this_thread::yield();
+}
+
 void Cutter::Merge(const CutterFound& band) {
     f.cut |= band.cut;
     f.hitTaper |= band.hitTaper;
@@ -106,12 +166,16 @@ void Cutter::Merge(const CutterFound& band) {
 
 int StartSweepWorkers() {
     sweep::s_pool.Stop();
+    sweep::s_pendingHelpers = 0;
     if (g_cutBandCount <= 1) return 0;
     return sweep::s_pool.Start(g_cutBandCount - 1, sweep::WorkerTask, &sweep::s_round);
 }
 
 void StopSweepWorkers() {
     sweep::s_pool.Stop();
+    sweep::s_pendingHelpers = 0;
 }
+
+int SweepWorkerThreads() { return sweep::s_pool.Size(); }
 
 }  // namespace kx

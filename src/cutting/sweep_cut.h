@@ -51,7 +51,23 @@ struct CutterConfig {
     std::int64_t watchedCell = -1;
     float watchedHeight = 0.0f;
     int cutPointFirstOnly = 0;
+    // Cut in interleaved rows: this cutter owns the rows whose index leaves rowPhase when divided
+    // by rowStride, and its lines are cut here, never on bands. 1: every row is its own.
+    int rowStride = 1;
+    int rowPhase = 0;
 };
+
+// The first row at or after row that the cutter owns, and the last at or before it.
+inline int FirstOwnedRow(const CutterConfig& k, int row) {
+    if (k.rowStride <= 1) return row;
+    const int r = ((row % k.rowStride) + k.rowStride) % k.rowStride;
+    return row + (k.rowPhase - r + k.rowStride) % k.rowStride;
+}
+inline int LastOwnedRow(const CutterConfig& k, int row) {
+    if (k.rowStride <= 1) return row;
+    const int r = ((row % k.rowStride) + k.rowStride) % k.rowStride;
+    return row - (r - k.rowPhase + k.rowStride) % k.rowStride;
+}
 
 // The nearest and the farthest contact and the underside's height above the tip there; the first
 // extreme is kept on ties.
@@ -96,6 +112,8 @@ struct Cutter {
     // The cell (col, row) gets the surface height h, reached at squared distance d2 from the
     // tool axis; nothing happens unless h lies below the cell.
     void Cell(int col, int row, float h, double d2) {
+        // Another cutter owns the row: its cells are cut there, in the same order of the moves.
+        if (k.rowStride > 1 && row % k.rowStride != k.rowPhase) return;
         const std::int64_t idx = static_cast<std::int64_t>(row) * k.nx + col;
         const float old = k.z[idx];
         if (!(h < old)) return;
@@ -129,6 +147,22 @@ void ForLines(Cutter& c, int first, int last, double cellsPerLine, const Body& b
     RunLineBands(c, first, last, cellsPerLine, const_cast<void*>(static_cast<const void*>(&body)),
                  [](void* b, Cutter& band, int line) { (*static_cast<const Body*>(b))(band, line); });
 }
+
+// As ForLines for lines that are grid rows: a cutter of interleaved rows takes only its own.
+template <class Body>
+void ForRows(Cutter& c, int first, int last, double cellsPerLine, const Body& body) {
+    if (c.k.rowStride > 1) {
+        for (int row = FirstOwnedRow(c.k, first); row <= last; row += c.k.rowStride) body(c, row);
+        return;
+    }
+    ForLines(c, first, last, cellsPerLine, body);
+}
+
+// Runs call(body, strip) once for every strip 0 .. strips - 1 on the calling thread and on up to
+// `helpers` sweep workers at the same time (each takes the next strip left), and returns when
+// every strip is done.
+int StripWorkers();
+void RunStrips(int strips, int helpers, void* body, void (*call)(void* body, int strip));
 
 }  // namespace kx::sweep
 

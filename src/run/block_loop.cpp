@@ -156,6 +156,8 @@ bool MoveAboveWork() {
 }
 
 void MoveInAir(WindowId window) {
+    // The moves a fast run queued take their step state before this one.
+    if (g_fastRun) FlushFastCuts();
     const bool rapid = g_move.motion == MOVE_RAPID;
     if (g_runMode != RUN_RESULT) run::DrawControlPointCells(window, 1);
     if (g_optimiseRun) run::RecordOptimisedStep(0, 1);
@@ -223,7 +225,10 @@ Pass ExecuteBlock(WindowId window) {
         run::DrawMovePath(0);
     }
     g_shortStepLoad = ShortStepLoad{};
-    if (motion == MOVE_NURBS) return RunNurbsSteps(window) == MOVE_END_RUN ? PASS_END : PASS_NEXT;
+    if (motion == MOVE_NURBS) {
+        if (g_fastRun) FlushFastCuts();
+        return RunNurbsSteps(window) == MOVE_END_RUN ? PASS_END : PASS_NEXT;
+    }
     if (motion >= 4) {
         if (g_interferenceState != 0) run::WriteInterferenceEntry();
         return PASS_NEXT;
@@ -329,6 +334,7 @@ Pass RunPass(WindowId window) {
         // The stop test.
         if (test && !(g_preReadLines > 0 && IsStopDeferred())) {
             if (ReadNextNcLine() != 0) {
+                if (g_fastRun) FlushFastCuts();
                 if (PauseRun(window)) return PASS_PAUSED;
             }
             interpreted = true;
@@ -399,6 +405,7 @@ void RunBlockLoop(WindowId window) {
         const Pass p = RunPass(window);
         if (p == PASS_PAUSED) return;
         if (p == PASS_END) {
+            if (g_fastRun) FlushFastCuts();
             FinishRun(window);
             return;
         }

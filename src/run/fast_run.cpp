@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <vector>
 
 #include "run/run_context.h"
 #include "run/run_observer.h"
@@ -130,13 +132,18 @@ struct StartCut {
     DirtyRect dirty;
 };
 
+// Whether the last cut left the tool where this move starts, with this tool.
+bool StartsWhereLastCutEnded() {
+    const NcMove& m = g_move;
+    const LastCut& last = s_lastCut;
+    return last.valid && last.tool == g_currentToolNo && last.point[0] == m.startM[0] &&
+           last.point[1] == m.startM[1] && last.point[2] == m.startM[2];
+}
+
 StartCut CutStartDiscWhenNeeded() {
     StartCut found;
     const NcMove& m = g_move;
-    const LastCut& last = s_lastCut;
-    if (last.valid && last.tool == g_currentToolNo && last.point[0] == m.startM[0] &&
-        last.point[1] == m.startM[1] && last.point[2] == m.startM[2])
-        return found;
+    if (StartsWhereLastCutEnded()) return found;
     PlaceControlPoint(m.startM, m.startM);
     for (double& v : g_stepIncrements) v = 0.0;
     CutCurrentPosition(1);
@@ -187,10 +194,53 @@ void GrowDirtyRectOverMove() {
     for (int a = 0; a < 3; ++a) g_stepPoint[a] = saved[a];
 }
 
+// The queued moves' own values for their step state, in their order.
+struct QueuedStep {
+    bool rapid = false;
+    double feed = 0.0;
+    int spindle = 0;
+};
+std::vector<QueuedStep> s_queuedSteps;
+// No more moves wait than this: their findings are kept until the queue is cut.
+constexpr std::size_t kMaxQueuedMoves = 4096;
+
+// Whether the current swept move may wait in the queue: a result run with nobody watching it
+// between moves, and a move whose findings the run reads no further than its step state, which
+// cannot become an interference (no fast move under INTERFERENCE, no cut with the spindle
+// stopped under SPINDLE CHECK, no interference pending or run aborted). A move that starts
+// elsewhere than the last cut ended first cuts the tool at its start: cut alone.
+bool MayQueueMove() {
+    const NcMove& m = g_move;
+    if (SweepWorkerThreads() < 1 || g_runMode != RUN_RESULT || !g_noDisplay || g_syncMode != SYNC_MODE_NO ||
+        g_shareMode)
+        return false;
+    if (m.motion != MOVE_RAPID && m.motion != MOVE_LINE) return false;
+    if (g_modelKind != MODEL_GRID || g_interferenceState != 0 || g_runAborted || g_stepState == STEP_INTERFERENCE)
+        return false;
+    if (g_interferenceMode != 0 && (m.motion == MOVE_RAPID || m.feed >= g_rapidFeedrate)) return false;
+    if (g_spindleCheckMode != 0 && m.spindle == 0) return false;
+    return StartsWhereLastCutEnded();
+}
+
 }  // namespace
+
+void FlushFastCuts() {
+    if (s_queuedSteps.empty()) return;
+    const std::vector<unsigned char>& cut = CutQueuedSweeps();
+    // Each move's step state in the program's order, as its own sweep would have left it.
+    for (std::size_t i = 0; i < s_queuedSteps.size() && i < cut.size(); ++i) {
+        const QueuedStep& q = s_queuedSteps[i];
+        g_cutHappened = cut[i];
+        if (g_cutHappened) g_modelKind = MODEL_GRID;
+        ClassifyStep(q.rapid, q.feed, q.spindle);
+    }
+    s_queuedSteps.clear();
+}
 
 void ResetFastRunCuts() {
     s_lastCut = LastCut{};
+    s_queuedSteps.clear();
+    DropQueuedSweeps();
 }
 
 int CutFastMove(WindowId window) {
@@ -201,11 +251,32 @@ int CutFastMove(WindowId window) {
     // A move beyond the sweep's reach is stepped: passed over, it would be a cut of the normal
     // run that the fast run leaves out without a word.
     if (!SweepsMove() || !SweepCanMeasure(g_sweepMove)) {
+        FlushFastCuts();
         const int result = RunMoveSteps(window);
         NoteCutEnd();
         return result;
     }
     PrepareCutMoveInputs();
+    if (MayQueueMove()) {
+        if (s_queuedSteps.size() >= kMaxQueuedMoves) FlushFastCuts();
+        bool queued = false;
+        try {
+            // Room first, so that a move is never queued without its step.
+            if (s_queuedSteps.size() == s_queuedSteps.capacity())
+                s_queuedSteps.reserve(std::max<std::size_t>(64, 2 * s_queuedSteps.capacity()));
+            queued = QueueSweep(g_workGrid);
+        } catch (const std::bad_alloc&) {
+            queued = false;
+        }
+        if (queued) {
+            s_queuedSteps.push_back(QueuedStep{m.motion == MOVE_RAPID, m.feed, m.spindle});
+            PlaceControlPoint(m.endM, m.startM);
+            NoteCutEnd();
+            // The step state follows when the queue is cut; nothing of this move can end the run.
+            return MOVE_DONE;
+        }
+    }
+    FlushFastCuts();
     const StartCut start = CutStartDiscWhenNeeded();
     PlaceControlPoint(m.endM, m.startM);
     if (g_pumpDuringRun) PumpMessagesThrottled();

@@ -16,7 +16,11 @@ void StartFastRun(platform::WindowId window, unsigned id, platform::LParam lPara
 // when its geometry allows it, else stepped. Answers MOVE_DONE or MOVE_END_RUN.
 int CutFastMove(platform::WindowId window);
 
-// Forgets where the last cut of the fast run ended (a new run).
+// Cuts the moves a fast run has queued to cut together and gives each its step state, in their
+// order. Whatever reads the grid or the step state, or changes the run's course, calls it first.
+void FlushFastCuts();
+
+// Forgets where the last cut of the fast run ended and the queued moves (a new run).
 void ResetFastRunCuts();
 
 }  // namespace kx
