@@ -150,7 +150,7 @@ class FastRunThreaded : public RunTest {
         g_interferenceMode = interference ? 1 : 0;
         g_rapidFeedrate = 5000.0;
         g_queuedSweepsCut = 0;
-        RunProgram(g_runSession, RecordingObserver(), window_, IDM_FAST_RESULT);
+        RunProgram(g_runSession, g_workGrid, g_runSettings, RecordingObserver(), window_, IDM_FAST_RESULT);
         const RunSession& session = g_runSession;
         // The batch job that asked for the run completes its log line.
         CloseLog();
