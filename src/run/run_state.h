@@ -24,10 +24,14 @@ enum StepState : int {
 
 // Run commands.
 
-// The state of one run, beside the codes of the core (g_runMode, g_optimiseRun, g_stepState,
-// g_stopMode, g_stopRequest, g_runPaused) and the command line's requests (g_commandLineRun,
-// g_batchNoOpen, g_batchNoOpenLogs). A fresh record is the start-up state.
+// The state of one run, beside the command line's requests (g_commandLineRun, g_batchNoOpen,
+// g_batchNoOpenLogs). A fresh record is the start-up state of the run's own fields.
 struct RunSession {
+    // Mode, fast and optimise flags, stops, pause, step state, control and step points, the hits
+    // and the short-step load: read by the interpreter and the kernels too, so they live in the
+    // core below them (model/run_values.h) and are reset with the services; there is one of them
+    // whichever session runs.
+    static inline RunCore& core = g_runCore;
     int optimiseRequested = 0;  // the G92 block of the optimised NC is still to be written
     int automaticRun = 0;       // started by the command line: no pauses, alarms to the log
     int shiftAtStart = 0;       // Shift was down when the run started
