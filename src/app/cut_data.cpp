@@ -132,7 +132,8 @@ void WriteCutDataRecord(int, int step, int chosenFeed) {
         static constexpr char kLetters[] = {'A', 'V', 'U', 'D'};
         const int dir = g_positionDirection;
         if (dir >= 0 && dir <= 3) {
-            g_cutDataFile->Printf("F%d(%c%fF%d)\n", feed, kLetters[dir], g_volumePerLength, chosenFeed);
+            g_cutDataFile->Printf("F%d(%c%fF%d)\n", feed, kLetters[dir], g_runSession.volumePerLength,
+                                  chosenFeed);
         } else {
             g_cutDataFile->Printf("(N)\n");
         }
@@ -148,7 +149,7 @@ void WriteCutDataRecord(int, int step, int chosenFeed) {
     r.feed = feed;
     r.kind = (g_positionDirection >= 0 && g_positionDirection <= 3) ? static_cast<std::uint8_t>(g_positionDirection)
                                                                      : std::uint8_t{255};
-    r.load = static_cast<float>(g_torqueMode ? g_momentPerLength : g_volumePerLength);
+    r.load = static_cast<float>(g_torqueMode ? g_runSession.momentPerLength : g_runSession.volumePerLength);
     r.chosenFeed = chosenFeed;
     WriteBinaryRecord(r);
 }

@@ -154,7 +154,7 @@ void WriteInterferenceEntry() {
     g_interferenceKinds = InterferenceKinds{};
     if (g_toolDialog != NO_WINDOW && IsWindowVisible(g_toolDialog)) {
         if (!g_noDisplay) InvalidateRect(g_toolDialog, nullptr, false);
-        g_toolDialogPaint = 1;
+        g_runSession.toolDialogPaint = 1;
     }
     if (g_soundsOn) run::PlayToEnd("SystemHand");
     g_interferenceState = 2;

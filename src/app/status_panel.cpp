@@ -189,7 +189,7 @@ void DrawPickedLine() {
                       rec.target[2]);
         text = buffer;
     } else {
-        text = g_ncCellText;
+        text = g_runSession.ncCellText;
     }
     const platform::Rect r1 = CellRect(1);
     g_panelDc.MeasureText(text, &w, &h);
@@ -399,11 +399,11 @@ void DrawNcDataCell(WindowId window) {
                               g_move.target[1], g_move.target[2], g_move.feed);
                 cell1 = buffer;
             } else if (inSub) {
-                cell1 = FormatLong("%8ld:", g_shownLineNo) + g_ncCellText;
+                cell1 = FormatLong("%8ld:", g_shownLineNo) + g_runSession.ncCellText;
             } else if (LookAheadHoldsLines()) {
                 cell1 = g_lookAheadLines.lines[static_cast<std::size_t>(g_lookAheadLines.readIndex)];
             } else {
-                cell1 = g_ncCellText;
+                cell1 = g_runSession.ncCellText;
             }
             Pane(0, cell0, PaneLook::sunken);
             Pane(1, cell1, PaneLook::sunken);

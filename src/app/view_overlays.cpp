@@ -32,7 +32,7 @@ void DrawMovePathHook(int penKind) {
     const int kind = penKind >= 0 && penKind < 3 ? penKind : 0;
     display::MovePathStyle style;
     style.pens = display::g_pathPens[static_cast<std::size_t>(kPathSlot[kind])];
-    style.hideRapids = g_shiftAtStart != 0;
+    style.hideRapids = g_runSession.shiftAtStart != 0;
     style.commandPoint = g_runMode == RUN_COMMAND_PATH;
     display::DrawMovePath(display::g_windowDc, style);
 }

@@ -65,35 +65,8 @@ struct RunSession {
 };
 extern RunSession g_runSession;
 
-// The names the run's code uses for the fields of the session.
-inline int& g_optimiseRequested = g_runSession.optimiseRequested;
-inline int& g_automaticRun = g_runSession.automaticRun;
-inline int& g_shiftAtStart = g_runSession.shiftAtStart;
-inline int& g_overloadFlag = g_runSession.overloadFlag;
-inline int& g_runAborted = g_runSession.runAborted;
-inline int& g_alarmCode = g_runSession.alarmCode;
-inline int& g_axialMove = g_runSession.axialMove;
-inline int& g_moveHappened = g_runSession.moveHappened;
+// The name keyboard.cpp still uses for a field of the session.
 inline double (&g_runStartPoint)[3] = g_runSession.runStartPoint;
-inline std::string& g_ncFolder = g_runSession.ncFolder;
-inline int& g_handshakeIndex = g_runSession.handshakeIndex;
-inline int& g_timerBusy = g_runSession.timerBusy;
-inline int& g_redrawCounter = g_runSession.redrawCounter;
-inline int& g_toolDialogPaint = g_runSession.toolDialogPaint;
-inline std::FILE*& g_alarmLog = g_alarmFile;  // the interpreter's alarm.txt stream
-inline std::string& g_ncCellText = g_runSession.ncCellText;
-inline int& g_undefinedTool = g_runSession.undefinedTool;
-inline int& g_undefinedToolLine = g_runSession.undefinedToolLine;
-inline int& g_ncMissing = g_runSession.ncMissing;
-inline double (&g_moveDelta)[3] = g_runSession.moveDelta;
-inline double& g_moveLength = g_runSession.moveLength;
-inline double& g_stepLength = g_runSession.stepLength;
-inline double& g_stepAngle = g_runSession.stepAngle;
-inline double& g_stepAngleNow = g_runSession.stepAngleNow;
-inline double& g_volumePerLength = g_runSession.volumePerLength;
-inline double& g_momentPerLength = g_runSession.momentPerLength;
-inline double& g_removalRate = g_runSession.removalRate;
-inline double (&g_stepIncrements)[3] = g_runSession.stepIncrements;
 
 // The mode a run command starts or resumes (32774-32778: 1-5, 32831: 3), 0 for other commands.
 int RunModeOfCommand(unsigned command);

@@ -115,7 +115,7 @@ void ChangeToolFile(WindowId dialog) {
     ReadToolFile();
     UpdateMainTitle(g_mainWindow);
     if (g_soundsOn) PlaySoundFromMemory("toolchg.wav");
-    g_toolDialogPaint = 0;
+    g_runSession.toolDialogPaint = 0;
     InvalidateRect(dialog, nullptr, false);
     UpdateWindow(dialog);
     RedrawViewTool();
@@ -226,8 +226,8 @@ LResult ToolDisplayDlgProc(WindowId dialog, unsigned message, WParam wParam, LPa
         case WM_PAINT: {
             ValidateRect(dialog, nullptr);
             if (g_toolArrows.direction != 0) return 1;
-            const int kind = g_toolDialogPaint;
-            g_toolDialogPaint = 0;
+            const int kind = g_runSession.toolDialogPaint;
+            g_runSession.toolDialogPaint = 0;
             Paint(dialog, kind == 0 ? 3 : kind);
             if (kind == 0) DrawArrowButtons(dialog);
             return 1;

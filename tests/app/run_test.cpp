@@ -26,7 +26,7 @@ TEST_F(RunTest, SlotInResultModeGivesTheToolsHeights) {
     WriteProgram(kSlot);
     Run(IDM_RUN_RESULT);
     EXPECT_EQ(g_runMode, RUN_IDLE);
-    EXPECT_EQ(g_alarmCode, 0);
+    EXPECT_EQ(g_runSession.alarmCode, 0);
     EXPECT_EQ(g_currentToolNo, 1);
     struct Cell {
         double x, y;
@@ -189,7 +189,7 @@ TEST_F(RunTest, UndefinedToolsAreOneLogLineAndNoBoxAndTheToolStays) {
         EXPECT_EQ(test::ReadFileBytes(dir_.file("kirvex.log")),
                   "2026/12/19 08:00:00：" + g_ncPath + "(5) - Tool 7 is not defined in the tool file.\n")
             << command;
-        EXPECT_EQ(g_alarmCode, 0);
+        EXPECT_EQ(g_runSession.alarmCode, 0);
         EXPECT_EQ(g_exitStatus, 0);
         // The second cut is the first tool's: an unknown tool is not taken for another.
         EXPECT_EQ(g_currentToolNo, 1);
@@ -248,7 +248,7 @@ TEST_F(RunTest, MissingStartCodeEndsWithAlarm103) {
     g_eorChar = '%';
     WriteProgram("T1 M06\nG00 X5. Y5. Z1.\nG01 Z-1. F100.\nM30\n");
     Run(IDM_RUN_SKIP);
-    EXPECT_EQ(g_alarmCode, ALARM_START_CODE);
+    EXPECT_EQ(g_runSession.alarmCode, ALARM_START_CODE);
     ASSERT_EQ(backend_.Boxes().size(), 1u);
     EXPECT_EQ(backend_.Boxes()[0].caption, "Start Code(%) is not Fonud !");
     EXPECT_EQ(backend_.Boxes()[0].text, g_ncPath);
@@ -261,7 +261,7 @@ TEST_F(RunTest, MissingStartCodeEndsWithAlarm103) {
     WriteProgram("T1 M06\nG00 X5. Y5. Z1.\nG01 Z-1. F100.\nM30\n%\n");
     Run(IDM_RUN_SKIP);
     EXPECT_EQ(g_runMode, RUN_IDLE);
-    EXPECT_EQ(g_alarmCode, 0);
+    EXPECT_EQ(g_runSession.alarmCode, 0);
     EXPECT_TRUE(backend_.Boxes().empty());
     EXPECT_FALSE(FileExists(dir_.file("kirvex.log")));
     EXPECT_EQ(g_exitStatus, 0);
@@ -278,7 +278,7 @@ TEST_F(RunTest, UnattendedRunWritesItsAlarmOnTheLogLine) {
     Run(IDM_RUN_RESULT);
     CloseLog();
     EXPECT_TRUE(backend_.Boxes().empty());
-    EXPECT_EQ(g_alarmCode, ALARM_G00);
+    EXPECT_EQ(g_runSession.alarmCode, ALARM_G00);
     EXPECT_EQ(test::ReadFileBytes(dir_.file("kirvex.log")),
               "2026/12/18 23:05:09：" + g_ncPath + "(5) - The tool was dameged. (G00 interference)");
     SetLocalTimeSource(nullptr);
@@ -352,7 +352,7 @@ TEST_F(RunTest, LimitLogWritesEveryExceedingSubStep) {
     EXPECT_EQ(m[1].str(), "5");
     EXPECT_EQ(m[2].str() + m[3].str() + m[4].str(), "15.0000005.000000-2.000000");
     EXPECT_EQ(m[6].str(), "A");
-    EXPECT_EQ(g_overloadFlag, 0);  // a logging limit is no overload
+    EXPECT_EQ(g_runSession.overloadFlag, 0);  // a logging limit is no overload
 }
 
 TEST_F(RunTest, LimitLogKindWithZeroLimitWritesOnlyTheTool) {
@@ -371,8 +371,8 @@ TEST_F(RunTest, OverloadLimitEndsWithAlarm7AndTheCutDirection) {
     g_toolLimits[1].limits = {0.0f, 1e-6f, 0.0f, 0.0f};  // only plunging is limited
     WriteProgram("T1 M06\nG00 Z5.\nX5. Y5.\nG01 Z-2. F100.\nM30\n");
     Run(IDM_RUN_SKIP);
-    EXPECT_EQ(g_overloadFlag, 1);
-    EXPECT_EQ(g_alarmCode, ALARM_OVERLOAD);
+    EXPECT_EQ(g_runSession.overloadFlag, 1);
+    EXPECT_EQ(g_runSession.alarmCode, ALARM_OVERLOAD);
     ASSERT_EQ(backend_.Boxes().size(), 1u);
     EXPECT_EQ(backend_.Boxes()[0].caption, "Too heavy Cutting. Tool was dameged.(Vertical-Cut)");
 }
@@ -387,7 +387,7 @@ TEST_F(RunTest, SingleBlockPausesBeforeEveryBlock) {
     std::vector<std::string> shown;
     Run(IDM_RUN_RESULT);
     for (int guard = 0; guard < 20 && g_runPaused; ++guard) {
-        shown.push_back(g_ncCellText);
+        shown.push_back(g_runSession.ncCellText);
         EXPECT_NE(g_runTimer, 0u);
         EXPECT_EQ(TimerInterval(window_, TIMER_RUN), 500u);
         Run(IDM_RUN_RESULT);
@@ -405,7 +405,7 @@ TEST_F(RunTest, M01PausesBeforeItsBlockAndResumesThere) {
     g_stopMode = STOP_M01;
     Run(IDM_RUN_REAL);
     ASSERT_EQ(g_runPaused, 1);
-    EXPECT_EQ(g_ncCellText, "M01");
+    EXPECT_EQ(g_runSession.ncCellText, "M01");
     EXPECT_FLOAT_EQ(Z(5, 5), -2.0f);
     EXPECT_FLOAT_EQ(Z(10, 5), 0.0f);  // the slot waits behind the stop
     // GO resumes it through the posted run command.
@@ -424,7 +424,7 @@ TEST_F(RunTest, StopStringPausesBeforeTheLineThatHoldsIt) {
     g_stopMode = STOP_DEFINED;
     Run(IDM_RUN_RESULT);
     ASSERT_EQ(g_runPaused, 1);
-    EXPECT_EQ(g_ncCellText, "X15. (STOP)");
+    EXPECT_EQ(g_runSession.ncCellText, "X15. (STOP)");
     EXPECT_FLOAT_EQ(Z(10, 5), 0.0f);
     // Resumed in another mode: the command chosen sets the mode of the rest.
     Run(IDM_RUN_SKIP);
