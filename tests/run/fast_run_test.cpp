@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "run/fast_run.h"
-#include "run_fixture.h"
+#include "app/run_fixture.h"
 
 namespace kx {
 namespace {

@@ -12,7 +12,7 @@
 #include "app/title.h"
 #include "nc/cutter_compensation.h"
 #include "platform/files.h"
-#include "run_fixture.h"
+#include "app/run_fixture.h"
 
 namespace kx {
 namespace {

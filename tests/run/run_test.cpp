@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <limits>
 #include <regex>
@@ -11,7 +12,7 @@
 #include "cutting/cut_grid.h"
 #include "cutting/cut_workers.h"
 #include "nc/nurbs_moves.h"
-#include "run_fixture.h"
+#include "app/run_fixture.h"
 
 namespace kx {
 namespace {
@@ -413,6 +414,30 @@ TEST_F(RunTest, M01PausesBeforeItsBlockAndResumesThere) {
     PumpReadyMessages();
     EXPECT_EQ(g_runMode, RUN_IDLE);
     EXPECT_FLOAT_EQ(Z(10, 5), -2.0f);
+}
+
+// A paused run shows its line in the open editor again when it resumes, through the one editor
+// seam the NC line source uses as well: the editor kind, the line of the NC-data cell and the
+// progress counter, here the bytes of the five lines read up to the M01 (7 + 8 + 8 + 15 + 4).
+TEST_F(RunTest, AResumedRunJumpsTheEditorToItsLineAtTheProgressCounter) {
+    DefineBlock(20.0, 10.0, 0.5);
+    MakeFlatTool(1, 4.0f);
+    WriteProgram("T1 M06\nG00 Z5.\nX5. Y5.\nG01 Z-2. F100.\nM01\nX15.\nG00 Z5.\nM30\n");
+    g_stopMode = STOP_M01;
+    g_progressBarOn = 1;
+    g_editorKind = 3;
+    g_editorWindowOpen = 1;
+    static std::vector<std::array<int, 3>> jumps;
+    jumps.clear();
+    g_serviceHooks.editorJumpToLine = [](int kind, int line, int position) {
+        jumps.push_back({kind, line, position});
+    };
+    Run(IDM_RUN_REAL);
+    ASSERT_EQ(g_runPaused, 1);
+    EXPECT_TRUE(jumps.empty());
+    Run(IDM_RUN_REAL);
+    EXPECT_EQ(g_runMode, RUN_IDLE);
+    EXPECT_EQ(jumps, (std::vector<std::array<int, 3>>{{3, 5, 42}}));
 }
 
 TEST_F(RunTest, StopStringPausesBeforeTheLineThatHoldsIt) {
