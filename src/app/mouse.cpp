@@ -151,7 +151,7 @@ int JogCell(int button) {
 void JogControlPoint(int button, int increments) {
     const int axis = (button - 1) / 2;
     const int sign = button % 2 == 0 ? 1 : -1;
-    double& v = g_controlPoint[axis];
+    double& v = g_runSession.core.controlPoint[axis];
     v += static_cast<double>(sign * increments) / g_unitDivisor;
     v = static_cast<double>(display::RoundToIncrements(v)) / g_unitDivisor;
 }

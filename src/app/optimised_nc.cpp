@@ -122,7 +122,7 @@ void StartPending(int kind, int cut) {
     p.pendingPlane = g_planeCode;
     for (int a = 0; a < 3; ++a) {
         p.pendingCentre[a] = g_move.centre[a];
-        p.pendingEnd[a] = g_controlPoint[a];
+        p.pendingEnd[a] = g_runSession.core.controlPoint[a];
     }
     CurrentFrame(p.pendingWorkIndex, p.pendingLocalShift);
 }
@@ -201,7 +201,7 @@ void WriteEscape(bool final) {
     PendingMove& p = g_pendingMove;
     if (final) {
         if (p.lastMotion != 0) Out("G00");
-        for (int a = 0; a < 3; ++a) p.pendingEnd[a] = g_controlPoint[a];
+        for (int a = 0; a < 3; ++a) p.pendingEnd[a] = g_runSession.core.controlPoint[a];
         p.lastKind = p.pendingKind;
         p.lastCut = p.pendingCut;
         p.lastMotion = p.pendingMotion;
@@ -440,7 +440,7 @@ void RecordOptimisedStep(int cutFlag, int step) {
             kind == KIND_ESCAPE || (step != 1 && p.stepFeed == p.pendingFeed &&
                                     (!IsArcMotion(MotionOfMove()) || g_planeCode == p.pendingPlane));
         if (extends) {
-            for (int a = 0; a < 3; ++a) p.pendingEnd[a] = g_controlPoint[a];
+            for (int a = 0; a < 3; ++a) p.pendingEnd[a] = g_runSession.core.controlPoint[a];
             return;
         }
     }

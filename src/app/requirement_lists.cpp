@@ -107,7 +107,7 @@ void OpenNeededLengthFile() {
 }
 
 void WriteToolRequirementLine(int aborted, int alarm) {
-    if (!(ArborOutput() || HeightOutput() || ChipOutput()) || g_runMode >= RUN_TIP_PATH ||
+    if (!(ArborOutput() || HeightOutput() || ChipOutput()) || g_runSession.core.runMode >= RUN_TIP_PATH ||
         g_runSession.moveHappened != 1)
         return;
     if (std::FILE* f = g_neededLengthFile; f != nullptr) {

@@ -156,27 +156,28 @@ bool MoveAboveWork() {
 }
 
 void MoveInAir(WindowId window) {
+    RunSession& s = g_runSession;
     const bool rapid = g_move.motion == MOVE_RAPID;
-    if (g_runSession.core.runMode != RUN_RESULT) run::DrawControlPointCells(window, 1);
-    if (g_runSession.core.optimiseRun) run::RecordOptimisedStep(0, 1);
+    if (s.core.runMode != RUN_RESULT) run::DrawControlPointCells(window, 1);
+    if (s.core.optimiseRun) run::RecordOptimisedStep(0, 1);
     g_cutHappened = 0;
-    const int before = g_runSession.core.stepState;
-    if (!rapid && g_runSession.core.stepState != STEP_AIR_FEED) g_runSession.core.stepState = STEP_AIR_FEED;
-    if (rapid && g_runSession.core.stepState != STEP_RAPID) g_runSession.core.stepState = STEP_RAPID;
-    if (before == STEP_CUTTING && g_runSession.core.stepState != before && Drawing() && g_soundsOn)
-        run::PlayLoop(0);
+    const int before = s.core.stepState;
+    if (!rapid && s.core.stepState != STEP_AIR_FEED) s.core.stepState = STEP_AIR_FEED;
+    if (rapid && s.core.stepState != STEP_RAPID) s.core.stepState = STEP_RAPID;
+    if (before == STEP_CUTTING && s.core.stepState != before && Drawing() && g_soundsOn) run::PlayLoop(0);
     if (Drawing() && g_toolDisplayOn) run::MoveToolImage(g_move.endM);
 }
 
 // The block's own work after its move is known.
 Pass ExecuteBlock(WindowId window) {
+    RunSession& s = g_runSession;
     g_positionDirection = -1;
     if (g_startCodeState == 0 || g_skipMove || (g_preReadLines > 0 && IsMoveDeferred())) return PASS_NEXT;
     HandleToolWords(window);
-    if (g_blockG == 92 || (g_runSession.optimiseRequested && ActiveReaderPlugin() != nullptr &&
+    if (g_blockG == 92 || (s.optimiseRequested && ActiveReaderPlugin() != nullptr &&
                            ActiveReaderPlugin()->startPoint != nullptr)) {
-        g_runSession.optimiseRequested = 0;
-        if (g_runSession.core.optimiseRun) run::WriteG92Block();
+        s.optimiseRequested = 0;
+        if (s.core.optimiseRun) run::WriteG92Block();
         return PASS_NEXT;
     }
     if (g_blockG == 68) return PASS_NEXT;
@@ -189,16 +190,15 @@ Pass ExecuteBlock(WindowId window) {
     FinaliseMove();
     if (g_progressBarOn && g_subStack.level == 0) run::UpdateRunProgress(0);
     if (g_pumpDuringRun) PumpMessagesThrottled();
-    for (int a = 0; a < 3; ++a) g_runSession.moveDelta[a] = g_move.endM[a] - g_move.startM[a];
-    if (g_runSession.core.optimiseRun && g_optNcMode != 0 &&
-        (g_toolWord > 0 || g_blockM >= 0 || g_spindleSpeed > 0))
+    for (int a = 0; a < 3; ++a) s.moveDelta[a] = g_move.endM[a] - g_move.startM[a];
+    if (s.core.optimiseRun && g_optNcMode != 0 && (g_toolWord > 0 || g_blockM >= 0 || g_spindleSpeed > 0))
         run::WriteOptimisedWords();
     // Null and axial moves.
-    g_runSession.axialMove = 0;
+    s.axialMove = 0;
     if (motion == MOVE_RAPID || motion == MOVE_LINE) {
-        const bool xySame = g_runSession.moveDelta[0] == 0.0 && g_runSession.moveDelta[1] == 0.0;
-        if (xySame && g_runSession.moveDelta[2] != 0.0) g_runSession.axialMove = 1;
-        if (xySame && g_runSession.moveDelta[2] == 0.0) {
+        const bool xySame = s.moveDelta[0] == 0.0 && s.moveDelta[1] == 0.0;
+        if (xySame && s.moveDelta[2] != 0.0) s.axialMove = 1;
+        if (xySame && s.moveDelta[2] == 0.0) {
             if (Drawing() && g_toolDisplayOn) run::MoveToolImage(g_move.endM);
             return PASS_NEXT;
         }
@@ -206,26 +206,26 @@ Pass ExecuteBlock(WindowId window) {
         return PASS_NEXT;
     }
     // The real move.
-    for (int a = 0; a < 3; ++a) g_runSession.core.controlPoint[a] = g_move.endM[a];
-    if (!g_runSession.core.fastRun) g_runSession.moveHappened = 1;
-    if (g_ncError > 0 && !g_runSession.core.fastRun) {
-        g_runSession.runAborted = 1;
+    for (int a = 0; a < 3; ++a) s.core.controlPoint[a] = g_move.endM[a];
+    if (!s.core.fastRun) s.moveHappened = 1;
+    if (g_ncError > 0 && !s.core.fastRun) {
+        s.runAborted = 1;
         return PASS_END;
     }
     g_programReach.realMove = 1;
-    if (g_runSession.core.runMode == RUN_RESULT || g_runSession.core.runMode == RUN_TIP_PATH ||
-        g_runSession.core.runMode == RUN_COMMAND_PATH) {
-        if (g_runSession.core.runMode == RUN_RESULT) {
+    if (s.core.runMode == RUN_RESULT || s.core.runMode == RUN_TIP_PATH ||
+        s.core.runMode == RUN_COMMAND_PATH) {
+        if (s.core.runMode == RUN_RESULT) {
             if (g_pathAtResult) run::DrawMovePath(0);
         } else {
-            run::DrawMovePath(g_runSession.core.runMode == RUN_TIP_PATH ? 1 : 2);
+            run::DrawMovePath(s.core.runMode == RUN_TIP_PATH ? 1 : 2);
             if (motion == MOVE_NURBS) g_move.motion = MOVE_RAPID;
             return PASS_NEXT;
         }
     } else if (g_pathAtStart) {
         run::DrawMovePath(0);
     }
-    g_runSession.core.shortStepLoad = ShortStepLoad{};
+    s.core.shortStepLoad = ShortStepLoad{};
     if (motion == MOVE_NURBS) return RunNurbsSteps(window) == MOVE_END_RUN ? PASS_END : PASS_NEXT;
     if (motion >= 4) {
         if (g_interferenceState != 0) run::WriteInterferenceEntry();
@@ -233,13 +233,12 @@ Pass ExecuteBlock(WindowId window) {
     }
     if (motion == MOVE_RAPID && g_ignoreG00) return PASS_NEXT;
     // The skip mode of a fast run shows the control point once a move.
-    if (g_runSession.core.fastRun && g_runSession.core.runMode == RUN_SKIP)
-        run::DrawControlPointCells(window, 1);
+    if (s.core.fastRun && s.core.runMode == RUN_SKIP) run::DrawControlPointCells(window, 1);
     if (MoveAboveWork()) {
         MoveInAir(window);
         return PASS_NEXT;
     }
-    if (g_runSession.core.fastRun) return CutFastMove(window) == MOVE_END_RUN ? PASS_END : PASS_NEXT;
+    if (s.core.fastRun) return CutFastMove(window) == MOVE_END_RUN ? PASS_END : PASS_NEXT;
     return RunMoveSteps(window) == MOVE_END_RUN ? PASS_END : PASS_NEXT;
 }
 
@@ -247,14 +246,14 @@ Pass ExecuteBlock(WindowId window) {
 // redraw and the requests to stop (offset alarm, interference, watched cell, stop signals).
 // Answers PASS_END when the abort key ended the run.
 Pass KeysAndRequests(WindowId window) {
-    if ((g_runSession.core.runMode >= RUN_RESULT || StopRequested() || CloseRequested()) &&
-        CheckAbortKey(window))
+    RunSession& s = g_runSession;
+    if ((s.core.runMode >= RUN_RESULT || StopRequested() || CloseRequested()) && CheckAbortKey(window))
         return PASS_END;
-    if (g_runSession.core.runMode >= RUN_TIP_PATH) return PASS_NEXT;
+    if (s.core.runMode >= RUN_TIP_PATH) return PASS_NEXT;
     if (RunKeyDown(window, VK_TAB)) {
         run::DrawInfoPanel(window);
         RebuildWholePicture();
-        g_runSession.runAborted = 0;
+        s.runAborted = 0;
         if (g_commandMenuDialog != NO_WINDOW && IsWindowVisible(g_commandMenuDialog))
             InvalidateRect(g_commandMenuDialog, nullptr, false);
         SleepMs(100);
@@ -262,29 +261,28 @@ Pass KeysAndRequests(WindowId window) {
             InvalidateRect(g_toolDialog, nullptr, false);
         SleepMs(100);
     }
-    if (Drawing() && g_redrawEvery > 0 && ++g_runSession.redrawCounter >= g_redrawEvery) {
-        g_runSession.redrawCounter = 0;
+    if (Drawing() && g_redrawEvery > 0 && ++s.redrawCounter >= g_redrawEvery) {
+        s.redrawCounter = 0;
         RebuildWholePicture();
     }
-    if (!g_noDisplay && !g_runSession.automaticRun && g_syncMode == SYNC_MODE_NO &&
-        RunKeyDown(window, g_stopKey)) {
-        g_runSession.core.stopRequest = 1;
+    if (!g_noDisplay && !s.automaticRun && g_syncMode == SYNC_MODE_NO && RunKeyDown(window, g_stopKey)) {
+        s.core.stopRequest = 1;
         return PASS_NEXT;
     }
-    const bool quiet = g_runSession.core.optimiseRun || g_runSession.automaticRun;
+    const bool quiet = s.core.optimiseRun || s.automaticRun;
     if (g_radiusOffsetAlarm && g_radiusCheckStop) {
         if (!quiet) {
             g_watchedCellCut = 0;
-            g_runSession.core.stopRequest = 1;
+            s.core.stopRequest = 1;
         }
     } else if (g_interferenceState != 0) {
         if (!quiet) {
             g_watchedCellCut = 0;
-            g_runSession.core.stopRequest = 1;
+            s.core.stopRequest = 1;
         }
     } else if (g_watchedCellCut) {
         g_watchedCellCut = 0;
-        g_runSession.core.stopRequest = 1;
+        s.core.stopRequest = 1;
     } else if (g_stopSignalCount > 0 && !quiet) {
         for (int i = 0; i < g_stopSignalCount && i < kMaxStopSignals; ++i) {
             if (g_stopSignals[static_cast<std::size_t>(i)].mCode == g_blockM) {
@@ -297,9 +295,10 @@ Pass KeysAndRequests(WindowId window) {
 }
 
 Pass RunPass(WindowId window) {
+    RunSession& s = g_runSession;
     const int startStateBefore = g_startCodeState;
     bool interpreted = false;
-    if (g_runSession.core.runPaused) {
+    if (s.core.runPaused) {
         // The block read before the pause executes now.
         if (g_syncMode != SYNC_MODE_MAPFILE) run::EnableMenusOnResume(window, g_mainMenu);
         NextMove();
@@ -311,24 +310,24 @@ Pass RunPass(WindowId window) {
         // Partners and the map-file handshake.
         if (g_syncMode == SYNC_MODE_SYNC) {
             const int r = run::WaitAtSyncPoint();
-            if (r == SYNC_PAUSE) g_runSession.core.stopRequest = 1;
+            if (r == SYNC_PAUSE) s.core.stopRequest = 1;
             if (r == SYNC_END) {
-                g_runSession.runAborted = 1;
+                s.runAborted = 1;
                 return PASS_END;
             }
-        } else if (g_syncMode == SYNC_MODE_MAPFILE && !g_runSession.core.optimiseRun) {
+        } else if (g_syncMode == SYNC_MODE_MAPFILE && !s.core.optimiseRun) {
             run::PublishMapFileBlock();
             g_handshakeWaiting = 1;
-            g_runSession.core.stopRequest = 1;
+            s.core.stopRequest = 1;
         }
         // The stop decision.
         // An optimise run passes every stop (the request stays set); so does an unattended run,
         // which has nobody to resume it.
-        const bool mayPause = !g_runSession.core.optimiseRun && !g_runSession.automaticRun;
+        const bool mayPause = !s.core.optimiseRun && !s.automaticRun;
         bool test = false;
-        if (g_runSession.core.stopRequest) {
+        if (s.core.stopRequest) {
             test = mayPause;
-        } else if (g_runSession.core.stopMode != STOP_NONE && !HandingOutMovesOfBlock()) {
+        } else if (s.core.stopMode != STOP_NONE && !HandingOutMovesOfBlock()) {
             test = mayPause;
         }
         // The stop test.
@@ -350,7 +349,7 @@ Pass RunPass(WindowId window) {
         if (g_radiusCheckStop != 0) g_radiusOffsetAlarm = 1;
     }
     if (g_ncError > 0) {
-        g_runSession.runAborted = 1;
+        s.runAborted = 1;
         return PASS_END;
     }
     const Pass p = ExecuteBlock(window);

@@ -56,13 +56,14 @@ void NoteCutEnd() {
 }
 
 void PlaceControlPoint(const double p[3], const double prev[3]) {
+    RunSession& s = g_runSession;
     for (int a = 0; a < 3; ++a) {
-        g_runSession.core.controlPoint[a] = p[a];
-        g_runSession.core.prevControlPoint[a] = prev[a];
+        s.core.controlPoint[a] = p[a];
+        s.core.prevControlPoint[a] = prev[a];
     }
-    g_runSession.core.stepPoint[0] = g_runSession.core.controlPoint[0] - g_gridOrigin[0];
-    g_runSession.core.stepPoint[1] = g_runSession.core.controlPoint[1] - g_gridOrigin[1];
-    g_runSession.core.stepPoint[2] = g_runSession.core.controlPoint[2];
+    s.core.stepPoint[0] = s.core.controlPoint[0] - g_gridOrigin[0];
+    s.core.stepPoint[1] = s.core.controlPoint[1] - g_gridOrigin[1];
+    s.core.stepPoint[2] = s.core.controlPoint[2];
 }
 
 bool IsArc(int motion) {
@@ -235,25 +236,26 @@ int CutFastMove(WindowId window) {
 }
 
 void StartFastRun(WindowId window, unsigned id, LParam) {
+    RunSession& s = g_runSession;
     const int mode = (id == IDM_FAST_SKIP) ? RUN_SKIP : (id == IDM_FAST_RESULT) ? RUN_RESULT : RUN_IDLE;
     if (mode == RUN_IDLE || !(g_modelKind > 0)) return;
     // A command handed over by the throttled pump while a run goes on would start a run inside it.
-    if (g_runSession.core.runMode != RUN_IDLE && !g_runSession.core.runPaused) return;
-    g_runSession.core.fastRun = 1;
+    if (s.core.runMode != RUN_IDLE && !s.core.runPaused) return;
+    s.core.fastRun = 1;
     ResetScribingKernel();
     // With the flag set the footprint has no tool-clearance margin.
     UpdateToolFootprint();
     SetCursor(IDC_WAIT);
-    if (g_runSession.core.runPaused) {
+    if (s.core.runPaused) {
         ResumePausedRun(window, mode);
         return;
     }
     // An overload an earlier run left stands: the fast run tests no load limits and ignores it.
     BeginFreshRun(window);
-    g_runSession.core.stepState = STEP_CUTTING;
+    s.core.stepState = STEP_CUTTING;
     if (g_progressBarOn) run::StartRunProgress(window, g_ncPath.c_str(), "加工状況", "Cutting");
     SaveWorkUndo();
-    g_runSession.core.runMode = mode;
+    s.core.runMode = mode;
     // Subprograms stored in the program's own file are found only in its loaded copy: without it
     // an M98 P call of the fast run would do nothing.
     if (g_inFileSubMode) LoadProgramIntoMemory();
@@ -262,11 +264,11 @@ void StartFastRun(WindowId window, unsigned id, LParam) {
     // The sweep's own workers (the per-position cut of a fast run keeps to this thread).
     StartSweepWorkers();
     g_ncCellState = 1;
-    if (g_shareMode) g_runSession.redrawCounter = 0;
+    if (g_shareMode) s.redrawCounter = 0;
     if (g_syncMode == SYNC_MODE_SYNC) run::ClearSyncBlock();
     if (OpenRunNcSource() == 0) {
-        g_runSession.ncMissing = 1;
-        g_runSession.runAborted = 1;
+        s.ncMissing = 1;
+        s.runAborted = 1;
     }
     ResumeEntry(window);
 }

@@ -65,25 +65,26 @@ bool AnyHit() {
 
 // The step state after a sub-step's cut.
 void ClassifyStep(bool rapid, double feed, int spindle) {
+    RunSession& s = g_runSession;
     if (!g_cutHappened && g_contactState == 0) {
-        if (!rapid && g_runSession.core.stepState != STEP_AIR_FEED) {
+        if (!rapid && s.core.stepState != STEP_AIR_FEED) {
             PlayLoop(0);
-            g_runSession.core.stepState = STEP_AIR_FEED;
-        } else if (rapid && g_runSession.core.stepState != STEP_RAPID) {
+            s.core.stepState = STEP_AIR_FEED;
+        } else if (rapid && s.core.stepState != STEP_RAPID) {
             PlayLoop(0);
-            g_runSession.core.stepState = STEP_RAPID;
+            s.core.stepState = STEP_RAPID;
         }
         return;
     }
     const bool fastMove = g_interferenceMode != 0 && (rapid || feed >= g_rapidFeedrate) &&
-                          (!g_runSession.core.optimiseRun || g_contactState == 0);
+                          (!s.core.optimiseRun || g_contactState == 0);
     const bool spindleStands = g_spindleCheckMode != 0 && spindle == 0 && g_cutHappened;
     // A fast run tests no load limits: an overload left by an earlier run does not count.
-    if (fastMove || spindleStands || AnyHit() || (g_runSession.overloadFlag && !g_runSession.core.fastRun)) {
-        g_runSession.core.stepState = STEP_INTERFERENCE;
-    } else if (g_runSession.core.stepState != STEP_CUTTING) {
+    if (fastMove || spindleStands || AnyHit() || (s.overloadFlag && !s.core.fastRun)) {
+        s.core.stepState = STEP_INTERFERENCE;
+    } else if (s.core.stepState != STEP_CUTTING) {
         PlayLoop(1);
-        g_runSession.core.stepState = STEP_CUTTING;
+        s.core.stepState = STEP_CUTTING;
     }
 }
 
@@ -263,27 +264,28 @@ void OpenLimitPointFile(int toolNo) {
 }
 
 void CheckLoadLimits(double feed, int motion, int lineNo) {
-    if (g_runSession.core.optimiseRun || motion == MOVE_RAPID || !g_cutHappened) return;
+    RunSession& s = g_runSession;
+    if (s.core.optimiseRun || motion == MOVE_RAPID || !g_cutHappened) return;
     const int tool = g_currentToolNo;
     if (tool < 0 || static_cast<std::size_t>(tool) >= g_toolLimits.size()) return;
     const ToolLimitRecord& limit = g_toolLimits[static_cast<std::size_t>(tool)];
-    if (limit.kind == LIMIT_NONE || !(g_runSession.stepLength > 0.0)) return;
-    g_runSession.volumePerLength = g_cutVolume / g_runSession.stepLength;
-    g_runSession.momentPerLength = g_cutMoment / g_runSession.stepLength;
+    if (limit.kind == LIMIT_NONE || !(s.stepLength > 0.0)) return;
+    s.volumePerLength = g_cutVolume / s.stepLength;
+    s.momentPerLength = g_cutMoment / s.stepLength;
     const int dir = (g_positionDirection >= 0 && g_positionDirection <= 3) ? g_positionDirection : 0;
     const double value = limit.limits[static_cast<std::size_t>(dir)];
     if (!(value > 0.0)) return;
-    double compared = g_runSession.volumePerLength;
+    double compared = s.volumePerLength;
     if (limit.kind != LIMIT_VOLUME && limit.kind != LIMIT_VOLUME_LOG) {
-        g_runSession.removalRate = g_runSession.volumePerLength * feed * (1.0 / 60.0);
-        compared = g_runSession.removalRate;
+        s.removalRate = s.volumePerLength * feed * (1.0 / 60.0);
+        compared = s.removalRate;
     }
     if (!(compared > value)) return;
     if (limit.kind == LIMIT_VOLUME || limit.kind == LIMIT_VOLUME_RATE) {
-        g_runSession.overloadFlag = 1;
+        s.overloadFlag = 1;
         g_contact.toolNo = tool;
         g_contact.direction = g_positionDirection;
-        for (int a = 0; a < 3; ++a) g_contact.controlPoint[a] = g_runSession.core.controlPoint[a];
+        for (int a = 0; a < 3; ++a) g_contact.controlPoint[a] = s.core.controlPoint[a];
         return;
     }
     if (g_limitFile == nullptr) OpenLimitPointFile(tool);
@@ -292,8 +294,8 @@ void CheckLoadLimits(double feed, int motion, int lineNo) {
                        : g_positionDirection == 2 ? "(U)\n"
                        : g_positionDirection == 3 ? "(D)\n"
                                                   : "(A)\n";
-    std::fprintf(g_limitFile, "%d:X%fY%fZ%f:%f%s", lineNo, g_runSession.core.controlPoint[0],
-                 g_runSession.core.controlPoint[1], g_runSession.core.controlPoint[2], compared, tail);
+    std::fprintf(g_limitFile, "%d:X%fY%fZ%f:%f%s", lineNo, s.core.controlPoint[0], s.core.controlPoint[1],
+                 s.core.controlPoint[2], compared, tail);
     ++g_limitFileLines;
 }
 
@@ -320,6 +322,7 @@ double MoveLengthOfCurrentMove(bool rotationActive) {
 }
 
 int RunMoveSteps(WindowId window) {
+    RunSession& session = g_runSession;
     const NcMove& m = g_move;
     const bool arc = IsArc(m.motion);
     const bool rotation = g_rotation.state != ROTATION_OFF;
@@ -327,36 +330,35 @@ int RunMoveSteps(WindowId window) {
     const int a0 = g_planeAxes[0], a1 = g_planeAxes[1], a2 = g_planeAxes[2];
     const bool scribe = g_currentTool.record.kind == TOOL_KEGAKI;
 
-    const bool fast = g_runSession.core.fastRun != 0;
-    g_runSession.moveLength = MoveLengthOfCurrentMove(rotation);
+    const bool fast = session.core.fastRun != 0;
+    session.moveLength = MoveLengthOfCurrentMove(rotation);
     const double pitch = CutStepPitch();
-    const int n =
-        fast ? FastSubStepCount(g_runSession.moveLength, pitch, g_minMoveLength, g_runSession.axialMove != 0)
-             : SubStepCount(g_runSession.moveLength, pitch, g_minMoveLength, scribe,
-                            g_currentTool.record.diameter);
+    const int n = fast ? FastSubStepCount(session.moveLength, pitch, g_minMoveLength, session.axialMove != 0)
+                       : SubStepCount(session.moveLength, pitch, g_minMoveLength, scribe,
+                                      g_currentTool.record.diameter);
     if (n == 0) return MOVE_DONE;
-    g_runSession.stepLength = g_runSession.moveLength / n;
+    session.stepLength = session.moveLength / n;
     double delta[3];
     for (int a = 0; a < 3; ++a) delta[a] = m.endM[a] - m.startM[a];
     if (arc) {
-        g_runSession.stepAngle = m.arcAngle / n;
-        if (m.motion == MOVE_ARC_CW) g_runSession.stepAngle = -g_runSession.stepAngle;
-        g_runSession.stepIncrements[0] = g_runSession.stepIncrements[1] = 0.0;
-        g_runSession.stepIncrements[2] = static_cast<float>(delta[a2] / n);
+        session.stepAngle = m.arcAngle / n;
+        if (m.motion == MOVE_ARC_CW) session.stepAngle = -session.stepAngle;
+        session.stepIncrements[0] = session.stepIncrements[1] = 0.0;
+        session.stepIncrements[2] = static_cast<float>(delta[a2] / n);
     } else {
-        g_runSession.stepAngle = 0.0;
-        g_runSession.stepIncrements[0] = delta[a0] / n;
-        g_runSession.stepIncrements[1] = delta[a1] / n;
-        g_runSession.stepIncrements[2] = delta[a2] / n;
+        session.stepAngle = 0.0;
+        session.stepIncrements[0] = delta[a0] / n;
+        session.stepIncrements[1] = delta[a1] / n;
+        session.stepIncrements[2] = delta[a2] / n;
     }
     // A single short step would overstate the load of the cells it touches: the kernels spread it.
-    g_runSession.core.shortStepLoad = ShortStepLoad{};
-    if (n == 1 && !fast && !g_runSession.axialMove && g_peakFilter &&
-        g_currentTool.record.kind != TOOL_TAPERBALL && g_runSession.stepLength < 0.2 * g_pitch) {
-        g_runSession.core.shortStepLoad.armed = 1;
-        g_runSession.core.shortStepLoad.depthThreshold = 5.0 * g_runSession.stepLength;
-        g_runSession.core.shortStepLoad.bandWidth = std::hypot(delta[0], delta[1]);
-        g_runSession.core.shortStepLoad.factor =
+    session.core.shortStepLoad = ShortStepLoad{};
+    if (n == 1 && !fast && !session.axialMove && g_peakFilter &&
+        g_currentTool.record.kind != TOOL_TAPERBALL && session.stepLength < 0.2 * g_pitch) {
+        session.core.shortStepLoad.armed = 1;
+        session.core.shortStepLoad.depthThreshold = 5.0 * session.stepLength;
+        session.core.shortStepLoad.bandWidth = std::hypot(delta[0], delta[1]);
+        session.core.shortStepLoad.factor =
             g_cellArea > 0.0 ? (delta[0] * delta[0] + delta[1] * delta[1]) / g_cellArea : 1.0;
     }
     PrepareCutMoveInputs();
@@ -369,12 +371,12 @@ int RunMoveSteps(WindowId window) {
         }
         const double t = i / n;
         const double r = m.r0 * (1.0 - t) + m.r1 * t;
-        const double angle = i * g_runSession.stepAngle;
+        const double angle = i * session.stepAngle;
         const double c = std::cos(angle), s = std::sin(angle);
         if (!rotation) {
             out[a0] = m.centreM[a0] + r * (c * m.u0[a0] - s * m.u0[a1]);
             out[a1] = m.centreM[a1] + r * (s * m.u0[a0] + c * m.u0[a1]);
-            out[a2] = m.startM[a2] + i * g_runSession.stepIncrements[2];
+            out[a2] = m.startM[a2] + i * session.stepIncrements[2];
         } else {
             // The arc in its own tilted plane: radius along the start vector and the tangent,
             // the rise along the normal.
@@ -389,60 +391,58 @@ int RunMoveSteps(WindowId window) {
         stepReach = std::sqrt(delta[0] * delta[0] + delta[1] * delta[1] + delta[2] * delta[2]) / n;
     } else {
         const double rise = rotation ? m.helixRise : delta[a2];
-        stepReach = std::max(std::fabs(m.r0), std::fabs(m.r1)) * std::fabs(g_runSession.stepAngle) +
+        stepReach = std::max(std::fabs(m.r0), std::fabs(m.r1)) * std::fabs(session.stepAngle) +
                     (std::fabs(m.r1 - m.r0) + std::fabs(rise)) / n;
     }
     const MissTest miss = PrepareMissTest(stepReach);
 
     for (long long i = 1; i <= n; ++i) {
         for (int a = 0; a < 3; ++a)
-            g_runSession.core.prevControlPoint[a] =
-                (i == 1) ? m.startM[a] : g_runSession.core.controlPoint[a];
+            session.core.prevControlPoint[a] = (i == 1) ? m.startM[a] : session.core.controlPoint[a];
         if (i > 1 && i < n) {
             // Sub-steps where the tool can touch no cell cut nothing: they are passed over as a
             // whole, so a move far beside the grid costs no more than a short one.
             const long long skipped = MissingSteps(miss, i, n - 1, positionAt);
             if (skipped > 0) {
                 i += skipped - 1;
-                positionAt(static_cast<double>(i), g_runSession.core.controlPoint);
+                positionAt(static_cast<double>(i), session.core.controlPoint);
                 SetStepGridPos();
                 PassStepsInAir(rapid, m.feed, m.spindle);
                 if (CheckAbortKey(window)) break;
-                g_runSession.runAborted = 0;
+                session.runAborted = 0;
                 continue;
             }
         }
         if (i == n) {
-            for (int a = 0; a < 3; ++a) g_runSession.core.controlPoint[a] = m.endM[a];
+            for (int a = 0; a < 3; ++a) session.core.controlPoint[a] = m.endM[a];
         } else {
-            positionAt(static_cast<double>(i), g_runSession.core.controlPoint);
+            positionAt(static_cast<double>(i), session.core.controlPoint);
         }
-        if (arc) g_runSession.stepAngleNow = static_cast<double>(i) * g_runSession.stepAngle;
+        if (arc) session.stepAngleNow = static_cast<double>(i) * session.stepAngle;
         SetStepGridPos();
         if (g_pumpDuringRun) PumpMessagesThrottled();
 
         // n fits an int, so every sub-step number does.
         const int step = static_cast<int>(i);
-        if (g_runSession.core.runMode != RUN_RESULT) run::DrawControlPointCells(window, step);
+        if (session.core.runMode != RUN_RESULT) run::DrawControlPointCells(window, step);
         CutHere(step);
         if (g_cutMemoryOver) return EndRunOutOfMemory(window);
-        if (g_cutHappened && (g_runSession.core.runMode == RUN_REAL || g_runSession.core.runMode == RUN_SKIP))
+        if (g_cutHappened && (session.core.runMode == RUN_REAL || session.core.runMode == RUN_SKIP))
             GrowDirtyRectAroundTool();
 
         if (!fast) CheckLoadLimits(m.feed, m.motion, g_lineNo);
-        if (g_runSession.core.optimiseRun) {
-            g_runSession.volumePerLength = g_cutVolume / g_runSession.stepLength;
-            g_runSession.momentPerLength = g_cutMoment / g_runSession.stepLength;
+        if (session.core.optimiseRun) {
+            session.volumePerLength = g_cutVolume / session.stepLength;
+            session.momentPerLength = g_cutMoment / session.stepLength;
             RecordOptimised(step);
         }
         ClassifyStep(rapid, m.feed, m.spindle);
 
-        if (g_runSession.core.runMode == RUN_REAL) {
-            if (g_runSession.core.stepState == STEP_CUTTING ||
-                g_runSession.core.stepState == STEP_INTERFERENCE)
+        if (session.core.runMode == RUN_REAL) {
+            if (session.core.stepState == STEP_CUTTING || session.core.stepState == STEP_INTERFERENCE)
                 Redraw();
-        } else if (g_runSession.core.runMode == RUN_SKIP) {
-            if (i == n || g_runSession.core.stepState == STEP_INTERFERENCE) {
+        } else if (session.core.runMode == RUN_SKIP) {
+            if (i == n || session.core.stepState == STEP_INTERFERENCE) {
                 Redraw();
             } else if (!StopRequested() && !CloseRequested()) {
                 // The abort key waits for the move's end here; a stop from outside or a close
@@ -450,20 +450,20 @@ int RunMoveSteps(WindowId window) {
                 continue;
             }
         }
-        if (g_runSession.core.stepState == STEP_INTERFERENCE) {
+        if (session.core.stepState == STEP_INTERFERENCE) {
             if (!fast) WriteInterference2(step, n);
             if (Evaluate() == INTERFERENCE_END_RUN) return MOVE_END_RUN;
         }
         // A fast run in the result mode reads the abort key once a block; a stop from outside
         // cannot wait for the end of a move that may take hours.
-        if ((!fast || g_runSession.core.runMode == RUN_SKIP || StopRequested()) && CheckAbortKey(window))
-            break;
-        g_runSession.runAborted = 0;
+        if ((!fast || session.core.runMode == RUN_SKIP || StopRequested()) && CheckAbortKey(window)) break;
+        session.runAborted = 0;
     }
     return EndOfMove();
 }
 
 int RunNurbsSteps(WindowId window) {
+    RunSession& s = g_runSession;
     const NurbsCurve& curve = g_nurbs;
     NcMove& m = g_move;
     const double feed = m.feed;
@@ -477,7 +477,7 @@ int RunNurbsSteps(WindowId window) {
             }
     }
     PrepareCutMoveInputs();
-    g_runSession.stepIncrements[0] = g_runSession.stepIncrements[1] = g_runSession.stepIncrements[2] = 0.0;
+    s.stepIncrements[0] = s.stepIncrements[1] = s.stepIncrements[2] = 0.0;
     // Each piece is finalised from the end of the one before; the first from the move's start.
     double start[3];
     for (int a = 0; a < 3; ++a) start[a] = m.endM[a] = m.startM[a];
@@ -496,48 +496,45 @@ int RunNurbsSteps(WindowId window) {
             // Every piece starts where the tool stands: the move's start for the first piece, the
             // previous piece's end after it.
             for (int a = 0; a < 3; ++a)
-                g_runSession.core.prevControlPoint[a] =
-                    piece == 1 ? start[a] : g_runSession.core.controlPoint[a];
+                s.core.prevControlPoint[a] = piece == 1 ? start[a] : s.core.controlPoint[a];
             for (int a = 0; a < 3; ++a) m.target[a] = p[a];
             FinaliseMove();
-            for (int a = 0; a < 3; ++a) g_runSession.core.controlPoint[a] = m.endM[a];
+            for (int a = 0; a < 3; ++a) s.core.controlPoint[a] = m.endM[a];
             SetStepGridPos();
             if (g_pumpDuringRun) PumpMessagesThrottled();
-            const double dx = m.endM[0] - g_runSession.core.prevControlPoint[0],
-                         dy = m.endM[1] - g_runSession.core.prevControlPoint[1],
-                         dz = m.endM[2] - g_runSession.core.prevControlPoint[2];
-            g_runSession.stepLength = std::sqrt(dx * dx + dy * dy + dz * dz);
-            if (g_runSession.core.runMode != RUN_RESULT) run::DrawControlPointCells(window, piece);
+            const double dx = m.endM[0] - s.core.prevControlPoint[0],
+                         dy = m.endM[1] - s.core.prevControlPoint[1],
+                         dz = m.endM[2] - s.core.prevControlPoint[2];
+            s.stepLength = std::sqrt(dx * dx + dy * dy + dz * dz);
+            if (s.core.runMode != RUN_RESULT) run::DrawControlPointCells(window, piece);
             CutHere(piece);
             if (g_cutMemoryOver) return EndRunOutOfMemory(window);
-            if (g_cutHappened &&
-                (g_runSession.core.runMode == RUN_REAL || g_runSession.core.runMode == RUN_SKIP))
+            if (g_cutHappened && (s.core.runMode == RUN_REAL || s.core.runMode == RUN_SKIP))
                 GrowDirtyRectAroundTool();
-            if (!g_runSession.core.fastRun) CheckLoadLimits(feed, MOVE_NURBS, g_lineNo);
-            if (g_runSession.core.optimiseRun && g_runSession.stepLength > 0.0) {
-                g_runSession.volumePerLength = g_cutVolume / g_runSession.stepLength;
-                g_runSession.momentPerLength = g_cutMoment / g_runSession.stepLength;
+            if (!s.core.fastRun) CheckLoadLimits(feed, MOVE_NURBS, g_lineNo);
+            if (s.core.optimiseRun && s.stepLength > 0.0) {
+                s.volumePerLength = g_cutVolume / s.stepLength;
+                s.momentPerLength = g_cutMoment / s.stepLength;
                 RecordOptimised(1);
             }
             ClassifyStep(false, feed, spindle);
             const bool last = j == lastSpan && i == n;
-            if (g_runSession.core.runMode == RUN_REAL) {
+            if (s.core.runMode == RUN_REAL) {
                 if (g_cutHappened || g_contactState != 0) Redraw();
-            } else if (g_runSession.core.runMode == RUN_SKIP) {
-                if (last || g_runSession.core.stepState == STEP_INTERFERENCE) {
+            } else if (s.core.runMode == RUN_SKIP) {
+                if (last || s.core.stepState == STEP_INTERFERENCE) {
                     Redraw();
                 } else if (!StopRequested()) {
                     continue;
                 }
             }
-            if (g_runSession.core.stepState == STEP_INTERFERENCE && Evaluate() == INTERFERENCE_END_RUN)
+            if (s.core.stepState == STEP_INTERFERENCE && Evaluate() == INTERFERENCE_END_RUN)
                 return MOVE_END_RUN;
-            if ((!g_runSession.core.fastRun || g_runSession.core.runMode == RUN_SKIP || StopRequested()) &&
-                CheckAbortKey(window)) {
+            if ((!s.core.fastRun || s.core.runMode == RUN_SKIP || StopRequested()) && CheckAbortKey(window)) {
                 aborted = true;
                 break;
             }
-            g_runSession.runAborted = 0;
+            s.runAborted = 0;
         }
     }
     const int result = EndOfMove();

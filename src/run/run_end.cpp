@@ -53,28 +53,27 @@ void PlayToEnd(const char* name) {
 // The run's alarm; an unattended run's log line also takes what else the user must know when no
 // alarm fills it: that nothing followed the start code, or the first tool the tool file lacked.
 void ShowRunAlarm(WindowId window, bool nothingAfterStart) {
-    if (g_runSession.ncMissing) {
-        run::ShowNcMissing(window, g_runSession.automaticRun, g_ncPath);
+    RunSession& s = g_runSession;
+    if (s.ncMissing) {
+        run::ShowNcMissing(window, s.automaticRun, g_ncPath);
         return;
     }
-    run::ShowAlarm(window, g_runSession.automaticRun, g_ncPath, g_runSession.alarmCode);
-    if (g_runSession.alarmCode == 0 && nothingAfterStart && g_runSession.automaticRun) {
+    run::ShowAlarm(window, s.automaticRun, g_ncPath, s.alarmCode);
+    if (s.alarmCode == 0 && nothingAfterStart && s.automaticRun) {
         const std::string c(1, g_eorChar);
         run::ShowAlarmText(window, 1, g_ncPath, "No block follows the Start Code(" + c + ") !",
                            "開始コード(" + c + ")の後にブロックがありません!");
     }
-    if (g_runSession.alarmCode == 0 && g_runSession.undefinedTool != 0 && g_runSession.automaticRun &&
-        run::LogLineOpen())
-        run::WriteLogText(
-            std::string("(").append(std::to_string(g_runSession.undefinedToolLine)).append(") - ") +
-            UndefinedToolMessage(g_runSession.undefinedTool));
+    if (s.alarmCode == 0 && s.undefinedTool != 0 && s.automaticRun && run::LogLineOpen())
+        run::WriteLogText(std::string("(").append(std::to_string(s.undefinedToolLine)).append(") - ") +
+                          UndefinedToolMessage(s.undefinedTool));
     // Words the interpreter read but does not simulate (macro calls, variables, expressions):
     // the cut may differ from the machine's, so the user is told once per run.
     if (g_ncWarning != 0) {
         const std::string warning = FormatNcWarningMessage(g_englishUi != 0);
-        if (!g_runSession.automaticRun) {
+        if (!s.automaticRun) {
             run::ShowBox(window, g_ncPath, warning, MB_OK | MB_TOPMOST);
-        } else if (g_runSession.alarmCode == 0 && g_runSession.undefinedTool == 0 && run::LogLineOpen()) {
+        } else if (s.alarmCode == 0 && s.undefinedTool == 0 && run::LogLineOpen()) {
             run::WriteLogText(std::string("(").append(std::to_string(g_ncWarningLine)).append(") - ") + warning);
         }
     }

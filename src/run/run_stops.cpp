@@ -75,11 +75,11 @@ void ShowBlockInNcCell(WindowId window) {
 }
 
 int PauseRun(WindowId window) {
-    g_runSession.core.runPaused = 1;
+    RunSession& s = g_runSession;
+    s.core.runPaused = 1;
     if (CheckBlockStop() == 0) {
         NextMove();
-        if (g_runSession.core.runMode == RUN_REAL || g_runSession.core.runMode == RUN_SKIP)
-            ShowBlockInNcCell(window);
+        if (s.core.runMode == RUN_REAL || s.core.runMode == RUN_SKIP) ShowBlockInNcCell(window);
         return 0;
     }
     // The stopped line stays buffered; the next read hands it out again.
@@ -88,24 +88,24 @@ int PauseRun(WindowId window) {
     if (g_syncMode != SYNC_MODE_MAPFILE) {
         run::GreyMenusWhilePaused(window, g_mainMenu);
         if (g_noDisplay) {
-        } else if (!g_runSession.core.fastRun || g_runSession.core.runMode == RUN_RESULT) {
+        } else if (!s.core.fastRun || s.core.runMode == RUN_RESULT) {
             display::ProjectLattice();
             display::g_viewChanged = 1;
             InvalidateRect(window, nullptr, false);
             UpdateWindow(window);
         } else {
             // The fast skip mode keeps its picture: the tool at the control point over it.
-            if (g_toolDisplayOn) run::DrawToolOutlineAt(g_runSession.core.controlPoint);
+            if (g_toolDisplayOn) run::DrawToolOutlineAt(s.core.controlPoint);
             run::DrawAxisTriad();
         }
         run::SetDragCursor();
     }
     g_pauseBlink = 0;
-    if ((g_runSession.core.runMode == RUN_REAL || g_runSession.core.runMode == RUN_SKIP) && g_soundsOn &&
-        g_runSession.core.stepState != STEP_RAPID) {
-        if (g_runSession.core.stepState == STEP_CUTTING) run::PlayLoop(0);
+    if ((s.core.runMode == RUN_REAL || s.core.runMode == RUN_SKIP) && g_soundsOn &&
+        s.core.stepState != STEP_RAPID) {
+        if (s.core.stepState == STEP_CUTTING) run::PlayLoop(0);
     }
-    g_runSession.core.stepState = STEP_RAPID;
+    s.core.stepState = STEP_RAPID;
     const unsigned period = g_handshakeWaiting ? (g_syncMode == SYNC_MODE_MAPFILE ? 0u : 100u) : 500u;
     g_runTimer = SetTimer(window, TIMER_RUN, period);
     return 1;
@@ -202,7 +202,8 @@ void ResumeFromGo(WindowId window) {
 }
 
 void AbortPausedRun(WindowId window, bool fromEscCell) {
-    if (!g_runSession.core.runPaused) return;
+    RunSession& s = g_runSession;
+    if (!s.core.runPaused) return;
     if (!fromEscCell && g_handshakeWaiting) return;
     CloseAlarmLog(window);
     CloseInterferenceLog(window);
@@ -219,8 +220,8 @@ void AbortPausedRun(WindowId window, bool fromEscCell) {
     g_handshakeWaiting = 0;
     run::DrawGoEscCells(window);
     CloseRunNcSource();
-    if (g_cutBandCount > 0 && !g_runSession.core.fastRun) StopCutWorkers();
-    if (g_runSession.core.fastRun) StopSweepWorkers();
+    if (g_cutBandCount > 0 && !s.core.fastRun) StopCutWorkers();
+    if (s.core.fastRun) StopSweepWorkers();
     if (g_limitFile != nullptr) std::fclose(g_limitFile);
     g_limitFile = nullptr;
     FreeNurbsBuffers();
@@ -229,21 +230,21 @@ void AbortPausedRun(WindowId window, bool fromEscCell) {
         run::EndRunProgress();
     }
     run::EditorFollowLine(1);
-    g_runSession.core.runPaused = 0;
+    s.core.runPaused = 0;
     run::UpdateMainTitle(window);
     run::EnableMenusOnResume(window, g_mainMenu);
     g_ncCellState = 1;
     DrawNcCell(window);
     run::DrawStopModeButtons(window);
-    if (!g_runSession.core.fastRun) {
+    if (!s.core.fastRun) {
         run::WriteToolRequirementLine(1, 0);
-        if (AnyRequirementCheckIsOutput() && g_runSession.core.runMode < RUN_TIP_PATH)
-            run::CloseNeededLengthFile(!g_runSession.automaticRun && !g_batchNoOpen);
+        if (AnyRequirementCheckIsOutput() && s.core.runMode < RUN_TIP_PATH)
+            run::CloseNeededLengthFile(!s.automaticRun && !g_batchNoOpen);
     }
-    g_runSession.core.runMode = RUN_IDLE;
-    g_runSession.runAborted = 0;
-    if (g_runSession.core.fastRun) {
-        g_runSession.core.fastRun = 0;
+    s.core.runMode = RUN_IDLE;
+    s.runAborted = 0;
+    if (s.core.fastRun) {
+        s.core.fastRun = 0;
         UpdateToolFootprint();
     }
     run::RunDeferredDefinitionCheck(window);

@@ -168,6 +168,7 @@ SimStep RunBlock(WindowId window, SimRun& run) {
 }
 
 void EndSimRun(WindowId window, SimRun& run) {
+    RunSession& s = g_runSession;
     if (run.p->end != nullptr) run.p->end();
     CloseRunNcSource();
     for (std::int32_t c = 1; c < g_gridCells; ++c)
@@ -181,20 +182,20 @@ void EndSimRun(WindowId window, SimRun& run) {
         g_contact.toolNo = g_currentToolNo;
         g_contact.minDistance = g_contact.maxDistance = g_contact.minHeight = g_contact.maxHeight = 0.0;
         for (int a = 0; a < 3; ++a) {
-            g_contact.controlPoint[a] = g_runSession.core.controlPoint[a];
-            g_runSession.core.controlPoint[a] = g_startPoint[a];
+            g_contact.controlPoint[a] = s.core.controlPoint[a];
+            s.core.controlPoint[a] = g_startPoint[a];
         }
     } else {
         g_contact.toolNo = -1;
     }
-    g_runSession.alarmCode = 0;
-    g_runSession.core.runMode = RUN_IDLE;
+    s.alarmCode = 0;
+    s.core.runMode = RUN_IDLE;
     // An unattended job whose run ended on an alarm or an NC error has failed.
     run::NoteRunEnd(run.alarm > 0 || g_ncError > 0 ? 1 : 0);
-    if (run.alarm > 0) run::ShowAlarm(window, g_runSession.automaticRun, g_ncPath, run.alarm);
+    if (run.alarm > 0) run::ShowAlarm(window, s.automaticRun, g_ncPath, run.alarm);
     if (g_ncError > 0) {
-        g_runSession.alarmCode = 100 + g_ncError;
-        run::ShowAlarm(window, g_runSession.automaticRun, g_ncPath, g_runSession.alarmCode);
+        s.alarmCode = 100 + g_ncError;
+        run::ShowAlarm(window, s.automaticRun, g_ncPath, s.alarmCode);
     }
     if (!g_noDisplay) {
         display::ProjectLattice();
@@ -247,18 +248,19 @@ int SimPieceCount(double length, double movePitch, bool axial) {
 }
 
 void RunSimPluginCommand(WindowId window, int slot, LParam) {
+    RunSession& s = g_runSession;
     if (slot < 0 || slot >= kSimPluginSlots) return;
     g_simPlugin = slot;
     SimRun run;
     run.p = &g_simPluginSet[static_cast<std::size_t>(slot)];
     if (!(g_modelKind > 0) || !run.p->loaded || run.p->getWork == nullptr || run.p->cutWork == nullptr) return;
-    if (g_runSession.core.runMode != RUN_IDLE) return;
+    if (s.core.runMode != RUN_IDLE) return;
     BeginFreshRun(window);
-    g_runSession.core.runMode = RUN_RESULT;
+    s.core.runMode = RUN_RESULT;
     if (run.p->parameter != nullptr) {
         run.p->parameter(&g_pluginOk);
         if (g_pluginOk == 0) {
-            g_runSession.core.runMode = RUN_IDLE;
+            s.core.runMode = RUN_IDLE;
             return;
         }
     }
@@ -272,23 +274,23 @@ void RunSimPluginCommand(WindowId window, int slot, LParam) {
     int nx = g_gridNx, ny = g_gridNy;
     run.p->getWork(maximum, minimum, &pitch, &nx, &ny, g_workZ, g_cellAttr, g_cellLine, &g_pluginOk);
     if (g_pluginOk == 0) {
-        g_runSession.core.runMode = RUN_IDLE;
+        s.core.runMode = RUN_IDLE;
         return;
     }
     if (run.p->start != nullptr) {
         run.p->start(&g_pluginOk);
         if (g_pluginOk == 0) {
             if (run.p->end != nullptr) run.p->end();
-            g_runSession.core.runMode = RUN_IDLE;
+            s.core.runMode = RUN_IDLE;
             return;
         }
     }
     HandSimPluginTool(*run.p, true);
     ResetInterpreter();
-    if (g_shareMode) g_runSession.redrawCounter = 0;
+    if (g_shareMode) s.redrawCounter = 0;
     if (g_syncMode == SYNC_MODE_SYNC) run::ClearSyncBlock();
-    if (OpenRunNcSource() == 0) g_runSession.ncMissing = 1;
-    while (g_runSession.ncMissing == 0 && g_ncEndState < NC_END && !StopRequested()) {
+    if (OpenRunNcSource() == 0) s.ncMissing = 1;
+    while (s.ncMissing == 0 && g_ncEndState < NC_END && !StopRequested()) {
         NextMove();
         if (g_ncError > 0) break;
         if (RunBlock(window, run) != SIM_GO_ON) break;

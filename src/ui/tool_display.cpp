@@ -123,8 +123,8 @@ void ChangeToolFile(WindowId dialog) {
 
 void MakeReadyToolCurrent(WindowId dialog) {
     const int n = g_shownTool;
-    if (g_runPaused || n == g_currentToolNo || n < 0 || n >= static_cast<int>(g_toolRecords.size()) ||
-        !g_toolRecords[static_cast<std::size_t>(n)].used)
+    if (g_runSession.core.runPaused || n == g_currentToolNo || n < 0 ||
+        n >= static_cast<int>(g_toolRecords.size()) || !g_toolRecords[static_cast<std::size_t>(n)].used)
         return;
     g_currentToolNo = n;
     SelectCurrentTool(n, 1, 0.0);

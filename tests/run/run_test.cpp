@@ -663,7 +663,7 @@ class PathRun : public RunTest {
         g_serviceHooks.startProgress = [](int, int, const char*, const char* japanese, const char* english) {
             g_progressCalls->push_back({japanese, english});
         };
-        g_runHooks.drawMovePath = [](int pen) { g_pathPens->push_back(pen); };
+        g_runObserver.drawMovePath = [](int pen) { g_pathPens->push_back(pen); };
     }
     void TearDown() override {
         g_progressCalls = nullptr;
@@ -704,7 +704,7 @@ TEST_F(PathRun, PathModesDrawTheirPathAndCutNothing) {
 TEST_F(PathRun, OptimiseCommandWithoutDisplayRunsWithoutItsDialog) {
     static int dialogs = 0;
     dialogs = 0;
-    g_runHooks.optimiseDialog = [](WindowId) {
+    g_runObserver.optimiseDialog = [](WindowId) {
         ++dialogs;
         return 0;
     };
@@ -884,7 +884,7 @@ TEST_F(RunTest, NurbsPiecesStartWhereTheToolStands) {
     };
     static std::vector<Piece> pieces;
     pieces.clear();
-    g_runHooks.drawControlPointCells = [](WindowId, int step) {
+    g_runObserver.drawControlPointCells = [](WindowId, int step) {
         pieces.push_back({step,
                           {g_prevControlPoint[0], g_prevControlPoint[1], g_prevControlPoint[2]},
                           {g_controlPoint[0], g_controlPoint[1], g_controlPoint[2]}});
@@ -924,7 +924,7 @@ TEST_F(RunTest, RunCommandDuringARunIsIgnored) {
     WriteProgram(kSlot);
     static int nested = 0;
     nested = 0;
-    g_runHooks.drawControlPointCells = [](WindowId w, int) {
+    g_runObserver.drawControlPointCells = [](WindowId w, int) {
         if (nested++ == 3) SendMessage(w, WM_COMMAND, IDM_RUN_REAL, 0);
     };
     Run(IDM_RUN_SKIP);
