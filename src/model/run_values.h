@@ -73,7 +73,6 @@ inline double (&g_prevControlPoint)[3] = g_runCore.prevControlPoint;
 inline double (&g_stepPoint)[3] = g_runCore.stepPoint;
 inline int& g_stepState = g_runCore.stepState;
 inline int& g_stopMode = g_runCore.stopMode;
-inline int& g_stopRequest = g_runCore.stopRequest;
 inline int& g_runPaused = g_runCore.runPaused;
 
 extern double g_movePitch;
