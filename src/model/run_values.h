@@ -53,7 +53,7 @@ struct RunCore {
     int fastRun = 0;
     int optimiseRun = 0;
     int stopMode = STOP_NONE;
-    int stopRequest = 0;  // a stop the interpreter found in the block just read
+    int stopRequest = 0;  // the run asks for a pause; the next line's stop check takes it
     int runPaused = 0;
     int stepState = 0;  // the kind of the last sub-step (StepState of the run)
     double controlPoint[3] = {0, 0, 0};
