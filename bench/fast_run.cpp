@@ -606,7 +606,7 @@ void BM_FinishingProgram(benchmark::State& state) {
     char label[96];
     std::snprintf(label, sizeof label, "%s threadnc %d %dx%d hash %016llx alarm %d", kMethodNames[method],
                   static_cast<int>(state.range(2)), g_gridNx, g_gridNy,
-                  static_cast<unsigned long long>(HeightHash()), g_alarmCode);
+                  static_cast<unsigned long long>(HeightHash()), g_runSession.alarmCode);
     state.SetLabel(label);
 }
 

@@ -19,11 +19,9 @@
 #include "app/commands.h"
 #include "app/main_window.h"
 #include "app/output_files.h"
-#include "run/run_hooks.h"
 #include "app/run_outputs.h"
-#include "run/run_state.h"
-#include "app/startup.h"
 #include "app/run_window.h"
+#include "app/startup.h"
 #include "cutting/cut_position.h"
 #include "definitions/controller_file.h"
 #include "definitions/current_tool.h"
@@ -40,6 +38,9 @@
 #include "nc/prescan.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/host.h"
+#include "run/run_observer.h"
+#include "run/run_program.h"
+#include "run/run_state.h"
 
 #include "bench_host.h"
 
@@ -77,7 +78,7 @@ struct Bench {
         ResetServices();
         platform::ResetHost();
         ResetRunState();
-        ResetRunHooks();
+        ResetRunObserver();
         ResetMainWindow();
         ResetOutputFiles();
         ResetControllerDef();
@@ -151,7 +152,8 @@ struct Bench {
         g_controlPoint[0] = g_controlPoint[1] = 0.0;
         g_controlPoint[2] = 30.0;
     }
-    void Run(unsigned command) const { platform::SendMessage(window, platform::WM_COMMAND, command, 0); }
+    // The run starts as the window's run command starts it, under the observer the window installs.
+    void Run(unsigned command) const { RunProgram(g_runSession, g_runObserver, window, command); }
 };
 
 std::uint64_t GridHash() {

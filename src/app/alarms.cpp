@@ -42,7 +42,7 @@ AlarmContext CurrentAlarmContext() {
     AlarmContext ctx;
     ctx.lineNo = g_lineNo;
     ctx.g00Mode = g_g00Mode;
-    ctx.axialMove = g_axialMove;
+    ctx.axialMove = g_runSession.axialMove;
     ctx.cutKind = g_contact.direction;
     ctx.startChar = g_eorChar;
     ctx.badColumn = g_badCharPos;
@@ -151,7 +151,9 @@ void ShowNcMissing(WindowId window, int logFlag, const std::string& ncPath) {
 }
 
 void InstallAlarmService() {
-    g_serviceHooks.showAlarm = [](int code) { ShowAlarm(g_mainWindow, g_automaticRun, g_ncPath, code); };
+    g_serviceHooks.showAlarm = [](int code) {
+        ShowAlarm(g_mainWindow, g_runSession.automaticRun, g_ncPath, code);
+    };
 }
 
 }  // namespace kx

@@ -103,9 +103,9 @@ void OpenCutData() {
     CutDataRecord& l = g_lastCutRecord;
     l = CutDataRecord{};
     l.tool = static_cast<std::int16_t>(g_currentToolNo);
-    l.x = static_cast<float>(g_controlPoint[0]);
-    l.y = static_cast<float>(g_controlPoint[1]);
-    l.z = static_cast<float>(g_controlPoint[2]);
+    l.x = static_cast<float>(g_runSession.core.controlPoint[0]);
+    l.y = static_cast<float>(g_runSession.core.controlPoint[1]);
+    l.z = static_cast<float>(g_runSession.core.controlPoint[2]);
     const std::string folder = g_cutDataFolder.empty() ? g_ncFolderSetting : g_cutDataFolder;
     g_cutDataPath = JoinPath(folder, MakeCutDataName(g_cutDataAutoName != 0, g_cutDataMode));
     g_cutDataWriter = std::make_unique<SafeFileWriter>();
@@ -123,7 +123,7 @@ void WriteCutDataRecord(int, int step, int chosenFeed) {
     const NcMove& m = g_move;
     const int feed = static_cast<int>(m.feed);
     if (CutDataIsText(g_cutDataMode)) {
-        const double* p = g_controlPoint;
+        const double* p = g_runSession.core.controlPoint;
         if (m.motion == MOVE_NURBS) {
             g_cutDataFile->Printf("N%d(%04d)NURBSX%fY%fZ%f", m.lineNo, step, p[0], p[1], p[2]);
         } else {
@@ -132,7 +132,8 @@ void WriteCutDataRecord(int, int step, int chosenFeed) {
         static constexpr char kLetters[] = {'A', 'V', 'U', 'D'};
         const int dir = g_positionDirection;
         if (dir >= 0 && dir <= 3) {
-            g_cutDataFile->Printf("F%d(%c%fF%d)\n", feed, kLetters[dir], g_volumePerLength, chosenFeed);
+            g_cutDataFile->Printf("F%d(%c%fF%d)\n", feed, kLetters[dir], g_runSession.volumePerLength,
+                                  chosenFeed);
         } else {
             g_cutDataFile->Printf("(N)\n");
         }
@@ -142,13 +143,13 @@ void WriteCutDataRecord(int, int step, int chosenFeed) {
     r.tool = static_cast<std::int16_t>(g_currentToolNo);
     r.line = m.lineNo;
     r.motion = static_cast<std::uint8_t>(m.motion);
-    r.x = static_cast<float>(g_controlPoint[0]);
-    r.y = static_cast<float>(g_controlPoint[1]);
-    r.z = static_cast<float>(g_controlPoint[2]);
+    r.x = static_cast<float>(g_runSession.core.controlPoint[0]);
+    r.y = static_cast<float>(g_runSession.core.controlPoint[1]);
+    r.z = static_cast<float>(g_runSession.core.controlPoint[2]);
     r.feed = feed;
     r.kind = (g_positionDirection >= 0 && g_positionDirection <= 3) ? static_cast<std::uint8_t>(g_positionDirection)
                                                                      : std::uint8_t{255};
-    r.load = static_cast<float>(g_torqueMode ? g_momentPerLength : g_volumePerLength);
+    r.load = static_cast<float>(g_torqueMode ? g_runSession.momentPerLength : g_runSession.volumePerLength);
     r.chosenFeed = chosenFeed;
     WriteBinaryRecord(r);
 }

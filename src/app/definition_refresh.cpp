@@ -3,13 +3,14 @@
 #include "app/app_services.h"
 #include "app/main_window.h"
 #include "app/model_state.h"
-#include "run/run_observer.h"
 #include "app/title.h"
 #include "definitions/definition_reload.h"
 #include "definitions/tool_settings.h"
 #include "model/run_values.h"
 #include "model/service_hooks.h"
 #include "model/settings_values.h"
+#include "run/run_observer.h"
+#include "run/run_state.h"
 
 namespace kx {
 
@@ -28,7 +29,7 @@ void RepaintToolDisplay() {
 void RedrawToolImage(WindowId window) {
     if (!ModelExists() || !g_toolDisplayOn) return;
     BeginWindowDraw(window);
-    run::MoveToolImage(g_controlPoint);
+    run::MoveToolImage(g_runSession.core.controlPoint);
     run::DrawAxisTriad();
     EndWindowDraw(window);
 }

@@ -42,11 +42,11 @@ StepKinds KindsNow() {
     const bool rapid = g_move.motion == MOVE_RAPID;
     return StepKinds{rapid,
                      !rapid && g_move.feed >= g_rapidFeedrate,
-                     g_hitTaper != 0,
-                     g_hitBeyondHolder != 0,
-                     g_hitArbor != 0,
-                     g_hitLength != 0,
-                     g_hitChip != 0,
+                     g_runSession.core.hits.taper != 0,
+                     g_runSession.core.hits.beyondHolder != 0,
+                     g_runSession.core.hits.arbor != 0,
+                     g_runSession.core.hits.length != 0,
+                     g_runSession.core.hits.chip != 0,
                      g_move.spindle == 0 && g_cutHappened != 0};
 }
 
@@ -150,11 +150,11 @@ void WriteInterferenceEntry() {
             WriteBlock(log);
         }
     }
-    g_stepState = STEP_RAPID;
+    g_runSession.core.stepState = STEP_RAPID;
     g_interferenceKinds = InterferenceKinds{};
     if (g_toolDialog != NO_WINDOW && IsWindowVisible(g_toolDialog)) {
         if (!g_noDisplay) InvalidateRect(g_toolDialog, nullptr, false);
-        g_toolDialogPaint = 1;
+        g_runSession.toolDialogPaint = 1;
     }
     if (g_soundsOn) run::PlayToEnd("SystemHand");
     g_interferenceState = 2;

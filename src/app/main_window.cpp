@@ -4,26 +4,27 @@
 #include "app/commands.h"
 #include "app/menus.h"
 #include "app/model_state.h"
-#include "app/output_files.h"
 #include "app/mouse.h"
-#include "run/run_stops.h"
-#include "app/status_panel.h"
+#include "app/output_files.h"
 #include "app/progress.h"
 #include "app/startup.h"
+#include "app/status_panel.h"
 #include "app/title.h"
+#include "definitions/define_settings.h"
+#include "definitions/settings.h"
 #include "display/colours.h"
 #include "display/cursors.h"
 #include "display/lattice.h"
 #include "display/mouse_mode.h"
 #include "display/view_surfaces.h"
-#include "definitions/define_settings.h"
-#include "definitions/settings.h"
 #include "model/run_values.h"
 #include "model/service_hooks.h"
 #include "model/settings_values.h"
 #include "model/view_settings.h"
 #include "platform/clock.h"
 #include "resources/main_menu.h"
+#include "run/run_state.h"
+#include "run/run_stops.h"
 
 namespace kx {
 
@@ -370,7 +371,7 @@ LResult MainWndProc(WindowId window, unsigned message, WParam wParam, LParam lPa
         case WM_CLOSE:
             // A paused run ends as the abort key ends it (its logs closed, its workers stopped)
             // before the window goes.
-            if (g_runPaused) AbortPausedRun(window, true);
+            if (g_runSession.core.runPaused) AbortPausedRun(window, true);
             DestroyWindow(window);
             return 0;
         case WM_DESTROY:

@@ -16,6 +16,7 @@
 #include "model/settings_values.h"
 #include "platform/files.h"
 #include "resources/command_ids.h"
+#include "run/run_state.h"
 
 namespace kx {
 
@@ -280,7 +281,7 @@ void UpdateMenuChecks(MenuId menu) {
     Check(menu, IDM_CONSTRUCTION_POINTS, g_constructionPointsOn != 0);
     Check(menu, IDM_BOUNDARY_BOX, g_boundaryBoxOn != 0);
     static constexpr unsigned kStop[] = {IDM_STOP_NONE, IDM_STOP_M00, IDM_STOP_M01, IDM_STOP_SINGLE, IDM_STOP_DEFINED};
-    CheckOneOf(menu, kStop, g_stopMode, false);
+    CheckOneOf(menu, kStop, g_runSession.core.stopMode, false);
     static constexpr unsigned kInterference[] = {IDM_INTERFERENCE_NO, IDM_INTERFERENCE_ABORT, IDM_INTERFERENCE_PAUSE};
     CheckOneOf(menu, kInterference, g_interferenceMode, false);
     static constexpr unsigned kArbor[] = {IDM_ARBOR_CHECK_NO, IDM_ARBOR_CHECK_OUTPUT, IDM_ARBOR_CHECK_CUT, IDM_ARBOR_CHECK_ABORT, IDM_ARBOR_CHECK_PAUSE};

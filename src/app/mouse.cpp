@@ -9,8 +9,7 @@
 #include "app/app_services.h"
 #include "app/keyboard.h"
 #include "app/main_window.h"
-#include "run/run_observer.h"
-#include "run/run_state.h"
+#include "app/progress.h"
 #include "app/sounds.h"
 #include "app/status_panel.h"
 #include "app/title.h"
@@ -37,6 +36,8 @@
 #include "model/work_grid.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "run/run_observer.h"
+#include "run/run_state.h"
 
 namespace kx {
 
@@ -150,7 +151,7 @@ int JogCell(int button) {
 void JogControlPoint(int button, int increments) {
     const int axis = (button - 1) / 2;
     const int sign = button % 2 == 0 ? 1 : -1;
-    double& v = g_controlPoint[axis];
+    double& v = g_runSession.core.controlPoint[axis];
     v += static_cast<double>(sign * increments) / g_unitDivisor;
     v = static_cast<double>(display::RoundToIncrements(v)) / g_unitDivisor;
 }
@@ -860,7 +861,7 @@ void ShowPickedLine(WindowId window) {
         show(NC_CELL_NOT_CUT);
         return;
     }
-    g_ncCellText = text;
+    g_runSession.ncCellText = text;
     auto beep = [] {
         if (g_soundsOn)
             mouse::PlaySound("pi.wav");
@@ -868,7 +869,7 @@ void ShowPickedLine(WindowId window) {
             SleepMs(100);
     };
     if (g_soundsOn) mouse::PlaySound("pi.wav");
-    if (g_editorWindowOpen) run::EditorJumpToLine(line);
+    if (g_editorWindowOpen) EditorJumpToLine(g_editorKind, line, static_cast<int>(g_progress.ticks));
     show(NC_CELL_PICKED_LINE);
     SleepMs(g_pickedLineNo < 0 ? 200 : 100);
     show(NC_CELL_BLANK);

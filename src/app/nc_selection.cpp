@@ -140,7 +140,8 @@ int DefineOptimalWork(WindowId window) {
     g_reportPrescan = PRESCAN_DATA;
     PreScanProgram();
     g_reportPrescan = 0;
-    for (int i = 0; i < 3; ++i) g_controlPoint[i] = g_runStartPoint[i] = g_startPoint[i];
+    for (int i = 0; i < 3; ++i)
+        g_runSession.core.controlPoint[i] = g_runSession.runStartPoint[i] = g_startPoint[i];
     SetInitialWorkOffset();
     if (g_ncError > 0) {
         // No new grid: the model and every grid value stay as they were.

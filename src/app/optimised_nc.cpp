@@ -122,7 +122,7 @@ void StartPending(int kind, int cut) {
     p.pendingPlane = g_planeCode;
     for (int a = 0; a < 3; ++a) {
         p.pendingCentre[a] = g_move.centre[a];
-        p.pendingEnd[a] = g_controlPoint[a];
+        p.pendingEnd[a] = g_runSession.core.controlPoint[a];
     }
     CurrentFrame(p.pendingWorkIndex, p.pendingLocalShift);
 }
@@ -201,7 +201,7 @@ void WriteEscape(bool final) {
     PendingMove& p = g_pendingMove;
     if (final) {
         if (p.lastMotion != 0) Out("G00");
-        for (int a = 0; a < 3; ++a) p.pendingEnd[a] = g_controlPoint[a];
+        for (int a = 0; a < 3; ++a) p.pendingEnd[a] = g_runSession.core.controlPoint[a];
         p.lastKind = p.pendingKind;
         p.lastCut = p.pendingCut;
         p.lastMotion = p.pendingMotion;
@@ -395,7 +395,7 @@ int LookupOptimisedFeed() {
     const auto d = static_cast<std::size_t>(dir);
     const int n = std::clamp(t.count[d], 0, kFeedPairs);
     for (int i = 0; i < n; ++i)
-        if (static_cast<double>(t.loads[d][static_cast<std::size_t>(i)]) < g_volumePerLength)
+        if (static_cast<double>(t.loads[d][static_cast<std::size_t>(i)]) < g_runSession.volumePerLength)
             return static_cast<int>(t.feeds[d][static_cast<std::size_t>(i)]);
     return static_cast<int>(t.feeds[d][static_cast<std::size_t>(n)]);
 }
@@ -440,7 +440,7 @@ void RecordOptimisedStep(int cutFlag, int step) {
             kind == KIND_ESCAPE || (step != 1 && p.stepFeed == p.pendingFeed &&
                                     (!IsArcMotion(MotionOfMove()) || g_planeCode == p.pendingPlane));
         if (extends) {
-            for (int a = 0; a < 3; ++a) p.pendingEnd[a] = g_controlPoint[a];
+            for (int a = 0; a < 3; ++a) p.pendingEnd[a] = g_runSession.core.controlPoint[a];
             return;
         }
     }
@@ -556,7 +556,7 @@ void CloseRunOutputs(WindowId window) {
     const bool hadCutData = g_cutDataFile != nullptr;
     const bool cutDataWritten = CloseCutData();
     if (hadCutData && !cutDataWritten) ReportOutputFailure(window, g_cutDataPath, true);
-    if (g_automaticRun) return;
+    if (g_runSession.automaticRun) return;
     if (ncWritten && g_optNcMode == 2) run::OpenWithProgram(g_editorProgram.c_str(), g_optNcPath.c_str());
     if (hadCutData && cutDataWritten && (g_cutDataMode == 2 || g_cutDataMode == 4))
         run::OpenWithProgram(g_cutDataViewer.c_str(), g_cutDataPath.c_str());

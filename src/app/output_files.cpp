@@ -117,7 +117,7 @@ std::FILE* OpenOutputFile(bool append, const std::string& path, const std::strin
 void ReportOutputFailure(WindowId owner, const std::string& path, bool created) {
     const std::string text = created ? std::string(kTextWriteError) : Tr("Write protect", "書き込み保護されています");
     ShowBox(owner, text, path, MB_OK | MB_TOPMOST);
-    if (g_unattendedJob || g_automaticRun) g_exitStatus = -1;
+    if (g_unattendedJob || g_runSession.automaticRun) g_exitStatus = -1;
 }
 
 void OpenLog() {

@@ -23,6 +23,7 @@
 #include "model/view_values.h"
 #include "model/work_grid.h"
 #include "platform/files.h"
+#include "run/run_state.h"
 
 namespace kx {
 
@@ -146,7 +147,7 @@ int WritePointPathNc(const std::string& path) {
     SafeFileWriter out;
     if (!out.Open(path)) return 0;  // not created
     if (g_eorChar != ' ') out.Printf("%c\n", g_eorChar);
-    const double z0d = g_unitDivisor * g_controlPoint[2];
+    const double z0d = g_unitDivisor * g_runSession.core.controlPoint[2];
     const long z0 = (z0d > -2.0e9 && z0d < 2.0e9) ? static_cast<long>(z0d) : 0L;
     out.Printf("G92X0Y0Z%ld\n", z0);
     for (int i = 0; i < count; ++i) {

@@ -103,11 +103,12 @@ void OpenNeededLengthFile() {
         std::fprintf(g_neededLengthFile, "%s\n", g_ncPath.c_str());
     }
     g_needs = MeasuredNeeds{};
-    g_moveHappened = 0;
+    g_runSession.moveHappened = 0;
 }
 
 void WriteToolRequirementLine(int aborted, int alarm) {
-    if (!(ArborOutput() || HeightOutput() || ChipOutput()) || g_runMode >= RUN_TIP_PATH || g_moveHappened != 1)
+    if (!(ArborOutput() || HeightOutput() || ChipOutput()) || g_runSession.core.runMode >= RUN_TIP_PATH ||
+        g_runSession.moveHappened != 1)
         return;
     if (std::FILE* f = g_neededLengthFile; f != nullptr) {
         const std::string name = ToolKindName(g_currentTool.record);
@@ -142,7 +143,7 @@ void WriteToolRequirementLine(int aborted, int alarm) {
         std::fputs("\n", f);
     }
     g_needs = MeasuredNeeds{};
-    g_moveHappened = 0;
+    g_runSession.moveHappened = 0;
 }
 
 void CloseNeededLengthFile(int open) {

@@ -189,7 +189,7 @@ void DrawPickedLine() {
                       rec.target[2]);
         text = buffer;
     } else {
-        text = g_ncCellText;
+        text = g_runSession.ncCellText;
     }
     const platform::Rect r1 = CellRect(1);
     g_panelDc.MeasureText(text, &w, &h);
@@ -261,13 +261,14 @@ void DrawStopModeButtons(WindowId window) {
         {"\tM01", "\tM01"}, {"\tSingle", "\tｼﾝｸﾞﾙ"}, {"\tDefine", "\t指定"}, {"\tNone", "\tﾉﾝｽﾄｯﾌﾟ"}};
     static const int kModeOfCell[4] = {2, 3, 4, 0};  // cells 5, 6, 7, 8
     for (int i = 0; i < 4; ++i)
-        Pane(5 + i, Tr(kLabels[i][0], kLabels[i][1]), g_stopMode == kModeOfCell[i] ? PaneLook::sunken : PaneLook::raised);
+        Pane(5 + i, Tr(kLabels[i][0], kLabels[i][1]),
+             g_runSession.core.stopMode == kModeOfCell[i] ? PaneLook::sunken : PaneLook::raised);
     DrawGoEscCells(window);
 }
 
 void DrawGoEscCells(WindowId window) {
     if (!Ready(window)) return;
-    if (g_runPaused) {
+    if (g_runSession.core.runPaused) {
         if (g_handshakeWaiting) return;  // left as they are while an outside party is awaited
         Pane(9, g_pauseBlink ? "\tGO" : "\t", PaneLook::raised);
         Pane(10, g_pauseBlink ? "\tESC" : "\t", PaneLook::raised);
@@ -288,7 +289,7 @@ void DrawControlPointCells(WindowId window, int all) {
     if (!Ready(window)) return;
     for (int axis = 0; axis < 3; ++axis) {
         if (!all && g_move.prev[axis] == g_move.target[axis]) continue;
-        double value = g_controlPoint[axis];
+        double value = g_runSession.core.controlPoint[axis];
         if (!g_controlPointInProgram) value += g_workOffset[axis];
         Pane(28 + axis, FormatPanelLength(value), PaneLook::sunken);
     }
@@ -399,11 +400,11 @@ void DrawNcDataCell(WindowId window) {
                               g_move.target[1], g_move.target[2], g_move.feed);
                 cell1 = buffer;
             } else if (inSub) {
-                cell1 = FormatLong("%8ld:", g_shownLineNo) + g_ncCellText;
+                cell1 = FormatLong("%8ld:", g_shownLineNo) + g_runSession.ncCellText;
             } else if (LookAheadHoldsLines()) {
                 cell1 = g_lookAheadLines.lines[static_cast<std::size_t>(g_lookAheadLines.readIndex)];
             } else {
-                cell1 = g_ncCellText;
+                cell1 = g_runSession.ncCellText;
             }
             Pane(0, cell0, PaneLook::sunken);
             Pane(1, cell1, PaneLook::sunken);
@@ -471,8 +472,8 @@ void PressAndPost(WindowId window, int cell, unsigned command) {
 }
 
 void StopModeClick(WindowId window, int mode) {
-    g_stopMode = g_stopMode == mode ? 1 : mode;
-    PostCommand(window, IDM_STOP_NONE + static_cast<unsigned>(g_stopMode));
+    g_runSession.core.stopMode = g_runSession.core.stopMode == mode ? 1 : mode;
+    PostCommand(window, IDM_STOP_NONE + static_cast<unsigned>(g_runSession.core.stopMode));
 }
 
 }  // namespace
@@ -533,8 +534,8 @@ bool HandlePanelClick(WindowId window, int cell) {
             if (cell == 14 ? ControllerLinkGet(window) : ControllerLinkPut(window)) DrawInfoPanel(window);
             return true;
         case 8:
-            g_stopMode = g_stopMode == 0 ? 1 : 0;
-            PostCommand(window, IDM_STOP_NONE + static_cast<unsigned>(g_stopMode));
+            g_runSession.core.stopMode = g_runSession.core.stopMode == 0 ? 1 : 0;
+            PostCommand(window, IDM_STOP_NONE + static_cast<unsigned>(g_runSession.core.stopMode));
             return true;
         case 5:
         case 6:
@@ -542,12 +543,12 @@ bool HandlePanelClick(WindowId window, int cell) {
             StopModeClick(window, cell - 3);
             return true;
         case 9:
-            if (!g_runPaused || g_handshakeWaiting) return true;
+            if (!g_runSession.core.runPaused || g_handshakeWaiting) return true;
             if (Ready(window)) Pane(9, "\tGO", PaneLook::sunken);
             ResumeFromGo(window);
             return true;
         case 10:
-            if (!g_runPaused) return true;
+            if (!g_runSession.core.runPaused) return true;
             if (Ready(window)) Pane(10, "\tESC", PaneLook::sunken);
             AbortPausedRun(window, true);
             return true;

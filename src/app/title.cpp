@@ -12,6 +12,7 @@
 #include "model/run_values.h"
 #include "model/service_hooks.h"
 #include "model/view_values.h"
+#include "run/run_state.h"
 
 namespace kx {
 
@@ -95,7 +96,7 @@ TitleInputs CurrentTitleInputs() {
     in.modelExists = ModelExists();
     in.colourByDirection = g_colourMode;
     in.latticeStep = g_latticeStep;
-    in.runPaused = g_runPaused;
+    in.runPaused = g_runSession.core.runPaused;
     in.pauseBlink = g_pauseBlink;
     in.radiusOffsetAlarm = g_radiusOffsetAlarm;
     in.interferenceState = g_interferenceState;

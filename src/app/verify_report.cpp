@@ -464,7 +464,7 @@ void WriteVerifyReportCommand(WindowId window, LParam lParam) {
         return;
     }
     for (int a = 0; a < 3; ++a) {
-        g_controlPoint[a] = g_startPoint[a];
+        g_runSession.core.controlPoint[a] = g_startPoint[a];
         g_workOffset[a] = g_workOffsetAtStart[a];
     }
     WriteVerifyReport(window, lParam != 0 ? 1 : 0);

@@ -32,8 +32,8 @@ void DrawMovePathHook(int penKind) {
     const int kind = penKind >= 0 && penKind < 3 ? penKind : 0;
     display::MovePathStyle style;
     style.pens = display::g_pathPens[static_cast<std::size_t>(kPathSlot[kind])];
-    style.hideRapids = g_shiftAtStart != 0;
-    style.commandPoint = g_runMode == RUN_COMMAND_PATH;
+    style.hideRapids = g_runSession.shiftAtStart != 0;
+    style.commandPoint = g_runSession.core.runMode == RUN_COMMAND_PATH;
     display::DrawMovePath(display::g_windowDc, style);
 }
 
@@ -54,7 +54,7 @@ void RefreshToolImage(WindowId window) {
         UpdateWindow(g_toolDialog);
     }
     if (!ToolImageShown()) return;
-    display::MoveToolImageOnWindow(g_controlPoint);
+    display::MoveToolImageOnWindow(g_runSession.core.controlPoint);
     display::DrawAxisTriad(display::g_windowDc);
 }
 
@@ -75,7 +75,7 @@ void DrawAxisTriad(WindowId) {
 
 void DrawOverlaysIntoBackBuffer(WindowId) {
     if (ToolImageShown()) {
-        display::ProjectToolOutline(g_controlPoint);
+        display::ProjectToolOutline(g_runSession.core.controlPoint);
         display::DrawToolOutline(display::g_backDc);
     }
     display::DrawAxisTriad(display::g_backDc);

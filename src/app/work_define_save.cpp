@@ -82,7 +82,7 @@ bool DefineBlock(WindowId window, const double boxMin[3], const double boxMax[3]
     PlaceControlPoint(g_newControlPointMode, g_specifiedPoint);
     PersistControlPointMode();
     g_workFilePath.clear();
-    for (int i = 0; i < 3; ++i) g_runStartPoint[i] = g_controlPoint[i];
+    for (int i = 0; i < 3; ++i) g_runSession.runStartPoint[i] = g_runSession.core.controlPoint[i];
     return true;
 }
 

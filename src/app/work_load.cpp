@@ -192,7 +192,7 @@ int LoadThroughPlugin(int slot, const std::string& path) {
         ShowWriteResult(turned);
     }
     PlaceControlPoint(g_pluginStartMode, g_pluginStartPoint);
-    for (int i = 0; i < 3; ++i) g_runStartPoint[i] = g_controlPoint[i];
+    for (int i = 0; i < 3; ++i) g_runSession.runStartPoint[i] = g_controlPoint[i];
     SetInitialWorkOffset();
     return 1;
 }

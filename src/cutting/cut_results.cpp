@@ -13,11 +13,6 @@ namespace kx {
 
 int g_cutHappened = 0;
 int g_contactState = CONTACT_NONE;
-int g_hitArbor = 0;
-int g_hitTaper = 0;
-int g_hitLength = 0;
-int g_hitChip = 0;
-int g_hitBeyondHolder = 0;
 double g_cutVolume = 0.0;
 double g_cutMoment = 0.0;
 int g_positionDirection = CUT_DIR_NONE;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/run_values.h"
 #include "model/view_values.h"
 
 namespace kx {
@@ -71,11 +72,12 @@ struct MeasuredNeeds {
 
 extern int g_cutHappened;
 extern int g_contactState;
-extern int g_hitArbor;
-extern int g_hitTaper;
-extern int g_hitLength;
-extern int g_hitChip;
-extern int g_hitBeyondHolder;
+// The hits are the run's (RunCore::hits); the engine's names for them.
+inline int& g_hitArbor = g_runCore.hits.arbor;
+inline int& g_hitTaper = g_runCore.hits.taper;
+inline int& g_hitLength = g_runCore.hits.length;
+inline int& g_hitChip = g_runCore.hits.chip;
+inline int& g_hitBeyondHolder = g_runCore.hits.beyondHolder;
 extern double g_cutVolume;
 extern double g_cutMoment;
 extern int g_positionDirection;

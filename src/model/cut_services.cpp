@@ -7,14 +7,11 @@ float g_watchedCellHeight = 0.0f;
 int g_cutPointFirstOnly = 0;
 int g_watchedCellCut = 0;
 
-ShortStepLoad g_shortStepLoad;
-
 void ResetCutServices() {
     g_watchedCell = 1;
     g_watchedCellHeight = 0.0f;
     g_cutPointFirstOnly = 0;
     g_watchedCellCut = 0;
-    g_shortStepLoad = ShortStepLoad{};
 }
 
 }  // namespace kx

@@ -28,8 +28,9 @@ void SyncGetName(char* machineName, int* supported) {
     if (g_serviceHooks.syncGetName != nullptr) g_serviceHooks.syncGetName(machineName, supported);
 }
 
-void EditorJumpToLine(int editorKind, int line, int flag) {
-    if (g_serviceHooks.editorJumpToLine != nullptr) g_serviceHooks.editorJumpToLine(editorKind, line, flag);
+void EditorJumpToLine(int editorKind, int line, int position) {
+    if (g_serviceHooks.editorJumpToLine != nullptr)
+        g_serviceHooks.editorJumpToLine(editorKind, line, position);
 }
 
 void ResetInterferenceLogState() {

@@ -15,9 +15,10 @@ extern std::string g_ncPath;
 // The drive and folder part of a path with its trailing separator ("" when it has none).
 void GetFolderPart(const std::string& path, std::string& folder);
 
-// Keeps the external editor on the NC line being run, and makes it show a given line.
+// Keeps the external editor on the NC line being run, and makes it show a given line (position:
+// what an editor link that jumps by position is handed).
 void EditorFollowLine(int editorKind, int line);
-void EditorJumpToLine(int editorKind, int line, int flag);
+void EditorJumpToLine(int editorKind, int line, int position);
 // Asks the controller-link plug-in whether it supports the machine; leaves *supported alone while
 // no plug-in answers.
 void SyncGetName(char* machineName, int* supported);

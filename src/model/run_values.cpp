@@ -2,17 +2,9 @@
 
 namespace kx {
 
-int g_runMode = RUN_IDLE;
-int g_fastRun = 0;
-int g_optimiseRun = 0;
-double g_controlPoint[3] = {0, 0, 0};
-double g_prevControlPoint[3] = {0, 0, 0};
-double g_stepPoint[3] = {0, 0, 0};
-int g_stepState = 0;
+RunCore g_runCore;
+
 int g_workFileKind = 0;
-int g_stopMode = STOP_NONE;
-int g_stopRequest = 0;
-int g_runPaused = 0;
 int g_pumpDuringRun = 0;
 int g_englishUi = 0;
 int g_reloadCheckState = 0;
@@ -29,16 +21,11 @@ int g_limitFileMode = 0;
 int g_limitFileLines = 0;
 
 void ResetRunValues() {
-    g_runMode = RUN_IDLE;
-    g_fastRun = 0;
-    g_optimiseRun = 0;
-    for (int i = 0; i < 3; ++i) g_controlPoint[i] = g_prevControlPoint[i] = g_stepPoint[i] = 0.0;
+    const InterferenceHits hits = g_runCore.hits;
+    g_runCore = RunCore{};
+    g_runCore.hits = hits;
     g_runSettings = RunSettings{};
-    g_stepState = 0;
     g_workFileKind = 0;
-    g_stopMode = STOP_NONE;
-    g_stopRequest = 0;
-    g_runPaused = 0;
     g_pumpDuringRun = 0;
     g_englishUi = 0;
     g_reloadCheckState = 0;

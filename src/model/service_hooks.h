@@ -57,7 +57,7 @@ struct ServiceHooks {
     // used by the NC line source (external editor) and the reset of the NC interpreter
     // (interference log):
     void (*editorFollowLine)(int editorKind, int line) = nullptr;
-    void (*editorJumpToLine)(int editorKind, int line, int flag) = nullptr;
+    void (*editorJumpToLine)(int editorKind, int line, int position) = nullptr;
     void (*resetInterferenceLogState)() = nullptr;
 };
 extern ServiceHooks g_serviceHooks;

@@ -56,7 +56,7 @@ void SwitchWorkSystem(int index, bool withShifts) {
         g_move.target[a] += g_workOffset[a] - next[a];
         g_move.endM[a] += g_workOffset[a] - next[a];
         g_workOffset[a] = next[a];
-        g_controlPoint[a] = g_move.target[a];
+        g_runCore.controlPoint[a] = g_move.target[a];
     }
     g_workIndex = index;
 }
@@ -632,7 +632,7 @@ void ApplyG92() {
     const bool shifts = g_g92Mode == 0 || g_firstG92Done != 0;
     if (shifts) {
         for (int a = 0; a < 3; ++a) {
-            const double d = g_controlPoint[a] - g_move.target[a];
+            const double d = g_runCore.controlPoint[a] - g_move.target[a];
             if (Fanuc()) g_externalShift[a] += d;
             g_workOffset[a] += d;
         }
@@ -642,7 +642,7 @@ void ApplyG92() {
         g_firstG92Done = 1;
     }
     Copy3(g_programmedPoint, g_move.target);
-    Copy3(g_controlPoint, g_move.target);
+    Copy3(g_runCore.controlPoint, g_move.target);
     Copy3(g_move.startM, g_move.target);
     Copy3(g_move.endM, g_move.target);
     Copy3(g_move.prev, g_move.target);
@@ -663,7 +663,7 @@ void ApplyLocalShift() {
             g_move.prev[a] += d;
             g_move.target[a] += d;
             g_move.endM[a] += d;
-            g_controlPoint[a] = g_move.target[a];
+            g_runCore.controlPoint[a] = g_move.target[a];
         }
     }
 }

@@ -70,7 +70,7 @@ class HoleBuilder {
 // The peck loop of G73 (retract by `back` above the depth) and G83 (back to R, then down to
 // `back` above the depth). The last feed goes to the bottom exactly.
 void Pecks(HoleBuilder& b, const CycleLevels& lv, double q, double back, bool toR) {
-    const bool oneFeed = g_runMode == RUN_SKIP || g_runMode == RUN_RESULT;
+    const bool oneFeed = g_runCore.runMode == RUN_SKIP || g_runCore.runMode == RUN_RESULT;
     for (int i = 1;; ++i) {
         const double depth = lv.r - q * i;
         b.Add(MOVE_LINE, depth);

@@ -56,7 +56,7 @@ void Held() {
 // A list entry (corner move, held tool-axis move) has been handed out: a line kept for a stop
 // test is not served again.
 void ServedFromList() {
-    g_runPaused = 0;
+    g_runCore.runPaused = 0;
 }
 
 // The work offset after the last entry of a list drained under a G52 change.
@@ -286,7 +286,7 @@ void StartLookAhead() {
     g_compState = COMP_LOOKAHEAD_ON;
     g_restoreBeforeBlock = 1;
     ServeQueue();
-    if (g_runMode > 0 && g_editorWindowOpen != 0 && g_lookAheadLines.count > 0)
+    if (g_runCore.runMode > 0 && g_editorWindowOpen != 0 && g_lookAheadLines.count > 0)
         EditorFollowLine(g_editorKind, g_lookAheadLines.lineNos[0]);
 }
 

@@ -20,7 +20,7 @@ enum CompensationKind : int {
 
 extern int g_outsideCorner;  // the last corner classified is an outside corner
 // alarm.txt of the run, open from the first interference reported with CHECK RADIUS OFFSET LIST
-// or OPEN until the run's end closes it (the run control calls it g_alarmLog).
+// or OPEN until the run's end closes it.
 extern std::FILE* g_alarmFile;
 // An interference was reported since the run last looked: the run raises its radius-offset alarm
 // once per event (the pending flag itself lasts for the moves of the block).

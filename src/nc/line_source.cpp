@@ -49,7 +49,7 @@ void SetEndOfProgram() {
 }
 
 bool EditorMayJump() {
-    return g_runMode > 0 && g_editorWindowOpen != 0 && g_editorCanJump != 0;
+    return g_runCore.runMode > 0 && g_editorWindowOpen != 0 && g_editorCanJump != 0;
 }
 
 // Leaves the current subprogram level: its file is closed and its entry cleared.
@@ -393,7 +393,7 @@ void AdvanceLookAheadLine() {
             g_lookAheadServing = 0;
         }
     }
-    if (g_runMode > 0 && g_editorWindowOpen != 0 && q.readIndex > 0)
+    if (g_runCore.runMode > 0 && g_editorWindowOpen != 0 && q.readIndex > 0)
         EditorFollowLine(g_editorKind, q.lineNos[static_cast<std::size_t>(q.readIndex)]);
 }
 
@@ -444,8 +444,8 @@ void FetchReadPluginRecordForRun(int* more) {
 }
 
 int ReadNextNcLine() {
-    if (g_runPaused != 0) {
-        g_runPaused = 0;
+    if (g_runCore.runPaused != 0) {
+        g_runCore.runPaused = 0;
         return 1;
     }
     if (const ReaderPluginEntries* reader = ActiveReaderPlugin()) {
@@ -505,7 +505,7 @@ int ReadNextNcLine() {
             }
             ++g_lineNo;
             if (g_compState == COMP_OFF) ++g_move.lineNo;
-            if (g_runMode > 0 && g_editorWindowOpen != 0 && (!preRead || g_lookAheadLines.count == 0))
+            if (g_runCore.runMode > 0 && g_editorWindowOpen != 0 && (!preRead || g_lookAheadLines.count == 0))
                 EditorFollowLine(g_editorKind, g_lineNo);
             if (ncfg::ProgressBarOn()) AddProgress(static_cast<int>(g_ncLine.size()));
             g_lineLen = static_cast<int>(g_ncLine.size());

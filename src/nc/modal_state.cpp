@@ -110,11 +110,11 @@ void ResetInterpreter() {
     g_startCodeState = (ncfg::EorChar() == ' ' || ActiveReaderPlugin() != nullptr) ? 1 : 0;
     // The program starts where the tool stands: start point, the cutting engine's previous
     // position, the move's ends and the base of incremental words, with the work offset of now.
-    Copy3(g_startPoint, g_controlPoint);
-    Copy3(g_prevControlPoint, g_controlPoint);
-    Copy3(g_move.target, g_controlPoint);
-    Copy3(g_move.endM, g_controlPoint);
-    Copy3(g_programmedPoint, g_controlPoint);
+    Copy3(g_startPoint, g_runCore.controlPoint);
+    Copy3(g_runCore.prevControlPoint, g_runCore.controlPoint);
+    Copy3(g_move.target, g_runCore.controlPoint);
+    Copy3(g_move.endM, g_runCore.controlPoint);
+    Copy3(g_programmedPoint, g_runCore.controlPoint);
     Copy3(g_workOffsetAtStart, g_workOffset);
     ResetInterferenceLogState();
     ResetInterpreterRun();

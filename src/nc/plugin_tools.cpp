@@ -287,8 +287,8 @@ void OpenReadPluginProgram() {
         // Only a point is taken: a NaN would become the point the tool is put back to.
         if (!std::isfinite(start[0]) || !std::isfinite(start[1]) || !std::isfinite(start[2])) return;
         Set3(g_startPoint, start);
-        Set3(g_controlPoint, start);
-        Set3(g_prevControlPoint, start);
+        Set3(g_runCore.controlPoint, start);
+        Set3(g_runCore.prevControlPoint, start);
         Set3(g_move.prev, start);
         Set3(g_move.target, start);
         Set3(g_move.startM, start);

@@ -430,7 +430,7 @@ void PreScanProgram() {
         FinaliseMove();
         if (g_move.motion == MOVE_NURBS) AddNurbsMoveToScan();
         if (g_subStack.level == 0 && ncfg::ProgressBarOn()) UpdateProgress(0);
-        Copy3(g_controlPoint, g_move.endM);
+        Copy3(g_runCore.controlPoint, g_move.endM);
         if (g_ncError > 0) break;
         if (data && !MeasureMove()) continue;
         UpdateRanges();

@@ -178,7 +178,8 @@ int PlanRapidPath() {
     g_rapidPieces = MoveListState{};
     const int model = g_g00Mode;
     if (model == kG00Line) return 0;
-    if (g_g00PathLine != 0 && (g_runMode == RUN_TIP_PATH || g_runMode == RUN_COMMAND_PATH)) return 0;
+    if (g_g00PathLine != 0 && (g_runCore.runMode == RUN_TIP_PATH || g_runCore.runMode == RUN_COMMAND_PATH))
+        return 0;
     if (g_rotation.state == ROTATION_ON) return 0;
     const double* s = g_move.prev;
     const double* t = g_move.target;

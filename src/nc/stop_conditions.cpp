@@ -35,12 +35,12 @@ int LastMNumber(std::string_view line) {
 }  // namespace
 
 int CheckLineStopWith(std::string_view line, std::span<const std::string> stopStrings) {
-    if (g_stopRequest != 0) {
-        g_stopRequest = 0;
+    if (g_runCore.stopRequest != 0) {
+        g_runCore.stopRequest = 0;
         return 1;
     }
     const bool builtIn = ActiveReaderPlugin() == nullptr;
-    switch (g_stopMode) {
+    switch (g_runCore.stopMode) {
         case STOP_M00:
             if (!builtIn || line.find("M0") == std::string_view::npos) return 0;
             return LastMNumber(line) == 0 ? 1 : 0;

@@ -56,11 +56,11 @@ namespace {
 enum Pass { PASS_NEXT, PASS_PAUSED, PASS_END };
 
 bool Drawing() {
-    return g_runMode == RUN_REAL || g_runMode == RUN_SKIP;
+    return g_runSession.core.runMode == RUN_REAL || g_runSession.core.runMode == RUN_SKIP;
 }
 
 void ToolDialogPaint(int what) {
-    g_toolDialogPaint = what;
+    g_runSession.toolDialogPaint = what;
     if (g_toolDialog != NO_WINDOW && IsWindowVisible(g_toolDialog))
         InvalidateRect(g_toolDialog, nullptr, false);
 }
@@ -80,10 +80,10 @@ bool HandingOutMovesOfBlock() {
 // first one of the run is noted in kirvex.log, once. An unattended run says it on its own line at
 // its end; any other run writes a line of its own now.
 void ReportUndefinedTool(int n) {
-    if (g_undefinedTool != 0) return;  // once a run: the first unknown tool is what needs fixing
-    g_undefinedTool = n;
-    g_undefinedToolLine = g_lineNo;
-    if (g_automaticRun) return;
+    if (g_runSession.undefinedTool != 0) return;  // once a run: the first unknown tool is what needs fixing
+    g_runSession.undefinedTool = n;
+    g_runSession.undefinedToolLine = g_lineNo;
+    if (g_runSession.automaticRun) return;
     run::WriteLogEvent(g_ncPath + "(" + std::to_string(g_lineNo) + ") - " + UndefinedToolMessage(n));
 }
 
@@ -148,7 +148,7 @@ bool MoveAboveWork() {
     const NcMove& m = g_move;
     const double tipStart = TipOnToolAxis(m.startM);
     const double tipEnd = TipOnToolAxis(m.endM);
-    if (g_axialMove && tipEnd > tipStart) return true;
+    if (g_runSession.axialMove && tipEnd > tipStart) return true;
     if (g_currentTool.record.kind == TOOL_KEGAKI) return false;
     const bool straight = m.motion == MOVE_RAPID || m.motion == MOVE_LINE;
     const bool flatArc = (m.motion == MOVE_ARC_CW || m.motion == MOVE_ARC_CCW) && std::abs(g_planeCode) == 17;
@@ -156,28 +156,30 @@ bool MoveAboveWork() {
 }
 
 void MoveInAir(WindowId window) {
+    RunSession& s = g_runSession;
     // The moves a fast run queued take their step state before this one.
-    if (g_fastRun) FlushFastCuts();
+    if (s.core.fastRun) FlushFastCuts();
     const bool rapid = g_move.motion == MOVE_RAPID;
-    if (g_runMode != RUN_RESULT) run::DrawControlPointCells(window, 1);
-    if (g_optimiseRun) run::RecordOptimisedStep(0, 1);
+    if (s.core.runMode != RUN_RESULT) run::DrawControlPointCells(window, 1);
+    if (s.core.optimiseRun) run::RecordOptimisedStep(0, 1);
     g_cutHappened = 0;
-    const int before = g_stepState;
-    if (!rapid && g_stepState != STEP_AIR_FEED) g_stepState = STEP_AIR_FEED;
-    if (rapid && g_stepState != STEP_RAPID) g_stepState = STEP_RAPID;
-    if (before == STEP_CUTTING && g_stepState != before && Drawing() && g_soundsOn) run::PlayLoop(0);
+    const int before = s.core.stepState;
+    if (!rapid && s.core.stepState != STEP_AIR_FEED) s.core.stepState = STEP_AIR_FEED;
+    if (rapid && s.core.stepState != STEP_RAPID) s.core.stepState = STEP_RAPID;
+    if (before == STEP_CUTTING && s.core.stepState != before && Drawing() && g_soundsOn) run::PlayLoop(0);
     if (Drawing() && g_toolDisplayOn) run::MoveToolImage(g_move.endM);
 }
 
 // The block's own work after its move is known.
 Pass ExecuteBlock(WindowId window) {
+    RunSession& s = g_runSession;
     g_positionDirection = -1;
     if (g_startCodeState == 0 || g_skipMove || (g_preReadLines > 0 && IsMoveDeferred())) return PASS_NEXT;
     HandleToolWords(window);
-    if (g_blockG == 92 || (g_optimiseRequested && ActiveReaderPlugin() != nullptr &&
+    if (g_blockG == 92 || (s.optimiseRequested && ActiveReaderPlugin() != nullptr &&
                            ActiveReaderPlugin()->startPoint != nullptr)) {
-        g_optimiseRequested = 0;
-        if (g_optimiseRun) run::WriteG92Block();
+        s.optimiseRequested = 0;
+        if (s.core.optimiseRun) run::WriteG92Block();
         return PASS_NEXT;
     }
     if (g_blockG == 68) return PASS_NEXT;
@@ -190,15 +192,15 @@ Pass ExecuteBlock(WindowId window) {
     FinaliseMove();
     if (g_progressBarOn && g_subStack.level == 0) run::UpdateRunProgress(0);
     if (g_pumpDuringRun) PumpMessagesThrottled();
-    for (int a = 0; a < 3; ++a) g_moveDelta[a] = g_move.endM[a] - g_move.startM[a];
-    if (g_optimiseRun && g_optNcMode != 0 && (g_toolWord > 0 || g_blockM >= 0 || g_spindleSpeed > 0))
+    for (int a = 0; a < 3; ++a) s.moveDelta[a] = g_move.endM[a] - g_move.startM[a];
+    if (s.core.optimiseRun && g_optNcMode != 0 && (g_toolWord > 0 || g_blockM >= 0 || g_spindleSpeed > 0))
         run::WriteOptimisedWords();
     // Null and axial moves.
-    g_axialMove = 0;
+    s.axialMove = 0;
     if (motion == MOVE_RAPID || motion == MOVE_LINE) {
-        const bool xySame = g_moveDelta[0] == 0.0 && g_moveDelta[1] == 0.0;
-        if (xySame && g_moveDelta[2] != 0.0) g_axialMove = 1;
-        if (xySame && g_moveDelta[2] == 0.0) {
+        const bool xySame = s.moveDelta[0] == 0.0 && s.moveDelta[1] == 0.0;
+        if (xySame && s.moveDelta[2] != 0.0) s.axialMove = 1;
+        if (xySame && s.moveDelta[2] == 0.0) {
             if (Drawing() && g_toolDisplayOn) run::MoveToolImage(g_move.endM);
             return PASS_NEXT;
         }
@@ -206,27 +208,28 @@ Pass ExecuteBlock(WindowId window) {
         return PASS_NEXT;
     }
     // The real move.
-    for (int a = 0; a < 3; ++a) g_controlPoint[a] = g_move.endM[a];
-    if (!g_fastRun) g_moveHappened = 1;
-    if (g_ncError > 0 && !g_fastRun) {
-        g_runAborted = 1;
+    for (int a = 0; a < 3; ++a) s.core.controlPoint[a] = g_move.endM[a];
+    if (!s.core.fastRun) s.moveHappened = 1;
+    if (g_ncError > 0 && !s.core.fastRun) {
+        s.runAborted = 1;
         return PASS_END;
     }
     g_programReach.realMove = 1;
-    if (g_runMode == RUN_RESULT || g_runMode == RUN_TIP_PATH || g_runMode == RUN_COMMAND_PATH) {
-        if (g_runMode == RUN_RESULT) {
+    if (s.core.runMode == RUN_RESULT || s.core.runMode == RUN_TIP_PATH ||
+        s.core.runMode == RUN_COMMAND_PATH) {
+        if (s.core.runMode == RUN_RESULT) {
             if (g_pathAtResult) run::DrawMovePath(0);
         } else {
-            run::DrawMovePath(g_runMode == RUN_TIP_PATH ? 1 : 2);
+            run::DrawMovePath(s.core.runMode == RUN_TIP_PATH ? 1 : 2);
             if (motion == MOVE_NURBS) g_move.motion = MOVE_RAPID;
             return PASS_NEXT;
         }
     } else if (g_pathAtStart) {
         run::DrawMovePath(0);
     }
-    g_shortStepLoad = ShortStepLoad{};
+    s.core.shortStepLoad = ShortStepLoad{};
     if (motion == MOVE_NURBS) {
-        if (g_fastRun) FlushFastCuts();
+        if (s.core.fastRun) FlushFastCuts();
         return RunNurbsSteps(window) == MOVE_END_RUN ? PASS_END : PASS_NEXT;
     }
     if (motion >= 4) {
@@ -235,13 +238,12 @@ Pass ExecuteBlock(WindowId window) {
     }
     if (motion == MOVE_RAPID && g_ignoreG00) return PASS_NEXT;
     // The skip mode of a fast run shows the control point once a move.
-    if (g_fastRun && g_runMode == RUN_SKIP)
-        run::DrawControlPointCells(window, 1);
+    if (s.core.fastRun && s.core.runMode == RUN_SKIP) run::DrawControlPointCells(window, 1);
     if (MoveAboveWork()) {
         MoveInAir(window);
         return PASS_NEXT;
     }
-    if (g_fastRun) return CutFastMove(window) == MOVE_END_RUN ? PASS_END : PASS_NEXT;
+    if (s.core.fastRun) return CutFastMove(window) == MOVE_END_RUN ? PASS_END : PASS_NEXT;
     return RunMoveSteps(window) == MOVE_END_RUN ? PASS_END : PASS_NEXT;
 }
 
@@ -249,13 +251,14 @@ Pass ExecuteBlock(WindowId window) {
 // redraw and the requests to stop (offset alarm, interference, watched cell, stop signals).
 // Answers PASS_END when the abort key ended the run.
 Pass KeysAndRequests(WindowId window) {
-    if ((g_runMode >= RUN_RESULT || StopRequested() || CloseRequested()) && CheckAbortKey(window))
+    RunSession& s = g_runSession;
+    if ((s.core.runMode >= RUN_RESULT || StopRequested() || CloseRequested()) && CheckAbortKey(window))
         return PASS_END;
-    if (g_runMode >= RUN_TIP_PATH) return PASS_NEXT;
+    if (s.core.runMode >= RUN_TIP_PATH) return PASS_NEXT;
     if (RunKeyDown(window, VK_TAB)) {
         run::DrawInfoPanel(window);
         RebuildWholePicture();
-        g_runAborted = 0;
+        s.runAborted = 0;
         if (g_commandMenuDialog != NO_WINDOW && IsWindowVisible(g_commandMenuDialog))
             InvalidateRect(g_commandMenuDialog, nullptr, false);
         SleepMs(100);
@@ -263,28 +266,28 @@ Pass KeysAndRequests(WindowId window) {
             InvalidateRect(g_toolDialog, nullptr, false);
         SleepMs(100);
     }
-    if (Drawing() && g_redrawEvery > 0 && ++g_redrawCounter >= g_redrawEvery) {
-        g_redrawCounter = 0;
+    if (Drawing() && g_redrawEvery > 0 && ++s.redrawCounter >= g_redrawEvery) {
+        s.redrawCounter = 0;
         RebuildWholePicture();
     }
-    if (!g_noDisplay && !g_automaticRun && g_syncMode == SYNC_MODE_NO && RunKeyDown(window, g_stopKey)) {
-        g_stopRequest = 1;
+    if (!g_noDisplay && !s.automaticRun && g_syncMode == SYNC_MODE_NO && RunKeyDown(window, g_stopKey)) {
+        s.core.stopRequest = 1;
         return PASS_NEXT;
     }
-    const bool quiet = g_optimiseRun || g_automaticRun;
+    const bool quiet = s.core.optimiseRun || s.automaticRun;
     if (g_radiusOffsetAlarm && g_radiusCheckStop) {
         if (!quiet) {
             g_watchedCellCut = 0;
-            g_stopRequest = 1;
+            s.core.stopRequest = 1;
         }
     } else if (g_interferenceState != 0) {
         if (!quiet) {
             g_watchedCellCut = 0;
-            g_stopRequest = 1;
+            s.core.stopRequest = 1;
         }
     } else if (g_watchedCellCut) {
         g_watchedCellCut = 0;
-        g_stopRequest = 1;
+        s.core.stopRequest = 1;
     } else if (g_stopSignalCount > 0 && !quiet) {
         for (int i = 0; i < g_stopSignalCount && i < kMaxStopSignals; ++i) {
             if (g_stopSignals[static_cast<std::size_t>(i)].mCode == g_blockM) {
@@ -297,9 +300,10 @@ Pass KeysAndRequests(WindowId window) {
 }
 
 Pass RunPass(WindowId window) {
+    RunSession& s = g_runSession;
     const int startStateBefore = g_startCodeState;
     bool interpreted = false;
-    if (g_runPaused) {
+    if (s.core.runPaused) {
         // The block read before the pause executes now.
         if (g_syncMode != SYNC_MODE_MAPFILE) run::EnableMenusOnResume(window, g_mainMenu);
         NextMove();
@@ -311,24 +315,24 @@ Pass RunPass(WindowId window) {
         // Partners and the map-file handshake.
         if (g_syncMode == SYNC_MODE_SYNC) {
             const int r = run::WaitAtSyncPoint();
-            if (r == SYNC_PAUSE) g_stopRequest = 1;
+            if (r == SYNC_PAUSE) s.core.stopRequest = 1;
             if (r == SYNC_END) {
-                g_runAborted = 1;
+                s.runAborted = 1;
                 return PASS_END;
             }
-        } else if (g_syncMode == SYNC_MODE_MAPFILE && !g_optimiseRun) {
+        } else if (g_syncMode == SYNC_MODE_MAPFILE && !s.core.optimiseRun) {
             run::PublishMapFileBlock();
             g_handshakeWaiting = 1;
-            g_stopRequest = 1;
+            s.core.stopRequest = 1;
         }
         // The stop decision.
         // An optimise run passes every stop (the request stays set); so does an unattended run,
         // which has nobody to resume it.
-        const bool mayPause = !g_optimiseRun && !g_automaticRun;
+        const bool mayPause = !s.core.optimiseRun && !s.automaticRun;
         bool test = false;
-        if (g_stopRequest) {
+        if (s.core.stopRequest) {
             test = mayPause;
-        } else if (g_stopMode != STOP_NONE && !HandingOutMovesOfBlock()) {
+        } else if (s.core.stopMode != STOP_NONE && !HandingOutMovesOfBlock()) {
             test = mayPause;
         }
         // The stop test.
@@ -351,7 +355,7 @@ Pass RunPass(WindowId window) {
         if (g_radiusCheckStop != 0) g_radiusOffsetAlarm = 1;
     }
     if (g_ncError > 0) {
-        g_runAborted = 1;
+        s.runAborted = 1;
         return PASS_END;
     }
     const Pass p = ExecuteBlock(window);
@@ -367,29 +371,29 @@ bool ToolDefined(int n) {
 }
 
 void ChangeToTool(WindowId window, int n, bool wait2) {
-    if (g_optimiseRun && (g_cutDataMode == 1 || g_cutDataMode == 2)) run::WriteCutDataTool(n);
+    if (g_runSession.core.optimiseRun && (g_cutDataMode == 1 || g_cutDataMode == 2)) run::WriteCutDataTool(n);
     // A fast run keeps no limit-point log and no requirement lists.
-    if (!g_fastRun && n >= 0 && static_cast<std::size_t>(n) < g_toolLimits.size() &&
+    if (!g_runSession.core.fastRun && n >= 0 && static_cast<std::size_t>(n) < g_toolLimits.size() &&
         g_toolLimits[static_cast<std::size_t>(n)].kind > 10) {
         if (g_limitFile == nullptr) OpenLimitPointFile(n);
         if (g_limitFile != nullptr) std::fprintf(g_limitFile, "T%02d\n", n);
     }
     g_shownTool = n;
-    if (!g_fastRun) run::WriteToolRequirementLine(0, 0);
+    if (!g_runSession.core.fastRun) run::WriteToolRequirementLine(0, 0);
     if (Drawing()) {
         if (g_soundsOn) {
             ToolDialogPaint(wait2 ? 1 : 2);
-            g_toolDialogPaint = wait2 ? 2 : 1;
+            g_runSession.toolDialogPaint = wait2 ? 2 : 1;
             run::StopSounds();
             run::PlayToEnd("toolchg.wav");
             run::PlayLoop(0);
         }
-        g_stepState = STEP_RAPID;
+        g_runSession.core.stepState = STEP_RAPID;
     }
     g_currentToolNo = n;
     SelectCurrentTool(n, 1, 0.0);
     SelectCurrentTool(n, 0, g_pitch);
-    ToolDialogPaint(g_toolDialogPaint);
+    ToolDialogPaint(g_runSession.toolDialogPaint);
     FocusMain(window);
 }
 

@@ -58,13 +58,14 @@ void NoteCutEnd() {
 }
 
 void PlaceControlPoint(const double p[3], const double prev[3]) {
+    RunSession& s = g_runSession;
     for (int a = 0; a < 3; ++a) {
-        g_controlPoint[a] = p[a];
-        g_prevControlPoint[a] = prev[a];
+        s.core.controlPoint[a] = p[a];
+        s.core.prevControlPoint[a] = prev[a];
     }
-    g_stepPoint[0] = g_controlPoint[0] - g_gridOrigin[0];
-    g_stepPoint[1] = g_controlPoint[1] - g_gridOrigin[1];
-    g_stepPoint[2] = g_controlPoint[2];
+    s.core.stepPoint[0] = s.core.controlPoint[0] - g_gridOrigin[0];
+    s.core.stepPoint[1] = s.core.controlPoint[1] - g_gridOrigin[1];
+    s.core.stepPoint[2] = s.core.controlPoint[2];
 }
 
 bool IsArc(int motion) {
@@ -80,7 +81,7 @@ bool SweepsMove() {
     if (kind == TOOL_RADIUS || kind == TOOL_KEGAKI) return false;
     const bool ball = kind == TOOL_BALL;
     if (m.motion == MOVE_RAPID || m.motion == MOVE_LINE) {
-        if (g_axialMove) return false;
+        if (g_runSession.axialMove) return false;
         return m.startM[2] == m.endM[2] || ball;
     }
     if (!IsArc(m.motion)) return false;
@@ -122,7 +123,8 @@ void TakeBackNormalisedArc() {
 }
 
 void CutCurrentPosition(int step) {
-    CutAtToolPosition(g_workGrid, CutStep{g_runMode, g_runMode == RUN_RESULT ? 0 : step, 0.0, 0.0, 0.0});
+    CutAtToolPosition(g_workGrid, CutStep{g_runSession.core.runMode,
+                                          g_runSession.core.runMode == RUN_RESULT ? 0 : step, 0.0, 0.0, 0.0});
 }
 
 // What the cut at the start found, kept over the sweep (which resets its results).
@@ -145,26 +147,26 @@ StartCut CutStartDiscWhenNeeded() {
     const NcMove& m = g_move;
     if (StartsWhereLastCutEnded()) return found;
     PlaceControlPoint(m.startM, m.startM);
-    for (double& v : g_stepIncrements) v = 0.0;
+    for (double& v : g_runSession.stepIncrements) v = 0.0;
     CutCurrentPosition(1);
     found.cut = g_cutHappened;
-    found.hits[0] = g_hitArbor;
-    found.hits[1] = g_hitTaper;
-    found.hits[2] = g_hitLength;
-    found.hits[3] = g_hitChip;
-    found.hits[4] = g_hitBeyondHolder;
-    if (g_cutHappened && g_runMode == RUN_SKIP) GrowDirtyRectAroundTool();
+    found.hits[0] = g_runSession.core.hits.arbor;
+    found.hits[1] = g_runSession.core.hits.taper;
+    found.hits[2] = g_runSession.core.hits.length;
+    found.hits[3] = g_runSession.core.hits.chip;
+    found.hits[4] = g_runSession.core.hits.beyondHolder;
+    if (g_cutHappened && g_runSession.core.runMode == RUN_SKIP) GrowDirtyRectAroundTool();
     found.dirty = g_dirtyRect;
     return found;
 }
 
 void MergeStartCut(const StartCut& s) {
     g_cutHappened |= s.cut;
-    g_hitArbor |= s.hits[0];
-    g_hitTaper |= s.hits[1];
-    g_hitLength |= s.hits[2];
-    g_hitChip |= s.hits[3];
-    g_hitBeyondHolder |= s.hits[4];
+    g_runSession.core.hits.arbor |= s.hits[0];
+    g_runSession.core.hits.taper |= s.hits[1];
+    g_runSession.core.hits.length |= s.hits[2];
+    g_runSession.core.hits.chip |= s.hits[3];
+    g_runSession.core.hits.beyondHolder |= s.hits[4];
     DirtyRect& d = g_dirtyRect;
     d.maxX = std::max(d.maxX, s.dirty.maxX);
     d.maxY = std::max(d.maxY, s.dirty.maxY);
@@ -185,13 +187,14 @@ void GrowDirtyRectOverMove() {
         hi[0] = std::max(hi[0], m.centreM[0] + r);
         hi[1] = std::max(hi[1], m.centreM[1] + r);
     }
-    const double saved[3] = {g_stepPoint[0], g_stepPoint[1], g_stepPoint[2]};
+    const double saved[3] = {g_runSession.core.stepPoint[0], g_runSession.core.stepPoint[1],
+                             g_runSession.core.stepPoint[2]};
     for (int corner = 0; corner < 4; ++corner) {
-        g_stepPoint[0] = ((corner & 1) ? hi[0] : lo[0]) - g_gridOrigin[0];
-        g_stepPoint[1] = ((corner & 2) ? hi[1] : lo[1]) - g_gridOrigin[1];
+        g_runSession.core.stepPoint[0] = ((corner & 1) ? hi[0] : lo[0]) - g_gridOrigin[0];
+        g_runSession.core.stepPoint[1] = ((corner & 2) ? hi[1] : lo[1]) - g_gridOrigin[1];
         GrowDirtyRectAroundTool();
     }
-    for (int a = 0; a < 3; ++a) g_stepPoint[a] = saved[a];
+    for (int a = 0; a < 3; ++a) g_runSession.core.stepPoint[a] = saved[a];
 }
 
 // The queued moves' own values for their step state, in their order.
@@ -245,8 +248,8 @@ void ResetFastRunCuts() {
 
 int CutFastMove(WindowId window) {
     NcMove& m = g_move;
-    g_moveLength = MoveLengthOfCurrentMove(g_rotation.state != ROTATION_OFF);
-    if (!(g_moveLength >= g_minMoveLength)) return MOVE_DONE;
+    g_runSession.moveLength = MoveLengthOfCurrentMove(g_rotation.state != ROTATION_OFF);
+    if (!(g_runSession.moveLength >= g_minMoveLength)) return MOVE_DONE;
     FillSweepMove();
     // A move beyond the sweep's reach is stepped: passed over, it would be a cut of the normal
     // run that the fast run leaves out without a word.
@@ -280,7 +283,7 @@ int CutFastMove(WindowId window) {
     const StartCut start = CutStartDiscWhenNeeded();
     PlaceControlPoint(m.endM, m.startM);
     if (g_pumpDuringRun) PumpMessagesThrottled();
-    const int answer = SweepSegment(g_workGrid, g_runMode);
+    const int answer = SweepSegment(g_workGrid, g_runSession.core.runMode);
     if (IsArc(m.motion)) TakeBackNormalisedArc();
     if (answer == -1) {
         // The arc passes an extreme point of its circle: stepped instead.
@@ -292,36 +295,38 @@ int CutFastMove(WindowId window) {
     NoteCutEnd();
     if (g_cutHappened) g_modelKind = MODEL_GRID;
     ClassifyStep(m.motion == MOVE_RAPID, m.feed, m.spindle);
-    if (g_runMode == RUN_SKIP) {
+    if (g_runSession.core.runMode == RUN_SKIP) {
         if (g_cutHappened && !g_noDisplay) GrowDirtyRectOverMove();
         RedrawDirtyRegion(g_toolDisplayOn);
         if (g_toolDisplayOn) run::MoveToolImage(m.endM);
-        if (g_stepState == STEP_INTERFERENCE && Evaluate() == INTERFERENCE_END_RUN) return MOVE_END_RUN;
+        if (g_runSession.core.stepState == STEP_INTERFERENCE && Evaluate() == INTERFERENCE_END_RUN)
+            return MOVE_END_RUN;
         CheckAbortKey(window);
     }
     return EndOfMove();
 }
 
 void StartFastRun(WindowId window, unsigned id, LParam) {
+    RunSession& s = g_runSession;
     const int mode = (id == IDM_FAST_SKIP) ? RUN_SKIP : (id == IDM_FAST_RESULT) ? RUN_RESULT : RUN_IDLE;
     if (mode == RUN_IDLE || !(g_modelKind > 0)) return;
     // A command handed over by the throttled pump while a run goes on would start a run inside it.
-    if (g_runMode != RUN_IDLE && !g_runPaused) return;
-    g_fastRun = 1;
+    if (s.core.runMode != RUN_IDLE && !s.core.runPaused) return;
+    s.core.fastRun = 1;
     ResetScribingKernel();
     // With the flag set the footprint has no tool-clearance margin.
     UpdateToolFootprint();
     SetCursor(IDC_WAIT);
-    if (g_runPaused) {
+    if (s.core.runPaused) {
         ResumePausedRun(window, mode);
         return;
     }
     // An overload an earlier run left stands: the fast run tests no load limits and ignores it.
     BeginFreshRun(window);
-    g_stepState = STEP_CUTTING;
+    s.core.stepState = STEP_CUTTING;
     if (g_progressBarOn) run::StartRunProgress(window, g_ncPath.c_str(), "加工状況", "Cutting");
     SaveWorkUndo();
-    g_runMode = mode;
+    s.core.runMode = mode;
     // Subprograms stored in the program's own file are found only in its loaded copy: without it
     // an M98 P call of the fast run would do nothing.
     if (g_inFileSubMode) LoadProgramIntoMemory();
@@ -330,11 +335,11 @@ void StartFastRun(WindowId window, unsigned id, LParam) {
     // The sweep's own workers (the per-position cut of a fast run keeps to this thread).
     StartSweepWorkers();
     g_ncCellState = 1;
-    if (g_shareMode) g_redrawCounter = 0;
+    if (g_shareMode) s.redrawCounter = 0;
     if (g_syncMode == SYNC_MODE_SYNC) run::ClearSyncBlock();
     if (OpenRunNcSource() == 0) {
-        g_ncMissing = 1;
-        g_runAborted = 1;
+        s.ncMissing = 1;
+        s.runAborted = 1;
     }
     ResumeEntry(window);
 }

@@ -44,43 +44,47 @@ bool IsArc(int motion) {
 }
 
 void PlayLoop(int sound) {
-    if (!g_soundsOn || (g_runMode != RUN_REAL && g_runMode != RUN_SKIP)) return;
+    if (!g_soundsOn || (g_runSession.core.runMode != RUN_REAL && g_runSession.core.runMode != RUN_SKIP))
+        return;
     run::PlayLoop(sound);
 }
 
 void SetStepGridPos() {
-    g_stepPoint[0] = g_controlPoint[0] - g_gridOrigin[0];
-    g_stepPoint[1] = g_controlPoint[1] - g_gridOrigin[1];
-    g_stepPoint[2] = g_controlPoint[2];
+    g_runSession.core.stepPoint[0] = g_runSession.core.controlPoint[0] - g_gridOrigin[0];
+    g_runSession.core.stepPoint[1] = g_runSession.core.controlPoint[1] - g_gridOrigin[1];
+    g_runSession.core.stepPoint[2] = g_runSession.core.controlPoint[2];
 }
 
 bool AnyHit() {
-    return g_hitArbor || g_hitTaper || g_hitBeyondHolder || g_hitLength || g_hitChip;
+    return g_runSession.core.hits.arbor || g_runSession.core.hits.taper ||
+           g_runSession.core.hits.beyondHolder || g_runSession.core.hits.length ||
+           g_runSession.core.hits.chip;
 }
 
 }  // namespace
 
 // The step state after a sub-step's cut.
 void ClassifyStep(bool rapid, double feed, int spindle) {
+    RunSession& s = g_runSession;
     if (!g_cutHappened && g_contactState == 0) {
-        if (!rapid && g_stepState != STEP_AIR_FEED) {
+        if (!rapid && s.core.stepState != STEP_AIR_FEED) {
             PlayLoop(0);
-            g_stepState = STEP_AIR_FEED;
-        } else if (rapid && g_stepState != STEP_RAPID) {
+            s.core.stepState = STEP_AIR_FEED;
+        } else if (rapid && s.core.stepState != STEP_RAPID) {
             PlayLoop(0);
-            g_stepState = STEP_RAPID;
+            s.core.stepState = STEP_RAPID;
         }
         return;
     }
     const bool fastMove = g_interferenceMode != 0 && (rapid || feed >= g_rapidFeedrate) &&
-                          (!g_optimiseRun || g_contactState == 0);
+                          (!s.core.optimiseRun || g_contactState == 0);
     const bool spindleStands = g_spindleCheckMode != 0 && spindle == 0 && g_cutHappened;
     // A fast run tests no load limits: an overload left by an earlier run does not count.
-    if (fastMove || spindleStands || AnyHit() || (g_overloadFlag && !g_fastRun)) {
-        g_stepState = STEP_INTERFERENCE;
-    } else if (g_stepState != STEP_CUTTING) {
+    if (fastMove || spindleStands || AnyHit() || (s.overloadFlag && !s.core.fastRun)) {
+        s.core.stepState = STEP_INTERFERENCE;
+    } else if (s.core.stepState != STEP_CUTTING) {
         PlayLoop(1);
-        g_stepState = STEP_CUTTING;
+        s.core.stepState = STEP_CUTTING;
     }
 }
 
@@ -96,7 +100,8 @@ void GrowDirtyRectAroundTool() {
     for (double r : e.holderStageRadius) reach = std::max(reach, r);
     for (double r : e.attachStageHalfWidth) reach = std::max(reach, r);
     reach += std::max(1, g_latticeStep) * g_pitch;
-    const double x = g_stepPoint[0] + g_workOffset[0], y = g_stepPoint[1] + g_workOffset[1];
+    const double x = g_runSession.core.stepPoint[0] + g_workOffset[0],
+                 y = g_runSession.core.stepPoint[1] + g_workOffset[1];
     const double z[2] = {g_floorZ, g_modelMax[2]};
     for (int corner = 0; corner < 8; ++corner) {
         std::int16_t sx = 0, sy = 0;
@@ -114,11 +119,11 @@ namespace {
 
 void Redraw() {
     RedrawDirtyRegion(g_toolDisplayOn);
-    if (g_toolDisplayOn) run::MoveToolImage(g_controlPoint);
+    if (g_toolDisplayOn) run::MoveToolImage(g_runSession.core.controlPoint);
 }
 
 void WriteInterference2(int i, int n) {
-    if (run::OpenInterference2Log()) run::WriteInterference2Entry(i, n, g_controlPoint);
+    if (run::OpenInterference2Log()) run::WriteInterference2Entry(i, n, g_runSession.core.controlPoint);
 }
 
 }  // namespace
@@ -130,17 +135,17 @@ int Evaluate() {
 namespace {
 
 void CutHere(int step) {
-    const int mode = g_runMode;
-    CutAtToolPosition(g_workGrid, CutStep{mode, mode == RUN_RESULT ? 0 : step, g_stepIncrements[0],
-                                          g_stepIncrements[1], g_stepIncrements[2]});
+    const int mode = g_runSession.core.runMode;
+    CutAtToolPosition(g_workGrid, CutStep{mode, mode == RUN_RESULT ? 0 : step, g_runSession.stepIncrements[0],
+                                          g_runSession.stepIncrements[1], g_runSession.stepIncrements[2]});
 }
 
 // The cutting engine ran out of memory at this position: the run ends with "Memory over! Try
 // again!" (on the log line in an unattended run, which then fails).
 int EndRunOutOfMemory(WindowId window) {
-    run::ShowAlarmText(window, g_automaticRun, g_ncPath, kMemoryOverEn, kMemoryOverJa);
-    g_runAborted = 1;
-    if (g_automaticRun) g_exitStatus = -1;
+    run::ShowAlarmText(window, g_runSession.automaticRun, g_ncPath, kMemoryOverEn, kMemoryOverJa);
+    g_runSession.runAborted = 1;
+    if (g_runSession.automaticRun) g_exitStatus = -1;
     return MOVE_END_RUN;
 }
 
@@ -212,20 +217,21 @@ long long MissingSteps(const MissTest& t, long long first, long long last, const
 // The bookkeeping of sub-steps passed over: what an air step leaves behind.
 void PassStepsInAir(bool rapid, double feed, int spindle) {
     ResetPositionResults();
-    if (g_runMode == RUN_REAL) g_dirtyRect = DirtyRect{};
+    if (g_runSession.core.runMode == RUN_REAL) g_dirtyRect = DirtyRect{};
     ClassifyStep(rapid, feed, spindle);
 }
 
 void RecordOptimised(int step) {
-    if (!g_optimiseRun) return;
+    if (!g_runSession.core.optimiseRun) return;
     run::RecordOptimisedStep(g_contactState != 0 ? 1 : 0, step);
 }
 
 }  // namespace
 
 int EndOfMove() {
-    if (g_runAborted) return MOVE_END_RUN;
-    if (g_stepState == STEP_INTERFERENCE && Evaluate() == INTERFERENCE_END_RUN) return MOVE_END_RUN;
+    if (g_runSession.runAborted) return MOVE_END_RUN;
+    if (g_runSession.core.stepState == STEP_INTERFERENCE && Evaluate() == INTERFERENCE_END_RUN)
+        return MOVE_END_RUN;
     if (g_interferenceState != 0) run::WriteInterferenceEntry();
     return MOVE_DONE;
 }
@@ -245,7 +251,7 @@ bool CheckAbortKey(WindowId window) {
     const bool stop = StopRequested();
     if (stop || CloseRequested() || (g_syncMode == SYNC_MODE_NO && RunKeyDown(window, g_escapeKey))) {
         if (g_soundsOn) run::StopSounds();
-        g_runAborted = 1;
+        g_runSession.runAborted = 1;
         if (g_exitFailureOnAbort || stop) g_exitStatus = -1;
         return true;
     }
@@ -258,27 +264,28 @@ void OpenLimitPointFile(int toolNo) {
 }
 
 void CheckLoadLimits(double feed, int motion, int lineNo) {
-    if (g_optimiseRun || motion == MOVE_RAPID || !g_cutHappened) return;
+    RunSession& s = g_runSession;
+    if (s.core.optimiseRun || motion == MOVE_RAPID || !g_cutHappened) return;
     const int tool = g_currentToolNo;
     if (tool < 0 || static_cast<std::size_t>(tool) >= g_toolLimits.size()) return;
     const ToolLimitRecord& limit = g_toolLimits[static_cast<std::size_t>(tool)];
-    if (limit.kind == LIMIT_NONE || !(g_stepLength > 0.0)) return;
-    g_volumePerLength = g_cutVolume / g_stepLength;
-    g_momentPerLength = g_cutMoment / g_stepLength;
+    if (limit.kind == LIMIT_NONE || !(s.stepLength > 0.0)) return;
+    s.volumePerLength = g_cutVolume / s.stepLength;
+    s.momentPerLength = g_cutMoment / s.stepLength;
     const int dir = (g_positionDirection >= 0 && g_positionDirection <= 3) ? g_positionDirection : 0;
     const double value = limit.limits[static_cast<std::size_t>(dir)];
     if (!(value > 0.0)) return;
-    double compared = g_volumePerLength;
+    double compared = s.volumePerLength;
     if (limit.kind != LIMIT_VOLUME && limit.kind != LIMIT_VOLUME_LOG) {
-        g_removalRate = g_volumePerLength * feed * (1.0 / 60.0);
-        compared = g_removalRate;
+        s.removalRate = s.volumePerLength * feed * (1.0 / 60.0);
+        compared = s.removalRate;
     }
     if (!(compared > value)) return;
     if (limit.kind == LIMIT_VOLUME || limit.kind == LIMIT_VOLUME_RATE) {
-        g_overloadFlag = 1;
+        s.overloadFlag = 1;
         g_contact.toolNo = tool;
         g_contact.direction = g_positionDirection;
-        for (int a = 0; a < 3; ++a) g_contact.controlPoint[a] = g_controlPoint[a];
+        for (int a = 0; a < 3; ++a) g_contact.controlPoint[a] = s.core.controlPoint[a];
         return;
     }
     if (g_limitFile == nullptr) OpenLimitPointFile(tool);
@@ -287,8 +294,8 @@ void CheckLoadLimits(double feed, int motion, int lineNo) {
                        : g_positionDirection == 2 ? "(U)\n"
                        : g_positionDirection == 3 ? "(D)\n"
                                                   : "(A)\n";
-    std::fprintf(g_limitFile, "%d:X%fY%fZ%f:%f%s", lineNo, g_controlPoint[0], g_controlPoint[1],
-                 g_controlPoint[2], compared, tail);
+    std::fprintf(g_limitFile, "%d:X%fY%fZ%f:%f%s", lineNo, s.core.controlPoint[0], s.core.controlPoint[1],
+                 s.core.controlPoint[2], compared, tail);
     ++g_limitFileLines;
 }
 
@@ -315,6 +322,7 @@ double MoveLengthOfCurrentMove(bool rotationActive) {
 }
 
 int RunMoveSteps(WindowId window) {
+    RunSession& session = g_runSession;
     const NcMove& m = g_move;
     const bool arc = IsArc(m.motion);
     const bool rotation = g_rotation.state != ROTATION_OFF;
@@ -322,35 +330,35 @@ int RunMoveSteps(WindowId window) {
     const int a0 = g_planeAxes[0], a1 = g_planeAxes[1], a2 = g_planeAxes[2];
     const bool scribe = g_currentTool.record.kind == TOOL_KEGAKI;
 
-    const bool fast = g_fastRun != 0;
-    g_moveLength = MoveLengthOfCurrentMove(rotation);
+    const bool fast = session.core.fastRun != 0;
+    session.moveLength = MoveLengthOfCurrentMove(rotation);
     const double pitch = CutStepPitch();
-    const int n =
-        fast ? FastSubStepCount(g_moveLength, pitch, g_minMoveLength, g_axialMove != 0)
-             : SubStepCount(g_moveLength, pitch, g_minMoveLength, scribe, g_currentTool.record.diameter);
+    const int n = fast ? FastSubStepCount(session.moveLength, pitch, g_minMoveLength, session.axialMove != 0)
+                       : SubStepCount(session.moveLength, pitch, g_minMoveLength, scribe,
+                                      g_currentTool.record.diameter);
     if (n == 0) return MOVE_DONE;
-    g_stepLength = g_moveLength / n;
+    session.stepLength = session.moveLength / n;
     double delta[3];
     for (int a = 0; a < 3; ++a) delta[a] = m.endM[a] - m.startM[a];
     if (arc) {
-        g_stepAngle = m.arcAngle / n;
-        if (m.motion == MOVE_ARC_CW) g_stepAngle = -g_stepAngle;
-        g_stepIncrements[0] = g_stepIncrements[1] = 0.0;
-        g_stepIncrements[2] = static_cast<float>(delta[a2] / n);
+        session.stepAngle = m.arcAngle / n;
+        if (m.motion == MOVE_ARC_CW) session.stepAngle = -session.stepAngle;
+        session.stepIncrements[0] = session.stepIncrements[1] = 0.0;
+        session.stepIncrements[2] = static_cast<float>(delta[a2] / n);
     } else {
-        g_stepAngle = 0.0;
-        g_stepIncrements[0] = delta[a0] / n;
-        g_stepIncrements[1] = delta[a1] / n;
-        g_stepIncrements[2] = delta[a2] / n;
+        session.stepAngle = 0.0;
+        session.stepIncrements[0] = delta[a0] / n;
+        session.stepIncrements[1] = delta[a1] / n;
+        session.stepIncrements[2] = delta[a2] / n;
     }
     // A single short step would overstate the load of the cells it touches: the kernels spread it.
-    g_shortStepLoad = ShortStepLoad{};
-    if (n == 1 && !fast && !g_axialMove && g_peakFilter && g_currentTool.record.kind != TOOL_TAPERBALL &&
-        g_stepLength < 0.2 * g_pitch) {
-        g_shortStepLoad.armed = 1;
-        g_shortStepLoad.depthThreshold = 5.0 * g_stepLength;
-        g_shortStepLoad.bandWidth = std::hypot(delta[0], delta[1]);
-        g_shortStepLoad.factor =
+    session.core.shortStepLoad = ShortStepLoad{};
+    if (n == 1 && !fast && !session.axialMove && g_peakFilter &&
+        g_currentTool.record.kind != TOOL_TAPERBALL && session.stepLength < 0.2 * g_pitch) {
+        session.core.shortStepLoad.armed = 1;
+        session.core.shortStepLoad.depthThreshold = 5.0 * session.stepLength;
+        session.core.shortStepLoad.bandWidth = std::hypot(delta[0], delta[1]);
+        session.core.shortStepLoad.factor =
             g_cellArea > 0.0 ? (delta[0] * delta[0] + delta[1] * delta[1]) / g_cellArea : 1.0;
     }
     PrepareCutMoveInputs();
@@ -363,12 +371,12 @@ int RunMoveSteps(WindowId window) {
         }
         const double t = i / n;
         const double r = m.r0 * (1.0 - t) + m.r1 * t;
-        const double angle = i * g_stepAngle;
+        const double angle = i * session.stepAngle;
         const double c = std::cos(angle), s = std::sin(angle);
         if (!rotation) {
             out[a0] = m.centreM[a0] + r * (c * m.u0[a0] - s * m.u0[a1]);
             out[a1] = m.centreM[a1] + r * (s * m.u0[a0] + c * m.u0[a1]);
-            out[a2] = m.startM[a2] + i * g_stepIncrements[2];
+            out[a2] = m.startM[a2] + i * session.stepIncrements[2];
         } else {
             // The arc in its own tilted plane: radius along the start vector and the tangent,
             // the rise along the normal.
@@ -383,55 +391,58 @@ int RunMoveSteps(WindowId window) {
         stepReach = std::sqrt(delta[0] * delta[0] + delta[1] * delta[1] + delta[2] * delta[2]) / n;
     } else {
         const double rise = rotation ? m.helixRise : delta[a2];
-        stepReach = std::max(std::fabs(m.r0), std::fabs(m.r1)) * std::fabs(g_stepAngle) +
+        stepReach = std::max(std::fabs(m.r0), std::fabs(m.r1)) * std::fabs(session.stepAngle) +
                     (std::fabs(m.r1 - m.r0) + std::fabs(rise)) / n;
     }
     const MissTest miss = PrepareMissTest(stepReach);
 
     for (long long i = 1; i <= n; ++i) {
-        for (int a = 0; a < 3; ++a) g_prevControlPoint[a] = (i == 1) ? m.startM[a] : g_controlPoint[a];
+        for (int a = 0; a < 3; ++a)
+            session.core.prevControlPoint[a] = (i == 1) ? m.startM[a] : session.core.controlPoint[a];
         if (i > 1 && i < n) {
             // Sub-steps where the tool can touch no cell cut nothing: they are passed over as a
             // whole, so a move far beside the grid costs no more than a short one.
             const long long skipped = MissingSteps(miss, i, n - 1, positionAt);
             if (skipped > 0) {
                 i += skipped - 1;
-                positionAt(static_cast<double>(i), g_controlPoint);
+                positionAt(static_cast<double>(i), session.core.controlPoint);
                 SetStepGridPos();
                 PassStepsInAir(rapid, m.feed, m.spindle);
                 if (CheckAbortKey(window)) break;
-                g_runAborted = 0;
+                session.runAborted = 0;
                 continue;
             }
         }
         if (i == n) {
-            for (int a = 0; a < 3; ++a) g_controlPoint[a] = m.endM[a];
+            for (int a = 0; a < 3; ++a) session.core.controlPoint[a] = m.endM[a];
         } else {
-            positionAt(static_cast<double>(i), g_controlPoint);
+            positionAt(static_cast<double>(i), session.core.controlPoint);
         }
-        if (arc) g_stepAngleNow = static_cast<double>(i) * g_stepAngle;
+        if (arc) session.stepAngleNow = static_cast<double>(i) * session.stepAngle;
         SetStepGridPos();
         if (g_pumpDuringRun) PumpMessagesThrottled();
 
         // n fits an int, so every sub-step number does.
         const int step = static_cast<int>(i);
-        if (g_runMode != RUN_RESULT) run::DrawControlPointCells(window, step);
+        if (session.core.runMode != RUN_RESULT) run::DrawControlPointCells(window, step);
         CutHere(step);
         if (g_cutMemoryOver) return EndRunOutOfMemory(window);
-        if (g_cutHappened && (g_runMode == RUN_REAL || g_runMode == RUN_SKIP)) GrowDirtyRectAroundTool();
+        if (g_cutHappened && (session.core.runMode == RUN_REAL || session.core.runMode == RUN_SKIP))
+            GrowDirtyRectAroundTool();
 
         if (!fast) CheckLoadLimits(m.feed, m.motion, g_lineNo);
-        if (g_optimiseRun) {
-            g_volumePerLength = g_cutVolume / g_stepLength;
-            g_momentPerLength = g_cutMoment / g_stepLength;
+        if (session.core.optimiseRun) {
+            session.volumePerLength = g_cutVolume / session.stepLength;
+            session.momentPerLength = g_cutMoment / session.stepLength;
             RecordOptimised(step);
         }
         ClassifyStep(rapid, m.feed, m.spindle);
 
-        if (g_runMode == RUN_REAL) {
-            if (g_stepState == STEP_CUTTING || g_stepState == STEP_INTERFERENCE) Redraw();
-        } else if (g_runMode == RUN_SKIP) {
-            if (i == n || g_stepState == STEP_INTERFERENCE) {
+        if (session.core.runMode == RUN_REAL) {
+            if (session.core.stepState == STEP_CUTTING || session.core.stepState == STEP_INTERFERENCE)
+                Redraw();
+        } else if (session.core.runMode == RUN_SKIP) {
+            if (i == n || session.core.stepState == STEP_INTERFERENCE) {
                 Redraw();
             } else if (!StopRequested() && !CloseRequested()) {
                 // The abort key waits for the move's end here; a stop from outside or a close
@@ -439,19 +450,20 @@ int RunMoveSteps(WindowId window) {
                 continue;
             }
         }
-        if (g_stepState == STEP_INTERFERENCE) {
+        if (session.core.stepState == STEP_INTERFERENCE) {
             if (!fast) WriteInterference2(step, n);
             if (Evaluate() == INTERFERENCE_END_RUN) return MOVE_END_RUN;
         }
         // A fast run in the result mode reads the abort key once a block; a stop from outside
         // cannot wait for the end of a move that may take hours.
-        if ((!fast || g_runMode == RUN_SKIP || StopRequested()) && CheckAbortKey(window)) break;
-        g_runAborted = 0;
+        if ((!fast || session.core.runMode == RUN_SKIP || StopRequested()) && CheckAbortKey(window)) break;
+        session.runAborted = 0;
     }
     return EndOfMove();
 }
 
 int RunNurbsSteps(WindowId window) {
+    RunSession& s = g_runSession;
     const NurbsCurve& curve = g_nurbs;
     NcMove& m = g_move;
     const double feed = m.feed;
@@ -465,7 +477,7 @@ int RunNurbsSteps(WindowId window) {
             }
     }
     PrepareCutMoveInputs();
-    g_stepIncrements[0] = g_stepIncrements[1] = g_stepIncrements[2] = 0.0;
+    s.stepIncrements[0] = s.stepIncrements[1] = s.stepIncrements[2] = 0.0;
     // Each piece is finalised from the end of the one before; the first from the move's start.
     double start[3];
     for (int a = 0; a < 3; ++a) start[a] = m.endM[a] = m.startM[a];
@@ -483,42 +495,46 @@ int RunNurbsSteps(WindowId window) {
             if (!NurbsCurvePoint(j, i == n ? k1 : k0 + i * ((k1 - k0) / n), p)) break;
             // Every piece starts where the tool stands: the move's start for the first piece, the
             // previous piece's end after it.
-            for (int a = 0; a < 3; ++a) g_prevControlPoint[a] = piece == 1 ? start[a] : g_controlPoint[a];
+            for (int a = 0; a < 3; ++a)
+                s.core.prevControlPoint[a] = piece == 1 ? start[a] : s.core.controlPoint[a];
             for (int a = 0; a < 3; ++a) m.target[a] = p[a];
             FinaliseMove();
-            for (int a = 0; a < 3; ++a) g_controlPoint[a] = m.endM[a];
+            for (int a = 0; a < 3; ++a) s.core.controlPoint[a] = m.endM[a];
             SetStepGridPos();
             if (g_pumpDuringRun) PumpMessagesThrottled();
-            const double dx = m.endM[0] - g_prevControlPoint[0], dy = m.endM[1] - g_prevControlPoint[1],
-                         dz = m.endM[2] - g_prevControlPoint[2];
-            g_stepLength = std::sqrt(dx * dx + dy * dy + dz * dz);
-            if (g_runMode != RUN_RESULT) run::DrawControlPointCells(window, piece);
+            const double dx = m.endM[0] - s.core.prevControlPoint[0],
+                         dy = m.endM[1] - s.core.prevControlPoint[1],
+                         dz = m.endM[2] - s.core.prevControlPoint[2];
+            s.stepLength = std::sqrt(dx * dx + dy * dy + dz * dz);
+            if (s.core.runMode != RUN_RESULT) run::DrawControlPointCells(window, piece);
             CutHere(piece);
             if (g_cutMemoryOver) return EndRunOutOfMemory(window);
-            if (g_cutHappened && (g_runMode == RUN_REAL || g_runMode == RUN_SKIP)) GrowDirtyRectAroundTool();
-            if (!g_fastRun) CheckLoadLimits(feed, MOVE_NURBS, g_lineNo);
-            if (g_optimiseRun && g_stepLength > 0.0) {
-                g_volumePerLength = g_cutVolume / g_stepLength;
-                g_momentPerLength = g_cutMoment / g_stepLength;
+            if (g_cutHappened && (s.core.runMode == RUN_REAL || s.core.runMode == RUN_SKIP))
+                GrowDirtyRectAroundTool();
+            if (!s.core.fastRun) CheckLoadLimits(feed, MOVE_NURBS, g_lineNo);
+            if (s.core.optimiseRun && s.stepLength > 0.0) {
+                s.volumePerLength = g_cutVolume / s.stepLength;
+                s.momentPerLength = g_cutMoment / s.stepLength;
                 RecordOptimised(1);
             }
             ClassifyStep(false, feed, spindle);
             const bool last = j == lastSpan && i == n;
-            if (g_runMode == RUN_REAL) {
+            if (s.core.runMode == RUN_REAL) {
                 if (g_cutHappened || g_contactState != 0) Redraw();
-            } else if (g_runMode == RUN_SKIP) {
-                if (last || g_stepState == STEP_INTERFERENCE) {
+            } else if (s.core.runMode == RUN_SKIP) {
+                if (last || s.core.stepState == STEP_INTERFERENCE) {
                     Redraw();
                 } else if (!StopRequested()) {
                     continue;
                 }
             }
-            if (g_stepState == STEP_INTERFERENCE && Evaluate() == INTERFERENCE_END_RUN) return MOVE_END_RUN;
-            if ((!g_fastRun || g_runMode == RUN_SKIP || StopRequested()) && CheckAbortKey(window)) {
+            if (s.core.stepState == STEP_INTERFERENCE && Evaluate() == INTERFERENCE_END_RUN)
+                return MOVE_END_RUN;
+            if ((!s.core.fastRun || s.core.runMode == RUN_SKIP || StopRequested()) && CheckAbortKey(window)) {
                 aborted = true;
                 break;
             }
-            g_runAborted = 0;
+            s.runAborted = 0;
         }
     }
     const int result = EndOfMove();

@@ -53,26 +53,27 @@ void PlayToEnd(const char* name) {
 // The run's alarm; an unattended run's log line also takes what else the user must know when no
 // alarm fills it: that nothing followed the start code, or the first tool the tool file lacked.
 void ShowRunAlarm(WindowId window, bool nothingAfterStart) {
-    if (g_ncMissing) {
-        run::ShowNcMissing(window, g_automaticRun, g_ncPath);
+    RunSession& s = g_runSession;
+    if (s.ncMissing) {
+        run::ShowNcMissing(window, s.automaticRun, g_ncPath);
         return;
     }
-    run::ShowAlarm(window, g_automaticRun, g_ncPath, g_alarmCode);
-    if (g_alarmCode == 0 && nothingAfterStart && g_automaticRun) {
+    run::ShowAlarm(window, s.automaticRun, g_ncPath, s.alarmCode);
+    if (s.alarmCode == 0 && nothingAfterStart && s.automaticRun) {
         const std::string c(1, g_eorChar);
         run::ShowAlarmText(window, 1, g_ncPath, "No block follows the Start Code(" + c + ") !",
                            "開始コード(" + c + ")の後にブロックがありません!");
     }
-    if (g_alarmCode == 0 && g_undefinedTool != 0 && g_automaticRun && run::LogLineOpen())
-        run::WriteLogText(std::string("(").append(std::to_string(g_undefinedToolLine)).append(") - ") +
-                          UndefinedToolMessage(g_undefinedTool));
+    if (s.alarmCode == 0 && s.undefinedTool != 0 && s.automaticRun && run::LogLineOpen())
+        run::WriteLogText(std::string("(").append(std::to_string(s.undefinedToolLine)).append(") - ") +
+                          UndefinedToolMessage(s.undefinedTool));
     // Words the interpreter read but does not simulate (macro calls, variables, expressions):
     // the cut may differ from the machine's, so the user is told once per run.
     if (g_ncWarning != 0) {
         const std::string warning = FormatNcWarningMessage(g_englishUi != 0);
-        if (!g_automaticRun) {
+        if (!s.automaticRun) {
             run::ShowBox(window, g_ncPath, warning, MB_OK | MB_TOPMOST);
-        } else if (g_alarmCode == 0 && g_undefinedTool == 0 && run::LogLineOpen()) {
+        } else if (s.alarmCode == 0 && s.undefinedTool == 0 && run::LogLineOpen()) {
             run::WriteLogText(std::string("(").append(std::to_string(g_ncWarningLine)).append(") - ") + warning);
         }
     }
@@ -107,9 +108,9 @@ void CloseRunNcSource() {
 
 void CloseAlarmLog(WindowId) {
     g_radiusOffsetAlarm = 0;
-    if (g_alarmLog == nullptr) return;
-    std::fclose(g_alarmLog);
-    g_alarmLog = nullptr;
+    if (g_alarmFile == nullptr) return;
+    std::fclose(g_alarmFile);
+    g_alarmFile = nullptr;
     if (!g_noDisplay && g_radiusCheckList == 2) run::ShellOpen("alarm.txt");
 }
 
@@ -118,158 +119,177 @@ void CloseInterferenceLog(WindowId) {
     ResetInterferenceLogState();
 }
 
-void FinishRun(WindowId window) {
-    const bool display = !g_noDisplay;
+namespace {
+
+// The run's resources go back and the NC-data cell shows the last block.
+void ReleaseRunResources(WindowId window, bool display) {
+    RunSession& s = g_runSession;
     // Partners end at their next sync point.
     if (g_syncMode == SYNC_MODE_SYNC) run::EndSync();
-    // The run's resources.
-    g_runPaused = 0;
+    s.core.runPaused = 0;
     g_blockG = 0;
     g_refReturn.phase = REF_PHASE_NONE;
     CloseRunNcSource();
     // A fast run cuts on this thread alone: it started no workers.
-    if (g_cutBandCount > 0 && !g_fastRun) StopCutWorkers();
-    if (g_fastRun) StopSweepWorkers();
+    if (g_cutBandCount > 0 && !s.core.fastRun) StopCutWorkers();
+    if (s.core.fastRun) StopSweepWorkers();
     FreeNurbsBuffers();
-    // The NC-data cell shows the last block.
     g_ncCellState = 2;
     g_shownLineNo = g_lineNo;
-    g_ncCellText = g_ncLine;
-    if (!g_ncCellText.empty() && g_ncCellText.back() == '\n') g_ncCellText.pop_back();
+    s.ncCellText = g_ncLine;
+    if (!s.ncCellText.empty() && s.ncCellText.back() == '\n') s.ncCellText.pop_back();
     if (display) {
         run::EndWindowDraw(window);
         run::BeginWindowDraw(window);
         run::DrawStopModeButtons(window);
         run::DrawNcDataCell(window);
     }
-    // The control point.
-    const bool normalEnd = g_stepState != STEP_INTERFERENCE && !g_runAborted && g_ncError <= 0;
-    if (normalEnd && g_runMode >= RUN_REAL && g_runMode <= RUN_RESULT) {
+}
+
+// The control point after the run: an optimise run that ended normally and every run that ended
+// early go back to the program's start, where the next run begins. The panel and the tool image
+// show where the tool stands at the end.
+void PlaceControlPointAtEnd(WindowId window, bool display, bool normalEnd) {
+    RunSession& s = g_runSession;
+    if (normalEnd && s.core.runMode >= RUN_REAL && s.core.runMode <= RUN_RESULT) {
         if (g_contact.toolNo >= 0) {
-            if (g_optimiseRun) {
+            if (s.core.optimiseRun) {
                 for (int a = 0; a < 3; ++a) {
-                    g_controlPoint[a] = g_startPoint[a];
+                    s.core.controlPoint[a] = g_startPoint[a];
                     g_workOffset[a] = g_workOffsetAtStart[a];
                 }
             }
             g_contact.toolNo = -1;
             PaintToolDialog();
-            g_toolDialogPaint = 1;
+            s.toolDialogPaint = 1;
         }
     }
     // Where the run stopped, as the tool stands there on the screen.
     double stopPoint[3], stopOffset[3];
     for (int a = 0; a < 3; ++a) {
-        stopPoint[a] = g_controlPoint[a];
+        stopPoint[a] = s.core.controlPoint[a];
         stopOffset[a] = g_workOffset[a];
     }
     if (!normalEnd) {
-        if (g_runAborted)
-            for (int a = 0; a < 3; ++a) g_runStartPoint[a] = g_controlPoint[a];
+        if (s.runAborted)
+            for (int a = 0; a < 3; ++a) s.runStartPoint[a] = s.core.controlPoint[a];
         for (int a = 0; a < 3; ++a) {
-            g_controlPoint[a] = g_startPoint[a];
+            s.core.controlPoint[a] = g_startPoint[a];
             g_workOffset[a] = g_workOffsetAtStart[a];
         }
     }
+    if (!display) return;
     // Control-point cells, the tool, the axis triad.
-    if (display) {
-        if (normalEnd) {
-            run::DrawControlPointCells(window, 1);
-            if (g_toolDisplayOn) run::MoveToolImage(g_controlPoint);
-        } else {
-            // An early stop: the panel says where the tool stands, the point where the run
-            // stopped, and the tool image stays there alone. The control point is back at the
-            // program's start for the next run; the panel and the tool follow it when it is
-            // next moved or the view is drawn again.
-            double startPoint[3], startOffset[3];
-            for (int a = 0; a < 3; ++a) {
-                startPoint[a] = g_controlPoint[a];
-                startOffset[a] = g_workOffset[a];
-                g_controlPoint[a] = stopPoint[a];
-                g_workOffset[a] = stopOffset[a];
-            }
-            run::DrawControlPointCells(window, 1);
-            if (g_toolDisplayOn) run::MoveToolImage(stopPoint);
-            for (int a = 0; a < 3; ++a) {
-                g_controlPoint[a] = startPoint[a];
-                g_workOffset[a] = startOffset[a];
-            }
+    if (normalEnd) {
+        run::DrawControlPointCells(window, 1);
+        if (g_toolDisplayOn) run::MoveToolImage(s.core.controlPoint);
+    } else {
+        // An early stop: the panel says where the tool stands, the point where the run
+        // stopped, and the tool image stays there alone. The control point is back at the
+        // program's start for the next run; the panel and the tool follow it when it is
+        // next moved or the view is drawn again.
+        double startPoint[3], startOffset[3];
+        for (int a = 0; a < 3; ++a) {
+            startPoint[a] = s.core.controlPoint[a];
+            startOffset[a] = g_workOffset[a];
+            s.core.controlPoint[a] = stopPoint[a];
+            g_workOffset[a] = stopOffset[a];
         }
-        run::DrawAxisTriad();
-        run::EndWindowDraw(window);
+        run::DrawControlPointCells(window, 1);
+        if (g_toolDisplayOn) run::MoveToolImage(stopPoint);
+        for (int a = 0; a < 3; ++a) {
+            s.core.controlPoint[a] = startPoint[a];
+            g_workOffset[a] = startOffset[a];
+        }
     }
-    // The one alarm that sums up the run.
-    g_alarmCode = 0;
+    run::DrawAxisTriad();
+    run::EndWindowDraw(window);
+}
+
+// The one alarm that sums up the run, with the sound of its kind. Answers whether the program
+// came to its end right after its start code.
+bool ChooseAlarmOfRun() {
+    RunSession& s = g_runSession;
+    s.alarmCode = 0;
     // A run stopped by a signal before it reached the start code did not look for it.
     if (g_startCodeState == 0 && !StopRequested()) g_ncError = NC_ERR_NO_START_CODE;
     // The program came to its end right after its start code: all of it lay before that code, so
     // nothing of it ran, and there is no NC error to say so.
     const bool nothingAfterStart = g_programReach.startLine > 0 && g_programReach.blockAfterStart == 0 &&
-                                   g_ncEndState >= NC_END && g_ncError <= 0 && !g_runAborted &&
-                                   g_stepState != STEP_INTERFERENCE;
-    if (g_stepState != STEP_INTERFERENCE && g_ncError <= 0) {
-        if (!g_runAborted && (g_runMode == RUN_REAL || g_runMode == RUN_SKIP) && g_soundsOn) {
+                                   g_ncEndState >= NC_END && g_ncError <= 0 && !s.runAborted &&
+                                   s.core.stepState != STEP_INTERFERENCE;
+    if (s.core.stepState != STEP_INTERFERENCE && g_ncError <= 0) {
+        if (!s.runAborted && (s.core.runMode == RUN_REAL || s.core.runMode == RUN_SKIP) && g_soundsOn) {
             run::StopSounds();
             PlayToEnd("toolchg.wav");
         }
-    } else {
-        g_stepState = STEP_RAPID;
-        PaintToolDialog();
-        g_toolDialogPaint = 1;
-        if (g_soundsOn) PlayToEnd("SystemHand");
-        AlarmInputs in;
-        in.stepState = STEP_INTERFERENCE;
-        in.ncError = g_ncError;
-        in.hitTaper = g_hitTaper;
-        in.hitBeyondHolder = g_hitBeyondHolder;
-        in.hitArbor = g_hitArbor;
-        in.hitLength = g_hitLength;
-        in.hitChip = g_hitChip;
-        in.spindleCheck = g_spindleCheckMode;
-        in.spindle = g_move.spindle;
-        in.cutHappened = g_cutHappened;
-        in.lastMotion = g_move.motion;
-        // A fast run tests no load limits: its alarm has no overload row.
-        in.overload = g_fastRun ? 0 : g_overloadFlag;
-        g_alarmCode = ChooseRunAlarm(in);
-        const bool rapidKind =
-            g_alarmCode == ALARM_G00 || g_alarmCode == ALARM_OVERLOAD || g_alarmCode == ALARM_RAPID_FEED;
-        if (g_soundsOn && rapidKind) run::PlayOnce("pokin.wav");
+        return nothingAfterStart;
     }
-    // The alarm of the machining modes, before the progress closes.
-    if (g_runMode == RUN_REAL || g_runMode == RUN_SKIP || g_ncMissing) {
+    s.core.stepState = STEP_RAPID;
+    PaintToolDialog();
+    s.toolDialogPaint = 1;
+    if (g_soundsOn) PlayToEnd("SystemHand");
+    AlarmInputs in;
+    in.stepState = STEP_INTERFERENCE;
+    in.ncError = g_ncError;
+    in.hitTaper = s.core.hits.taper;
+    in.hitBeyondHolder = s.core.hits.beyondHolder;
+    in.hitArbor = s.core.hits.arbor;
+    in.hitLength = s.core.hits.length;
+    in.hitChip = s.core.hits.chip;
+    in.spindleCheck = g_spindleCheckMode;
+    in.spindle = g_move.spindle;
+    in.cutHappened = g_cutHappened;
+    in.lastMotion = g_move.motion;
+    // A fast run tests no load limits: its alarm has no overload row.
+    in.overload = s.core.fastRun ? 0 : s.overloadFlag;
+    s.alarmCode = ChooseRunAlarm(in);
+    const bool rapidKind =
+        s.alarmCode == ALARM_G00 || s.alarmCode == ALARM_OVERLOAD || s.alarmCode == ALARM_RAPID_FEED;
+    if (g_soundsOn && rapidKind) run::PlayOnce("pokin.wav");
+    return nothingAfterStart;
+}
+
+// The alarm of the machining and path modes before the progress closes; the result mode shows
+// its alarm over the final picture.
+void ShowAlarmAndFinalPicture(WindowId window, bool display, bool nothingAfterStart) {
+    RunSession& s = g_runSession;
+    if (s.core.runMode == RUN_REAL || s.core.runMode == RUN_SKIP || s.ncMissing) {
         ShowRunAlarm(window, nothingAfterStart);
-    } else if ((g_runMode == RUN_TIP_PATH || g_runMode == RUN_COMMAND_PATH) && g_ncError > 0) {
+    } else if ((s.core.runMode == RUN_TIP_PATH || s.core.runMode == RUN_COMMAND_PATH) && g_ncError > 0) {
         ShowRunAlarm(window, nothingAfterStart);
     }
-    // Progress.
     if (g_progressBarOn) {
         g_subStack.level = 0;
         run::EndRunProgress();
     }
-    // The result mode shows its alarm over the final picture.
-    g_stepState = STEP_RAPID;
-    if (g_runMode == RUN_RESULT) {
+    s.core.stepState = STEP_RAPID;
+    if (s.core.runMode == RUN_RESULT) {
         if (display) {
             display::ProjectLattice();
             display::g_viewChanged = 1;
-            g_runMode = RUN_IDLE;
+            s.core.runMode = RUN_IDLE;
             InvalidateRect(window, nullptr, false);
             UpdateWindow(window);
             if (g_toolDisplayOn && g_contact.toolNo >= 0) run::DrawToolOutlineAt(g_contact.controlPoint);
         }
-        if (!g_ncMissing) ShowRunAlarm(window, nothingAfterStart);
+        if (!s.ncMissing) ShowRunAlarm(window, nothingAfterStart);
     }
+}
+
+// The run's output files close; those the user asked to see are opened.
+void CloseRunFiles(WindowId window) {
+    RunSession& s = g_runSession;
     // Requirement lists and the optimised outputs (a fast run writes none).
-    if (!g_fastRun) run::WriteToolRequirementLine(g_runAborted, g_alarmCode);
-    if (!g_fastRun && AnyRequirementCheckIsOutput() && g_runMode < RUN_TIP_PATH)
-        run::CloseNeededLengthFile(!g_automaticRun && !g_batchNoOpen);
-    if (g_optimiseRun) run::CloseRunOutputs(window);
+    if (!s.core.fastRun) run::WriteToolRequirementLine(s.runAborted, s.alarmCode);
+    if (!s.core.fastRun && AnyRequirementCheckIsOutput() && s.core.runMode < RUN_TIP_PATH)
+        run::CloseNeededLengthFile(!s.automaticRun && !g_batchNoOpen);
+    if (s.core.optimiseRun) run::CloseRunOutputs(window);
     // The limit-point log.
     if (g_limitFile != nullptr) {
         std::fclose(g_limitFile);
         g_limitFile = nullptr;
-        if (g_limitFileLines > 0 && !g_batchNoOpenLogs && !g_automaticRun) {
+        if (g_limitFileLines > 0 && !g_batchNoOpenLogs && !s.automaticRun) {
             if (g_limitFileMode == 1) {
                 run::ShellOpen("limitp.txt");
             } else if (g_currentToolNo >= 0 &&
@@ -279,29 +299,46 @@ void FinishRun(WindowId window) {
             }
         }
     }
-    // 17.-18.
     CloseAlarmLog(window);
     CloseInterferenceLog(window);
-    if (g_syncMode == SYNC_MODE_MAPFILE && !g_optimiseRun) run::EndMapFile();
-    // Idle again: the drag cursor, the job's exit status, the run state.
+    if (g_syncMode == SYNC_MODE_MAPFILE && !s.core.optimiseRun) run::EndMapFile();
+}
+
+// Idle again: the drag cursor, the job's exit status, the run state.
+void ReturnToIdle(WindowId window, bool nothingAfterStart) {
+    RunSession& s = g_runSession;
     run::SetDragCursor();
     // An unattended run fails when it could not run its program through: whoever started it
     // must be able to tell that from the exit status alone.
     const bool failed =
-        g_ncMissing || g_ncError > 0 || nothingAfterStart || (g_runAborted && g_exitFailureOnAbort);
-    if (g_automaticRun && failed) g_exitStatus = -1;
-    g_runFailedUnmachined = (g_automaticRun && failed && g_programReach.realMove == 0) ? 1 : 0;
-    g_automaticRunFailed = (g_automaticRun && failed) ? 1 : 0;
-    run::NoteRunEnd(g_runAborted);
-    g_runMode = RUN_IDLE;
-    g_runAborted = 0;
-    g_ncMissing = 0;
-    if (g_fastRun) {
+        s.ncMissing || g_ncError > 0 || nothingAfterStart || (s.runAborted && g_exitFailureOnAbort);
+    if (s.automaticRun && failed) g_exitStatus = -1;
+    g_runFailedUnmachined = (s.automaticRun && failed && g_programReach.realMove == 0) ? 1 : 0;
+    g_automaticRunFailed = (s.automaticRun && failed) ? 1 : 0;
+    run::NoteRunEnd(s.runAborted);
+    s.core.runMode = RUN_IDLE;
+    s.runAborted = 0;
+    s.ncMissing = 0;
+    if (s.core.fastRun) {
         // The normal footprint again, with the tool-clearance margin.
-        g_fastRun = 0;
+        s.core.fastRun = 0;
         UpdateToolFootprint();
     }
     run::RunDeferredDefinitionCheck(window);
+}
+
+}  // namespace
+
+void FinishRun(WindowId window) {
+    const bool display = !g_noDisplay;
+    ReleaseRunResources(window, display);
+    const bool normalEnd =
+        g_runSession.core.stepState != STEP_INTERFERENCE && !g_runSession.runAborted && g_ncError <= 0;
+    PlaceControlPointAtEnd(window, display, normalEnd);
+    const bool nothingAfterStart = ChooseAlarmOfRun();
+    ShowAlarmAndFinalPicture(window, display, nothingAfterStart);
+    CloseRunFiles(window);
+    ReturnToIdle(window, nothingAfterStart);
 }
 
 }  // namespace kx

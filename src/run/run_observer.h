@@ -14,6 +14,7 @@
 
 #include "display/shaded_render.h"
 #include "model/nc_services.h"
+#include "model/service_hooks.h"
 #include "model/settings_values.h"
 #include "platform/host.h"
 
@@ -67,8 +68,7 @@ struct RunObserver {
     void (*stopSounds)() = nullptr;
     void (*playToEnd)(const char* name) = nullptr;  // "toolchg.wav", "SystemHand"
     void (*playOnce)(const char* name) = nullptr;   // "pokin.wav", asynchronous
-    // ---- external editor and viewers (the editor follows the line through the NC services) ----
-    void (*editorJumpToLine)(int line) = nullptr;
+    // ---- viewers (the external editor jumps and follows through the NC services' seams) ----
     void (*openWithProgram)(const char* program, const char* path) = nullptr;
     // ---- menus and title ----
     void (*enableMenusOnResume)(platform::WindowId window, platform::MenuId menu) = nullptr;
@@ -273,9 +273,6 @@ inline void PlayToEnd(const char* name) {
 inline void PlayOnce(const char* name) {
     if (g_runObserver.playOnce != nullptr) g_runObserver.playOnce(name);
 }
-inline void EditorJumpToLine(int line) {
-    if (g_runObserver.editorJumpToLine != nullptr) g_runObserver.editorJumpToLine(line);
-}
 inline void OpenWithProgram(const char* program, const char* path) {
     if (g_runObserver.openWithProgram != nullptr) g_runObserver.openWithProgram(program, path);
 }
@@ -289,6 +286,10 @@ inline void DrawAxisTriad() {
 }
 inline void EditorFollowLine(int line) {
     kx::EditorFollowLine(g_editorKind, line);
+}
+// A resumed run shows its line in the editor at the position the progress has counted to.
+inline void EditorJumpToLine(int line) {
+    kx::EditorJumpToLine(g_editorKind, line, ProgressCount());
 }
 }  // namespace run
 

@@ -46,7 +46,7 @@ int OpenRunNcSource() {
         OpenReadPluginProgram();
         return 1;
     }
-    GetFolderPart(g_ncPath, g_ncFolder);
+    GetFolderPart(g_ncPath, g_runSession.ncFolder);
     return OpenNcProgram();
 }
 
@@ -55,27 +55,28 @@ void ResumePausedRun(WindowId window, int mode) {
     if (g_runTimer != 0) KillTimer(window, TIMER_RUN);
     g_runTimer = 0;
     // The command chosen sets the mode of the resumed part.
-    g_runMode = mode;
+    g_runSession.core.runMode = mode;
     ResumeEntry(window);
 }
 
 void BeginFreshRun(WindowId window) {
-    g_shiftAtStart = IsKeyDown(VK_SHIFT) ? 1 : 0;
+    RunSession& s = g_runSession;
+    s.shiftAtStart = IsKeyDown(VK_SHIFT) ? 1 : 0;
     run::EndMouseDrag(window, g_animationTimer);
     if (g_commandLineRun > 4) {
         run::OpenLog();
         run::WriteLog(g_ncPath);
-        g_automaticRun = 1;
+        s.automaticRun = 1;
     } else {
-        g_automaticRun = 0;
+        s.automaticRun = 0;
     }
     g_commandLineRun = 0;
-    g_optimiseRun = 0;
-    g_optimiseRequested = 0;
+    s.core.optimiseRun = 0;
+    s.optimiseRequested = 0;
     // What the end of a run reads of this one starts afresh.
-    g_runAborted = 0;
-    g_ncMissing = 0;
-    g_undefinedTool = g_undefinedToolLine = 0;
+    s.runAborted = 0;
+    s.ncMissing = 0;
+    s.undefinedTool = s.undefinedToolLine = 0;
     g_programReach = ProgramReach{};
     g_runFailedUnmachined = 0;
     g_contact.toolNo = -1;
@@ -87,34 +88,35 @@ void ResumeEntry(WindowId window) {
         SetFocus(window);
     }
     if (!g_noDisplay) run::BeginWindowDraw(window);
-    if (g_ncEndState >= NC_END || g_ncMissing) {
+    if (g_ncEndState >= NC_END || g_runSession.ncMissing) {
         FinishRun(window);
         return;
     }
-    for (double& v : g_stepIncrements) v = 0.0;
+    for (double& v : g_runSession.stepIncrements) v = 0.0;
     RunBlockLoop(window);
 }
 
 void HandleRunCommand(WindowId window, unsigned id, LParam) {
+    RunSession& s = g_runSession;
     const int mode = RunModeOfCommand(id);
     if (mode == RUN_IDLE || !(g_modelKind > 0)) return;
     // A run command that the throttled pump hands over while a run is going would start a run
     // inside the run: it is ignored (a paused run has returned and is resumed by it).
-    if (g_runMode != RUN_IDLE && !g_runPaused) return;
+    if (s.core.runMode != RUN_IDLE && !s.core.runPaused) return;
     // A fresh run in a sync mode needs its shared area.
-    if (!g_runPaused && RefuseSyncRun(window, id == IDM_RUN_OPTIMISE)) return;
+    if (!s.core.runPaused && RefuseSyncRun(window, id == IDM_RUN_OPTIMISE)) return;
     SetCursor(IDC_WAIT);
     ResetScribingKernel();
-    if (g_runPaused) {
+    if (s.core.runPaused) {
         // An optimise run stays one.
         ResumePausedRun(window, mode);
         return;
     }
     // 4.-5.
     BeginFreshRun(window);
-    g_overloadFlag = 0;
+    s.overloadFlag = 0;
     UpdateToolFootprint();
-    g_stepState = STEP_CUTTING;
+    s.core.stepState = STEP_CUTTING;
     // 6.-7.
     switch (id) {
         case IDM_RUN_REAL:
@@ -122,15 +124,15 @@ void HandleRunCommand(WindowId window, unsigned id, LParam) {
         case IDM_RUN_RESULT:
             StartProgressTitled(window, "加工中", "Cutting");
             SaveWorkUndo();
-            g_runMode = mode;
+            s.core.runMode = mode;
             break;
         case IDM_RUN_TIP_PATH:
             StartProgressTitled(window, "工具先端パス表示", "Drawing Path");
-            g_runMode = RUN_TIP_PATH;
+            s.core.runMode = RUN_TIP_PATH;
             break;
         case IDM_RUN_COMMAND_PATH:
             StartProgressTitled(window, "指令点パス表示", "Drawing Path");
-            g_runMode = RUN_COMMAND_PATH;
+            s.core.runMode = RUN_COMMAND_PATH;
             break;
         case IDM_RUN_OPTIMISE:
             if (!g_noDisplay && run::OptimiseDialog(window) != 1) {
@@ -138,24 +140,24 @@ void HandleRunCommand(WindowId window, unsigned id, LParam) {
                 return;
             }
             StartProgressTitled(window, "最適化中", "Optimizing");
-            g_optimiseRequested = 1;
+            s.optimiseRequested = 1;
             SaveWorkUndo();
-            g_runMode = RUN_RESULT;
-            g_optimiseRun = 1;
+            s.core.runMode = RUN_RESULT;
+            s.core.optimiseRun = 1;
             UpdateToolFootprint();
             break;
         default:
             return;
     }
     // 8.-9.
-    if (AnyRequirementCheckIsOutput() && g_runMode <= RUN_RESULT) run::OpenNeededLengthFile();
+    if (AnyRequirementCheckIsOutput() && s.core.runMode <= RUN_RESULT) run::OpenNeededLengthFile();
     if (g_inFileSubMode) LoadProgramIntoMemory();
     ResetInterpreter();
     g_ncCellState = 1;
     if (g_cutBandCount > 0) StartCutWorkers();
-    if (g_shareMode) g_redrawCounter = 0;
+    if (g_shareMode) s.redrawCounter = 0;
     if (g_syncMode == SYNC_MODE_SYNC) run::ClearSyncBlock();
-    if (g_optimiseRun) run::OpenRunOutputs();
+    if (s.core.optimiseRun) run::OpenRunOutputs();
     // The limit-point log of the current tool and the NC source.
     if (g_limitFile != nullptr) std::fclose(g_limitFile);
     g_limitFile = nullptr;
@@ -163,8 +165,8 @@ void HandleRunCommand(WindowId window, unsigned id, LParam) {
     OpenLimitPointFile(g_currentToolNo);
     if (OpenRunNcSource() == 0) {
         // Nothing is read from a program that does not exist: the run ends at once and says so.
-        g_ncMissing = 1;
-        g_runAborted = 1;
+        s.ncMissing = 1;
+        s.runAborted = 1;
     }
     ResumeEntry(window);
 }

@@ -58,8 +58,8 @@ int ChooseRunAlarm(const AlarmInputs& in) {
 }
 
 void ResetRunState() {
-    if (g_alarmLog != nullptr) std::fclose(g_alarmLog);
-    g_alarmLog = nullptr;
+    if (g_alarmFile != nullptr) std::fclose(g_alarmFile);
+    g_alarmFile = nullptr;
     g_runSession = RunSession{};
 }
 

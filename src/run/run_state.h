@@ -24,10 +24,14 @@ enum StepState : int {
 
 // Run commands.
 
-// The state of one run, beside the codes of the core (g_runMode, g_optimiseRun, g_stepState,
-// g_stopMode, g_stopRequest, g_runPaused) and the command line's requests (g_commandLineRun,
-// g_batchNoOpen, g_batchNoOpenLogs). A fresh record is the start-up state.
+// The state of one run, beside the command line's requests (g_commandLineRun, g_batchNoOpen,
+// g_batchNoOpenLogs). A fresh record is the start-up state of the run's own fields.
 struct RunSession {
+    // Mode, fast and optimise flags, stops, pause, step state, control and step points, the hits
+    // and the short-step load: read by the interpreter and the kernels too, so they live in the
+    // core below them (model/run_values.h) and are reset with the services; there is one of them
+    // whichever session runs.
+    static inline RunCore& core = g_runCore;
     int optimiseRequested = 0;  // the G92 block of the optimised NC is still to be written
     int automaticRun = 0;       // started by the command line: no pauses, alarms to the log
     int shiftAtStart = 0;       // Shift was down when the run started
@@ -61,35 +65,8 @@ struct RunSession {
 };
 extern RunSession g_runSession;
 
-// The names the run's code uses for the fields of the session.
-inline int& g_optimiseRequested = g_runSession.optimiseRequested;
-inline int& g_automaticRun = g_runSession.automaticRun;
-inline int& g_shiftAtStart = g_runSession.shiftAtStart;
-inline int& g_overloadFlag = g_runSession.overloadFlag;
-inline int& g_runAborted = g_runSession.runAborted;
-inline int& g_alarmCode = g_runSession.alarmCode;
-inline int& g_axialMove = g_runSession.axialMove;
-inline int& g_moveHappened = g_runSession.moveHappened;
+// The name keyboard.cpp still uses for a field of the session.
 inline double (&g_runStartPoint)[3] = g_runSession.runStartPoint;
-inline std::string& g_ncFolder = g_runSession.ncFolder;
-inline int& g_handshakeIndex = g_runSession.handshakeIndex;
-inline int& g_timerBusy = g_runSession.timerBusy;
-inline int& g_redrawCounter = g_runSession.redrawCounter;
-inline int& g_toolDialogPaint = g_runSession.toolDialogPaint;
-inline std::FILE*& g_alarmLog = g_alarmFile;  // the interpreter's alarm.txt stream
-inline std::string& g_ncCellText = g_runSession.ncCellText;
-inline int& g_undefinedTool = g_runSession.undefinedTool;
-inline int& g_undefinedToolLine = g_runSession.undefinedToolLine;
-inline int& g_ncMissing = g_runSession.ncMissing;
-inline double (&g_moveDelta)[3] = g_runSession.moveDelta;
-inline double& g_moveLength = g_runSession.moveLength;
-inline double& g_stepLength = g_runSession.stepLength;
-inline double& g_stepAngle = g_runSession.stepAngle;
-inline double& g_stepAngleNow = g_runSession.stepAngleNow;
-inline double& g_volumePerLength = g_runSession.volumePerLength;
-inline double& g_momentPerLength = g_runSession.momentPerLength;
-inline double& g_removalRate = g_runSession.removalRate;
-inline double (&g_stepIncrements)[3] = g_runSession.stepIncrements;
 
 // The mode a run command starts or resumes (32774-32778: 1-5, 32831: 3), 0 for other commands.
 int RunModeOfCommand(unsigned command);

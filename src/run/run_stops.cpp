@@ -55,7 +55,9 @@ void KillRunTimer(WindowId window) {
 }
 
 void PostResume(WindowId window) {
-    if (g_runMode > 0) PostMessage(window, WM_COMMAND, ResumeCommandOfMode(g_runMode, g_fastRun != 0), 0);
+    if (g_runSession.core.runMode > 0)
+        PostMessage(window, WM_COMMAND,
+                    ResumeCommandOfMode(g_runSession.core.runMode, g_runSession.core.fastRun != 0), 0);
 }
 
 }  // namespace
@@ -66,16 +68,18 @@ void ShowBlockInNcCell(WindowId window) {
         (g_subStack.level > 0 && g_subStack.levels[static_cast<std::size_t>(g_subStack.level)].inMemory)
             ? g_subStack.levels[static_cast<std::size_t>(g_subStack.level)].lineCounter
             : g_lineNo;
-    g_ncCellText = g_ncLine;
-    if (!g_ncCellText.empty() && g_ncCellText.back() == '\n') g_ncCellText.pop_back();
+    g_runSession.ncCellText = g_ncLine;
+    if (!g_runSession.ncCellText.empty() && g_runSession.ncCellText.back() == '\n')
+        g_runSession.ncCellText.pop_back();
     DrawNcCell(window);
 }
 
 int PauseRun(WindowId window) {
-    g_runPaused = 1;
+    RunSession& s = g_runSession;
+    s.core.runPaused = 1;
     if (CheckBlockStop() == 0) {
         NextMove();
-        if (g_runMode == RUN_REAL || g_runMode == RUN_SKIP) ShowBlockInNcCell(window);
+        if (s.core.runMode == RUN_REAL || s.core.runMode == RUN_SKIP) ShowBlockInNcCell(window);
         return 0;
     }
     // The stopped line stays buffered; the next read hands it out again.
@@ -84,24 +88,24 @@ int PauseRun(WindowId window) {
     if (g_syncMode != SYNC_MODE_MAPFILE) {
         run::GreyMenusWhilePaused(window, g_mainMenu);
         if (g_noDisplay) {
-        } else if (!g_fastRun || g_runMode == RUN_RESULT) {
+        } else if (!s.core.fastRun || s.core.runMode == RUN_RESULT) {
             display::ProjectLattice();
             display::g_viewChanged = 1;
             InvalidateRect(window, nullptr, false);
             UpdateWindow(window);
         } else {
             // The fast skip mode keeps its picture: the tool at the control point over it.
-            if (g_toolDisplayOn)
-                run::DrawToolOutlineAt(g_controlPoint);
+            if (g_toolDisplayOn) run::DrawToolOutlineAt(s.core.controlPoint);
             run::DrawAxisTriad();
         }
         run::SetDragCursor();
     }
     g_pauseBlink = 0;
-    if ((g_runMode == RUN_REAL || g_runMode == RUN_SKIP) && g_soundsOn && g_stepState != STEP_RAPID) {
-        if (g_stepState == STEP_CUTTING) run::PlayLoop(0);
+    if ((s.core.runMode == RUN_REAL || s.core.runMode == RUN_SKIP) && g_soundsOn &&
+        s.core.stepState != STEP_RAPID) {
+        if (s.core.stepState == STEP_CUTTING) run::PlayLoop(0);
     }
-    g_stepState = STEP_RAPID;
+    s.core.stepState = STEP_RAPID;
     const unsigned period = g_handshakeWaiting ? (g_syncMode == SYNC_MODE_MAPFILE ? 0u : 100u) : 500u;
     g_runTimer = SetTimer(window, TIMER_RUN, period);
     return 1;
@@ -112,7 +116,7 @@ bool IsPlainSignalFileName(std::string_view name) {
 }
 
 void WriteStopSignalFile(WindowId window, int i) {
-    g_stopRequest = 1;
+    g_runSession.core.stopRequest = 1;
     if (i < 0 || i >= g_stopSignalCount || i >= kMaxStopSignals) return;
     const std::string& name = g_stopSignals[static_cast<std::size_t>(i)].fileName;
     bool created = false;
@@ -134,7 +138,7 @@ void WriteStopSignalFile(WindowId window, int i) {
                      MB_OK | MB_TOPMOST);
         return;
     }
-    g_handshakeIndex = i;
+    g_runSession.handshakeIndex = i;
     g_handshakeWaiting = 1;
     g_handshakeMCode = g_stopSignals[static_cast<std::size_t>(i)].mCode;
 }
@@ -146,8 +150,8 @@ int SignalFileDeleted(const std::string& name) {
 }
 
 void HandleRunTimer(WindowId window) {
-    if (g_wheelTimer != 0 || g_dragActive || g_runTimer == 0 || g_timerBusy) return;
-    g_timerBusy = 1;
+    if (g_wheelTimer != 0 || g_dragActive || g_runTimer == 0 || g_runSession.timerBusy) return;
+    g_runSession.timerBusy = 1;
     if (g_syncMode == SYNC_MODE_NO) {
         SetFocus(window);
         SetForegroundWindow(window);
@@ -159,7 +163,7 @@ void HandleRunTimer(WindowId window) {
     if (g_handshakeWaiting) {
         bool over = false;
         if (g_syncMode == SYNC_MODE_NO) {
-            const int i = g_handshakeIndex;
+            const int i = g_runSession.handshakeIndex;
             over = (i >= 0 && i < g_stopSignalCount && i < kMaxStopSignals)
                        ? SignalFileDeleted(g_stopSignals[static_cast<std::size_t>(i)].fileName) != 0
                        : true;
@@ -181,11 +185,11 @@ void HandleRunTimer(WindowId window) {
             PostResume(window);
         }
     }
-    g_timerBusy = 0;
+    g_runSession.timerBusy = 0;
 }
 
 void ResumeFromGo(WindowId window) {
-    if (!g_runPaused || g_handshakeWaiting) return;
+    if (!g_runSession.core.runPaused || g_handshakeWaiting) return;
     g_interferenceState = 0;
     g_radiusOffsetAlarm = 0;
     ResetInterferenceLogState();
@@ -198,7 +202,8 @@ void ResumeFromGo(WindowId window) {
 }
 
 void AbortPausedRun(WindowId window, bool fromEscCell) {
-    if (!g_runPaused) return;
+    RunSession& s = g_runSession;
+    if (!s.core.runPaused) return;
     if (!fromEscCell && g_handshakeWaiting) return;
     CloseAlarmLog(window);
     CloseInterferenceLog(window);
@@ -215,8 +220,8 @@ void AbortPausedRun(WindowId window, bool fromEscCell) {
     g_handshakeWaiting = 0;
     run::DrawGoEscCells(window);
     CloseRunNcSource();
-    if (g_cutBandCount > 0 && !g_fastRun) StopCutWorkers();
-    if (g_fastRun) StopSweepWorkers();
+    if (g_cutBandCount > 0 && !s.core.fastRun) StopCutWorkers();
+    if (s.core.fastRun) StopSweepWorkers();
     if (g_limitFile != nullptr) std::fclose(g_limitFile);
     g_limitFile = nullptr;
     FreeNurbsBuffers();
@@ -225,21 +230,21 @@ void AbortPausedRun(WindowId window, bool fromEscCell) {
         run::EndRunProgress();
     }
     run::EditorFollowLine(1);
-    g_runPaused = 0;
+    s.core.runPaused = 0;
     run::UpdateMainTitle(window);
     run::EnableMenusOnResume(window, g_mainMenu);
     g_ncCellState = 1;
     DrawNcCell(window);
     run::DrawStopModeButtons(window);
-    if (!g_fastRun) {
+    if (!s.core.fastRun) {
         run::WriteToolRequirementLine(1, 0);
-        if (AnyRequirementCheckIsOutput() && g_runMode < RUN_TIP_PATH)
-            run::CloseNeededLengthFile(!g_automaticRun && !g_batchNoOpen);
+        if (AnyRequirementCheckIsOutput() && s.core.runMode < RUN_TIP_PATH)
+            run::CloseNeededLengthFile(!s.automaticRun && !g_batchNoOpen);
     }
-    g_runMode = RUN_IDLE;
-    g_runAborted = 0;
-    if (g_fastRun) {
-        g_fastRun = 0;
+    s.core.runMode = RUN_IDLE;
+    s.runAborted = 0;
+    if (s.core.fastRun) {
+        s.core.fastRun = 0;
         UpdateToolFootprint();
     }
     run::RunDeferredDefinitionCheck(window);

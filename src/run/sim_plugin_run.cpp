@@ -89,11 +89,11 @@ SimStep CutMove(SimRun& run) {
             start[a] = m.startM[a];
             end[a] = m.endM[a];
             centre[a] = m.centreM[a];
-            g_controlPoint[a] = m.endM[a];
+            g_runSession.core.controlPoint[a] = m.endM[a];
         }
         return Cut(run, m.motion, start, end, centre);
     }
-    const int n = SimPieceCount(g_moveLength, g_movePitch, g_axialMove != 0);
+    const int n = SimPieceCount(g_runSession.moveLength, g_movePitch, g_runSession.axialMove != 0);
     double increment[3] = {0, 0, 0};
     double angle = 0.0;
     if (arc) {
@@ -122,7 +122,7 @@ SimStep CutMove(SimRun& run) {
         double pieceEnd[3] = {end[0], end[1], end[2]};
         const SimStep step = Cut(run, MOVE_LINE, start, pieceEnd, centre);
         for (int a = 0; a < 3; ++a) {
-            g_controlPoint[a] = end[a];
+            g_runSession.core.controlPoint[a] = end[a];
             start[a] = end[a];
         }
         if (step != SIM_GO_ON) return step;
@@ -153,20 +153,22 @@ SimStep RunBlock(WindowId window, SimRun& run) {
     FinaliseMove();
     if (g_pumpDuringRun) PumpMessagesThrottled();
     NcMove& m = g_move;
-    for (int a = 0; a < 3; ++a) g_moveDelta[a] = m.endM[a] - m.startM[a];
-    g_axialMove = (m.motion == MOVE_RAPID || m.motion == MOVE_LINE) && g_moveDelta[0] == 0.0 && g_moveDelta[1] == 0.0
-                      ? 1
-                      : 0;
+    for (int a = 0; a < 3; ++a) g_runSession.moveDelta[a] = m.endM[a] - m.startM[a];
+    g_runSession.axialMove = (m.motion == MOVE_RAPID || m.motion == MOVE_LINE) &&
+                                     g_runSession.moveDelta[0] == 0.0 && g_runSession.moveDelta[1] == 0.0
+                                 ? 1
+                                 : 0;
     if (IsArcMotion(m.motion) && m.arcLength == 0.0) return SIM_GO_ON;
-    for (int a = 0; a < 3; ++a) g_controlPoint[a] = m.endM[a];
+    for (int a = 0; a < 3; ++a) g_runSession.core.controlPoint[a] = m.endM[a];
     if (g_pathAtResult) run::DrawMovePath(0);
     if (m.motion >= 4) return SIM_GO_ON;
-    g_moveLength = MoveLengthOfCurrentMove(false);
-    if (!(g_moveLength >= g_minMoveLength)) return SIM_GO_ON;
+    g_runSession.moveLength = MoveLengthOfCurrentMove(false);
+    if (!(g_runSession.moveLength >= g_minMoveLength)) return SIM_GO_ON;
     return CutMove(run);
 }
 
 void EndSimRun(WindowId window, SimRun& run) {
+    RunSession& s = g_runSession;
     if (run.p->end != nullptr) run.p->end();
     CloseRunNcSource();
     for (std::int32_t c = 1; c < g_gridCells; ++c)
@@ -180,20 +182,20 @@ void EndSimRun(WindowId window, SimRun& run) {
         g_contact.toolNo = g_currentToolNo;
         g_contact.minDistance = g_contact.maxDistance = g_contact.minHeight = g_contact.maxHeight = 0.0;
         for (int a = 0; a < 3; ++a) {
-            g_contact.controlPoint[a] = g_controlPoint[a];
-            g_controlPoint[a] = g_startPoint[a];
+            g_contact.controlPoint[a] = s.core.controlPoint[a];
+            s.core.controlPoint[a] = g_startPoint[a];
         }
     } else {
         g_contact.toolNo = -1;
     }
-    g_alarmCode = 0;
-    g_runMode = RUN_IDLE;
+    s.alarmCode = 0;
+    s.core.runMode = RUN_IDLE;
     // An unattended job whose run ended on an alarm or an NC error has failed.
     run::NoteRunEnd(run.alarm > 0 || g_ncError > 0 ? 1 : 0);
-    if (run.alarm > 0) run::ShowAlarm(window, g_automaticRun, g_ncPath, run.alarm);
+    if (run.alarm > 0) run::ShowAlarm(window, s.automaticRun, g_ncPath, run.alarm);
     if (g_ncError > 0) {
-        g_alarmCode = 100 + g_ncError;
-        run::ShowAlarm(window, g_automaticRun, g_ncPath, g_alarmCode);
+        s.alarmCode = 100 + g_ncError;
+        run::ShowAlarm(window, s.automaticRun, g_ncPath, s.alarmCode);
     }
     if (!g_noDisplay) {
         display::ProjectLattice();
@@ -246,18 +248,19 @@ int SimPieceCount(double length, double movePitch, bool axial) {
 }
 
 void RunSimPluginCommand(WindowId window, int slot, LParam) {
+    RunSession& s = g_runSession;
     if (slot < 0 || slot >= kSimPluginSlots) return;
     g_simPlugin = slot;
     SimRun run;
     run.p = &g_simPluginSet[static_cast<std::size_t>(slot)];
     if (!(g_modelKind > 0) || !run.p->loaded || run.p->getWork == nullptr || run.p->cutWork == nullptr) return;
-    if (g_runMode != RUN_IDLE) return;
+    if (s.core.runMode != RUN_IDLE) return;
     BeginFreshRun(window);
-    g_runMode = RUN_RESULT;
+    s.core.runMode = RUN_RESULT;
     if (run.p->parameter != nullptr) {
         run.p->parameter(&g_pluginOk);
         if (g_pluginOk == 0) {
-            g_runMode = RUN_IDLE;
+            s.core.runMode = RUN_IDLE;
             return;
         }
     }
@@ -271,23 +274,23 @@ void RunSimPluginCommand(WindowId window, int slot, LParam) {
     int nx = g_gridNx, ny = g_gridNy;
     run.p->getWork(maximum, minimum, &pitch, &nx, &ny, g_workZ, g_cellAttr, g_cellLine, &g_pluginOk);
     if (g_pluginOk == 0) {
-        g_runMode = RUN_IDLE;
+        s.core.runMode = RUN_IDLE;
         return;
     }
     if (run.p->start != nullptr) {
         run.p->start(&g_pluginOk);
         if (g_pluginOk == 0) {
             if (run.p->end != nullptr) run.p->end();
-            g_runMode = RUN_IDLE;
+            s.core.runMode = RUN_IDLE;
             return;
         }
     }
     HandSimPluginTool(*run.p, true);
     ResetInterpreter();
-    if (g_shareMode) g_redrawCounter = 0;
+    if (g_shareMode) s.redrawCounter = 0;
     if (g_syncMode == SYNC_MODE_SYNC) run::ClearSyncBlock();
-    if (OpenRunNcSource() == 0) g_ncMissing = 1;
-    while (g_ncMissing == 0 && g_ncEndState < NC_END && !StopRequested()) {
+    if (OpenRunNcSource() == 0) s.ncMissing = 1;
+    while (s.ncMissing == 0 && g_ncEndState < NC_END && !StopRequested()) {
         NextMove();
         if (g_ncError > 0) break;
         if (RunBlock(window, run) != SIM_GO_ON) break;

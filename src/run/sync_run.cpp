@@ -235,7 +235,7 @@ bool InstanceNumberFits() {
 }
 
 bool Attended() {
-    return !g_noDisplay && !g_automaticRun;
+    return !g_noDisplay && !g_runSession.automaticRun;
 }
 
 bool AbandonWait(void*) {
@@ -285,7 +285,8 @@ int SyncControlByteHook() {
 }
 
 void PublishMapFileBlockHook() {
-    if (g_mapFileShared != nullptr) MapFileRecord(g_mapFileShared).Publish(g_lineNo, g_controlPoint);
+    if (g_mapFileShared != nullptr)
+        MapFileRecord(g_mapFileShared).Publish(g_lineNo, g_runSession.core.controlPoint);
 }
 
 void EndMapFileHook() {
@@ -314,7 +315,7 @@ void NoteSyncWaitEnd(SyncEnd why) {
                      Tr("Another program has cut the synchronisation area short: the run ends.",
                         "同期用の共有領域が他のプログラムによって切り詰められたため、加工を終了します。"),
                      g_settings.syncShareName, MB_OK | MB_ICONEXCLAMATION);
-        if (g_exitFailureOnAbort || g_automaticRun) g_exitStatus = -1;
+        if (g_exitFailureOnAbort || g_runSession.automaticRun) g_exitStatus = -1;
     } else if (why == SyncEnd::gaveUp) {
         const std::string seconds = std::to_string(kUnattendedSyncWaitSeconds);
         run::WriteLogEvent(g_ncPath + " - " +

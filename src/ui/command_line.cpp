@@ -19,6 +19,7 @@
 #include "model/text_helpers.h"
 #include "model/work_grid.h"
 #include "platform/files.h"
+#include "run/run_state.h"
 #include "ui/file_dialogs.h"
 #include "ui/number_entry.h"
 
@@ -1035,7 +1036,7 @@ void ApplyCommandLine(const CommandLineRequest& r) {
     if (r.movePitch > 0.0) g_movePitch = r.movePitch;
     if (r.startPosGiven) {
         g_startPosGiven = 1;
-        for (int i = 0; i < 3; ++i) g_controlPoint[i] = r.startPos[i];
+        for (int i = 0; i < 3; ++i) g_runSession.core.controlPoint[i] = r.startPos[i];
     }
 
     const CommandLineJobs& j = r.jobs;

@@ -54,9 +54,6 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
 void RunOpenWithProgram(const char* program, const char* path) {
     OpenWithProgram(program != nullptr ? program : "", {path != nullptr ? path : ""});
 }
-void RunJumpToLine(int line) {
-    EditorJumpToLineService(g_editorKind, line, static_cast<int>(g_progress.ticks));
-}
 void OpenInEditorService(platform::WindowId window) {
     OpenInEditor(window);
 }
@@ -172,7 +169,6 @@ void InstallEditorServices() {
     g_appServices.closeEditor = EditorCommand;
     g_serviceHooks.editorJumpToLine = EditorJumpToLineService;
     g_serviceHooks.editorFollowLine = EditorFollowLineService;
-    g_runObserver.editorJumpToLine = RunJumpToLine;
     g_runObserver.openWithProgram = RunOpenWithProgram;
 }
 

@@ -115,7 +115,7 @@ void ChangeToolFile(WindowId dialog) {
     ReadToolFile();
     UpdateMainTitle(g_mainWindow);
     if (g_soundsOn) PlaySoundFromMemory("toolchg.wav");
-    g_toolDialogPaint = 0;
+    g_runSession.toolDialogPaint = 0;
     InvalidateRect(dialog, nullptr, false);
     UpdateWindow(dialog);
     RedrawViewTool();
@@ -123,8 +123,8 @@ void ChangeToolFile(WindowId dialog) {
 
 void MakeReadyToolCurrent(WindowId dialog) {
     const int n = g_shownTool;
-    if (g_runPaused || n == g_currentToolNo || n < 0 || n >= static_cast<int>(g_toolRecords.size()) ||
-        !g_toolRecords[static_cast<std::size_t>(n)].used)
+    if (g_runSession.core.runPaused || n == g_currentToolNo || n < 0 ||
+        n >= static_cast<int>(g_toolRecords.size()) || !g_toolRecords[static_cast<std::size_t>(n)].used)
         return;
     g_currentToolNo = n;
     SelectCurrentTool(n, 1, 0.0);
@@ -226,8 +226,8 @@ LResult ToolDisplayDlgProc(WindowId dialog, unsigned message, WParam wParam, LPa
         case WM_PAINT: {
             ValidateRect(dialog, nullptr);
             if (g_toolArrows.direction != 0) return 1;
-            const int kind = g_toolDialogPaint;
-            g_toolDialogPaint = 0;
+            const int kind = g_runSession.toolDialogPaint;
+            g_runSession.toolDialogPaint = 0;
             Paint(dialog, kind == 0 ? 3 : kind);
             if (kind == 0) DrawArrowButtons(dialog);
             return 1;

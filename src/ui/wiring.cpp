@@ -242,7 +242,6 @@ std::vector<SeamEntry> AllSeams() {
         Seam("g_runObserver", "stopSounds", &g_runObserver.stopSounds),
         Seam("g_runObserver", "playToEnd", &g_runObserver.playToEnd),
         Seam("g_runObserver", "playOnce", &g_runObserver.playOnce),
-        Seam("g_runObserver", "editorJumpToLine", &g_runObserver.editorJumpToLine),
         Seam("g_runObserver", "openWithProgram", &g_runObserver.openWithProgram),
         Seam("g_runObserver", "enableMenusOnResume", &g_runObserver.enableMenusOnResume),
         Seam("g_runObserver", "greyMenusWhilePaused", &g_runObserver.greyMenusWhilePaused),
@@ -282,7 +281,7 @@ std::vector<SeamEntry> AllSeams() {
 constexpr std::size_t kFn = sizeof(void (*)());
 static_assert(sizeof(AppServices) == 30 * kFn, "a new entry of AppServices belongs in AllSeams");
 static_assert(sizeof(ServiceHooks) == 20 * kFn, "a new entry of ServiceHooks belongs in AllSeams");
-static_assert(sizeof(RunObserver) == 56 * kFn, "a new entry of RunObserver belongs in AllSeams");
+static_assert(sizeof(RunObserver) == 55 * kFn, "a new entry of RunObserver belongs in AllSeams");
 static_assert(sizeof(CurrentToolHooks) == 1 * kFn && sizeof(ControllerFileHooks) == 2 * kFn &&
                   sizeof(DefinitionReloadHooks) == 1 * kFn && sizeof(ToolFileHooks) == 1 * kFn &&
                   sizeof(RapidPathHooks) == 1 * kFn,

@@ -160,7 +160,7 @@ TEST_F(ShowAlarmTest, LogFormAppendsLineNumberAndMessageWithoutLineEnd) {
 TEST_F(ShowAlarmTest, InstalledServiceFollowsTheAutomaticFlag) {
     InstallAlarmService();
     g_englishUi = 0;
-    g_automaticRun = 0;
+    g_runSession.automaticRun = 0;
     kx::ShowAlarm(ALARM_SPINDLE_STOP);
     ASSERT_EQ(backend_.Boxes().size(), 1u);
     EXPECT_EQ(backend_.Boxes()[0].caption, "主軸回転停止中に干渉しました");

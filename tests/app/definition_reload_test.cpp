@@ -31,7 +31,7 @@ void InstallReload() {
     g_appServices.reloadChangedDefinitions = ReloadChangedDefinitions;
     g_definitionReloadHooks.refreshDependants = RefreshAfterDefinitionReload;
     g_sounds.clear();
-    g_runHooks.playOnce = [](const char* name) { g_sounds.emplace_back(name); };
+    g_runObserver.playOnce = [](const char* name) { g_sounds.emplace_back(name); };
 }
 
 // A controller file read at a known time in the start-up folder.
@@ -61,7 +61,7 @@ protected:
         here_.reset();
         ResetControllerDef();
         ResetDefinitionFiles();
-        g_runHooks.playOnce = nullptr;
+        g_runObserver.playOnce = nullptr;
         AppFixture::TearDown();
     }
     std::vector<std::string> Boxes() const {

@@ -190,7 +190,7 @@ TEST_F(InterferenceTest, RapidIntoMaterialThroughTheRun) {
     g_interferenceMode = 1;
     g_checkPauses = 0;
     Run(IDM_RUN_RESULT);
-    EXPECT_EQ(g_alarmCode, 1);
+    EXPECT_EQ(g_runSession.alarmCode, 1);
     EXPECT_FALSE(platform::FileExists(dir_.file("interference.txt")));
 
     // Pause and log, in a run that does not pause (started by the command line).

@@ -10,9 +10,6 @@
 #include <vector>
 
 #include "app/menus.h"
-#include "run/run_hooks.h"
-#include "run/run_observer.h"
-#include "run/run_state.h"
 #include "app_test_support.h"
 #include "definitions/define_settings.h"
 #include "display/view_surfaces.h"
@@ -20,6 +17,8 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/surface.h"
+#include "run/run_observer.h"
+#include "run/run_state.h"
 #include "support/test_support.h"
 
 namespace kx {
@@ -55,7 +54,7 @@ class KeyboardTest : public test::AppFixture {
         g_viewRect = {140, 15, 640, 480};
         g_viewWidth = g_viewRect.width();
         g_viewHeight = g_viewRect.height();
-        g_runHooks.openWithProgram = [](const char* program, const char* path) {
+        g_runObserver.openWithProgram = [](const char* program, const char* path) {
             g_calls.push_back(std::string("edit ") + program + " " + path);
         };
         g_appServices.shellOpen = [](const std::string& target) {
@@ -66,7 +65,6 @@ class KeyboardTest : public test::AppFixture {
     }
     void TearDown() override {
         ResetKeyboard();
-        ResetRunHooks();
         ResetRunObserver();
         SetSpawnObserver(nullptr);
         g_runPaused = 0;

@@ -52,7 +52,7 @@ class OptimisedNcTest : public RunTest {
         g_move.lineNo = line;
         g_lineNo = line;
         g_planeCode = 17;
-        g_volumePerLength = load;
+        g_runSession.volumePerLength = load;
         g_positionDirection = cut ? 0 : -1;
         for (int a = 0; a < 3; ++a) g_controlPoint[a] = p[static_cast<std::size_t>(a)];
         RecordOptimisedStep(cut, step);

@@ -31,7 +31,7 @@ class RequirementListTest : public RunTest {
     std::string Line(int aborted = 0, int alarm = 0) {
         g_runMode = RUN_RESULT;
         OpenNeededLengthFile();
-        g_moveHappened = 1;
+        g_runSession.moveHappened = 1;
         g_needs = needs_;
         WriteToolRequirementLine(aborted, alarm);
         CloseNeededLengthFile(0);
@@ -152,7 +152,7 @@ TEST_F(RequirementListTest, AppendKeepsEarlierSectionsAndAToolThatNeverMovedWrit
     for (int run = 0; run < 2; ++run) {
         OpenNeededLengthFile();
         g_needs.fluteLength = 4.0;
-        g_moveHappened = 1;
+        g_runSession.moveHappened = 1;
         WriteToolRequirementLine(0, 0);
         WriteToolRequirementLine(0, 0);  // the next tool change, no move in between
         CloseNeededLengthFile(0);

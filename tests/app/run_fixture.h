@@ -16,11 +16,6 @@
 #include "app/output_files.h"
 #include "app/progress.h"
 #include "app/run_window.h"
-#include "run/run_hooks.h"
-#include "run/run_observer.h"
-#include "run/run_setup.h"
-#include "run/run_state.h"
-#include "run/run_stops.h"
 #include "app/startup.h"
 #include "cutting/cut_position.h"
 #include "cutting/cut_results.h"
@@ -51,6 +46,10 @@
 #include "platform/clock.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/host.h"
+#include "run/run_observer.h"
+#include "run/run_setup.h"
+#include "run/run_state.h"
+#include "run/run_stops.h"
 #include "support/test_support.h"
 
 namespace kx::test {
@@ -118,7 +117,7 @@ class RunTest : public ::testing::Test {
         g_decimalPointMode = DECIMAL_POINT_YES;
         steps_.clear();
         g_stepLog = &steps_;
-        g_runHooks.drawControlPointCells = [](platform::WindowId, int step) {
+        g_runObserver.drawControlPointCells = [](platform::WindowId, int step) {
             StepRecord r{step,
                          g_currentToolNo,
                          {g_controlPoint[0], g_controlPoint[1], g_controlPoint[2]},
@@ -139,7 +138,6 @@ class RunTest : public ::testing::Test {
         ResetServices();
         platform::ResetHost();
         ResetRunState();
-        ResetRunHooks();
         ResetRunObserver();
         ResetMainWindow();
         ResetOutputFiles();

@@ -52,7 +52,7 @@ TEST_F(RunPictureTest, WindowAfterARealRunEqualsAFullRender) {
         "M30\n");
     Run(IDM_RUN_REAL);
     ASSERT_EQ(g_runMode, RUN_IDLE);
-    ASSERT_EQ(g_alarmCode, 0);
+    ASSERT_EQ(g_runSession.alarmCode, 0);
     ASSERT_LT(Z(15, 10), -5.0f);  // the program cut
     const Surface grown = window_image_;
     display::RenderFullPicture();

@@ -31,8 +31,8 @@ TEST_F(RunTest, ARunStartsItsLoopsOnlyWhenTheStepStateChangesThreaded) {
     g_soundsOn = 1;
     LoadSounds();
     InstallSoundServices();
-    s_realLoop = g_runHooks.playLoop;
-    g_runHooks.playLoop = RecordLoop;
+    s_realLoop = g_runObserver.playLoop;
+    g_runObserver.playLoop = RecordLoop;
     s_loops.clear();
 
     DefineBlock(20.0, 10.0, 0.5);

@@ -213,7 +213,7 @@ TEST_F(StatusPanelTest, NcCellsByStateAndTheSplitThatAWideSubprogramNameMoves) {
 
     g_ncCellState = NC_CELL_BLOCK;
     g_shownLineNo = 42;
-    g_ncCellText = "G01 X10. F200";
+    g_runSession.ncCellText = "G01 X10. F200";
     DrawNcDataCell(window);
     EXPECT_EQ(Text(0), "\t\t42:");
     EXPECT_EQ(Text(1), "G01 X10. F200");

@@ -15,12 +15,12 @@
 #include <thread>
 #include <vector>
 
-#include "run/run_hooks.h"
 #include "app/startup.h"
-#include "run/sync_run.h"
 #include "e2e/e2e_jobs.h"
 #include "e2e/e2e_support.h"
 #include "platform/shared_memory.h"
+#include "run/run_observer.h"
+#include "run/sync_run.h"
 #include "support/test_support.h"
 
 namespace kx {

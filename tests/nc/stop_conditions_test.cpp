@@ -35,9 +35,9 @@ TEST_F(StopConditions, StopTable) {
 
 TEST_F(StopConditions, OneShotRequestStopsOnce) {
     g_stopMode = STOP_NONE;
-    g_stopRequest = 1;
+    g_runCore.stopRequest = 1;
     EXPECT_EQ(CheckLineStop("G01 X1\n"), 1);
-    EXPECT_EQ(g_stopRequest, 0);
+    EXPECT_EQ(g_runCore.stopRequest, 0);
     EXPECT_EQ(CheckLineStop("G01 X1\n"), 0);
 }
 

@@ -76,13 +76,14 @@ TEST(StartupWiring, EveryBuiltServiceIsInstalledAndEveryOtherWaitsForANamedFeatu
     // templates with the optimisation dialog, the origin popup of the right button, the sounds
     // (loading, freeing, the run's four forms, the first paint, the mouse's two), the system
     // information (name, processors, -G, composition, the workers' room and its release, themes),
-    // the plug-in loader's four calls and the controller link's machine query, the editor's six
-    // (open, close, two jumps, one follow, open with a program), the command menu, the
+    // the plug-in loader's four calls and the controller link's machine query, the editor's five
+    // (open, close, one jump, one follow, open with a program), the command menu, the
     // partner instances and the map-file handshake (seven), and what the window shows of a run
     // (menus, title, progress, log, alarms, boxes, drawing context, drag, definition check, the
     // run's end, a list file opened: twenty-two). The run draws the status panel and the axis icon
-    // as a paint does and makes the editor follow as the NC line source does, through one seam each.
-    EXPECT_EQ(installed, 126);
+    // as a paint does and makes the editor jump and follow as the NC line source does, through one seam
+    // each.
+    EXPECT_EQ(installed, 125);
 }
 
 // What the window showed when the user closed it, with the state the picture was made from.

@@ -292,7 +292,7 @@ TEST_F(ToolDisplayTest, AToolOfNoSizeGetsItsTextsOnly) {
 TEST_F(ToolDisplayTest, TheWindowPictureWithUsedReadyAndTemporaryCells) {
     // Twenty tools, tool 3 current (its cell "Used"), tool 5 ready; then a temporary tool.
     g_shownTool = 5;
-    g_toolDialogPaint = 0;
+    g_runSession.toolDialogPaint = 0;
     InvalidateRect(dialog_, nullptr, false);
     UpdateWindow(dialog_);
     const Surface& shown = *GetWindowImage(dialog_);

@@ -54,7 +54,7 @@ class WindowSession : public test::BlockStartupTest {
             for (int a = 0; a < 3; ++a) panel_[a] = PanelCellShown(28 + a).text;
             for (int a = 0; a < 3; ++a) {
                 controlPoint_[a] = g_controlPoint[a];
-                runStart_[a] = g_runStartPoint[a];
+                runStart_[a] = g_runSession.runStartPoint[a];
                 offset_[a] = g_controlPointInProgram ? 0.0 : g_workOffset[a];
             }
         });

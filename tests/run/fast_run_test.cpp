@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "run/fast_run.h"
-#include "run_fixture.h"
+#include "app/run_fixture.h"
 
 namespace kx {
 namespace {
@@ -63,7 +63,7 @@ TEST_F(FastRunTest, SweptOrSteppedByGeometryAndTool) {
         Run(IDM_FAST_SKIP);
         ASSERT_EQ(g_runMode, RUN_IDLE) << c.name;
         EXPECT_EQ(RecordsOfMoveTo(c.endX, c.endZ), c.records) << c.name;
-        EXPECT_EQ(g_alarmCode, 0) << c.name;
+        EXPECT_EQ(g_runSession.alarmCode, 0) << c.name;
         EXPECT_EQ(g_fastRun, 0);
     }
 }
@@ -143,11 +143,11 @@ TEST_F(FastRunTest, TooFastCutGivesAlarmSixAndNoOverload) {
     MakeFlatTool(1, 2.0f);
     g_interferenceMode = 1;
     g_rapidFeedrate = 500.0;
-    g_overloadFlag = 1;
+    g_runSession.overloadFlag = 1;
     WriteProgram("T1 M06\nG00 X2. Y5. Z5.\nG01 Z-1. F100.\nG01 X8. F600.\nM30\n");
     Run(IDM_FAST_RESULT);
     ASSERT_EQ(g_runMode, RUN_IDLE);
-    EXPECT_EQ(g_alarmCode, 6);
+    EXPECT_EQ(g_runSession.alarmCode, 6);
     EXPECT_FLOAT_EQ(Z(6, 5), -1.0f);
 }
 
@@ -182,7 +182,7 @@ TEST_F(FastRunTest, InFileSubprogramsAreCalled) {
     WriteProgram("T1 M06\nG00 X2. Y5. Z5.\nG01 Z-1. F100.\nM98 P10\nG00 Z5.\nM30\nO10\nG01 X8.\nM99\n");
     Run(IDM_FAST_RESULT);
     ASSERT_EQ(g_runMode, RUN_IDLE);
-    EXPECT_EQ(g_alarmCode, 0);
+    EXPECT_EQ(g_runSession.alarmCode, 0);
     EXPECT_FLOAT_EQ(Z(6, 5), -1.0f);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <limits>
 #include <regex>
@@ -11,7 +12,7 @@
 #include "cutting/cut_grid.h"
 #include "cutting/cut_workers.h"
 #include "nc/nurbs_moves.h"
-#include "run_fixture.h"
+#include "app/run_fixture.h"
 
 namespace kx {
 namespace {
@@ -26,7 +27,7 @@ TEST_F(RunTest, SlotInResultModeGivesTheToolsHeights) {
     WriteProgram(kSlot);
     Run(IDM_RUN_RESULT);
     EXPECT_EQ(g_runMode, RUN_IDLE);
-    EXPECT_EQ(g_alarmCode, 0);
+    EXPECT_EQ(g_runSession.alarmCode, 0);
     EXPECT_EQ(g_currentToolNo, 1);
     struct Cell {
         double x, y;
@@ -189,7 +190,7 @@ TEST_F(RunTest, UndefinedToolsAreOneLogLineAndNoBoxAndTheToolStays) {
         EXPECT_EQ(test::ReadFileBytes(dir_.file("kirvex.log")),
                   "2026/12/19 08:00:00：" + g_ncPath + "(5) - Tool 7 is not defined in the tool file.\n")
             << command;
-        EXPECT_EQ(g_alarmCode, 0);
+        EXPECT_EQ(g_runSession.alarmCode, 0);
         EXPECT_EQ(g_exitStatus, 0);
         // The second cut is the first tool's: an unknown tool is not taken for another.
         EXPECT_EQ(g_currentToolNo, 1);
@@ -248,7 +249,7 @@ TEST_F(RunTest, MissingStartCodeEndsWithAlarm103) {
     g_eorChar = '%';
     WriteProgram("T1 M06\nG00 X5. Y5. Z1.\nG01 Z-1. F100.\nM30\n");
     Run(IDM_RUN_SKIP);
-    EXPECT_EQ(g_alarmCode, ALARM_START_CODE);
+    EXPECT_EQ(g_runSession.alarmCode, ALARM_START_CODE);
     ASSERT_EQ(backend_.Boxes().size(), 1u);
     EXPECT_EQ(backend_.Boxes()[0].caption, "Start Code(%) is not Fonud !");
     EXPECT_EQ(backend_.Boxes()[0].text, g_ncPath);
@@ -261,7 +262,7 @@ TEST_F(RunTest, MissingStartCodeEndsWithAlarm103) {
     WriteProgram("T1 M06\nG00 X5. Y5. Z1.\nG01 Z-1. F100.\nM30\n%\n");
     Run(IDM_RUN_SKIP);
     EXPECT_EQ(g_runMode, RUN_IDLE);
-    EXPECT_EQ(g_alarmCode, 0);
+    EXPECT_EQ(g_runSession.alarmCode, 0);
     EXPECT_TRUE(backend_.Boxes().empty());
     EXPECT_FALSE(FileExists(dir_.file("kirvex.log")));
     EXPECT_EQ(g_exitStatus, 0);
@@ -278,7 +279,7 @@ TEST_F(RunTest, UnattendedRunWritesItsAlarmOnTheLogLine) {
     Run(IDM_RUN_RESULT);
     CloseLog();
     EXPECT_TRUE(backend_.Boxes().empty());
-    EXPECT_EQ(g_alarmCode, ALARM_G00);
+    EXPECT_EQ(g_runSession.alarmCode, ALARM_G00);
     EXPECT_EQ(test::ReadFileBytes(dir_.file("kirvex.log")),
               "2026/12/18 23:05:09：" + g_ncPath + "(5) - The tool was dameged. (G00 interference)");
     SetLocalTimeSource(nullptr);
@@ -352,7 +353,7 @@ TEST_F(RunTest, LimitLogWritesEveryExceedingSubStep) {
     EXPECT_EQ(m[1].str(), "5");
     EXPECT_EQ(m[2].str() + m[3].str() + m[4].str(), "15.0000005.000000-2.000000");
     EXPECT_EQ(m[6].str(), "A");
-    EXPECT_EQ(g_overloadFlag, 0);  // a logging limit is no overload
+    EXPECT_EQ(g_runSession.overloadFlag, 0);  // a logging limit is no overload
 }
 
 TEST_F(RunTest, LimitLogKindWithZeroLimitWritesOnlyTheTool) {
@@ -371,8 +372,8 @@ TEST_F(RunTest, OverloadLimitEndsWithAlarm7AndTheCutDirection) {
     g_toolLimits[1].limits = {0.0f, 1e-6f, 0.0f, 0.0f};  // only plunging is limited
     WriteProgram("T1 M06\nG00 Z5.\nX5. Y5.\nG01 Z-2. F100.\nM30\n");
     Run(IDM_RUN_SKIP);
-    EXPECT_EQ(g_overloadFlag, 1);
-    EXPECT_EQ(g_alarmCode, ALARM_OVERLOAD);
+    EXPECT_EQ(g_runSession.overloadFlag, 1);
+    EXPECT_EQ(g_runSession.alarmCode, ALARM_OVERLOAD);
     ASSERT_EQ(backend_.Boxes().size(), 1u);
     EXPECT_EQ(backend_.Boxes()[0].caption, "Too heavy Cutting. Tool was dameged.(Vertical-Cut)");
 }
@@ -387,7 +388,7 @@ TEST_F(RunTest, SingleBlockPausesBeforeEveryBlock) {
     std::vector<std::string> shown;
     Run(IDM_RUN_RESULT);
     for (int guard = 0; guard < 20 && g_runPaused; ++guard) {
-        shown.push_back(g_ncCellText);
+        shown.push_back(g_runSession.ncCellText);
         EXPECT_NE(g_runTimer, 0u);
         EXPECT_EQ(TimerInterval(window_, TIMER_RUN), 500u);
         Run(IDM_RUN_RESULT);
@@ -405,7 +406,7 @@ TEST_F(RunTest, M01PausesBeforeItsBlockAndResumesThere) {
     g_stopMode = STOP_M01;
     Run(IDM_RUN_REAL);
     ASSERT_EQ(g_runPaused, 1);
-    EXPECT_EQ(g_ncCellText, "M01");
+    EXPECT_EQ(g_runSession.ncCellText, "M01");
     EXPECT_FLOAT_EQ(Z(5, 5), -2.0f);
     EXPECT_FLOAT_EQ(Z(10, 5), 0.0f);  // the slot waits behind the stop
     // GO resumes it through the posted run command.
@@ -413,6 +414,30 @@ TEST_F(RunTest, M01PausesBeforeItsBlockAndResumesThere) {
     PumpReadyMessages();
     EXPECT_EQ(g_runMode, RUN_IDLE);
     EXPECT_FLOAT_EQ(Z(10, 5), -2.0f);
+}
+
+// A paused run shows its line in the open editor again when it resumes, through the one editor
+// seam the NC line source uses as well: the editor kind, the line of the NC-data cell and the
+// progress counter, here the bytes of the five lines read up to the M01 (7 + 8 + 8 + 15 + 4).
+TEST_F(RunTest, AResumedRunJumpsTheEditorToItsLineAtTheProgressCounter) {
+    DefineBlock(20.0, 10.0, 0.5);
+    MakeFlatTool(1, 4.0f);
+    WriteProgram("T1 M06\nG00 Z5.\nX5. Y5.\nG01 Z-2. F100.\nM01\nX15.\nG00 Z5.\nM30\n");
+    g_stopMode = STOP_M01;
+    g_progressBarOn = 1;
+    g_editorKind = 3;
+    g_editorWindowOpen = 1;
+    static std::vector<std::array<int, 3>> jumps;
+    jumps.clear();
+    g_serviceHooks.editorJumpToLine = [](int kind, int line, int position) {
+        jumps.push_back({kind, line, position});
+    };
+    Run(IDM_RUN_REAL);
+    ASSERT_EQ(g_runPaused, 1);
+    EXPECT_TRUE(jumps.empty());
+    Run(IDM_RUN_REAL);
+    EXPECT_EQ(g_runMode, RUN_IDLE);
+    EXPECT_EQ(jumps, (std::vector<std::array<int, 3>>{{3, 5, 42}}));
 }
 
 TEST_F(RunTest, StopStringPausesBeforeTheLineThatHoldsIt) {
@@ -424,7 +449,7 @@ TEST_F(RunTest, StopStringPausesBeforeTheLineThatHoldsIt) {
     g_stopMode = STOP_DEFINED;
     Run(IDM_RUN_RESULT);
     ASSERT_EQ(g_runPaused, 1);
-    EXPECT_EQ(g_ncCellText, "X15. (STOP)");
+    EXPECT_EQ(g_runSession.ncCellText, "X15. (STOP)");
     EXPECT_FLOAT_EQ(Z(10, 5), 0.0f);
     // Resumed in another mode: the command chosen sets the mode of the rest.
     Run(IDM_RUN_SKIP);
@@ -638,7 +663,7 @@ class PathRun : public RunTest {
         g_serviceHooks.startProgress = [](int, int, const char*, const char* japanese, const char* english) {
             g_progressCalls->push_back({japanese, english});
         };
-        g_runHooks.drawMovePath = [](int pen) { g_pathPens->push_back(pen); };
+        g_runObserver.drawMovePath = [](int pen) { g_pathPens->push_back(pen); };
     }
     void TearDown() override {
         g_progressCalls = nullptr;
@@ -679,7 +704,7 @@ TEST_F(PathRun, PathModesDrawTheirPathAndCutNothing) {
 TEST_F(PathRun, OptimiseCommandWithoutDisplayRunsWithoutItsDialog) {
     static int dialogs = 0;
     dialogs = 0;
-    g_runHooks.optimiseDialog = [](WindowId) {
+    g_runObserver.optimiseDialog = [](WindowId) {
         ++dialogs;
         return 0;
     };
@@ -859,7 +884,7 @@ TEST_F(RunTest, NurbsPiecesStartWhereTheToolStands) {
     };
     static std::vector<Piece> pieces;
     pieces.clear();
-    g_runHooks.drawControlPointCells = [](WindowId, int step) {
+    g_runObserver.drawControlPointCells = [](WindowId, int step) {
         pieces.push_back({step,
                           {g_prevControlPoint[0], g_prevControlPoint[1], g_prevControlPoint[2]},
                           {g_controlPoint[0], g_controlPoint[1], g_controlPoint[2]}});
@@ -899,7 +924,7 @@ TEST_F(RunTest, RunCommandDuringARunIsIgnored) {
     WriteProgram(kSlot);
     static int nested = 0;
     nested = 0;
-    g_runHooks.drawControlPointCells = [](WindowId w, int) {
+    g_runObserver.drawControlPointCells = [](WindowId w, int) {
         if (nested++ == 3) SendMessage(w, WM_COMMAND, IDM_RUN_REAL, 0);
     };
     Run(IDM_RUN_SKIP);

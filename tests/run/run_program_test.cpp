@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "run/run_program.h"
-#include "run_fixture.h"
+#include "app/run_fixture.h"
 
 namespace kx::test {
 namespace {

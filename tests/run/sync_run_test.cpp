@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "run/run_hooks.h"
 #include "run/run_observer.h"
 #include "run/run_state.h"
 #include "run/run_stops.h"

@@ -12,7 +12,7 @@
 #include "app/title.h"
 #include "nc/cutter_compensation.h"
 #include "platform/files.h"
-#include "run_fixture.h"
+#include "app/run_fixture.h"
 
 namespace kx {
 namespace {
@@ -56,7 +56,7 @@ TEST_F(CompensationRun, StopAlonePausesAtTheNextBlockWithTheOffsetAlarmAndWrites
     Run(IDM_RUN_REAL);
     ASSERT_EQ(g_runPaused, 1);
     // The block after the one whose reading found the interference.
-    EXPECT_EQ(g_ncCellText, "X40.");
+    EXPECT_EQ(g_runSession.ncCellText, "X40.");
     EXPECT_EQ(g_radiusOffsetAlarm, 1);
     HandleRunTimer(window_);
     ASSERT_EQ(g_pauseBlink, 1);
@@ -90,7 +90,7 @@ TEST_F(CompensationRun, ListWritesAlarmTxtAndTheRunsEndClosesIt) {
         g_preReadLines = preRead;
         Run(IDM_RUN_REAL);
         EXPECT_EQ(g_runMode, RUN_IDLE);
-        EXPECT_EQ(g_alarmLog, nullptr);
+        EXPECT_EQ(g_alarmFile, nullptr);
         EXPECT_EQ(test::ReadFileBytes(dir_.file("alarm.txt")),
                   "<<< ALARM INFORMATION >>>\n--------------\nINTERFERENCE IN RADIUS(5.000) OFFSET\n7:Y12.\n")
             << preRead;
@@ -127,7 +127,7 @@ TEST_F(CompensationRun, SingleBlockUnderPreReadStopsWhereTheLookAheadAllows) {
     std::vector<std::string> shown;
     Run(IDM_RUN_REAL);
     for (int guard = 0; guard < 40 && g_runPaused; ++guard) {
-        shown.push_back(g_ncCellText);
+        shown.push_back(g_runSession.ncCellText);
         Run(IDM_RUN_REAL);
     }
     EXPECT_EQ(g_runMode, RUN_IDLE);

@@ -3,7 +3,7 @@
 // the window goes.
 #include <gtest/gtest.h>
 
-#include "run_fixture.h"
+#include "app/run_fixture.h"
 
 namespace kx {
 namespace {
