@@ -214,11 +214,13 @@ constexpr std::size_t kMaxQueuedMoves = 4096;
 // elsewhere than the last cut ended first cuts the tool at its start: cut alone.
 bool MayQueueMove() {
     const NcMove& m = g_move;
-    if (SweepWorkerThreads() < 1 || g_runMode != RUN_RESULT || !g_noDisplay || g_syncMode != SYNC_MODE_NO ||
+    const RunSession& s = g_runSession;
+    if (SweepWorkerThreads() < 1 || s.core.runMode != RUN_RESULT || !g_noDisplay || g_syncMode != SYNC_MODE_NO ||
         g_shareMode)
         return false;
     if (m.motion != MOVE_RAPID && m.motion != MOVE_LINE) return false;
-    if (g_modelKind != MODEL_GRID || g_interferenceState != 0 || g_runAborted || g_stepState == STEP_INTERFERENCE)
+    if (g_modelKind != MODEL_GRID || g_interferenceState != 0 || s.runAborted ||
+        s.core.stepState == STEP_INTERFERENCE)
         return false;
     if (g_interferenceMode != 0 && (m.motion == MOVE_RAPID || m.feed >= g_rapidFeedrate)) return false;
     if (g_spindleCheckMode != 0 && m.spindle == 0) return false;
