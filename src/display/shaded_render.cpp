@@ -393,6 +393,7 @@ constexpr int kBlock = 16;
 
 struct StripPicture {
     QuadPicture d;
+    platform::Surface* surface = nullptr;  // the back buffer
     int blocksOuter = 0, blocksInner = 0;
     int stripTop = 0, stripBottom = 0, stripRows = 1, strips = 0;
     std::vector<int>* blockRows = nullptr;  // smallest and largest Y of each block's nodes
@@ -436,7 +437,7 @@ void DrawStrip(void* context, int strip) {
     const QuadPicture& d = s.d;
     const int y0 = s.stripTop + strip * s.stripRows;
     const int y1 = std::min(s.stripBottom, y0 + s.stripRows);
-    platform::Canvas dc(&g_backBuffer);
+    platform::Canvas dc(s.surface);
     dc.SetClip(platform::PixelRect{d.view.left, y0, d.view.right, y1});
     LevelMemo level;
     thread_local std::vector<int> reached;
@@ -463,10 +464,13 @@ void DrawStrip(void* context, int strip) {
 bool DrawQuadsByStrips(const QuadPicture& d) {
     const int threads = RenderThreadCount();
     if (threads <= 1) return false;
-    const platform::PixelRect view = platform::Intersect(d.view, g_backBuffer.bounds());
+    platform::Surface* surface = g_backDc.surface();
+    if (surface == nullptr) return true;
+    const platform::PixelRect view = platform::Intersect(d.view, surface->bounds());
     if (view.empty()) return true;
     StripPicture s;
     s.d = d;
+    s.surface = surface;
     s.blocksOuter = (d.nOuter + kBlock - 1) / kBlock;
     s.blocksInner = (d.nInner + kBlock - 1) / kBlock;
     try {

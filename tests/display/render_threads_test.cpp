@@ -19,7 +19,7 @@
 namespace kx::display {
 namespace {
 
-class RenderThreadsTest : public DisplayTest {
+class ThreadedRenderTest : public DisplayTest {
   protected:
     // A 40 x 30 x 20 block at pitch 0.25: a pocket 15 deep with vertical walls cut by pen 1, a
     // row of one-cell spikes and pits (walls steeper than any quad), a ridge falling both ways
@@ -57,7 +57,7 @@ struct View {
     int width, height;
 };
 
-TEST_F(RenderThreadsTest, EveryThreadCountDrawsTheOneThreadPicture) {
+TEST_F(ThreadedRenderTest, EveryThreadCountDrawsTheOneThreadPicture) {
     const View views[] = {
         {"plan", 0.0f, 0.0f, 1.0, 240, 180},          {"side", 30.0f, 90.0f, 1.0, 240, 180},
         {"iso", 315.0f, 45.0f, 1.0, 240, 180},        {"front right", 30.0f, 35.0f, 1.0, 240, 180},
@@ -100,7 +100,7 @@ TEST_F(RenderThreadsTest, EveryThreadCountDrawsTheOneThreadPicture) {
 }
 
 // A later thread count starts the workers anew; a reset ends them.
-TEST_F(RenderThreadsTest, TheWorkersFollowTheThreadCountAndEndWithAReset) {
+TEST_F(ThreadedRenderTest, TheWorkersFollowTheThreadCountAndEndWithAReset) {
     MakeSteepGrid();
     MakeView(120, 90);
     ShowModel();
