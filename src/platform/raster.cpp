@@ -148,14 +148,14 @@ struct EdgePixelTable {
 };
 constexpr EdgePixelTable kEdgePixels;
 
-// Bit y * 2 + x stands for pixel (box.left + x, box.top + y).
+// Bit y * 2 + x stands for pixel (box.left + x, box.top + y); the corners are clamped.
 template <std::size_t N>
 inline int TinyPixels(const PixelRect& clip, std::span<const Point, N> pts, const PixelRect& box) {
     int local[2 * N];
     const std::size_t n = pts.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        local[2 * i] = ClampCoord(pts[i].x) - box.left;
-        local[2 * i + 1] = ClampCoord(pts[i].y) - box.top;
+    for (std::size_t i = 0; i < n; ++i) {  // the corners come clamped
+        local[2 * i] = pts[i].x - box.left;
+        local[2 * i + 1] = pts[i].y - box.top;
     }
     int bits = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -185,8 +185,17 @@ void FillTinyPolygon(Surface& s, const PixelRect& clip, std::span<const Point, N
 // Triangles and quadrilaterals, with the corner count known to the compiler.
 template <std::size_t N>
 void FillFewCorners(Surface& s, const PixelRect& clip, const Point* pts, std::uint32_t pixel) {
-    const std::span<const Point, N> corners(pts, N);
-    const PixelRect box = CornerBox(corners);
+    // Clamped once here; clamping again further on changes nothing.
+    Point c[N];
+    PixelRect box{kMaxRasterCoord, kMaxRasterCoord, -kMaxRasterCoord, -kMaxRasterCoord};
+    for (std::size_t i = 0; i < N; ++i) {
+        c[i] = Point{ClampCoord(pts[i].x), ClampCoord(pts[i].y)};
+        box.left = std::min(box.left, c[i].x);
+        box.right = std::max(box.right, c[i].x);
+        box.top = std::min(box.top, c[i].y);
+        box.bottom = std::max(box.bottom, c[i].y);
+    }
+    const std::span<const Point, N> corners(c, N);
     // A pixel is inside only when its centre is, so the box of centres is [min, max).
     if (box.right <= clip.left || box.left >= clip.right || box.bottom <= clip.top || box.top >= clip.bottom)
         return;
