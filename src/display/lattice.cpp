@@ -4,9 +4,12 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <new>
+#include <vector>
 
 #include "definitions/define_settings.h"
 #include "display/grid_access.h"
+#include "display/render_workers.h"
 #include "display/view_transform.h"
 
 namespace kx::display {
@@ -191,35 +194,50 @@ void ProjectWallOutlines(const ViewProjection& p) {
 
 }  // namespace
 
-void ProjectLattice() {
-    if (g_noDisplay || !GridReady()) return;
-    if (!LatticeReady()) SetLatticeStep(1);  // counts of an earlier grid must not index this one
-    const ViewProjection p = CurrentProjection();
-    g_viewProjection = p;
+namespace {
+
+// Fewer nodes than this per band cost more in waking the threads than they save.
+constexpr long kNodesPerBand = 16384;
+
+// The nodes of lattice rows b0 .. b1 - 1 projected, and the visible range they widen.
+struct NodeRows {
+    ViewProjection p;
+    bool restrict = false;
+    int prevMinCol = 0, prevMaxCol = 0, prevMinRow = 0, prevMaxRow = 0;
+    int bandRows = 1;
+    struct Range {
+        int minCol = 3000000, minRow = 3000000, maxCol = 0, maxRow = 0;
+    };
+    std::vector<Range> bands;
+};
+
+void ProjectNodeRows(const NodeRows& w, int b0, int b1, NodeRows::Range& out) {
+    // The range is kept here while the rows are walked: the bands' ranges lie side by side.
+    NodeRows::Range r;
+    const ViewProjection p = w.p;
     const LatticeCounts& n = g_latticeCounts;
     const platform::PixelRect& view = g_viewRect;
     std::int16_t* px = LatticeX();
     std::int16_t* py = LatticeY();
-    const bool restrict = g_zoomedIn != 0 && g_modelKind == MODEL_GRID;
-    const int prevMinCol = g_visibleCells[VIS_MIN_COL], prevMaxCol = g_visibleCells[VIS_MAX_COL];
-    const int prevMinRow = g_visibleCells[VIS_MIN_ROW], prevMaxRow = g_visibleCells[VIS_MAX_ROW];
-    int minCol = 3000000, minRow = 3000000, maxCol = 0, maxRow = 0;
     const double bottomZ = g_bottomZ;
-    for (int b = 0; b < n.nodesY; ++b) {
+    for (int b = b0; b < b1; ++b) {
         const int row = NodeRow(b);
-        if (restrict && (row < prevMinRow || row > prevMaxRow)) continue;
+        if (w.restrict && (row < w.prevMinRow || row > w.prevMaxRow)) continue;
         const double y = CellCoord(row);
         bool rowVisible = false;
         for (int a = 0; a < n.nodesX; ++a) {
             const int col = NodeColumn(a);
-            if (restrict && (col < prevMinCol || col > prevMaxCol)) continue;
+            if (w.restrict && (col < w.prevMinCol || col > w.prevMaxCol)) continue;
             const double x = CellCoord(col);
             const int idx = CellIndex(col, row);
             std::int16_t sx, sy;
             ProjectWithView(p, x, y, g_workZ[static_cast<std::size_t>(idx)], sx, sy);
             px[idx] = sx;
             py[idx] = sy;
-            if (view.left < sx && sx < view.right && sy < view.bottom) {
+            // A node only counts for the range it can still widen; the foot of one that cannot
+            // is not projected.
+            const bool widens = col < r.minCol || col > r.maxCol || (!rowVisible && (row < r.minRow || row > r.maxRow));
+            if (widens && view.left < sx && sx < view.right && sy < view.bottom) {
                 int footY = sy;
                 if (p.mode != 0) {
                     std::int16_t bx, by;
@@ -228,16 +246,72 @@ void ProjectLattice() {
                 }
                 if (view.top < footY) {
                     rowVisible = true;
-                    minCol = std::min(minCol, col);
-                    maxCol = std::max(maxCol, col);
+                    r.minCol = std::min(r.minCol, col);
+                    r.maxCol = std::max(r.maxCol, col);
                 }
             }
         }
         if (rowVisible) {
-            minRow = std::min(minRow, row);
-            maxRow = std::max(maxRow, row);
+            r.minRow = std::min(r.minRow, row);
+            r.maxRow = std::max(r.maxRow, row);
         }
     }
+    out = r;
+}
+
+// One band of node rows on a render thread; each band widens its own range.
+void ProjectNodeBand(void* context, int band) {
+    NodeRows& w = *static_cast<NodeRows*>(context);
+    const int b0 = band * w.bandRows;
+    ProjectNodeRows(w, b0, std::min(g_latticeCounts.nodesY, b0 + w.bandRows),
+                    w.bands[static_cast<std::size_t>(band)]);
+}
+
+}  // namespace
+
+void ProjectLattice() {
+    if (g_noDisplay || !GridReady()) return;
+    if (!LatticeReady()) SetLatticeStep(1);  // counts of an earlier grid must not index this one
+    const ViewProjection p = CurrentProjection();
+    g_viewProjection = p;
+    const LatticeCounts& n = g_latticeCounts;
+    NodeRows w;
+    w.p = p;
+    w.restrict = g_zoomedIn != 0 && g_modelKind == MODEL_GRID;
+    w.prevMinCol = g_visibleCells[VIS_MIN_COL];
+    w.prevMaxCol = g_visibleCells[VIS_MAX_COL];
+    w.prevMinRow = g_visibleCells[VIS_MIN_ROW];
+    w.prevMaxRow = g_visibleCells[VIS_MAX_ROW];
+    // The nodes are independent of each other and the range is a minimum and a maximum, so the
+    // rows can be projected in bands on the render threads; small lattices are not worth it.
+    const int threads = RenderThreadCount();
+    const long nodes = static_cast<long>(n.nodesX) * n.nodesY;
+    int bands = 1;
+    if (threads > 1 && nodes >= kNodesPerBand * 2) {
+        bands = static_cast<int>(std::min<long>({4L * threads, n.nodesY, nodes / kNodesPerBand}));
+    }
+    NodeRows::Range all;
+    if (bands > 1) {
+        try {
+            w.bands.assign(static_cast<std::size_t>(bands), NodeRows::Range{});
+        } catch (const std::bad_alloc&) {
+            bands = 1;
+        }
+    }
+    if (bands > 1) {
+        w.bandRows = (n.nodesY + bands - 1) / bands;
+        RunRenderParts((n.nodesY + w.bandRows - 1) / w.bandRows, ProjectNodeBand, &w);
+        for (const NodeRows::Range& r : w.bands) {
+            all.minCol = std::min(all.minCol, r.minCol);
+            all.minRow = std::min(all.minRow, r.minRow);
+            all.maxCol = std::max(all.maxCol, r.maxCol);
+            all.maxRow = std::max(all.maxRow, r.maxRow);
+        }
+    } else {
+        ProjectNodeRows(w, 0, n.nodesY, all);
+    }
+    int minCol = all.minCol, minRow = all.minRow, maxCol = all.maxCol, maxRow = all.maxRow;
+    const double bottomZ = g_bottomZ;
     if (minCol == 3000000) minCol = 0;
     if (minRow == 3000000) minRow = 0;
     g_visibleCells[VIS_MAX_COL] = maxCol;

@@ -1,7 +1,10 @@
 #include "display/shaded_render.h"
 
 #include <algorithm>
+#include <bit>
+#include <climits>
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "definitions/define_settings.h"
@@ -9,6 +12,7 @@
 #include "display/colours.h"
 #include "display/grid_access.h"
 #include "display/lattice.h"
+#include "display/render_workers.h"
 #include "display/view_surfaces.h"
 #include "display/view_transform.h"
 #include "model/run_values.h"
@@ -52,13 +56,14 @@ bool InBand(float z) {
     return z >= g_shadeBandBottom && z <= g_shadeBandTop;
 }
 
-// The brush offset of a triangle by the first rule that applies.
-int TriangleOffset(std::int8_t a1, std::int8_t a2, std::int8_t a3, bool inBand) {
+// The brush offset of a triangle (corner attributes a1..a3, heights z1..z3) by the first rule
+// that applies.
+inline int TriangleOffset(std::int8_t a1, std::int8_t a2, std::int8_t a3, float z1, float z2, float z3) {
     if (g_stepState == kStepInterference) return 500;
     if ((a1 & 1) && (a2 & 1) && (a3 & 1)) return 450;
     const int code = TriangleCode(CornerCode(a1), CornerCode(a2), CornerCode(a3));
     if (code != 0) return 50 + 50 * code;
-    if (g_discolorationMode && inBand) return 50;
+    if (g_discolorationMode && InBand(z1) && InBand(z2) && InBand(z3)) return 50;
     return 0;
 }
 
@@ -81,17 +86,49 @@ inline Point NodePoint(const std::int16_t* px, const std::int16_t* py, int col, 
     return Point{px[idx], py[idx]};
 }
 
+// Shade levels already worked out while one picture is drawn. A facet's level depends on its
+// normal alone while the light and the eye stay where they are, and neighbouring facets often
+// share their normal (every facet of a flat face has (0, 0, 1)), so the level of the flat normal
+// and of the last normal met are kept. Keyed by the normal's bits: a hit answers exactly what
+// ShadeLevel would.
+class LevelMemo {
+  public:
+    int operator()(const float n[3]) {
+        const std::uint32_t b[3] = {std::bit_cast<std::uint32_t>(n[0]), std::bit_cast<std::uint32_t>(n[1]),
+                                    std::bit_cast<std::uint32_t>(n[2])};
+        if (b[0] == 0 && b[1] == 0 && b[2] == kOne) {
+            if (flatLevel_ < 0) flatLevel_ = ShadeLevel(n);
+            return flatLevel_;
+        }
+        if (lastLevel_ >= 0 && b[0] == last_[0] && b[1] == last_[1] && b[2] == last_[2]) return lastLevel_;
+        last_[0] = b[0];
+        last_[1] = b[1];
+        last_[2] = b[2];
+        lastLevel_ = ShadeLevel(n);
+        return lastLevel_;
+    }
+
+  private:
+    static constexpr std::uint32_t kOne = std::bit_cast<std::uint32_t>(1.0f);
+    int flatLevel_ = -1;
+    int lastLevel_ = -1;
+    std::uint32_t last_[3] = {0, 0, 0};
+};
+
+void ShadeQuad(int i, int i2, int ci, int j, int j2, int cj, int group[2], float& facing1, float& facing2,
+               LevelMemo& level);
+
 int WallBrush(float nx, float ny) {
     const float n[3] = {nx, ny, 0.0f};
     return ShadeLevel(n);
 }
 
 // Fills one quad (or its front triangles) with the brushes ShadeCell gives.
-inline void FillQuad(platform::Canvas& dc, const Point& p00, const Point& p10, const Point& p01,
-                     const Point& p11, const LatticeQuad& q) {
+inline void FillQuad(platform::Canvas& dc, const Point& p00, const Point& p10, const Point& p01, const Point& p11,
+                     const LatticeQuad& q, LevelMemo& level) {
     int group[2] = {0, 0};
     float f1 = 0.0f, f2 = 0.0f;
-    ShadeCell(q.i, q.i + q.ci, q.ci, q.j, q.j + q.cj, q.cj, group, f1, f2);
+    ShadeQuad(q.i, q.i + q.ci, q.ci, q.j, q.j + q.cj, q.cj, group, f1, f2, level);
     if (f1 > 0.0f && f2 > 0.0f && group[0] == group[1]) {
         const Point quad[4] = {p00, p10, p11, p01};
         dc.FillPolygon(quad, g_shadeBrushes[static_cast<std::size_t>(group[0])]);
@@ -163,11 +200,18 @@ int ShadeLevel(const float n[3]) {
 }
 
 void ShadeCell(int i, int i2, int ci, int j, int j2, int cj, int group[2], float& facing1, float& facing2) {
+    LevelMemo level;
+    ShadeQuad(i, i2, ci, j, j2, cj, group, facing1, facing2, level);
+}
+
+namespace {
+
+void ShadeQuad(int i, int i2, int ci, int j, int j2, int cj, int group[2], float& facing1, float& facing2,
+               LevelMemo& level) {
     const float z00 = CellZ(i, j), z10 = CellZ(i2, j), z01 = CellZ(i, j2), z11 = CellZ(i2, j2);
     const std::int8_t a00 = CellAttr(i, j), a10 = CellAttr(i2, j), a01 = CellAttr(i, j2),
                       a11 = CellAttr(i2, j2);
-    const bool band1 = InBand(z00) && InBand(z10) && InBand(z01);
-    const int offset1 = TriangleOffset(a00, a10, a01, band1);
+    const int offset1 = TriangleOffset(a00, a10, a01, z00, z10, z01);
     if (z00 == z10 && z01 == z11 && z10 == z11 && offset1 != 0) {
         group[0] = group[1] = g_flatShade + offset1;
         facing1 = facing2 = static_cast<float>(g_viewRotation[2]);
@@ -180,24 +224,36 @@ void ShadeCell(int i, int i2, int ci, int j, int j2, int cj, int group[2], float
     const float ratio = ci != cj ? static_cast<float>(ci) / static_cast<float>(cj) : 1.0f;
     const float side = static_cast<float>(ci * g_pitch);
     float n1[3] = {z00 - z10, (z00 - z01) * ratio, side};
+    float n2[3] = {z01 - z11, (z10 - z11) * ratio, side};
+    // The two triangles of a plane quad (every quad of a flat face) have the very same normal.
+    const bool onePlane = std::bit_cast<std::uint32_t>(n1[0]) == std::bit_cast<std::uint32_t>(n2[0]) &&
+                          std::bit_cast<std::uint32_t>(n1[1]) == std::bit_cast<std::uint32_t>(n2[1]);
     Normalise(n1);
     facing1 = Facing(n1);
-    if (facing1 > 0.0f) group[0] = ShadeLevel(n1) + offset1;
-    float n2[3] = {z01 - z11, (z10 - z11) * ratio, side};
-    Normalise(n2);
-    facing2 = Facing(n2);
+    if (facing1 > 0.0f) group[0] = level(n1) + offset1;
+    if (onePlane) {
+        n2[0] = n1[0];
+        n2[1] = n1[1];
+        n2[2] = n1[2];
+        facing2 = facing1;
+    } else {
+        Normalise(n2);
+        facing2 = Facing(n2);
+    }
     if (facing2 > 0.0f) {
-        const bool band2 = InBand(z11) && InBand(z10) && InBand(z01);
-        group[1] = ShadeLevel(n2) + TriangleOffset(a11, a10, a01, band2);
+        group[1] = level(n2) + TriangleOffset(a11, a10, a01, z11, z10, z01);
     }
 }
+
+}  // namespace
 
 void DrawCellQuad(platform::Canvas& dc, int i, int i2, int ci, int j, int j2, int cj) {
     if (g_noDisplay) return;
     const std::int16_t* px = LatticeX();
     const std::int16_t* py = LatticeY();
+    LevelMemo level;
     FillQuad(dc, NodePoint(px, py, i, j), NodePoint(px, py, i2, j), NodePoint(px, py, i, j2),
-             NodePoint(px, py, i2, j2), LatticeQuad{i, ci, j, cj});
+             NodePoint(px, py, i2, j2), LatticeQuad{i, ci, j, cj}, level);
 }
 
 // Clears the back buffer to the background and clips to the view; answers false when the mesh
@@ -212,36 +268,239 @@ static bool StartModelPicture(platform::Canvas& dc) {
     return false;
 }
 
+namespace {
+
+// What every quad of one full picture is drawn with, and the painter's walk over them: lines of
+// quads (lattice rows when the view looks mostly along Y, else lattice columns), the far line
+// first, and in each line the far quad first.
+struct QuadPicture {
+    const std::int16_t* px = nullptr;
+    const std::int16_t* py = nullptr;
+    platform::PixelRect view;
+    bool allInside = false;
+    int nx = 0;  // cells per grid row
+    int k = 1;
+    int lastQuadX = 0, lastQuadY = 0, remX = 1, remY = 1;
+    bool rowsOuter = true;
+    int nOuter = 0, nInner = 0;  // lines, and quads per line
+    int outerStart = 0, outerDir = 1, innerStart = 0, innerDir = 1;
+};
+
+// False when the window holds no quad.
+bool StartQuadPicture(QuadPicture& d) {
+    d.px = LatticeX();
+    d.py = LatticeY();
+    d.view = g_viewRect;
+    const platform::PixelRect& v = g_viewRect;
+    auto strictlyInside = [&](int col, int row) {
+        const int idx = CellIndex(col, row);
+        return v.left < d.px[idx] && d.px[idx] < v.right && v.top < d.py[idx] && d.py[idx] < v.bottom;
+    };
+    d.allInside = strictlyInside(0, 0) && strictlyInside(g_gridLastCol, 0) && strictlyInside(0, g_gridLastRow) &&
+                  strictlyInside(g_gridLastCol, g_gridLastRow);
+    d.nx = g_gridNx;
+    d.k = g_latticeStep;
+    const LatticeCounts& n = g_latticeCounts;
+    if (n.lastQuadX < 0 || n.lastQuadY < 0) return false;
+    d.lastQuadX = n.lastQuadX;
+    d.lastQuadY = n.lastQuadY;
+    d.remX = n.remX;
+    d.remY = n.remY;
+    const DrawOrder& o = g_drawOrder;
+    const int nCols = (o.winColEnd - o.winColStart) * o.colDir + 1;
+    const int nRows = (o.winRowEnd - o.winRowStart) * o.rowDir + 1;
+    if (nCols <= 0 || nRows <= 0) return false;
+    d.rowsOuter = RowsOuter(g_viewSector);
+    d.nOuter = d.rowsOuter ? nRows : nCols;
+    d.nInner = d.rowsOuter ? nCols : nRows;
+    d.outerStart = d.rowsOuter ? o.winRowStart : o.winColStart;
+    d.outerDir = d.rowsOuter ? o.rowDir : o.colDir;
+    d.innerStart = d.rowsOuter ? o.winColStart : o.winRowStart;
+    d.innerDir = d.rowsOuter ? o.colDir : o.rowDir;
+    return true;
+}
+
+// The quad at position (o, i) of the walk: line o, step i along it.
+inline void WalkQuad(const QuadPicture& d, int o, int i, int& a, int& b) {
+    const int outer = d.outerStart + o * d.outerDir, inner = d.innerStart + i * d.innerDir;
+    a = d.rowsOuter ? inner : outer;
+    b = d.rowsOuter ? outer : inner;
+}
+
+inline Point PictureNode(const QuadPicture& d, int col, int row) {
+    const int idx = col + row * d.nx;
+    return Point{d.px[idx], d.py[idx]};
+}
+
+// One quad of the walk: skipped when it has no area on screen or lies wholly outside the view,
+// or, in a strip of the picture (rows y0 .. y1 - 1), when none of its rows is in the strip;
+// drawn otherwise. A polygon only fills pixels whose centres lie inside it, so a quad whose
+// corners span the rows minY .. maxY fills nothing outside the rows minY .. maxY - 1.
+template <bool kStrip>
+inline void DrawPictureQuad(platform::Canvas& dc, const QuadPicture& d, LevelMemo& level, const LatticeQuad& q,
+                            int y0, int y1) {
+    const int i2 = q.i + q.ci, j2 = q.j + q.cj;
+    const Point p00 = PictureNode(d, q.i, q.j), p10 = PictureNode(d, i2, q.j);
+    const Point p01 = PictureNode(d, q.i, j2), p11 = PictureNode(d, i2, j2);
+    if (p00.x == p10.x && p00.x == p01.x && p00.x == p11.x) return;
+    if (p00.y == p10.y && p00.y == p01.y && p00.y == p11.y) return;
+    const int minY = std::min({p00.y, p10.y, p01.y, p11.y}), maxY = std::max({p00.y, p10.y, p01.y, p11.y});
+    if (!d.allInside) {
+        const platform::PixelRect& v = d.view;
+        const int minX = std::min({p00.x, p10.x, p01.x, p11.x}), maxX = std::max({p00.x, p10.x, p01.x, p11.x});
+        if (maxX < v.left || minX > v.right || maxY < v.top || minY > v.bottom) return;
+    }
+    if constexpr (kStrip) {
+        if (maxY <= y0 || minY >= y1) return;
+    }
+    FillQuad(dc, p00, p10, p01, p11, q, level);
+}
+
+// Quads iBegin .. iEnd - 1 of line o of the walk.
+template <bool kStrip>
+void DrawQuadRun(platform::Canvas& dc, const QuadPicture& d, LevelMemo& level, int o, int iBegin, int iEnd, int y0,
+                 int y1) {
+    const int outer = d.outerStart + o * d.outerDir;
+    LatticeQuad q;
+    if (d.rowsOuter) {
+        q.j = outer * d.k;
+        q.cj = outer == d.lastQuadY ? d.remY : d.k;
+        for (int i = iBegin; i < iEnd; ++i) {
+            const int a = d.innerStart + i * d.innerDir;
+            q.i = a * d.k;
+            q.ci = a == d.lastQuadX ? d.remX : d.k;
+            DrawPictureQuad<kStrip>(dc, d, level, q, y0, y1);
+        }
+    } else {
+        q.i = outer * d.k;
+        q.ci = outer == d.lastQuadX ? d.remX : d.k;
+        for (int i = iBegin; i < iEnd; ++i) {
+            const int b = d.innerStart + i * d.innerDir;
+            q.j = b * d.k;
+            q.cj = b == d.lastQuadY ? d.remY : d.k;
+            DrawPictureQuad<kStrip>(dc, d, level, q, y0, y1);
+        }
+    }
+}
+
+// The picture drawn by strips of screen rows, one strip at a time on whichever thread is free.
+// Each strip walks the quads in the painter's order and draws every quad that reaches it,
+// clipped to its rows: a pixel is written by the same quads in the same order as in a picture
+// drawn whole, so the last one to write it is the same and so is the pixel, whichever thread
+// drew the strip. The walk goes by blocks of kBlock x kBlock quads, and a strip passes over a
+// block whose nodes all lie above or below it.
+constexpr int kBlock = 16;
+
+struct StripPicture {
+    QuadPicture d;
+    platform::Surface* surface = nullptr;  // the back buffer
+    int blocksOuter = 0, blocksInner = 0;
+    int stripTop = 0, stripBottom = 0, stripRows = 1, strips = 0;
+    std::vector<int>* blockRows = nullptr;  // smallest and largest Y of each block's nodes
+};
+
+std::vector<int> s_blockRows;
+
+// Smallest and largest screen Y of the nodes of the blocks of block line g.
+void MeasureBlockLine(void* context, int g) {
+    const StripPicture& s = *static_cast<const StripPicture*>(context);
+    const QuadPicture& d = s.d;
+    const LatticeCounts& n = g_latticeCounts;
+    const int o0 = g * kBlock, o1 = std::min(d.nOuter, o0 + kBlock);
+    int* out = s.blockRows->data() + 2 * static_cast<std::size_t>(g) * static_cast<std::size_t>(s.blocksInner);
+    for (int h = 0; h < s.blocksInner; ++h) {
+        const int i0 = h * kBlock, i1 = std::min(d.nInner, i0 + kBlock);
+        // The block's quads span a run of quad columns and rows; their nodes are those columns
+        // and rows and the one after the last.
+        int a0, b0, a1, b1;
+        WalkQuad(d, o0, i0, a0, b0);
+        WalkQuad(d, o1 - 1, i1 - 1, a1, b1);
+        const int aLo = std::min(a0, a1), aHi = std::max(a0, a1) + 1;
+        const int bLo = std::min(b0, b1), bHi = std::max(b0, b1) + 1;
+        int minY = INT_MAX, maxY = INT_MIN;
+        for (int nb = bLo; nb <= bHi; ++nb) {
+            const int row = nb >= n.lastNodeY ? g_gridLastRow : nb * d.k;
+            const std::int16_t* py = d.py + static_cast<std::size_t>(row) * static_cast<std::size_t>(d.nx);
+            for (int na = aLo; na <= aHi; ++na) {
+                const int y = py[na >= n.lastNodeX ? g_gridLastCol : na * d.k];
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+        }
+        out[2 * h] = minY;
+        out[2 * h + 1] = maxY;
+    }
+}
+
+void DrawStrip(void* context, int strip) {
+    const StripPicture& s = *static_cast<const StripPicture*>(context);
+    const QuadPicture& d = s.d;
+    const int y0 = s.stripTop + strip * s.stripRows;
+    const int y1 = std::min(s.stripBottom, y0 + s.stripRows);
+    platform::Canvas dc(s.surface);
+    dc.SetClip(platform::PixelRect{d.view.left, y0, d.view.right, y1});
+    LevelMemo level;
+    thread_local std::vector<int> reached;
+    reached.clear();
+    reached.reserve(static_cast<std::size_t>(s.blocksInner));
+    for (int g = 0; g < s.blocksOuter; ++g) {
+        const int* rows = s.blockRows->data() + 2 * static_cast<std::size_t>(g) * static_cast<std::size_t>(s.blocksInner);
+        reached.clear();
+        for (int h = 0; h < s.blocksInner; ++h) {
+            if (rows[2 * h + 1] > y0 && rows[2 * h] < y1) reached.push_back(h);
+        }
+        if (reached.empty()) continue;
+        const int o1 = std::min(d.nOuter, (g + 1) * kBlock);
+        for (int o = g * kBlock; o < o1; ++o) {
+            for (const int h : reached) {
+                DrawQuadRun<true>(dc, d, level, o, h * kBlock, std::min(d.nInner, (h + 1) * kBlock), y0, y1);
+            }
+        }
+    }
+}
+
+// Draws the quads of the picture by strips on the render threads; false when there is one
+// thread only (or no room for the blocks), and nothing was drawn.
+bool DrawQuadsByStrips(const QuadPicture& d) {
+    const int threads = RenderThreadCount();
+    if (threads <= 1) return false;
+    platform::Surface* surface = g_backDc.surface();
+    if (surface == nullptr) return true;
+    const platform::PixelRect view = platform::Intersect(d.view, surface->bounds());
+    if (view.empty()) return true;
+    StripPicture s;
+    s.d = d;
+    s.surface = surface;
+    s.blocksOuter = (d.nOuter + kBlock - 1) / kBlock;
+    s.blocksInner = (d.nInner + kBlock - 1) / kBlock;
+    try {
+        s_blockRows.resize(2 * static_cast<std::size_t>(s.blocksOuter) * static_cast<std::size_t>(s.blocksInner));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    s.blockRows = &s_blockRows;
+    // Several strips per thread, so that a thread whose strips hold little of the model takes
+    // more of them.
+    s.stripTop = view.top;
+    s.stripBottom = view.bottom;
+    s.stripRows = std::max(4, (view.height() + 4 * threads - 1) / (4 * threads));
+    s.strips = (view.height() + s.stripRows - 1) / s.stripRows;
+    RunRenderParts(s.blocksOuter, MeasureBlockLine, &s);
+    RunRenderParts(s.strips, DrawStrip, &s);
+    return true;
+}
+
+}  // namespace
+
 void DrawShadedModel() {
     if (g_noDisplay || !LatticeReady()) return;
     platform::Canvas& dc = g_backDc;
     if (!StartModelPicture(dc)) return;
-    const std::int16_t* px = LatticeX();
-    const std::int16_t* py = LatticeY();
-    const platform::PixelRect& v = g_viewRect;
-    auto strictlyInside = [&](int col, int row) {
-        const int idx = CellIndex(col, row);
-        return v.left < px[idx] && px[idx] < v.right && v.top < py[idx] && py[idx] < v.bottom;
-    };
-    const bool allInside = strictlyInside(0, 0) && strictlyInside(g_gridLastCol, 0) &&
-                           strictlyInside(0, g_gridLastRow) && strictlyInside(g_gridLastCol, g_gridLastRow);
-    const int k = g_latticeStep;
-    ForEachQuadFarToNear(g_viewSector, [&](int a, int b) {
-        const LatticeQuad q = QuadAt(a, b, k);
-        const int i2 = q.i + q.ci, j2 = q.j + q.cj;
-        const Point p00 = NodePoint(px, py, q.i, q.j), p10 = NodePoint(px, py, i2, q.j);
-        const Point p01 = NodePoint(px, py, q.i, j2), p11 = NodePoint(px, py, i2, j2);
-        if (p00.x == p10.x && p00.x == p01.x && p00.x == p11.x) return;
-        if (p00.y == p10.y && p00.y == p01.y && p00.y == p11.y) return;
-        if (!allInside) {
-            const int minX = std::min({p00.x, p10.x, p01.x, p11.x}),
-                      maxX = std::max({p00.x, p10.x, p01.x, p11.x});
-            const int minY = std::min({p00.y, p10.y, p01.y, p11.y}),
-                      maxY = std::max({p00.y, p10.y, p01.y, p11.y});
-            if (maxX < v.left || minX > v.right || maxY < v.top || minY > v.bottom) return;
-        }
-        FillQuad(dc, p00, p10, p01, p11, q);
-    });
+    QuadPicture d;
+    if (StartQuadPicture(d) && !DrawQuadsByStrips(d)) {
+        LevelMemo level;
+        for (int o = 0; o < d.nOuter; ++o) DrawQuadRun<false>(dc, d, level, o, 0, d.nInner, 0, 0);
+    }
     DrawSideWalls(dc);
     dc.ClearClip();
 }
@@ -398,6 +657,8 @@ void PaintView() {
 }
 
 void ResetShadedRender() {
+    StopRenderWorkers();
+    s_blockRows = std::vector<int>{};
     g_flatShade = 0;
     g_latticeStepPainted = 1;
     g_meshModePainted = 0;

@@ -96,6 +96,116 @@ void FillSmallPolygon(Surface& s, const PixelRect& clip, std::span<const Point> 
     }
 }
 
+// The box of a polygon's corners, clamped as the filler clamps them.
+template <std::size_t E>
+PixelRect CornerBox(std::span<const Point, E> pts) {
+    int minX = kMaxRasterCoord, maxX = -kMaxRasterCoord, minY = kMaxRasterCoord, maxY = -kMaxRasterCoord;
+    for (const Point& p : pts) {
+        const int x = ClampCoord(p.x), y = ClampCoord(p.y);
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+    return PixelRect{minX, minY, maxX, maxY};
+}
+
+// A tiny polygon (at most four corners spanning at most two pixels each way) is the bulk of a
+// picture whose cells are smaller than a pixel, and is filled without the edge walk. The walk
+// fills pixel (x, y) when an odd number of the edges that span row y cross it at or left of x
+// (the crossings come in pairs and each pair fills from the first to before the second), and an
+// edge from its upper end a to b crosses row y at ceil(N / den) with
+// N = (2 ax - 1) dy + (2 (y - ay) + 1) dx and den = 2 dy, which is at or left of x exactly when
+// N <= x den. Both sides move alike when the polygon moves by whole pixels, so each edge can be
+// taken relative to the box of the corners: with corners at 0..2, the pixels of the box whose
+// count an edge adds to are a table entry, and the pixels of the polygon are the exclusive or of
+// its edges' entries. The walk fills nothing outside the box.
+constexpr std::uint8_t EdgePixels(int ax, int ay, int bx, int by) {
+    if (ay == by) return 0;
+    if (ay > by) {
+        const int tx = ax, ty = ay;
+        ax = bx;
+        ay = by;
+        bx = tx;
+        by = ty;
+    }
+    const int dy = by - ay, dx = bx - ax;
+    std::uint8_t bits = 0;
+    for (int y = ay; y < by && y < 2; ++y) {
+        const int num = (2 * ax - 1) * dy + (2 * (y - ay) + 1) * dx;
+        for (int x = 0; x < 2; ++x) {
+            if (num <= x * 2 * dy) bits = static_cast<std::uint8_t>(bits | (1 << (y * 2 + x)));
+        }
+    }
+    return bits;
+}
+
+struct EdgePixelTable {
+    std::uint8_t bits[81] = {};
+    constexpr EdgePixelTable() {
+        for (int i = 0; i < 81; ++i) bits[i] = EdgePixels(i / 27, (i / 9) % 3, (i / 3) % 3, i % 3);
+    }
+};
+constexpr EdgePixelTable kEdgePixels;
+
+// Bit y * 2 + x stands for pixel (box.left + x, box.top + y); the corners are clamped.
+template <std::size_t N>
+inline int TinyPixels(const PixelRect& clip, std::span<const Point, N> pts, const PixelRect& box) {
+    int local[2 * N];
+    const std::size_t n = pts.size();
+    for (std::size_t i = 0; i < n; ++i) {  // the corners come clamped
+        local[2 * i] = pts[i].x - box.left;
+        local[2 * i + 1] = pts[i].y - box.top;
+    }
+    int bits = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t j = i + 1 < n ? i + 1 : 0;
+        bits ^= kEdgePixels.bits[((local[2 * i] * 3 + local[2 * i + 1]) * 3 + local[2 * j]) * 3 + local[2 * j + 1]];
+    }
+    // Only the pixels of the box that lie inside the clip.
+    const PixelRect area = Intersect(clip, box);
+    if (area.empty()) return 0;
+    int keep = 0;
+    for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) keep |= 1 << ((y - box.top) * 2 + (x - box.left));
+    }
+    return bits & keep;
+}
+
+template <std::size_t N>
+void FillTinyPolygon(Surface& s, const PixelRect& clip, std::span<const Point, N> pts, const PixelRect& box,
+                     std::uint32_t pixel) {
+    const int bits = TinyPixels(clip, pts, box);
+    if (bits & 1) s.row(box.top)[box.left] = pixel;
+    if (bits & 2) s.row(box.top)[box.left + 1] = pixel;
+    if (bits & 4) s.row(box.top + 1)[box.left] = pixel;
+    if (bits & 8) s.row(box.top + 1)[box.left + 1] = pixel;
+}
+
+// Triangles and quadrilaterals, with the corner count known to the compiler.
+template <std::size_t N>
+void FillFewCorners(Surface& s, const PixelRect& clip, const Point* pts, std::uint32_t pixel) {
+    // Clamped once here; clamping again further on changes nothing.
+    Point c[N];
+    PixelRect box{kMaxRasterCoord, kMaxRasterCoord, -kMaxRasterCoord, -kMaxRasterCoord};
+    for (std::size_t i = 0; i < N; ++i) {
+        c[i] = Point{ClampCoord(pts[i].x), ClampCoord(pts[i].y)};
+        box.left = std::min(box.left, c[i].x);
+        box.right = std::max(box.right, c[i].x);
+        box.top = std::min(box.top, c[i].y);
+        box.bottom = std::max(box.bottom, c[i].y);
+    }
+    const std::span<const Point, N> corners(c, N);
+    // A pixel is inside only when its centre is, so the box of centres is [min, max).
+    if (box.right <= clip.left || box.left >= clip.right || box.bottom <= clip.top || box.top >= clip.bottom)
+        return;
+    if (box.right - box.left <= 2 && box.bottom - box.top <= 2) {
+        FillTinyPolygon(s, clip, corners, box, pixel);
+    } else {
+        FillSmallPolygon(s, clip, corners, pixel);
+    }
+}
+
 }  // namespace
 
 void FillRect(Surface& s, const PixelRect& clip, const PixelRect& r, std::uint32_t pixel) {
@@ -111,21 +221,13 @@ void FillPolygon(Surface& s, const PixelRect& clipIn, std::span<const Point> pts
     const PixelRect clip = Intersect(clipIn, s.bounds());
     if (clip.empty()) return;
 
-    int minX = kMaxRasterCoord, maxX = -kMaxRasterCoord, minY = kMaxRasterCoord, maxY = -kMaxRasterCoord;
-    for (const Point& p : pts) {
-        const int x = ClampCoord(p.x), y = ClampCoord(p.y);
-        minX = std::min(minX, x);
-        maxX = std::max(maxX, x);
-        minY = std::min(minY, y);
-        maxY = std::max(maxY, y);
-    }
-    // A pixel is inside only when its centre is, so the box of centres is [min, max).
-    if (maxX <= clip.left || minX >= clip.right || maxY <= clip.top || minY >= clip.bottom) return;
+    if (n == 3) return FillFewCorners<3>(s, clip, pts.data(), pixel);
+    if (n == 4) return FillFewCorners<4>(s, clip, pts.data(), pixel);
 
-    if (n <= 4) {
-        FillSmallPolygon(s, clip, pts, pixel);
+    const PixelRect box = CornerBox(pts);
+    // A pixel is inside only when its centre is, so the box of centres is [min, max).
+    if (box.right <= clip.left || box.left >= clip.right || box.bottom <= clip.top || box.top >= clip.bottom)
         return;
-    }
     auto& edges = scratch.edges;
     edges.clear();
     for (std::size_t i = 0; i < n; ++i) {

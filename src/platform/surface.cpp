@@ -6,13 +6,6 @@
 
 namespace kx::platform {
 
-PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
-    PixelRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                std::min(a.bottom, b.bottom)};
-    if (r.empty()) return PixelRect{};
-    return r;
-}
-
 bool Surface::Resize(int width, int height, Colour fill) {
     width = std::max(width, 0);
     height = std::max(height, 0);

@@ -40,7 +40,13 @@ constexpr Colour ColourOf(std::uint32_t pixel) {
 // A rectangle of pixels: left and top inside, right and bottom outside.
 using PixelRect = Rect;
 
-PixelRect Intersect(const PixelRect& a, const PixelRect& b);
+// Inline: every polygon of a picture clips with it.
+inline PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
+    const PixelRect r{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
+                      a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
+    if (r.empty()) return PixelRect{};
+    return r;
+}
 
 class Surface {
   public:

@@ -42,8 +42,16 @@ class GoldenTest : public DisplayTest {
         g_paintState = PAINT_SOME;
     }
 
+    // The picture against its golden, and again as drawn with 2, 3 and 8 threads.
     void CheckGolden(const std::string& name) {
         test::ExpectGoldenPicture(g_backBuffer, g_viewWidth, g_viewHeight, name);
+        for (const int threads : {2, 3, 8}) {
+            SCOPED_TRACE(std::to_string(threads) + " threads");
+            g_cutBandCount = threads;
+            RenderFullPicture();
+            test::ExpectGoldenPicture(g_backBuffer, g_viewWidth, g_viewHeight, name);
+        }
+        g_cutBandCount = 0;
     }
 };
 

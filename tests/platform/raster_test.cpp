@@ -141,6 +141,43 @@ TEST(RasterTest, SmallAndGeneralFillersAgree) {
     }
 }
 
+// Every triangle and quadrilateral whose corners lie within two pixels each way (the cells of a
+// picture finer than the screen), filled on its own, equals the same polygon taken by the general
+// edge walk (one corner given twice makes it a polygon of more corners): at every place in a 3 x 3
+// box, partly off the surface, and cut by clips through the box.
+TEST(RasterTest, TinyPolygonsFillAsTheEdgeWalkDoes) {
+    Surface a(8, 8, kBlack), b(8, 8, kBlack);
+    Canvas ca(&a), cb(&b);
+    const Rect clips[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 8, 8}, {0, 0, 4, 5}, {4, 4, 5, 5}};
+    const Point origins[] = {{3, 3}, {-1, 2}, {6, 6}, {2, -1}};
+    int filled = 0;
+    for (const Rect& clip : clips) {
+        ca.SetClip(clip);
+        cb.SetClip(clip);
+        for (const Point& o : origins) {
+            for (int n = 3; n <= 4; ++n) {
+                int corners[4] = {0, 0, 0, 0};
+                const int count = n == 3 ? 9 * 9 * 9 : 9 * 9 * 9 * 9;
+                for (int code = 0; code < count; ++code) {
+                    Point p[4], q[5];
+                    for (int i = 0, c = code; i < n; ++i, c /= 9) corners[i] = c % 9;
+                    for (int i = 0; i < n; ++i) p[i] = Point{o.x + corners[i] % 3, o.y + corners[i] / 3};
+                    q[0] = p[0];
+                    for (int i = 0; i < n; ++i) q[i + 1] = p[i];
+                    a.Fill(kBlack);
+                    b.Fill(kBlack);
+                    ca.FillPolygon(std::span<const Point>(p, static_cast<std::size_t>(n)), kRed);
+                    cb.FillPolygon(std::span<const Point>(q, static_cast<std::size_t>(n + 1)), kRed);
+                    ASSERT_TRUE(std::equal(a.pixels().begin(), a.pixels().end(), b.pixels().begin()))
+                        << n << " corners, code " << code << " at " << o.x << "," << o.y;
+                    filled += CountSet(a) > 0;
+                }
+            }
+        }
+    }
+    EXPECT_GT(filled, 10000);  // most of them fill something
+}
+
 TEST(RasterTest, EvenOddLeavesTheStarCentreOpen) {
     Surface s(100, 100, kBlack);
     Canvas c(&s);
