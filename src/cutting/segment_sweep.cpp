@@ -23,6 +23,7 @@
 #include "definitions/define_settings.h"
 #include "definitions/settings.h"
 #include "definitions/tool_settings.h"
+#include "definitions/tool_tables.h"
 #include "model/cut_services.h"
 #include "model/run_values.h"
 #include "model/view_values.h"
@@ -258,6 +259,12 @@ bool SweepCanMeasure(const SweepMove& m) {
     return Measurable(m, f, m.mode == 2 || m.mode == 3);
 }
 
+bool SweepTakesRamp() {
+    if (g_currentTool.record.kind == TOOL_BALL) return true;
+    BuildCurrentToolProfile();
+    return sweep::ProfileRampTakes(g_toolProfile);
+}
+
 int SweepSegment(const WorkGrid& grid, int runMode) {
     float* const z = grid.z;
     std::uint8_t* const attr = grid.attr;
@@ -329,7 +336,8 @@ int SweepSegment(const WorkGrid& grid, int runMode) {
         result = sweep::SweepArc(c, f, m);
     } else if (!(f.S[2] > f.top && f.E[2] > f.top)) {
         if (f.S[2] != f.E[2]) {
-            result = sweep::SweepBallRamp(c, f);
+            result = (g_currentTool.record.kind == TOOL_BALL) ? sweep::SweepBallRamp(c, f)
+                                                               : sweep::SweepProfileRamp(c, f);
         } else {
             k.holderZones = 1;
             SweepLevel(c, f);

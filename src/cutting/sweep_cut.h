@@ -134,6 +134,7 @@ void ForLines(Cutter& c, int first, int last, double cellsPerLine, const Body& b
 
 namespace kx {
 struct SweepMove;
+struct ToolProfile;
 }
 
 namespace kx::sweep {
@@ -157,11 +158,17 @@ struct Frame {
 // offset added, the grid origin and, on the tool axis, the SHIFT taken off).
 void ToGridFrame(const double machine[3], double out[3]);
 
+// Whether every zone of the profile is one the ramp and helix sweeps take exactly.
+bool ProfileRampTakes(const ToolProfile& p);
+
 // The underside of the current tool at r squared (all zones, single precision).
 float Underside(double tipZ, double cornerCentreZ, double r2);
 
 // A straight move with a change of Z, ball tool.
 int SweepBallRamp(Cutter& c, const Frame& f);
+// A straight move with a change of Z, any other tool whose zones the sweep takes exactly (else
+// -1 with no cell changed).
+int SweepProfileRamp(Cutter& c, const Frame& f);
 // An arc; the move's negative start radius is normalised first.
 int SweepArc(Cutter& c, const Frame& f, SweepMove& m);
 

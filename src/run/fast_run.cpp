@@ -79,7 +79,7 @@ bool SweepsMove() {
     const bool ball = kind == TOOL_BALL;
     if (m.motion == MOVE_RAPID || m.motion == MOVE_LINE) {
         if (g_axialMove) return false;
-        return m.startM[2] == m.endM[2] || ball;
+        return m.startM[2] == m.endM[2] || ball || SweepTakesRamp();
     }
     if (!IsArc(m.motion)) return false;
     // An arc in a plane tilted by a coordinate rotation has no sweep.
