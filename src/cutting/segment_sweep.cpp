@@ -265,6 +265,11 @@ bool SweepTakesRamp() {
     return sweep::ProfileRampTakes(g_toolProfile);
 }
 
+bool SweepTakesHelix() {
+    BuildCurrentToolProfile();
+    return sweep::ProfileHelixTakes(g_toolProfile);
+}
+
 int SweepSegment(const WorkGrid& grid, int runMode) {
     float* const z = grid.z;
     std::uint8_t* const attr = grid.attr;

@@ -40,8 +40,8 @@ extern double g_sweepEnd[3];
 // mode given (RUN_SKIP re-projects every cut cell). The arc's plane is the controller's
 // g_planeAxes. Answers 0 when the move was handled, whether or not anything was cut, and -1 for
 // an arc in the ZX or YZ plane that passes the leftmost or rightmost point of its circle, or a
-// move with a change of Z whose tool the sweep does not take (SweepTakesRamp): then no cell was
-// changed and the caller steps the move. Leaves the position results (cut flag, hit
+// move with a change of Z whose tool the sweep does not take (SweepTakesRamp, SweepTakesHelix):
+// then no cell was changed and the caller steps the move. Leaves the position results (cut flag, hit
 // flags, contact extent) as one position of CutAtToolPosition does; the removed volume is 0.
 int SweepSegment(const WorkGrid& grid, int runMode);
 // Whether the sweep can measure the move: its points and an arc's centre and radii lie within
@@ -52,6 +52,10 @@ bool SweepCanMeasure(const SweepMove& m);
 // or a tool whose every zone (flat, cone, sphere, ellipse, torus) rises with the distance from
 // the axis. Any other such move is declined by SweepSegment (-1, nothing cut) and is stepped.
 bool SweepTakesRamp();
+// Whether the sweep cuts an arc in the XY plane with a change of Z (a helix) exactly with the
+// current tool: every zone flat, a cone, a sphere or an ellipse (no torus). Else SweepSegment
+// declines it (-1, nothing cut).
+bool SweepTakesHelix();
 
 // The sweep's worker threads: threadnc - 1 of them, started by the fast run at its set-up and
 // ended at its end. With workers the lines of a large sweep are cut in bands at the same time;

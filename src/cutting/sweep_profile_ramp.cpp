@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cutting/segment_sweep.h"
 #include "cutting/sweep_cut.h"
 #include "cutting/tool_profile.h"
 
@@ -360,6 +361,155 @@ int SweepProfileRamp(Cutter& c, const Frame& f) {
             // Lowest at the very start: the move before cut it.
             if (s <= 0.0) continue;
             b.Cell(col, row, static_cast<float>(S[2] + m * a + best), 0.0);
+        }
+    });
+    return 0;
+}
+
+}  // namespace kx::sweep
+
+namespace kx::sweep {
+
+namespace {
+
+// The roots in [-1, 1] of A c^2 + B c + C = 0; their count.
+int CosineRoots(double A, double B, double C, double out[2]) {
+    int n = 0;
+    if (std::fabs(A) < 1e-300) {
+        if (B != 0.0) out[n++] = -C / B;
+    } else {
+        const double disc = B * B - 4.0 * A * C;
+        if (disc >= 0.0) {
+            const double r = std::sqrt(disc);
+            // The stable pair of roots.
+            const double qv = -0.5 * (B + std::copysign(r, B));
+            out[n++] = qv / A;
+            if (qv != 0.0) out[n++] = C / qv;
+        }
+    }
+    int kept = 0;
+    for (int i = 0; i < n; ++i)
+        if (out[i] >= -1.0 && out[i] <= 1.0) out[kept++] = out[i];
+    return kept;
+}
+
+// The profile at d: the first piece that reaches d, as the profile's own zone tests choose.
+double ProfileAt(const Profile& prof, double d) {
+    for (int i = 0; i < prof.count; ++i)
+        if (d <= prof.piece[i].r1) return prof.piece[i].At(std::max(d, prof.piece[i].r0));
+    return 1e300;
+}
+
+bool HelixPieces(const Profile& prof) {
+    if (!prof.ok) return false;
+    for (int i = 0; i < prof.count; ++i)
+        if (prof.piece[i].kind == PIECE_TORUS) return false;
+    return true;
+}
+
+}  // namespace
+
+bool ProfileHelixTakes(const ToolProfile& p) {
+    return HelixPieces(PiecesOf(p));
+}
+
+// An arc in the XY plane whose end lies higher or lower than its start. Over a cell at distance
+// rc from the centre the tool at swept angle th stands at z(th) = S.z + m th with its axis at
+// d(th)^2 = rc^2 + r0^2 - 2 rc r0 cos(psi), psi the angle between the cell and the axis seen from
+// the centre. The least of z + f(d) over [0, angle] lies at an end of the arc, where d crosses a
+// boundary of the profile's pieces, or where the derivative m + f'(d) d' vanishes inside a piece;
+// for the flat, the cone and the sphere or ellipse that condition squared is a quadratic in
+// cos(psi). Every such angle is tried and the least height kept: exact without any convexity.
+int SweepProfileHelix(Cutter& c, const Frame& f, const SweepMove& m) {
+    const Profile prof = PiecesOf(g_toolProfile);
+    if (!HelixPieces(prof)) return -1;
+    if (f.S[2] > f.top && f.E[2] > f.top) return 0;
+    c.k.holderZones = 0;
+    c.k.rapidMark = 0;
+    const double* S = f.S;
+    const double* E = f.E;
+    double C[3];
+    ToGridFrame(m.centreM, C);
+    const double r0 = m.r0;
+    const double angle = m.angle;
+    if (!(r0 > 0.0) || !(angle > 0.0)) return 0;
+    const double Rc = prof.Rc;
+    const double mz = (E[2] - S[2]) / angle;
+    const double sigma = (m.mode == 3) ? 1.0 : -1.0;
+    const double start = std::atan2(m.u0[1], m.u0[0]);
+    const double reach = r0 + Rc;
+    int firstCol = 0, lastCol = 0, firstRow = 0, lastRow = 0;
+    if (!CellRange(C[0] - reach, C[0] + reach, f.k, f.nx, firstCol, lastCol) ||
+        !CellRange(C[1] - reach, C[1] + reach, f.k, f.ny, firstRow, lastRow))
+        return 0;
+    const float floor = static_cast<float>(std::min(S[2], E[2]) + prof.piece[0].At(0.0));
+    constexpr double kTwoPi = 6.283185307179586;
+    ForLines(c, firstRow, lastRow, lastCol - firstCol + 1, [&](Cutter& b, int row) {
+        const double Y = row * f.pitch - C[1];
+        if (std::fabs(Y) > reach) return;
+        const float* zRow = b.k.z + static_cast<std::int64_t>(row) * b.k.nx;
+        for (int col = firstCol; col <= lastCol; ++col) {
+            if (zRow[col] <= floor) continue;
+            const double X = col * f.pitch - C[0];
+            const double rc2 = X * X + Y * Y;
+            const double rc = std::sqrt(rc2);
+            if (std::fabs(rc - r0) > Rc) continue;
+            const double K = rc * r0;
+            const double al = rc2 + r0 * r0;
+            const double phi = std::atan2(Y, X);
+            double best = 1e300, bestAt = -1.0;
+            // The height at swept angle th with the axis at distance d (given where it is known
+            // exactly, at a piece boundary).
+            auto tryAt = [&](double th, double d) {
+                if (!(th >= 0.0 && th <= angle) || !(d <= Rc)) return;
+                const double h = S[2] + mz * th + ProfileAt(prof, d);
+                if (h < best) {
+                    best = h;
+                    bestAt = th;
+                }
+            };
+            auto distanceAt = [&](double th) {
+                const double psi = start + sigma * th - phi;
+                return std::sqrt(std::max(0.0, al - 2.0 * K * std::cos(psi)));
+            };
+            // The swept angles at which the axis direction differs from the cell's by +-acos(cs).
+            auto tryCosine = [&](double cs, double d) {
+                const double psi = std::acos(std::clamp(cs, -1.0, 1.0));
+                for (double p : {psi, -psi}) {
+                    double th = sigma * (p + phi - start);
+                    th = std::fmod(th, kTwoPi);
+                    if (th < 0.0) th += kTwoPi;
+                    // The full circle's end is its start again.
+                    if (th == 0.0 && angle >= kTwoPi) tryAt(angle, d < 0.0 ? distanceAt(angle) : d);
+                    tryAt(th, d < 0.0 ? distanceAt(th) : d);
+                }
+            };
+            tryAt(0.0, distanceAt(0.0));
+            tryAt(angle, distanceAt(angle));
+            if (K > 0.0) {
+                for (int i = 0; i < prof.count; ++i) {
+                    const Piece& p = prof.piece[i];
+                    for (double r : {p.r0, p.r1}) {
+                        const double cs = (al - r * r) / (2.0 * K);
+                        // A boundary the axis never reaches from this cell (or always stays within).
+                        if (r > 0.0 && cs >= -1.0 && cs <= 1.0) tryCosine(cs, r);
+                    }
+                    double roots[2];
+                    int n = 0;
+                    if (p.kind == PIECE_LINEAR && p.k > 0.0) {
+                        const double kk = p.k * p.k * K * K, m2 = mz * mz;
+                        n = CosineRoots(kk, -2.0 * m2 * K, m2 * al - kk, roots);
+                    } else if (p.kind == PIECE_ELLIPSE && p.b > 0.0) {
+                        const double be = p.b / p.A;
+                        const double bb = be * be * K * K, m2 = mz * mz;
+                        n = CosineRoots(bb, 2.0 * m2 * K, m2 * (p.A * p.A - al) - bb, roots);
+                    }
+                    for (int j = 0; j < n; ++j) tryCosine(roots[j], -1.0);
+                }
+            }
+            // Lowest at the very start: the move before cut it.
+            if (!(best < 1e300) || bestAt == 0.0) continue;
+            b.Cell(col, row, static_cast<float>(best), 0.0);
         }
     });
     return 0;

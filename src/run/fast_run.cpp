@@ -86,8 +86,8 @@ bool SweepsMove() {
     if (g_rotation.state != ROTATION_OFF) return false;
     const int normal = g_planeAxes[2];
     if (normal != 2 && !ball) return false;
-    // A helix is stepped.
-    return m.startM[normal] == m.endM[normal];
+    // A helix is swept in the XY plane with a tool whose zones the sweep takes; else stepped.
+    return m.startM[normal] == m.endM[normal] || (normal == 2 && SweepTakesHelix());
 }
 
 void FillSweepMove() {

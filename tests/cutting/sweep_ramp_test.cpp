@@ -137,7 +137,8 @@ class SweepRamp : public test::SweepGridTest {
     // The largest |grid - expected| over the cells within reach of the path (the rest must keep the
     // block's top), with the start disc cut first.
     static double SweptDeviation(const std::function<void(double, double*)>& tip, const ProfileFn& f,
-                                 const std::function<int()>& sweep, int* answer, bool line = true) {
+                                 const std::function<int()>& sweep, int* answer,
+                                 const std::function<bool(double, double)>& within, int samples = 300) {
         double s[3];
         tip(0.0, s);
         LowerTo([&](double x, double y) {
@@ -145,16 +146,11 @@ class SweepRamp : public test::SweepGridTest {
             return h == kNone ? kNone : s[2] + h;
         });
         *answer = sweep();
-        double e[3];
-        tip(1.0, e);
-        const double reach = g_toolEnvelope.cuttingRadius + 1e-9;
         double most = 0.0;
         for (int row = 0; row < g_gridNy; ++row)
             for (int col = 0; col < g_gridNx; ++col) {
                 // Beyond the tool's reach of a straight path the block keeps its top.
-                double h = (line && test::SegmentDistance(X(col), X(row), s, e) > reach)
-                               ? 0.0
-                               : Envelope(X(col), X(row), tip, f);
+                double h = within(X(col), X(row)) ? Envelope(X(col), X(row), tip, f, samples) : 0.0;
                 if (!(h < 0.0)) h = 0.0;
                 most = std::max(most, std::fabs(static_cast<double>(Z(col, row)) - static_cast<float>(h)));
             }
@@ -185,12 +181,68 @@ TEST_F(SweepRamp, RampsOfEveryToolEqualTheEnvelopeOfTheMove) {
             Tool(tool);
             const ProfileFn f = ProfileOf(tool);
             int answer = 1;
-            const double dev = SweptDeviation(Segment(m.s, m.e), f, [&] { return Line(m.s, m.e); }, &answer);
+            const double reach = g_toolEnvelope.cuttingRadius + 1e-9;
+            const double dev = SweptDeviation(
+                Segment(m.s, m.e), f, [&] { return Line(m.s, m.e); }, &answer,
+                [&](double x, double y) { return test::SegmentDistance(x, y, m.s, m.e) <= reach; });
             EXPECT_EQ(answer, 0) << "tool " << tool << " " << m.name;
             EXPECT_LE(dev, kTol) << "tool " << tool << " " << m.name;
             EXPECT_EQ(g_hitArbor + g_hitTaper, 0) << "tool " << tool << " " << m.name;
         }
     }
+}
+
+// Helices in the XY plane, both ways round, falling and rising, a whole turn among them.
+TEST_F(SweepRamp, HelicesEqualTheEnvelopeOfTheMove) {
+    struct Helix {
+        const char* name;
+        double a0, sweep, z0, z1;
+    };
+    const Helix helices[] = {
+        {"ccw down", 0.3, 1.4 * kPi, -0.2, -1.5},
+        {"cw down", 2.0, -1.1 * kPi, -0.1, -0.9},
+        {"ccw up", 4.0, 0.8 * kPi, -1.6, -0.3},
+        {"cw up, steep", 1.0, -0.5 * kPi, -2.5, -0.1},
+        {"whole turn down", 0.7, 2.0 * kPi, -0.3, -1.1},
+    };
+    const double c[3] = {6.02, 6.01, 0.0};
+    const double r = 3.0;
+    for (int tool : {1, 3, 4, 6, 7, 9}) {
+        for (const Helix& h : helices) {
+            Block(12.0, 0.15);
+            Tool(tool);
+            const ProfileFn f = ProfileOf(tool);
+            auto tip = [&](double t, double* p) {
+                const double a = h.a0 + t * h.sweep;
+                p[0] = c[0] + r * std::cos(a);
+                p[1] = c[1] + r * std::sin(a);
+                p[2] = h.z0 + t * (h.z1 - h.z0);
+            };
+            const double reach = g_toolEnvelope.cuttingRadius + 1e-9;
+            int answer = 1;
+            const double dev = SweptDeviation(
+                tip, f,
+                [&] {
+                    Arc(c, r, h.a0, h.sweep, 0, 1, 2);
+                    g_sweepMove.startM[2] = h.z0;
+                    g_sweepMove.endM[2] = h.z1;
+                    return Sweep();
+                },
+                &answer, [&](double x, double y) { return std::fabs(std::hypot(x - c[0], y - c[1]) - r) <= reach; },
+                500);
+            EXPECT_EQ(answer, 0) << "tool " << tool << " " << h.name;
+            EXPECT_LE(dev, kTol) << "tool " << tool << " " << h.name;
+        }
+    }
+    // A torus zone has no such closed form: the bull nose's helix is declined untouched.
+    Block(12.0, 0.15);
+    Tool(2);
+    EXPECT_FALSE(SweepTakesHelix());
+    Arc(c, r, 0.0, kPi, 0, 1, 2);
+    g_sweepMove.endM[2] = -1.0;
+    EXPECT_EQ(Sweep(), -1);
+    EXPECT_EQ(g_cutHappened, 0);
+    for (std::int64_t i = 0; i < g_gridCells; ++i) ASSERT_EQ(g_workZ[i], 0.0f);
 }
 
 // The per-position cut stepped finely along the same ramp never lies below the sweep (each of its
