@@ -190,10 +190,64 @@ Profile PiecesOf(const ToolProfile& p) {
     return out;
 }
 
+// The last root of a torus piece along a line of cells, with the q it was found for.
+struct RootCache {
+    double q = -1.0;
+    double u = -1.0;
+    double qBefore = -1.0;  // the root before it, for the step from one q to the next
+    double uBefore = -1.0;
+};
+
+// Where -g u + f(sqrt(u^2 + q^2)) is least on the torus piece, u in [ua, ub]: its derivative
+// -g + f'(rho) u / rho rises with u, so a Newton iteration kept inside the bracket finds its root
+// (from start when that lies inside, else from the tube's slope that meets g at the direction
+// cosine of the upper end, which changes little over the piece).
+double TorusRoot(const Piece& p, double g, double q2, double ua, double ub, double start) {
+    auto slope = [&](double x, double& d2) {
+        const double rho = std::sqrt(x * x + q2);
+        const double t = rho - p.B;
+        const double s2 = p.A * p.A - t * t;
+        if (!(s2 > 0.0) || !(rho > 0.0)) {
+            d2 = 0.0;
+            return (t > 0.0) ? 1e300 : -g;
+        }
+        const double s = std::sqrt(s2);
+        const double fp = t / s;
+        const double fpp = p.A * p.A / (s2 * s);
+        const double c = x / rho;
+        d2 = fpp * c * c + fp * q2 / (rho * rho * rho);
+        return -g + fp * c;
+    };
+    double d2 = 0.0;
+    if (slope(ub, d2) <= 0.0) return ub;
+    if (slope(ua, d2) >= 0.0) return ua;
+    double a = ua, b = ub;
+    double x = start;
+    if (!(x > a && x < b)) {
+        const double rhoHi = std::sqrt(ub * ub + q2);
+        const double w = g * rhoHi / std::max(ub, 1e-300);
+        const double t0 = p.A * w / std::sqrt(1.0 + w * w);
+        const double r0 = p.B + t0;
+        x = std::sqrt(std::max(0.0, r0 * r0 - q2));
+        if (!(x > a && x < b)) x = 0.5 * (a + b);
+    }
+    for (int it = 0; it < 60; ++it) {
+        const double v = slope(x, d2);
+        if (v < 0.0) a = x;
+        else b = x;
+        double next = (d2 > 0.0) ? x - v / d2 : 0.5 * (a + b);
+        if (!(next > a && next < b)) next = 0.5 * (a + b);
+        const double step = std::fabs(next - x);
+        x = next;
+        if (step <= 1e-9 * (1.0 + x) || b - a <= 1e-9 * (1.0 + b)) break;
+    }
+    return x;
+}
+
 // The least of -g u + f(sqrt(u^2 + q^2)) over u in [u1, u2] (0 <= u1 <= u2) on one piece: its
 // value and where it is reached; false when the piece does not meet the interval.
 bool PieceMinimum(const Piece& p, double g, double q, double q2, double u1, double u2, double& best,
-                  double& where) {
+                  double& where, RootCache* cache) {
     if (p.r1 < q) return false;
     const double ua = (p.r0 > q) ? std::sqrt(p.r0 * p.r0 - q2) : 0.0;
     const double ub = std::sqrt(p.r1 * p.r1 - q2);
@@ -219,41 +273,50 @@ bool PieceMinimum(const Piece& p, double g, double q, double q2, double u1, doub
             }
             break;
         default: {
-            // The derivative -g + f'(rho) u / rho rises with u: bracketed Newton on it.
-            auto slope = [&](double x, double& d2) {
-                const double rho = std::sqrt(x * x + q2);
-                const double t = rho - p.B;
-                const double s2 = p.A * p.A - t * t;
-                if (!(s2 > 0.0) || !(rho > 0.0)) {
-                    d2 = 0.0;
-                    return (t > 0.0) ? 1e300 : -g;
+            // The minimiser over the whole piece depends on q alone (the clamp to [lo, hi] then
+            // gives the minimiser there, the height being convex): solved once per q, and started
+            // from the last q's root, which the next cell of a line lies close to.
+            if (cache == nullptr) {
+                u = std::clamp(TorusRoot(p, g, q2, ua, ub, -1.0), lo, hi);
+            } else if (cache->q == q) {
+                u = std::clamp(cache->u, lo, hi);
+            } else {
+                // The next root from the last two, followed by Newton steps; where they do not
+                // settle inside the piece, the bracketed search.
+                double x = cache->u;
+                if (cache->qBefore >= 0.0 && cache->q != cache->qBefore && cache->q >= 0.0)
+                    x += (cache->u - cache->uBefore) * (q - cache->q) / (cache->q - cache->qBefore);
+                double root = -1.0;
+                if (cache->q >= 0.0 && x > ua && x < ub) {
+                    for (int it = 0; it < 4; ++it) {
+                        const double rho = std::sqrt(x * x + q2);
+                        const double t = rho - p.B;
+                        const double s2 = p.A * p.A - t * t;
+                        if (!(s2 > 0.0) || !(t > 0.0)) break;
+                        const double sq = std::sqrt(s2);
+                        const double fp = t / sq;
+                        const double c = x / rho;
+                        const double d2 = p.A * p.A / (s2 * sq) * c * c + fp * q2 / (rho * rho * rho);
+                        const double v = -g + fp * c;
+                        const double next = x - v / d2;
+                        if (!(next > ua && next < ub)) break;
+                        // The step lowers the height by about v^2 / 2 G'': once that is far below
+                        // a float step of the grid, the height at the step's end is the least.
+                        const bool settled = v * v <= 2e-14 * d2;
+                        x = next;
+                        if (settled) {
+                            root = x;
+                            break;
+                        }
+                    }
                 }
-                const double s = std::sqrt(s2);
-                const double fp = t / s;
-                const double fpp = p.A * p.A / (s2 * s);
-                const double c = x / rho;
-                d2 = fpp * c * c + fp * q2 / (rho * rho * rho);
-                return -g + fp * c;
-            };
-            double d2 = 0.0;
-            if (slope(hi, d2) <= 0.0) break;
-            if (slope(lo, d2) >= 0.0) {
-                u = lo;
-                break;
+                if (root < 0.0) root = TorusRoot(p, g, q2, ua, ub, -1.0);
+                cache->qBefore = cache->q;
+                cache->uBefore = cache->u;
+                cache->q = q;
+                cache->u = root;
+                u = std::clamp(root, lo, hi);
             }
-            double a = lo, b = hi;
-            double x = 0.5 * (a + b);
-            for (int it = 0; it < 100; ++it) {
-                const double v = slope(x, d2);
-                if (v < 0.0) a = x;
-                else b = x;
-                double next = (d2 > 0.0) ? x - v / d2 : 0.5 * (a + b);
-                if (!(next > a && next < b)) next = 0.5 * (a + b);
-                const double step = std::fabs(next - x);
-                x = next;
-                if (step <= 1e-13 * (1.0 + x) || b - a <= 1e-13 * (1.0 + b)) break;
-            }
-            u = x;
             break;
         }
     }
@@ -331,6 +394,7 @@ int SweepProfileRamp(Cutter& c, const Frame& f) {
             return;
         }
         const float* zRow = b.k.z + static_cast<std::int64_t>(row) * b.k.nx;
+        RootCache roots[kMaxPieces];
         for (int col = c0; col <= c1; ++col) {
             if (zRow[col] <= floor) continue;
             const double px = col * f.pitch - S[0];
@@ -354,7 +418,8 @@ int SweepProfileRamp(Cutter& c, const Frame& f) {
                 }
             } else {
                 const double u1 = std::max(ul, 0.0);
-                for (int i = 0; i < prof.count; ++i) PieceMinimum(prof.piece[i], g, q, q2, u1, uh, best, u);
+                for (int i = 0; i < prof.count; ++i)
+                    PieceMinimum(prof.piece[i], g, q, q2, u1, uh, best, u, &roots[i]);
             }
             if (!(best < 1e300)) continue;
             const double s = falling ? a + u : a - u;
