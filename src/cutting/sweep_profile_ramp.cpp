@@ -509,11 +509,35 @@ int SweepProfileHelix(Cutter& c, const Frame& f, const SweepMove& m) {
         return 0;
     const float floor = static_cast<float>(std::min(S[2], E[2]) + prof.piece[0].At(0.0));
     constexpr double kTwoPi = 6.283185307179586;
+    // The axis directions at the two ends, seen from the centre.
+    const double e0x = std::cos(start), e0y = std::sin(start);
+    const double e1x = std::cos(start + sigma * angle), e1y = std::sin(start + sigma * angle);
+    const double inner = r0 - Rc;
     ForLines(c, firstRow, lastRow, lastCol - firstCol + 1, [&](Cutter& b, int row) {
         const double Y = row * f.pitch - C[1];
         if (std::fabs(Y) > reach) return;
+        // The row's cells within the ring: two runs, or one where the row passes the inner
+        // circle's outside.
+        const double outerHalf = std::sqrt(std::max(0.0, reach * reach - Y * Y));
+        const double innerHalf = (inner > 0.0 && std::fabs(Y) < inner) ? std::sqrt(inner * inner - Y * Y) : -1.0;
+        int runs[2][2];
+        int nRuns = 0;
+        auto addRun = [&](double lo, double hi) {
+            int a = 0, z = 0;
+            if (!CellRange(C[0] + lo, C[0] + hi, f.k, f.nx, a, z)) return;
+            runs[nRuns][0] = std::max(a, firstCol);
+            runs[nRuns][1] = std::min(z, lastCol);
+            ++nRuns;
+        };
+        if (innerHalf > 0.0) {
+            addRun(-outerHalf, -innerHalf);
+            addRun(innerHalf, outerHalf);
+        } else {
+            addRun(-outerHalf, outerHalf);
+        }
         const float* zRow = b.k.z + static_cast<std::int64_t>(row) * b.k.nx;
-        for (int col = firstCol; col <= lastCol; ++col) {
+        for (int run = 0; run < nRuns; ++run)
+        for (int col = runs[run][0]; col <= runs[run][1]; ++col) {
             if (zRow[col] <= floor) continue;
             const double X = col * f.pitch - C[0];
             const double rc2 = X * X + Y * Y;
@@ -549,8 +573,8 @@ int SweepProfileHelix(Cutter& c, const Frame& f, const SweepMove& m) {
                     tryAt(th, d < 0.0 ? distanceAt(th) : d);
                 }
             };
-            tryAt(0.0, distanceAt(0.0));
-            tryAt(angle, distanceAt(angle));
+            tryAt(0.0, std::sqrt(std::max(0.0, al - 2.0 * r0 * (e0x * X + e0y * Y))));
+            tryAt(angle, std::sqrt(std::max(0.0, al - 2.0 * r0 * (e1x * X + e1y * Y))));
             if (K > 0.0) {
                 for (int i = 0; i < prof.count; ++i) {
                     const Piece& p = prof.piece[i];
