@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "cutting/segment_sweep.h"
 #include "cutting/sweep_cut.h"
@@ -497,7 +498,8 @@ int SweepProfileHelix(Cutter& c, const Frame& f, const SweepMove& m) {
     ToGridFrame(m.centreM, C);
     const double r0 = m.r0;
     const double angle = m.angle;
-    if (!(r0 > 0.0) || !(angle > 0.0)) return 0;
+    // A helix of no radius or of more than one turn is not one the angles below cover: stepped.
+    if (!(r0 > 0.0) || !(angle > 0.0) || angle > 2.0 * std::numbers::pi + 1e-9) return -1;
     const double Rc = prof.Rc;
     const double mz = (E[2] - S[2]) / angle;
     const double sigma = (m.mode == 3) ? 1.0 : -1.0;

@@ -243,6 +243,16 @@ TEST_F(SweepRamp, HelicesEqualTheEnvelopeOfTheMove) {
     EXPECT_EQ(Sweep(), -1);
     EXPECT_EQ(g_cutHappened, 0);
     for (std::int64_t i = 0; i < g_gridCells; ++i) ASSERT_EQ(g_workZ[i], 0.0f);
+    // More than one turn, or no radius: declined too, whatever the tool.
+    Tool(1);
+    Arc(c, r, 0.0, 6.5, 0, 1, 2);
+    g_sweepMove.endM[2] = -1.0;
+    EXPECT_EQ(Sweep(), -1);
+    Arc(c, 0.0, 0.0, kPi, 0, 1, 2);
+    g_sweepMove.endM[2] = -1.0;
+    EXPECT_EQ(Sweep(), -1);
+    EXPECT_EQ(g_cutHappened, 0);
+    for (std::int64_t i = 0; i < g_gridCells; ++i) ASSERT_EQ(g_workZ[i], 0.0f);
 }
 
 // The per-position cut stepped finely along the same ramp never lies below the sweep (each of its
