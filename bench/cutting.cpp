@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <string>
@@ -25,7 +26,9 @@
 #include "cutting/cut_position.h"
 #include "cutting/cut_results.h"
 #include "cutting/cut_workers.h"
+#include "cutting/segment_sweep.h"
 #include "cutting/tool_profile.h"
+#include "definitions/controller_file.h"
 #include "definitions/current_tool.h"
 #include "definitions/define_settings.h"
 #include "definitions/settings.h"
@@ -470,6 +473,213 @@ Interleaved InterleavedRatio(int tool, int pathKind, double pitch, double size, 
     return r;
 }
 
+// ---- whole-move sweeps against the stepped exact loop --------------------------------------------
+
+// The sweeps' own cases: a move (or a few) swept in one call each, beside the exact loop over
+// the positions that stepping the same moves at the pitch gives. The sweep is exact where the
+// steps leave their scallop, so the hashes differ; the ratio says what the one call costs
+// against the cheapest exact work per position.
+enum SweepCaseKind { SWEEP_RAMP_X = 0, SWEEP_RAMP_DIAGONAL = 1, SWEEP_HELIX = 2 };
+const char* kSweepCaseNames[] = {"ramp", "diagonal ramp", "helix"};
+enum SweepToolArg { ST_FLAT10 = 0, ST_BULL10 = 1, ST_TAPER10 = 2, ST_BALL10 = 3, ST_FLAT2_5 = 4 };
+const char* kSweepToolNames[] = {"flatD10", "bullD10R1", "coneD10", "ballD10", "flatD2.5"};
+
+void SelectSweepTool(int which) {
+    static bool tables = false;
+    if (!tables) {
+        AllocToolTables();
+        tables = true;
+    }
+    ToolRecord& t = g_toolRecords[1];
+    t = ToolRecord{};
+    t.used = 1;
+    t.cuttingLength = 30.0f;
+    t.diameter = (which == ST_FLAT2_5) ? 2.5f : 10.0f;
+    switch (which) {
+        case ST_BULL10:
+            t.kind = TOOL_BULL;
+            t.radius = 1.0f;
+            break;
+        case ST_TAPER10:
+            // A cone of 30 degrees off the flat from a flat tip of D2.
+            t.kind = TOOL_GENERAL;
+            t.baseAngle = 30.0f;
+            t.tipDiameter = 2.0f;
+            break;
+        case ST_BALL10:
+            t.kind = TOOL_BALL;
+            t.radius = 5.0f;
+            break;
+        default:
+            t.kind = TOOL_FLAT;
+            break;
+    }
+    g_toolLengths[1].form = LENGTH_ONE;
+    g_toolLengths[1].length = 60.0f;
+    g_toolPenNumbers[1] = 1;
+    g_currentToolNo = 1;
+    SelectCurrentTool(1, 0, g_pitch);
+    BuildCurrentToolProfile();
+}
+
+// The moves of a case: straight moves (or one helix) across the middle of the block.
+std::vector<SweepMove> SweepCaseMoves(int kind, double size) {
+    std::vector<SweepMove> moves;
+    const double lo = size * 0.05, hi = size * 0.95;
+    if (kind == SWEEP_HELIX) {
+        SweepMove m;
+        m.mode = 3;
+        const double c[3] = {size * 0.5, size * 0.5, 0.0};
+        const double r = size * 0.3;
+        const double a0 = 0.3;
+        for (int a = 0; a < 3; ++a) m.centreM[a] = c[a];
+        m.startM[0] = c[0] + r * std::cos(a0);
+        m.startM[1] = c[1] + r * std::sin(a0);
+        m.startM[2] = -0.5;
+        m.endM[0] = m.startM[0];
+        m.endM[1] = m.startM[1];
+        m.endM[2] = -4.0;
+        m.u0[0] = m.u1[0] = std::cos(a0);
+        m.u0[1] = m.u1[1] = std::sin(a0);
+        m.r0 = m.r1 = r;
+        m.angle = 2.0 * std::acos(-1.0);
+        m.feed = 1000.0;
+        moves.push_back(m);
+        return moves;
+    }
+    for (int row = 0; row < 2; ++row) {
+        SweepMove m;
+        m.mode = 1;
+        m.feed = 1000.0;
+        if (kind == SWEEP_RAMP_X) {
+            const double y = size * 0.5 + row * 3.0;
+            const bool forward = row == 0;
+            m.startM[0] = forward ? lo : hi;
+            m.endM[0] = forward ? hi : lo;
+            m.startM[1] = m.endM[1] = y;
+        } else {
+            m.startM[0] = lo;
+            m.startM[1] = lo + row * 2.0;
+            m.endM[0] = hi - row * 2.0;
+            m.endM[1] = hi;
+        }
+        m.startM[2] = -0.5;
+        m.endM[2] = -4.0;
+        moves.push_back(m);
+    }
+    return moves;
+}
+
+// The positions of stepping the moves at the pitch (the first of each move included).
+std::vector<Step> SteppedPositions(const std::vector<SweepMove>& moves, double pitch) {
+    std::vector<Step> path;
+    for (const SweepMove& m : moves) {
+        if (m.mode == 3) {
+            const double L = m.angle * m.r0;
+            const long n = std::max(1L, std::lround(std::ceil(L / pitch)));
+            const double a0 = std::atan2(m.u0[1], m.u0[0]);
+            for (long k = 0; k <= n; ++k) {
+                const double t = static_cast<double>(k) / n;
+                path.push_back({m.centreM[0] + m.r0 * std::cos(a0 + t * m.angle),
+                                m.centreM[1] + m.r0 * std::sin(a0 + t * m.angle),
+                                m.startM[2] + t * (m.endM[2] - m.startM[2])});
+            }
+            continue;
+        }
+        const double L = std::hypot(m.endM[0] - m.startM[0], m.endM[1] - m.startM[1]);
+        const long n = std::max(1L, std::lround(std::ceil(L / pitch)));
+        for (long k = 0; k <= n; ++k) {
+            const double t = static_cast<double>(k) / n;
+            path.push_back({m.startM[0] + t * (m.endM[0] - m.startM[0]), m.startM[1] + t * (m.endM[1] - m.startM[1]),
+                            m.startM[2] + t * (m.endM[2] - m.startM[2])});
+        }
+    }
+    return path;
+}
+
+void SweepMoves(const std::vector<SweepMove>& moves) {
+    for (const SweepMove& m : moves) {
+        g_sweepMove = m;
+        SweepSegment(g_workGrid, RUN_RESULT);
+    }
+}
+
+struct SweepCase {
+    int tool, kind;
+};
+const SweepCase kSweepCases[] = {
+    {ST_FLAT10, SWEEP_RAMP_X},   {ST_FLAT10, SWEEP_RAMP_DIAGONAL}, {ST_BULL10, SWEEP_RAMP_X},
+    {ST_BULL10, SWEEP_RAMP_DIAGONAL}, {ST_TAPER10, SWEEP_RAMP_X},  {ST_TAPER10, SWEEP_RAMP_DIAGONAL},
+    {ST_FLAT2_5, SWEEP_RAMP_DIAGONAL}, {ST_FLAT10, SWEEP_HELIX},   {ST_BALL10, SWEEP_HELIX},
+    {ST_TAPER10, SWEEP_HELIX},
+};
+
+// Arguments: sweep case index, pitch in 1/100 mm, exact (0 the sweep, 1 the exact loop over the
+// stepped positions).
+void BM_Sweep(benchmark::State& state) {
+    const SweepCase& c = kSweepCases[state.range(0)];
+    const double pitch = static_cast<double>(state.range(1)) / 100.0;
+    const bool exact = state.range(2) != 0;
+    const double size = 200.0;
+    DefineBlock(size, pitch);
+    SelectSweepTool(c.tool);
+    SetUpEngine(0);
+    g_noDisplay = 1;
+    for (int a = 0; a < 3; ++a) g_planeAxes[a] = a;
+    const std::vector<SweepMove> moves = SweepCaseMoves(c.kind, size);
+    const std::vector<Step> path = SteppedPositions(moves, pitch);
+    for (auto _ : state) {
+        state.PauseTiming();
+        DefineBlock(size, pitch);
+        state.ResumeTiming();
+        if (exact)
+            ExactPath(path);
+        else
+            SweepMoves(moves);
+    }
+    char label[96];
+    std::snprintf(label, sizeof label, "%s %s %s hash %016llx", kSweepToolNames[c.tool], kSweepCaseNames[c.kind],
+                  exact ? "exact" : "sweep", static_cast<unsigned long long>(GridHash()));
+    state.SetLabel(label);
+}
+
+// The sweep and the exact loop of one case timed in turns, each side's best of the rounds.
+void SweepRatios(int rounds) {
+    std::printf("\nsweep / exact loop over the stepped positions (best of %d rounds in turns, one thread):\n",
+                rounds);
+    std::printf("  %-32s %6s %6s %10s %10s\n", "case", "pitch", "ex/sw", "sweep ms", "exact ms");
+    for (std::size_t i = 0; i < std::size(kSweepCases); ++i) {
+        const SweepCase& c = kSweepCases[i];
+        for (double pitch : {0.1, 0.05}) {
+            const double size = 200.0;
+            DefineBlock(size, pitch);
+            SelectSweepTool(c.tool);
+            SetUpEngine(0);
+            g_noDisplay = 1;
+            const std::vector<SweepMove> moves = SweepCaseMoves(c.kind, size);
+            const std::vector<Step> path = SteppedPositions(moves, pitch);
+            double best[2] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+            const int sides = ExactSupported() ? 2 : 1;
+            for (int round = 0; round < rounds; ++round) {
+                for (int side = 0; side < sides; ++side) {
+                    DefineBlock(size, pitch);
+                    const auto t0 = std::chrono::steady_clock::now();
+                    if (side == 0)
+                        SweepMoves(moves);
+                    else
+                        ExactPath(path);
+                    best[side] = std::min(
+                        best[side], std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+                }
+            }
+            char name[64];
+            std::snprintf(name, sizeof name, "%s/%s", kSweepToolNames[c.tool], kSweepCaseNames[c.kind]);
+            std::printf("  %-32s %6.2f %6.2f %10.2f %10.2f\n", name, pitch, sides == 2 ? best[1] / best[0] : 0.0,
+                        best[0] * 1e3, sides == 2 ? best[1] * 1e3 : 0.0);
+        }
+    }
+}
+
 void Register() {
     // The whole set at pitch 0.1 and 0.05, kernel and stamp, one thread.
     for (int pitch : {10, 5}) {
@@ -483,6 +693,16 @@ void Register() {
                         ->Repetitions(kRepetitions);
                 }
             }
+        }
+    }
+    // The sweeps, each beside the exact loop over its stepped positions.
+    for (long i = 0; i < static_cast<long>(std::size(kSweepCases)); ++i) {
+        for (int exact : {0, 1}) {
+            benchmark::RegisterBenchmark("BM_Sweep", BM_Sweep)
+                ->Args({i, 10, exact})
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(0.1)
+                ->Repetitions(kRepetitions);
         }
     }
     // Threads: the big footprint (ball D10 at pitch 0.02: 501 x 501 cells) and the small ones.
@@ -540,6 +760,7 @@ int main(int argc, char** argv) {
                     v.stampSeconds / v.kernelSeconds, exact, kernelToExact, v.kernelSeconds * 1e3,
                     v.stampSeconds * 1e3, v.exactSeconds * 1e3);
     }
+    SweepRatios(rounds);
     std::printf("\nthreadnc 8 / threadnc 0 (best of %d):\n", kRepetitions);
     for (const auto& [key, r] : reporter.rates) {
         const std::size_t at = key.find("threadnc8");

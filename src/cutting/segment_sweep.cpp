@@ -27,6 +27,7 @@
 #include "definitions/define_settings.h"
 #include "definitions/settings.h"
 #include "definitions/tool_settings.h"
+#include "definitions/tool_tables.h"
 #include "model/cut_services.h"
 #include "model/run_values.h"
 #include "model/view_values.h"
@@ -269,6 +270,17 @@ bool SweepCanMeasure(const SweepMove& m) {
     return Measurable(m, f, m.mode == 2 || m.mode == 3);
 }
 
+bool SweepTakesRamp() {
+    if (g_currentTool.record.kind == TOOL_BALL) return true;
+    BuildCurrentToolProfile();
+    return sweep::ProfileRampTakes(g_toolProfile);
+}
+
+bool SweepTakesHelix() {
+    BuildCurrentToolProfile();
+    return sweep::ProfileHelixTakes(g_toolProfile);
+}
+
 namespace {
 
 // The frame and the cutter's configuration of g_sweepMove on the grid, the tool's profile built.
@@ -342,16 +354,20 @@ void BeginSweepResults(const Frame& f, int runMode) {
     if (runMode == RUN_SKIP) g_dirtyRect = DirtyRect{};
 }
 
-// A straight move's branch: none (above the model top), at constant Z, or a ball's ramp.
-enum StraightBranch { STRAIGHT_NONE = 0, STRAIGHT_LEVEL = 1, STRAIGHT_RAMP = 2 };
+// A straight move's branch: none (above the model top), at constant Z, a ball's ramp or the
+// ramp of another profile. Chosen when the move is set up, so that a queued move is cut as it
+// was chosen whatever tool the run has taken since.
+enum StraightBranch { STRAIGHT_NONE = 0, STRAIGHT_LEVEL = 1, STRAIGHT_RAMP = 2, STRAIGHT_PROFILE_RAMP = 3 };
 
 StraightBranch BranchOfStraight(const Frame& f) {
     if (f.S[2] > f.top && f.E[2] > f.top) return STRAIGHT_NONE;
-    return f.S[2] != f.E[2] ? STRAIGHT_RAMP : STRAIGHT_LEVEL;
+    if (f.S[2] == f.E[2]) return STRAIGHT_LEVEL;
+    return g_currentTool.record.kind == TOOL_BALL ? STRAIGHT_RAMP : STRAIGHT_PROFILE_RAMP;
 }
 
 int CutStraight(Cutter& c, const Frame& f, StraightBranch branch) {
     if (branch == STRAIGHT_RAMP) return sweep::SweepBallRamp(c, f);
+    if (branch == STRAIGHT_PROFILE_RAMP) return sweep::SweepProfileRamp(c, f);
     if (branch == STRAIGHT_LEVEL) {
         c.k.holderZones = 1;
         SweepLevel(c, f);
@@ -436,12 +452,14 @@ bool QueueSweep(const WorkGrid& grid) {
     // are findings of the move that the run reads before the next one: such a move is cut alone.
     if (k.display || k.reproject || k.radiusMark || k.rapidMark) return false;
     const StraightBranch branch = BranchOfStraight(f);
+    // A ramp the profile's sweep declines is stepped, never queued.
+    if (branch == STRAIGHT_PROFILE_RAMP && !sweep::ProfileRampTakes(g_toolProfile)) return false;
     if (k.arborCheck >= ARBOR_CHECK_YES) {
         const ToolEnvelope& e = g_toolEnvelope;
         if (branch == STRAIGHT_LEVEL) {
             // The footprint reaches beyond the cutter: the neck or a holder stage may touch.
             if (f.R2 > k.cuttingRadiusSq) return false;
-        } else if (branch == STRAIGHT_RAMP && e.kind != TOOL_BALL) {
+        } else if (branch != STRAIGHT_NONE && e.kind != TOOL_BALL) {
             // A ramp of another tool may find its neck or holder wherever they reach out further.
             bool beyond = e.neckRadiusSq > e.cuttingRadiusSq;
             if (e.holderPresent)

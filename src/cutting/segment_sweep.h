@@ -2,7 +2,8 @@
 // The whole-segment sweep of the fast run: a straight or circular move is cut in one call to the
 // lower envelope of the tool along it, instead of one cut per interpolation step. Straight moves
 // at constant Z take any tool with its whole zoned profile; straight moves with a change of Z
-// and arcs in the ZX and YZ planes take a ball tool; arcs in the XY plane take any tool.
+// take a ball and every tool whose zones rise with the distance from the axis; arcs in the ZX
+// and YZ planes take a ball tool; arcs in the XY plane take any tool.
 //
 // The sweep keeps a reduced bookkeeping: heights, the attribute byte set to the pen code, line
 // words, interference marks, the holder-zone flags and the contact extent; no removed volume, no
@@ -39,14 +40,23 @@ extern double g_sweepEnd[3];
 // Cuts g_sweepMove with the current tool on the grid given (the live work grid), in the run
 // mode given (RUN_SKIP re-projects every cut cell). The arc's plane is the controller's
 // g_planeAxes. Answers 0 when the move was handled, whether or not anything was cut, and -1 for
-// an arc in the ZX or YZ plane that passes the leftmost or rightmost point of its circle: then
-// no cell was changed and the caller steps the arc. Leaves the position results (cut flag, hit
+// an arc in the ZX or YZ plane that passes the leftmost or rightmost point of its circle, or a
+// move with a change of Z whose tool the sweep does not take (SweepTakesRamp, SweepTakesHelix):
+// then no cell was changed and the caller steps the move. Leaves the position results (cut flag, hit
 // flags, contact extent) as one position of CutAtToolPosition does; the removed volume is 0.
 int SweepSegment(const WorkGrid& grid, int runMode);
 // Whether the sweep can measure the move: its points and an arc's centre and radii lie within
 // its reach (1e9 mm) and are numbers. SweepSegment cuts nothing of a move it cannot measure, so
 // the fast run steps such a move as the normal run does.
 bool SweepCanMeasure(const SweepMove& m);
+// Whether the sweep cuts a straight move with a change of Z exactly with the current tool: a ball,
+// or a tool whose every zone (flat, cone, sphere, ellipse, torus) rises with the distance from
+// the axis. Any other such move is declined by SweepSegment (-1, nothing cut) and is stepped.
+bool SweepTakesRamp();
+// Whether the sweep cuts an arc in the XY plane with a change of Z (a helix) exactly with the
+// current tool: every zone flat, a cone, a sphere or an ellipse (no torus). Else SweepSegment
+// declines it (-1, nothing cut).
+bool SweepTakesHelix();
 
 // Straight moves queued to be cut together on the sweep's workers: every worker takes the grid
 // rows of its own (rows interleaved, row r to strip r mod the strip count) and cuts the queued

@@ -189,6 +189,7 @@ int SweepArc(Cutter& c, const Frame& f, SweepMove& m) {
         m.r0 = -m.r0;
     }
     const int normal = g_planeAxes[2];
+    if (normal == 2 && f.S[2] != f.E[2]) return SweepProfileHelix(c, f, m);
     if (normal == 2) {
         c.k.holderZones = 1;
         c.k.rapidMark = 0;

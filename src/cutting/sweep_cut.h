@@ -168,6 +168,7 @@ void RunStrips(int strips, int helpers, void* body, void (*call)(void* body, int
 
 namespace kx {
 struct SweepMove;
+struct ToolProfile;
 }
 
 namespace kx::sweep {
@@ -191,11 +192,21 @@ struct Frame {
 // offset added, the grid origin and, on the tool axis, the SHIFT taken off).
 void ToGridFrame(const double machine[3], double out[3]);
 
+// Whether every zone of the profile is one the ramp and helix sweeps take exactly.
+bool ProfileRampTakes(const ToolProfile& p);
+bool ProfileHelixTakes(const ToolProfile& p);
+
 // The underside of the current tool at r squared (all zones, single precision).
 float Underside(double tipZ, double cornerCentreZ, double r2);
 
 // A straight move with a change of Z, ball tool.
 int SweepBallRamp(Cutter& c, const Frame& f);
+// A straight move with a change of Z, any other tool whose zones the sweep takes exactly (else
+// -1 with no cell changed).
+int SweepProfileRamp(Cutter& c, const Frame& f);
+// An arc in the XY plane with a change of Z (a helix), any tool without a torus zone (else -1
+// with no cell changed).
+int SweepProfileHelix(Cutter& c, const Frame& f, const SweepMove& m);
 // An arc; the move's negative start radius is normalised first.
 int SweepArc(Cutter& c, const Frame& f, SweepMove& m);
 

@@ -82,15 +82,15 @@ bool SweepsMove() {
     const bool ball = kind == TOOL_BALL;
     if (m.motion == MOVE_RAPID || m.motion == MOVE_LINE) {
         if (g_runSession.axialMove) return false;
-        return m.startM[2] == m.endM[2] || ball;
+        return m.startM[2] == m.endM[2] || ball || SweepTakesRamp();
     }
     if (!IsArc(m.motion)) return false;
     // An arc in a plane tilted by a coordinate rotation has no sweep.
     if (g_rotation.state != ROTATION_OFF) return false;
     const int normal = g_planeAxes[2];
     if (normal != 2 && !ball) return false;
-    // A helix is stepped.
-    return m.startM[normal] == m.endM[normal];
+    // A helix is swept in the XY plane with a tool whose zones the sweep takes; else stepped.
+    return m.startM[normal] == m.endM[normal] || (normal == 2 && SweepTakesHelix());
 }
 
 void FillSweepMove() {

@@ -85,5 +85,49 @@ TEST_F(SweepBandsThreaded, EveryBandCountGivesTheSameResult) {
     for (int bands : {2, 3, 5}) EXPECT_TRUE(runAll(bands) == one) << bands << " bands";
 }
 
+// The ramps and helices of the other tools: flat, bull nose and the oval along tilted lines, a
+// plunge, and helices of the flat and the ball; the same bytes for threadnc 0, 1, 2, 4 and 8.
+TEST_F(SweepBandsThreaded, RampsAndHelicesGiveTheSameBytesForEveryThreadCount) {
+    auto runAll = [&](int bands) {
+        Block(30.0, 0.1);
+        g_cutBandCount = bands;
+        g_cutMinCellsPerBand = 1;
+        StartSweepWorkers();
+        g_cutMoveInputs.moveLineNo = 7;
+        const double r1[2][3] = {{4.0, 5.0, -0.5}, {26.0, 23.0, -3.0}};
+        const double r2[2][3] = {{25.0, 4.0, -3.0}, {6.0, 20.0, -0.2}};
+        const double r3[2][3] = {{5.0, 12.0, -0.1}, {25.0, 12.0, -2.5}};
+        const double r4[2][3] = {{15.0, 15.0, 0.5}, {15.0, 15.0, -4.0}};
+        Tool(2);
+        Line(r1[0], r1[1]);
+        Tool(3);
+        Line(r2[0], r2[1]);
+        Tool(4);
+        Line(r3[0], r3[1]);
+        Tool(2);
+        Line(r4[0], r4[1]);
+        const double c[3] = {15.0, 15.0, 0.0};
+        Arc(c, 8.0, 0.2, 1.7 * std::numbers::pi, 0, 1, 2);
+        g_sweepMove.startM[2] = -0.5;
+        g_sweepMove.endM[2] = -3.5;
+        EXPECT_EQ(Sweep(), 0);
+        Tool(9);
+        Arc(c, 5.0, 1.0, -1.2 * std::numbers::pi, 0, 1, 2);
+        g_sweepMove.startM[2] = -4.5;
+        g_sweepMove.endM[2] = -1.0;
+        EXPECT_EQ(Sweep(), 0);
+        Outcome o;
+        o.cut = g_cutHappened;
+        o.z.assign(g_workZ, g_workZ + g_gridCells);
+        o.attr.assign(g_cellAttr, g_cellAttr + g_gridCells);
+        o.lines.assign(g_cellLine, g_cellLine + g_gridCells);
+        StopSweepWorkers();
+        return o;
+    };
+    const Outcome none = runAll(0);
+    EXPECT_EQ(none.cut, 1);
+    for (int bands : {1, 2, 4, 8}) EXPECT_TRUE(runAll(bands) == none) << "threadnc " << bands;
+}
+
 }  // namespace
 }  // namespace kx

@@ -3,7 +3,9 @@
 // stepped run of the same program never lies below it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,71 @@ TEST(FastRunE2eTest, UnattendedFastRunSweepsToTheEnvelopeAndSaves) {
     for (std::size_t i = 0; i < fast.z.size(); ++i)
         if (fast.z[i] > stepped.z[i] + 1e-5f) ++above;
     EXPECT_EQ(above, 0);
+}
+
+// A flat end mill D2.5 ramping down, up and across (the moves of a relief), run with -X6f: every
+// cell at the exact envelope of the flat bottom along the path, worked out here per move: the
+// disc covers a cell while the tip is within R of it, an interval of the move found from a
+// quadratic, and the tip is lowest at one of its ends. The stepped run leaves its scallop.
+TEST(FastRunE2eTest, AFlatToolsRampsAreSweptToTheExactEnvelope) {
+    test::TempDir dir;
+    dir.write("tools.ttl", "MAGAZINE 1 FLAT 2.5, 20 \"FLAT D2.5\"\nLENGTH 50\n");
+    dir.write("vmc.ctl", kController);
+    dir.write("kirvex.ini", kSettings);
+    dir.write("relief.nc",
+              "%\nO0004\nG21 G17 G40 G49 G80 G90\nT1 M06\nS5000 M03\nG00 X2. Y3.\nG43 Z25. H1\n"
+              "G01 Z19.5 F500\nG01 X18. Z17.\nX4. Y8. Z18.5\nX16.3 Y5.7 Z16.2\nX16.3 Y2.1 Z19.1\nG00 Z25.\nM30\n%\n");
+    // The tip's path from the first point below the block's top (the moves before stay above it).
+    const double path[][3] = {{2, 3, 25}, {2, 3, 19.5}, {18, 3, 17}, {4, 8, 18.5}, {16.3, 5.7, 16.2}, {16.3, 2.1, 19.1}};
+    const double R = 1.25;
+    auto exact = [&](double x, double y) {
+        double low = 20.0;
+        for (std::size_t k = 1; k < std::size(path); ++k) {
+            const double* a = path[k - 1];
+            const double* b = path[k];
+            const double dx = b[0] - a[0], dy = b[1] - a[1];
+            const double px = x - a[0], py = y - a[1];
+            // |a + t (b - a) - p|^2 <= R^2: A t^2 - 2 B t + C <= 0.
+            const double A = dx * dx + dy * dy, B = px * dx + py * dy, C = px * px + py * py - R * R;
+            double t0 = 0.0, t1 = 1.0;
+            if (A == 0.0) {
+                if (C > 0.0) continue;
+            } else {
+                const double disc = B * B - A * C;
+                if (disc < 0.0) continue;
+                t0 = std::max(0.0, (B - std::sqrt(disc)) / A);
+                t1 = std::min(1.0, (B + std::sqrt(disc)) / A);
+                if (t0 > t1) continue;
+            }
+            low = std::min({low, a[2] + t0 * (b[2] - a[2]), a[2] + t1 * (b[2] - a[2])});
+        }
+        return low;
+    };
+    auto job = [](const char* run, const char* out) {
+        return std::vector<std::string>{"-T",          "tools.ttl",  "-C", "vmc.ctl", "-D(20,10,20,0,0,0)",
+                                        "-P(0.1,0.5)", "relief.nc",  run,  "-O",      out};
+    };
+    ASSERT_EQ(test::RunKirvex(dir, job("-X6f", "fast.dmf")), 0) << test::ReadFileBytes(dir.file("out.txt"));
+    ASSERT_EQ(test::RunKirvex(dir, job("-X6", "stepped.dmf")), 0) << test::ReadFileBytes(dir.file("out.txt"));
+    test::DmfHeights fast, stepped;
+    ASSERT_TRUE(test::ReadDmfHeights(dir.file("fast.dmf"), fast));
+    ASSERT_TRUE(test::ReadDmfHeights(dir.file("stepped.dmf"), stepped));
+    ASSERT_EQ(fast.nx, 201);
+    ASSERT_EQ(fast.ny, 101);
+    double fastOff = 0.0, steppedAbove = 0.0, steppedBelow = 0.0;
+    for (int iy = 0; iy < fast.ny; ++iy)
+        for (int ix = 0; ix < fast.nx; ++ix) {
+            const double e = static_cast<float>(exact(ix * 0.1, iy * 0.1));
+            fastOff = std::max(fastOff, std::fabs(fast.at(ix, iy) - e));
+            steppedAbove = std::max(steppedAbove, stepped.at(ix, iy) - e);
+            steppedBelow = std::max(steppedBelow, e - stepped.at(ix, iy));
+        }
+    EXPECT_LE(fastOff, 1e-4);
+    // The steps of the normal run (0.5 apart) are each a position of the envelope, never below
+    // it; they leave material between them (slope x step under the flat bottom) and miss cells at
+    // the edge of the band that the disc covers only between two steps.
+    EXPECT_LE(steppedBelow, 1e-4);
+    EXPECT_GT(steppedAbove, 0.02);
 }
 
 }  // namespace

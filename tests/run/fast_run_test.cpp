@@ -31,11 +31,14 @@ class FastRunTest : public test::RunTest {
 };
 
 // The choice of the method per move, seen in the skip mode (pitch 0.5): a swept move draws its
-// control point once, a stepped one once more per sub-step, trunc(length / pitch + 0.99).
+// control point once, a stepped one once more per sub-step, trunc(length / pitch + 0.99). Lines
+// with a change of Z are swept for every tool whose zones rise with the distance from the axis,
+// helices in the XY plane for those without a torus; the rest is stepped.
 TEST_F(FastRunTest, SweptOrSteppedByGeometryAndTool) {
+    enum { FLAT, BALL, BULL, CONCAVE };
     struct Case {
         const char* name;
-        bool ball;
+        int tool;
         const char* move;
         double endX, endZ;
         int records;
@@ -43,21 +46,29 @@ TEST_F(FastRunTest, SweptOrSteppedByGeometryAndTool) {
     const double pi = 3.14159265358979;
     auto steps = [](double length) { return 1 + static_cast<int>(length / 0.5 + 0.99); };
     const Case cases[] = {
-        {"level line, flat", false, "G01 X8.", 8, -1, 1},
-        {"inclined line, flat", false, "G01 X8. Z-2.", 8, -2, steps(std::sqrt(37.0))},
-        {"inclined line, ball", true, "G01 X8. Z-2.", 8, -2, 1},
-        {"G17 arc, flat", false, "G17 G03 X8. Y5. I3. J0.", 8, -1, 1},
-        {"G18 arc, flat", false, "G18 G02 X8. Z-1. I3. K0.", 8, -1, steps(3 * pi)},
-        {"G18 half circle, ball", true, "G18 G02 X8. Z-1. I3. K0.", 8, -1, 1},
-        {"G17 helix, flat", false, "G17 G03 X8. Y5. Z-2. I3. J0.", 8, -2, steps(std::sqrt(9 * pi * pi + 1))},
+        {"level line, flat", FLAT, "G01 X8.", 8, -1, 1},
+        {"inclined line, flat", FLAT, "G01 X8. Z-2.", 8, -2, 1},
+        {"inclined line, ball", BALL, "G01 X8. Z-2.", 8, -2, 1},
+        {"inclined line, bull nose", BULL, "G01 X8. Z-2.", 8, -2, 1},
+        {"inclined line, concave corner", CONCAVE, "G01 X8. Z-2.", 8, -2, steps(std::sqrt(37.0))},
+        {"G17 arc, flat", FLAT, "G17 G03 X8. Y5. I3. J0.", 8, -1, 1},
+        {"G18 arc, flat", FLAT, "G18 G02 X8. Z-1. I3. K0.", 8, -1, steps(3 * pi)},
+        {"G18 half circle, ball", BALL, "G18 G02 X8. Z-1. I3. K0.", 8, -1, 1},
+        {"G17 helix, flat", FLAT, "G17 G03 X8. Y5. Z-2. I3. J0.", 8, -2, 1},
+        {"G17 helix, ball", BALL, "G17 G03 X8. Y5. Z-2. I3. J0.", 8, -2, 1},
+        {"G17 helix, bull nose", BULL, "G17 G03 X8. Y5. Z-2. I3. J0.", 8, -2, steps(std::sqrt(9 * pi * pi + 1))},
+        {"G18 helix, ball", BALL, "G18 G02 X8. Z-1. Y6. I3. K0.", 8, -1, steps(std::sqrt(9 * pi * pi + 1))},
     };
     for (const Case& c : cases) {
         steps_.clear();
         DefineBlock(20.0, 10.0, 0.5);
-        if (c.ball) {
+        if (c.tool == BALL) {
             MakeBallTool(1, 2.0f);
-        } else {
+        } else if (c.tool == FLAT) {
             MakeFlatTool(1, 2.0f);
+        } else {
+            MakeFlatTool(1, 2.0f, TOOL_BULL);
+            g_toolRecords[1].radius = (c.tool == BULL) ? 0.5f : -0.5f;
         }
         WriteProgram(std::string("T1 M06\nG00 X2. Y5. Z5.\nG01 Z-1. F100.\n") + c.move + "\nG00 Z5.\nM30\n");
         Run(IDM_FAST_SKIP);
