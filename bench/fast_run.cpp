@@ -501,7 +501,7 @@ void ReportAgainstReference(benchmark::State& state, int which, const Program& p
     char label[128];
     std::snprintf(label, sizeof label, "%s %s threadnc %d %dx%d hash %016llx alarm %d", kCases[which].name,
                   kMethodNames[method], static_cast<int>(state.range(2)), g_gridNx, g_gridNy,
-                  static_cast<unsigned long long>(HeightHash()), g_alarmCode);
+                  static_cast<unsigned long long>(HeightHash()), g_runSession.alarmCode);
     state.SetLabel(label);
     char found[200];
     std::snprintf(found, sizeof found, "p99 %.6f max %.6f below-1e-4 %ld lowest %.6f hash %016llx", p99, maxDev, below,
