@@ -153,7 +153,7 @@ struct Bench {
         g_controlPoint[2] = 30.0;
     }
     // The run starts as the window's run command starts it, under the observer the window installs.
-    void Run(unsigned command) const { RunProgram(g_runSession, g_runObserver, window, command); }
+    void Run(unsigned command) const { RunProgram(g_runSession, g_workGrid, g_runSettings, g_runObserver, window, command); }
 };
 
 std::uint64_t GridHash() {
