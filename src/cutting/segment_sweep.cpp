@@ -244,6 +244,16 @@ void FinishSweep(const Cutter& c) {
     if (g_cutHappened) g_modelKind = MODEL_GRID;
 }
 
+// Byte for byte, padding included: a tool that differs in any way is another tool.
+template <class T>
+void CopyBytes(T& to, const T& from) {
+    std::memcpy(static_cast<void*>(&to), static_cast<const void*>(&from), sizeof(T));
+}
+template <class T>
+bool SameBytes(const T& a, const T& b) {
+    return std::memcmp(static_cast<const void*>(&a), static_cast<const void*>(&b), sizeof(T)) == 0;
+}
+
 // A straight move at constant Z, by its direction.
 void SweepLevel(Cutter& c, const Frame& f) {
     const double* S = f.S;
@@ -273,7 +283,16 @@ bool SweepCanMeasure(const SweepMove& m) {
 bool SweepTakesRamp() {
     if (g_currentTool.record.kind == TOOL_BALL) return true;
     BuildCurrentToolProfile();
-    return sweep::ProfileRampTakes(g_toolProfile);
+    // Asked for every move: the answer for the last profile asked about is kept.
+    static ToolProfile asked;
+    static bool known = false;
+    static bool takes = false;
+    if (!known || !SameBytes(asked, g_toolProfile)) {
+        CopyBytes(asked, g_toolProfile);
+        takes = sweep::ProfileRampTakes(g_toolProfile);
+        known = true;
+    }
+    return takes;
 }
 
 bool SweepTakesHelix() {
@@ -365,9 +384,10 @@ StraightBranch BranchOfStraight(const Frame& f) {
     return g_currentTool.record.kind == TOOL_BALL ? STRAIGHT_RAMP : STRAIGHT_PROFILE_RAMP;
 }
 
-int CutStraight(Cutter& c, const Frame& f, StraightBranch branch) {
+// pieces: the profile's for a ramp of another tool than a ball.
+int CutStraight(Cutter& c, const Frame& f, StraightBranch branch, const sweep::ramp::Profile& pieces) {
     if (branch == STRAIGHT_RAMP) return sweep::SweepBallRamp(c, f);
-    if (branch == STRAIGHT_PROFILE_RAMP) return sweep::SweepProfileRamp(c, f);
+    if (branch == STRAIGHT_PROFILE_RAMP) return sweep::SweepProfileRamp(c, f, pieces);
     if (branch == STRAIGHT_LEVEL) {
         c.k.holderZones = 1;
         SweepLevel(c, f);
@@ -381,6 +401,10 @@ struct QueuedSweep {
     Frame f;
     sweep::CutterConfig k;
     StraightBranch branch = STRAIGHT_NONE;
+    // The rows the move may reach (a row or more to spare): a strip that owns none of them has
+    // nothing to do for the move.
+    int firstRow = 0;
+    int lastRow = -1;
 };
 struct SweepQueue {
     std::vector<QueuedSweep> moves;
@@ -389,31 +413,30 @@ struct SweepQueue {
     double cells = 0.0;  // the cells of the moves' boxes, for how many workers are worth waking
     ToolProfile profile;
     ToolEnvelope envelope;
+    sweep::ramp::Profile pieces;  // the profile's, made once for all the queue's ramps
 };
 SweepQueue s_queue;
 constexpr int kStripsPerThread = 4;
 
-// Byte for byte, padding included: a tool that differs in any way is another tool.
-template <class T>
-void CopyBytes(T& to, const T& from) {
-    std::memcpy(static_cast<void*>(&to), static_cast<const void*>(&from), sizeof(T));
-}
-template <class T>
-bool SameBytes(const T& a, const T& b) {
-    return std::memcmp(static_cast<const void*>(&a), static_cast<const void*>(&b), sizeof(T)) == 0;
-}
 
 void CutQueuedStrip(void* context, int strip) {
     SweepQueue& q = *static_cast<SweepQueue*>(context);
     std::vector<unsigned char>& cut = q.cut[static_cast<std::size_t>(strip)];
     Cutter c;
+    sweep::CutterConfig own;
+    own.rowStride = q.strips;
+    own.rowPhase = strip;
     for (std::size_t i = 0; i < q.moves.size(); ++i) {
         const QueuedSweep& move = q.moves[i];
+        if (sweep::FirstOwnedRow(own, move.firstRow) > move.lastRow) {
+            cut[i] = 0;
+            continue;
+        }
         c.k = move.k;
         c.k.rowStride = q.strips;
         c.k.rowPhase = strip;
         c.f.cut = 0;
-        CutStraight(c, move.f, move.branch);
+        CutStraight(c, move.f, move.branch, q.pieces);
         cut[i] = static_cast<unsigned char>(c.f.cut);
     }
 }
@@ -434,7 +457,10 @@ int SweepSegment(const WorkGrid& grid, int runMode) {
     if (arc) {
         result = sweep::SweepArc(c, f, m);
     } else {
-        result = CutStraight(c, f, BranchOfStraight(f));
+        const StraightBranch branch = BranchOfStraight(f);
+        const sweep::ramp::Profile pieces =
+            branch == STRAIGHT_PROFILE_RAMP ? sweep::ramp::PiecesOf(g_toolProfile) : sweep::ramp::Profile{};
+        result = CutStraight(c, f, branch, pieces);
     }
     FinishSweep(c);
     return result;
@@ -452,8 +478,19 @@ bool QueueSweep(const WorkGrid& grid) {
     // are findings of the move that the run reads before the next one: such a move is cut alone.
     if (k.display || k.reproject || k.radiusMark || k.rapidMark) return false;
     const StraightBranch branch = BranchOfStraight(f);
+    SweepQueue& q = s_queue;
+    if (q.moves.empty()) {
+        // More strips than threads, so that a thread held up leaves little to wait for.
+        q.strips = kStripsPerThread * (sweep::StripWorkers() + 1);
+        q.cells = 0.0;
+        CopyBytes(q.profile, g_toolProfile);
+        CopyBytes(q.envelope, g_toolEnvelope);
+        q.pieces = sweep::ramp::PiecesOf(g_toolProfile);
+    } else if (!SameBytes(q.profile, g_toolProfile) || !SameBytes(q.envelope, g_toolEnvelope)) {
+        return false;
+    }
     // A ramp the profile's sweep declines is stepped, never queued.
-    if (branch == STRAIGHT_PROFILE_RAMP && !sweep::ProfileRampTakes(g_toolProfile)) return false;
+    if (branch == STRAIGHT_PROFILE_RAMP && !q.pieces.ok) return false;
     if (k.arborCheck >= ARBOR_CHECK_YES) {
         const ToolEnvelope& e = g_toolEnvelope;
         if (branch == STRAIGHT_LEVEL) {
@@ -467,27 +504,26 @@ bool QueueSweep(const WorkGrid& grid) {
             if (beyond) return false;
         }
     }
-    SweepQueue& q = s_queue;
-    if (q.moves.empty()) {
-        // More strips than threads, so that a thread held up leaves little to wait for.
-        q.strips = kStripsPerThread * (sweep::StripWorkers() + 1);
-        q.cells = 0.0;
-        CopyBytes(q.profile, g_toolProfile);
-        CopyBytes(q.envelope, g_toolEnvelope);
-    } else if (!SameBytes(q.profile, g_toolProfile) || !SameBytes(q.envelope, g_toolEnvelope)) {
-        return false;
-    }
     // Every finding's room is made here, so that the cut of the queue needs none.
     const std::size_t n = q.moves.size();
     try {
-        q.cut.resize(static_cast<std::size_t>(q.strips));
-        for (std::vector<unsigned char>& strip : q.cut) strip.resize(n + 1, 0);
+        if (q.cut.size() != static_cast<std::size_t>(q.strips)) q.cut.assign(static_cast<std::size_t>(q.strips), {});
+        // Grown by doubling, the first strip last: every strip has at least the first's room.
+        if (q.cut[0].size() <= n) {
+            const std::size_t room = std::max<std::size_t>(64, 2 * (n + 1));
+            for (std::size_t s = q.cut.size(); s-- > 0;) q.cut[s].resize(room, 0);
+        }
         q.moves.push_back(QueuedSweep{f, k, branch});
     } catch (const std::bad_alloc&) {
-        for (std::vector<unsigned char>& strip : q.cut) strip.resize(std::min(strip.size(), n));
         return false;
     }
-    const double reach = std::max(f.R, std::sqrt(std::max(0.0, k.cuttingRadiusSq)));
+    const double reach = std::max({f.R, std::sqrt(std::max(0.0, k.cuttingRadiusSq)), q.pieces.Rc});
+    QueuedSweep& queued = q.moves.back();
+    const double lo = std::floor((std::min(f.S[1], f.E[1]) - reach) * f.k) - 1.0;
+    const double hi = std::ceil((std::max(f.S[1], f.E[1]) + reach) * f.k) + 1.0;
+    const double rows = static_cast<double>(f.ny);
+    queued.firstRow = (lo >= 0.0) ? static_cast<int>(std::min(lo, rows)) : 0;
+    queued.lastRow = (hi < rows) ? static_cast<int>(std::max(hi, -1.0)) : f.ny;
     q.cells += (std::fabs(f.E[0] - f.S[0]) + 2.0 * reach) * (std::fabs(f.E[1] - f.S[1]) + 2.0 * reach) * f.k * f.k;
     BeginSweepResults(f, RUN_RESULT);
     return true;
@@ -508,7 +544,7 @@ const std::vector<unsigned char>& CutQueuedSweeps() {
     CopyBytes(envelope, g_toolEnvelope);
     CopyBytes(g_toolProfile, q.profile);
     CopyBytes(g_toolEnvelope, q.envelope);
-    for (std::vector<unsigned char>& strip : q.cut) std::fill(strip.begin(), strip.end(), 0);
+    // Every strip writes the finding of every move.
     // A worker is woken for every so many cells of work, as the bands of a position are.
     const double perHelper = static_cast<double>(std::max(1L, g_cutMinCellsPerBand));
     const int helpers = static_cast<int>(std::min(static_cast<double>(sweep::StripWorkers()), q.cells / perHelper));

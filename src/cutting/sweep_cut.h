@@ -192,6 +192,60 @@ struct Frame {
 // offset added, the grid origin and, on the tool axis, the SHIFT taken off).
 void ToGridFrame(const double machine[3], double out[3]);
 
+namespace ramp {
+
+enum PieceKind : int { PIECE_CONSTANT, PIECE_LINEAR, PIECE_ELLIPSE, PIECE_TORUS };
+
+// One zone of the profile on [r0, r1], heights above the tip:
+// constant c; linear c + k rho; ellipse c - (b / A) sqrt(A^2 - rho^2) (a sphere when b = A);
+// torus c - sqrt(A^2 - (rho - B)^2), rho >= B.
+struct Piece {
+    int kind = PIECE_CONSTANT;
+    double r0 = 0.0, r1 = 0.0;
+    double c = 0.0, k = 0.0, A = 0.0, b = 0.0, B = 0.0;
+
+    double At(double rho) const {
+        switch (kind) {
+            case PIECE_CONSTANT:
+                return c;
+            case PIECE_LINEAR:
+                return c + k * rho;
+            case PIECE_ELLIPSE:
+                return c - (b / A) * std::sqrt(std::max(0.0, A * A - rho * rho));
+            default: {
+                const double t = rho - B;
+                return c - std::sqrt(std::max(0.0, A * A - t * t));
+            }
+        }
+    }
+};
+
+constexpr int kMaxPieces = 8;
+
+// A profile's cutter out to its cutting radius as the pieces of its zones; not ok when a zone is
+// none of the convex forms the ramp sweep takes.
+struct Profile {
+    Piece piece[kMaxPieces];
+    int count = 0;
+    double Rc = 0.0;
+    bool ok = true;
+
+    void Add(const Piece& p) {
+        if (!(p.r1 > p.r0)) return;
+        if (count == kMaxPieces) {
+            ok = false;
+            return;
+        }
+        piece[count++] = p;
+    }
+};
+
+// The pieces of a profile, split exactly where the profile's own zone tests split it. Made once
+// for all the moves of one tool.
+Profile PiecesOf(const ToolProfile& p);
+
+}  // namespace ramp
+
 // Whether every zone of the profile is one the ramp and helix sweeps take exactly.
 bool ProfileRampTakes(const ToolProfile& p);
 bool ProfileHelixTakes(const ToolProfile& p);
@@ -201,9 +255,9 @@ float Underside(double tipZ, double cornerCentreZ, double r2);
 
 // A straight move with a change of Z, ball tool.
 int SweepBallRamp(Cutter& c, const Frame& f);
-// A straight move with a change of Z, any other tool whose zones the sweep takes exactly (else
-// -1 with no cell changed).
-int SweepProfileRamp(Cutter& c, const Frame& f);
+// A straight move with a change of Z, any other tool whose zones the sweep takes exactly, by the
+// pieces of its profile (else -1 with no cell changed).
+int SweepProfileRamp(Cutter& c, const Frame& f, const ramp::Profile& pieces);
 // An arc in the XY plane with a change of Z (a helix), any tool without a torus zone (else -1
 // with no cell changed).
 int SweepProfileHelix(Cutter& c, const Frame& f, const SweepMove& m);

@@ -30,54 +30,19 @@
 
 namespace kx::sweep {
 
+using ramp::kMaxPieces;
+using ramp::Piece;
+using ramp::PIECE_CONSTANT;
+using ramp::PIECE_ELLIPSE;
+using ramp::PIECE_LINEAR;
+using ramp::PIECE_TORUS;
+using ramp::Profile;
+
 namespace {
 
-enum PieceKind : int { PIECE_CONSTANT, PIECE_LINEAR, PIECE_ELLIPSE, PIECE_TORUS };
-
-// One zone of the profile on [r0, r1], heights above the tip:
-// constant c; linear c + k rho; ellipse c - (b / A) sqrt(A^2 - rho^2) (a sphere when b = A);
-// torus c - sqrt(A^2 - (rho - B)^2), rho >= B.
-struct Piece {
-    int kind = PIECE_CONSTANT;
-    double r0 = 0.0, r1 = 0.0;
-    double c = 0.0, k = 0.0, A = 0.0, b = 0.0, B = 0.0;
-
-    double At(double rho) const {
-        switch (kind) {
-            case PIECE_CONSTANT:
-                return c;
-            case PIECE_LINEAR:
-                return c + k * rho;
-            case PIECE_ELLIPSE:
-                return c - (b / A) * std::sqrt(std::max(0.0, A * A - rho * rho));
-            default: {
-                const double t = rho - B;
-                return c - std::sqrt(std::max(0.0, A * A - t * t));
-            }
-        }
-    }
-};
-
-constexpr int kMaxPieces = 8;
 // A zone may start this much below where the zone before it ended: the profile's radii are the
 // tool file's single-precision values, so zones that meet on paper meet to about 1e-7 mm.
 constexpr double kJoinTolerance = 1e-6;
-
-struct Profile {
-    Piece piece[kMaxPieces];
-    int count = 0;
-    double Rc = 0.0;
-    bool ok = true;
-
-    void Add(const Piece& p) {
-        if (!(p.r1 > p.r0)) return;
-        if (count == kMaxPieces) {
-            ok = false;
-            return;
-        }
-        piece[count++] = p;
-    }
-};
 
 Piece Make(int kind, double r0, double r1) {
     Piece p;
@@ -87,9 +52,9 @@ Piece Make(int kind, double r0, double r1) {
     return p;
 }
 
-// The pieces of the current tool's cutter out to its cutting radius, split exactly where the
-// profile's own zone tests split it; not ok when a zone is none of the convex forms.
-Profile PiecesOf(const ToolProfile& p) {
+}  // namespace
+
+Profile ramp::PiecesOf(const ToolProfile& p) {
     Profile out;
     const double Rc = p.cuttingRadius;
     out.Rc = Rc;
@@ -190,6 +155,8 @@ Profile PiecesOf(const ToolProfile& p) {
     if (out.count == 0) out.ok = false;
     return out;
 }
+
+namespace {
 
 // The last root of a torus piece along a line of cells, with the q it was found for.
 struct RootCache {
@@ -333,11 +300,10 @@ bool PieceMinimum(const Piece& p, double g, double q, double q2, double u1, doub
 }  // namespace
 
 bool ProfileRampTakes(const ToolProfile& p) {
-    return PiecesOf(p).ok;
+    return ramp::PiecesOf(p).ok;
 }
 
-int SweepProfileRamp(Cutter& c, const Frame& f) {
-    const Profile prof = PiecesOf(g_toolProfile);
+int SweepProfileRamp(Cutter& c, const Frame& f, const Profile& prof) {
     if (!prof.ok) return -1;
     // No holder zones: the reduced rule, as the ball's ramps.
     c.k.holderZones = 0;
@@ -476,7 +442,7 @@ bool HelixPieces(const Profile& prof) {
 }  // namespace
 
 bool ProfileHelixTakes(const ToolProfile& p) {
-    return HelixPieces(PiecesOf(p));
+    return HelixPieces(ramp::PiecesOf(p));
 }
 
 // An arc in the XY plane whose end lies higher or lower than its start. Over a cell at distance
@@ -487,7 +453,7 @@ bool ProfileHelixTakes(const ToolProfile& p) {
 // for the flat, the cone and the sphere or ellipse that condition squared is a quadratic in
 // cos(psi). Every such angle is tried and the least height kept: exact without any convexity.
 int SweepProfileHelix(Cutter& c, const Frame& f, const SweepMove& m) {
-    const Profile prof = PiecesOf(g_toolProfile);
+    const Profile prof = ramp::PiecesOf(g_toolProfile);
     if (!HelixPieces(prof)) return -1;
     if (f.S[2] > f.top && f.E[2] > f.top) return 0;
     c.k.holderZones = 0;

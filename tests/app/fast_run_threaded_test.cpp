@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -79,6 +80,47 @@ std::string MakeProgram(bool rapidThroughMaterial) {
     return text;
 }
 
+// A relief cut the way CAM output has it: passes of short ramps whose tip follows the surface,
+// each pass entered by a plunge and left by a retract. A flat D2.5 (tool 3) runs along X over
+// the lower half of the block and a bull nose D3 r0.5 (tool 4) along Y over the upper half, so
+// that no pass reaches the cells of another's centre line. The tips of the passes, for the
+// checks of the heights there.
+struct Relief {
+    std::string text;
+    int ramps = 0;
+    std::vector<std::vector<std::array<double, 3>>> passes;  // per pass, its tip at every point
+};
+
+Relief MakeRelief() {
+    Relief r;
+    r.text = "G90 G17\nG01 F1200.\n";
+    char line[128];
+    auto move = [&](const char* g, double x, double y, double z) {
+        std::snprintf(line, sizeof line, "%s X%.4f Y%.4f Z%.4f\n", g, x, y, z);
+        r.text += line;
+    };
+    auto pass = [&](double x0, double y0, double dx, double dy, int n) {
+        std::vector<std::array<double, 3>> tips;
+        move("G00", x0, y0, 5.0);
+        for (int k = 0; k <= n; ++k) {
+            // The tip as the text gives it.
+            const double x = std::round((x0 + dx * k) * 1e4) / 1e4, y = std::round((y0 + dy * k) * 1e4) / 1e4;
+            const double z = std::round(Surface(x, y) * 1e4) / 1e4;
+            move("G01", x, y, z);
+            tips.push_back({x, y, z});
+        }
+        r.ramps += n;
+        move("G00", x0 + dx * n, y0 + dy * n, 5.0);
+        r.passes.push_back(tips);
+    };
+    r.text += "T3 M06\nG00 X0. Y0. Z5.\n";
+    for (int p = 0; p < 6; ++p) pass(p % 2 ? 31.0 : 3.0, 2.0 + 1.5 * p, p % 2 ? -0.2 : 0.2, 0.0, 140);
+    r.text += "T4 M06\nG00 X0. Y0. Z5.\n";
+    for (int p = 0; p < 10; ++p) pass(4.0 + 3.0 * p, p % 2 ? 27.0 : 17.0, 0.0, p % 2 ? -0.2 : 0.2, 50);
+    r.text += "G00 Z5.\nM30\n";
+    return r;
+}
+
 struct Outcome {
     std::vector<float> z;
     std::vector<std::uint8_t> attr;
@@ -124,6 +166,13 @@ class FastRunThreaded : public RunTest {
         MakeFlatTool(n, D, TOOL_BALL);
         g_toolRecords[static_cast<std::size_t>(n)].radius = D / 2;
     }
+    static void MakeBull(int n, float D, float r) {
+        MakeFlatTool(n, D, TOOL_BULL);
+        ToolRecord& t = g_toolRecords[static_cast<std::size_t>(n)];
+        t.radius = r;
+        t.valueE = D / 2 - r;
+        t.valueF = r;
+    }
 
     // One unattended result run of the program with the given thread setting. With arbor
     // checking the flat tool has a neck of diameter 12 from 1.5 above its tip, which reaches the
@@ -135,6 +184,8 @@ class FastRunThreaded : public RunTest {
         DefineBlock(40.0, 30.0, 0.1);
         MakeBall(1, 2.0f);
         MakeFlatTool(2, 8.0f);
+        MakeFlatTool(3, 2.5f);
+        MakeBull(4, 3.0f, 0.5f);
         if (arborCheck > 0) {
             ToolLengthRecord& l = g_toolLengths[2];
             l.form = LENGTH_TWO;
@@ -164,6 +215,17 @@ class FastRunThreaded : public RunTest {
         o.interferenceLog = ReadText(dir_.path() + "/interference.txt");
         o.runLog = WithoutTimes(ReadText(dir_.path() + "/kirvex.log"));
         return o;
+    }
+
+    static void ExpectSame(const Outcome& many, const Outcome& one) {
+        EXPECT_TRUE(many.z == one.z);
+        EXPECT_TRUE(many.attr == one.attr);
+        EXPECT_TRUE(many.lines == one.lines);
+        EXPECT_EQ(many.calls, one.calls);
+        EXPECT_EQ(many.alarm, one.alarm);
+        EXPECT_EQ(many.aborted, one.aborted);
+        EXPECT_EQ(many.interferenceLog, one.interferenceLog);
+        EXPECT_EQ(many.runLog, one.runLog);
     }
 
     std::vector<std::string> calls_;
@@ -220,15 +282,39 @@ TEST_F(FastRunThreaded, EveryThreadCountLeavesTheSameGridAndTheSameRunResults) {
             } else {
                 EXPECT_EQ(g_queuedSweepsCut, 0);
             }
-            EXPECT_TRUE(many.z == one.z);
-            EXPECT_TRUE(many.attr == one.attr);
-            EXPECT_TRUE(many.lines == one.lines);
-            EXPECT_EQ(many.calls, one.calls);
-            EXPECT_EQ(many.alarm, one.alarm);
-            EXPECT_EQ(many.aborted, one.aborted);
-            EXPECT_EQ(many.interferenceLog, one.interferenceLog);
-            EXPECT_EQ(many.runLog, one.runLog);
+            ExpectSame(many, one);
         }
+    }
+}
+
+// The relief's ramps of the flat and the bull-nose tool wait in the queue and are cut on the
+// workers' strips (every one of them: the plunges and retracts between the passes are stepped),
+// and leave what one thread leaves.
+TEST_F(FastRunThreaded, QueuedReliefRampsOfAFlatAndABullNoseToolLeaveTheSameGrid) {
+    const Relief relief = MakeRelief();
+    WriteProgram(relief.text);
+    const Outcome one = RunWith(0, false, false);
+    EXPECT_EQ(g_queuedSweepsCut, 0);
+    ASSERT_EQ(g_runMode, RUN_IDLE);
+    EXPECT_EQ(one.alarm, 0);
+    // Over a pass's centre line only that pass reaches: no cell lies above the tip that passed
+    // over it, none below the lowest tip of the moves that reach it.
+    for (const auto& tips : relief.passes) {
+        for (std::size_t k = 5; k + 5 < tips.size(); k += 7) {
+            double lowest = tips[k][2];
+            for (std::size_t j = 0; j < tips.size(); ++j)
+                if (std::hypot(tips[j][0] - tips[k][0], tips[j][1] - tips[k][1]) <= 1.5 + 0.2 + 1e-9)
+                    lowest = std::min(lowest, tips[j][2]);
+            const float z = Z(tips[k][0], tips[k][1]);
+            EXPECT_LE(z, tips[k][2] + 1e-4) << tips[k][0] << " " << tips[k][1];
+            EXPECT_GE(z, lowest - 1e-4) << tips[k][0] << " " << tips[k][1];
+        }
+    }
+    for (int threads : {1, 2, 4, 8}) {
+        SCOPED_TRACE(threads);
+        const Outcome many = RunWith(threads, false, false);
+        EXPECT_EQ(g_queuedSweepsCut, threads >= 2 ? relief.ramps : 0);
+        ExpectSame(many, one);
     }
 }
 
