@@ -609,7 +609,22 @@ template <int Rule, int Shape, bool RowDir>
             U = GroupUnderside<Shape>(k, r2A, rA, bottomA, r2B, rB, bottomB);
             m = _mm256_movemask_ps(_mm256_cmp_ps(U, z, _CMP_LT_OQ)) & inside;
         }
-        if (m != 0) {
+        if (RowDir && m == 0xFF) {
+            // Every cell of the group is cut (a ramp cuts whole rows): the new values are stored as
+            // they are, which is what the selections below give when every lane is selected.
+            _mm256_storeu_ps(zr + c, U);
+            cutAny |= m;
+            std::uint64_t a;
+            std::memcpy(&a, ar + c, 8);
+            a = (a & 0x8080808080808080ull) | rowFill;
+            std::memcpy(ar + c, &a, 8);
+            if (k.keepLines) _mm256_storeu_si256(reinterpret_cast<__m256i*>(lr + c), lineValue);
+            if (watchedCol >= c && watchedCol <= c + 7) {
+                alignas(32) float old[8];
+                _mm256_store_ps(old, z);
+                if (!k.firstOnly || old[watchedCol - c] == k.watchedHeight) watchedGroup = 1;
+            }
+        } else if (m != 0) {
             const __m256i cutMask =
                 _mm256_cmpgt_epi32(_mm256_and_si256(_mm256_set1_epi32(m), laneBits), _mm256_setzero_si256());
             _mm256_storeu_ps(zr + c, _mm256_blendv_ps(z, U, _mm256_castsi256_ps(cutMask)));
