@@ -195,6 +195,19 @@ template <int Shape>
     }
 }
 
+// ShapeUnderside in single precision. bottomMask has bit k set when lane k lies on the flat
+// bottom (the torus only): where every lane does, each of them takes the tip, as the selection
+// in ShapeUnderside gives it, and the corner's two roots are left out.
+template <int Shape>
+[[gnu::target("avx2")]] inline __m128 ShapeUndersideF(const WideZones& w, __m256d r2, __m256d r, int bottomMask) {
+    if constexpr (Shape == SHAPE_TORUS) {
+        if (bottomMask == 0xF) return _mm256_cvtpd_ps(w.tz);
+    } else {
+        (void)bottomMask;
+    }
+    return _mm256_cvtpd_ps(ShapeUnderside<Shape>(w, r2, r));
+}
+
 // Byte k set to 0xFF for every bit k of a four-bit lane mask.
 constexpr std::uint32_t kLaneMaskBytes[16] = {
     0x00000000, 0x000000FF, 0x0000FF00, 0x0000FFFF, 0x00FF0000, 0x00FF00FF, 0x00FFFF00, 0x00FFFFFF,
@@ -212,6 +225,8 @@ struct WideConsts {
     // is never cut, so runs of such cells are passed over eight at a time. Only for the flat end
     // and the torus (elsewhere it is minus infinity).
     __m256 lowest;
+    // The flat end's underside, the tip in single precision, converted once for all its cells.
+    __m256 flatU;
     __m128i lineValue;
     std::uint32_t penBytes;
     bool plunge, keepLines, firstOnly;
@@ -238,6 +253,7 @@ float LowestUnderside(const PlainRow& r, int shape) {
     const bool passOver = shape == SHAPE_FLAT || shape == SHAPE_TORUS;
     k.lowest = _mm256_set1_ps(passOver ? LowestUnderside(r, shape) : -std::numeric_limits<float>::infinity());
     w.tz = _mm256_set1_pd(r.tz);
+    k.flatU = _mm256_set_m128(_mm256_cvtpd_ps(w.tz), _mm256_cvtpd_ps(w.tz));
     w.ccz = _mm256_set1_pd(r.ccz);
     w.bottomSq = _mm256_set1_pd(zc.bottomRadiusSq);
     w.bottomSlope = _mm256_set1_pd(zc.bottomSlope);
@@ -384,20 +400,22 @@ template <int Rule, int Shape, bool RowDir, bool Short>
         const __m128 z = _mm_loadu_ps(zr + c);
         // The root only where a lane lies beyond the flat bottom (the torus needs r itself).
         __m256d r = r2;
+        int bottom = 0;
         if constexpr (Shape == SHAPE_TORUS) {
-            if (_mm256_movemask_pd(_mm256_cmp_pd(r2, w.bottomSq, _CMP_LE_OQ)) != 0xF) r = _mm256_sqrt_pd(r2);
+            bottom = _mm256_movemask_pd(_mm256_cmp_pd(r2, w.bottomSq, _CMP_LE_OQ));
+            if (bottom != 0xF) r = _mm256_sqrt_pd(r2);
         }
         int m = 0;
         __m128 U = z;
         if constexpr (kQuickShape) {
             const int maybe = quick ? MaybeCutLanes<Shape>(w, r2, r, z) & inside : inside;
             if (maybe != 0) {
-                U = _mm256_cvtpd_ps(ShapeUnderside<Shape>(w, r2, r));
+                U = ShapeUndersideF<Shape>(w, r2, r, bottom);
                 m = _mm_movemask_ps(_mm_cmplt_ps(U, z)) & maybe;
             }
             quick = m == 0;
         } else {
-            U = _mm256_cvtpd_ps(ShapeUnderside<Shape>(w, r2, r));
+            U = ShapeUndersideF<Shape>(w, r2, r, bottom);
             m = _mm_movemask_ps(_mm_cmplt_ps(U, z)) & inside;
         }
         if (m != 0) {
@@ -461,6 +479,19 @@ struct LaneBytes8 {
     }
 };
 constexpr LaneBytes8 kLane8;
+
+// The underside of a group of eight cells, in single precision.
+template <int Shape>
+[[gnu::target("avx2")]] inline __m256 GroupUnderside(const WideConsts& k, __m256d r2A, __m256d rA, int bottomA,
+                                                    __m256d r2B, __m256d rB, int bottomB) {
+    if constexpr (Shape == SHAPE_FLAT) {
+        (void)r2A, (void)rA, (void)bottomA, (void)r2B, (void)rB, (void)bottomB;
+        return k.flatU;
+    } else {
+        return _mm256_set_m128(ShapeUndersideF<Shape>(k.w, r2B, rB, bottomB),
+                               ShapeUndersideF<Shape>(k.w, r2A, rA, bottomA));
+    }
+}
 
 // A run of at least eight cells, eight at a time: the underside four at a time in double as
 // SpanWide computes it, the comparison and the bookkeeping of the cut for all eight at once.
@@ -552,9 +583,12 @@ template <int Rule, int Shape, bool RowDir>
         const __m128 zB = _mm256_extractf128_ps(z, 1);
         __m256d rA = r2A;
         __m256d rB = r2B;
+        int bottomA = 0;
+        int bottomB = 0;
         if constexpr (Shape == SHAPE_TORUS) {
-            if ((_mm256_movemask_pd(_mm256_cmp_pd(r2A, w.bottomSq, _CMP_LE_OQ)) &
-                 _mm256_movemask_pd(_mm256_cmp_pd(r2B, w.bottomSq, _CMP_LE_OQ))) != 0xF) {
+            bottomA = _mm256_movemask_pd(_mm256_cmp_pd(r2A, w.bottomSq, _CMP_LE_OQ));
+            bottomB = _mm256_movemask_pd(_mm256_cmp_pd(r2B, w.bottomSq, _CMP_LE_OQ));
+            if ((bottomA & bottomB) != 0xF) {
                 rA = _mm256_sqrt_pd(r2A);
                 rB = _mm256_sqrt_pd(r2B);
             }
@@ -567,17 +601,30 @@ template <int Rule, int Shape, bool RowDir>
                 maybe &= MaybeCutLanes<Shape>(w, r2A, rA, zA) | (MaybeCutLanes<Shape>(w, r2B, rB, zB) << 4);
             }
             if (maybe != 0) {
-                U = _mm256_set_m128(_mm256_cvtpd_ps(ShapeUnderside<Shape>(w, r2B, rB)),
-                                    _mm256_cvtpd_ps(ShapeUnderside<Shape>(w, r2A, rA)));
+                U = GroupUnderside<Shape>(k, r2A, rA, bottomA, r2B, rB, bottomB);
                 m = _mm256_movemask_ps(_mm256_cmp_ps(U, z, _CMP_LT_OQ)) & maybe;
             }
             quick = m == 0;
         } else {
-            U = _mm256_set_m128(_mm256_cvtpd_ps(ShapeUnderside<Shape>(w, r2B, rB)),
-                                _mm256_cvtpd_ps(ShapeUnderside<Shape>(w, r2A, rA)));
+            U = GroupUnderside<Shape>(k, r2A, rA, bottomA, r2B, rB, bottomB);
             m = _mm256_movemask_ps(_mm256_cmp_ps(U, z, _CMP_LT_OQ)) & inside;
         }
-        if (m != 0) {
+        if (RowDir && m == 0xFF) {
+            // Every cell of the group is cut (a ramp cuts whole rows): the new values are stored as
+            // they are, which is what the selections below give when every lane is selected.
+            _mm256_storeu_ps(zr + c, U);
+            cutAny |= m;
+            std::uint64_t a;
+            std::memcpy(&a, ar + c, 8);
+            a = (a & 0x8080808080808080ull) | rowFill;
+            std::memcpy(ar + c, &a, 8);
+            if (k.keepLines) _mm256_storeu_si256(reinterpret_cast<__m256i*>(lr + c), lineValue);
+            if (watchedCol >= c && watchedCol <= c + 7) {
+                alignas(32) float old[8];
+                _mm256_store_ps(old, z);
+                if (!k.firstOnly || old[watchedCol - c] == k.watchedHeight) watchedGroup = 1;
+            }
+        } else if (m != 0) {
             const __m256i cutMask =
                 _mm256_cmpgt_epi32(_mm256_and_si256(_mm256_set1_epi32(m), laneBits), _mm256_setzero_si256());
             _mm256_storeu_ps(zr + c, _mm256_blendv_ps(z, U, _mm256_castsi256_ps(cutMask)));

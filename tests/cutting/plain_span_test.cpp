@@ -26,7 +26,7 @@ struct Outcome {
 
 enum Way { WAY_WIDE, WAY_ONE_BY_ONE, WAY_NORMAL_SCAN };
 
-// Raster rows along +X and -X (half footprints), +Y step-overs, a diagonal, a ramp and a plunge,
+// Raster rows along +X and -X (half footprints), +Y step-overs, a ramp along X, a diagonal ramp and a plunge,
 // cut the plain way several cells at a time, one cell at a time, or by the normal scan (the load
 // sum switched on takes the position off the plain path).
 Outcome RunPath(const ToolProfile& p, Way way) {
@@ -65,6 +65,8 @@ Outcome RunPath(const ToolProfile& p, Way way) {
         }
         for (int k = 1; k <= 3; ++k) cutTo(prev[0], y + 0.7 * k, -1.0 - 0.05 * row, HALF_PLUS_Y);
     }
+    // A ramp along X: every row's direction is the same and whole groups of cells are cut.
+    for (int k = 0; k <= 30; ++k) cutTo(3.0 + 0.2 * k, 12.0, -1.5 - 0.03 * k, HALF_NONE);
     for (int k = 0; k < 40; ++k) cutTo(2.0 + 0.31 * k, 1.5 + 0.27 * k, -0.5 - 0.04 * k, HALF_NONE);
     cutTo(prev[0], prev[1], -3.0, HALF_NONE);
     g_plainSpanWide = 1;
