@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -53,7 +54,13 @@ void ToGridFrame(const double machine[3], double out[3]) {
 }
 
 float Underside(double tipZ, double cornerCentreZ, double r2) {
-    const ToolProfile& p = g_toolProfile;
+    return Underside(g_toolProfile, tipZ, cornerCentreZ, r2);
+}
+
+const ToolProfile& ProfileOf(const Frame& f) { return f.profile != nullptr ? *f.profile : g_toolProfile; }
+const ToolEnvelope& EnvelopeOf(const Frame& f) { return f.envelope != nullptr ? *f.envelope : g_toolEnvelope; }
+
+float Underside(const ToolProfile& p, double tipZ, double cornerCentreZ, double r2) {
     if (r2 <= p.bottomRadiusSq || r2 <= p.cornerOuterRadiusSq || r2 <= p.cuttingRadiusSq)
         return static_cast<float>(CutterUndersideSq(p, tipZ, cornerCentreZ, r2));
     return ToolUndersideAtRadiusSq(p, tipZ, cornerCentreZ, r2);
@@ -127,6 +134,7 @@ void SweepAlongAxis(Cutter& c, const Frame& f, int u, int firstLine, int lastLin
     const double* E = f.E;
     const bool back = E[u] <= S[u];
     const int nu = (u == 0) ? f.nx : f.ny;
+    const ToolProfile& p = sweep::ProfileOf(f);
     int first = 0, last = 0;
     if (!(back ? CellRange(E[u] - f.R, S[u], f.k, nu, first, last)
                : CellRange(S[u], E[u] + f.R, f.k, nu, first, last)))
@@ -135,7 +143,7 @@ void SweepAlongAxis(Cutter& c, const Frame& f, int u, int firstLine, int lastLin
         const double a = S[v] - line * f.pitch;
         const double a2 = a * a;
         if (a2 > f.R2) return;
-        const float zLine = Underside(S[2], f.zc, a2);
+        const float zLine = Underside(p, S[2], f.zc, a2);
         // Along a column a cutter of interleaved rows takes its own rows only.
         const int stride = (u == 1) ? std::max(1, b.k.rowStride) : 1;
         const int step = back ? -stride : stride;
@@ -151,7 +159,7 @@ void SweepAlongAxis(Cutter& c, const Frame& f, int u, int firstLine, int lastLin
             }
             const double d2 = (E[u] - x) * (E[u] - x) + a2;
             if (d2 > f.R2) break;  // the disc is convex: the rest of the line lies outside too
-            b.Cell(col, row, Underside(S[2], f.zc, d2), d2);
+            b.Cell(col, row, Underside(p, S[2], f.zc, d2), d2);
         }
     };
     if (u == 0) {
@@ -182,6 +190,7 @@ void SweepDiagonal(Cutter& c, const Frame& f) {
         return;
     const float tipZ = static_cast<float>(S[2]);
     const double tMax = (f.R + L) / L;
+    const ToolProfile& p = sweep::ProfileOf(f);
     ForRows(c, firstRow, lastRow, lastCol - firstCol + 1, [&](Cutter& b, int row) {
         const double y = row * f.pitch;
         const float* zRow = b.k.z + static_cast<std::int64_t>(row) * b.k.nx;
@@ -211,7 +220,7 @@ void SweepDiagonal(Cutter& c, const Frame& f) {
                 }
             }
             inside = true;
-            b.Cell(col, row, Underside(E[2], f.zc, d2), d2);
+            b.Cell(col, row, Underside(p, E[2], f.zc, d2), d2);
         }
     });
 }
@@ -396,7 +405,9 @@ int CutStraight(Cutter& c, const Frame& f, StraightBranch branch, const sweep::r
 }
 
 // The queue of straight sweeps cut together: each move's frame and configuration as they were
-// when it was queued, and the tool they were queued with.
+// when it was queued, and the tool they were queued with. The queue is cut while it grows: every
+// kQueueChunk moves are handed to the workers, which cut them while the run goes on. So the moves
+// and the findings live in room made once for a whole queue, which never moves while it is read.
 struct QueuedSweep {
     Frame f;
     sweep::CutterConfig k;
@@ -406,11 +417,19 @@ struct QueuedSweep {
     int firstRow = 0;
     int lastRow = -1;
 };
+constexpr std::size_t kQueueRoom = 4096;
+constexpr std::size_t kQueueChunk = 64;
 struct SweepQueue {
-    std::vector<QueuedSweep> moves;
+    std::unique_ptr<QueuedSweep[]> moves;  // kQueueRoom of them
+    std::size_t count = 0;
     std::vector<std::vector<unsigned char>> cut;  // per strip, per move: the strip cut a cell
+    std::vector<unsigned char> merged;            // per move: a strip cut a cell
     int strips = 1;
+    int helpers = 0;   // the workers woken for the stream so far
+    bool streaming = false;
+    std::size_t published = 0;  // the moves handed to the workers
     double cells = 0.0;  // the cells of the moves' boxes, for how many workers are worth waking
+    // The tool of the queue: the workers read these, never the current tool's.
     ToolProfile profile;
     ToolEnvelope envelope;
     sweep::ramp::Profile pieces;  // the profile's, made once for all the queue's ramps
@@ -418,16 +437,15 @@ struct SweepQueue {
 SweepQueue s_queue;
 constexpr int kStripsPerThread = 4;
 
-
-void CutQueuedStrip(void* context, int strip) {
+void CutQueuedStripMoves(void* context, int strip, int from, int to) {
     SweepQueue& q = *static_cast<SweepQueue*>(context);
-    std::vector<unsigned char>& cut = q.cut[static_cast<std::size_t>(strip)];
+    unsigned char* cut = q.cut[static_cast<std::size_t>(strip)].data();
     Cutter c;
     sweep::CutterConfig own;
     own.rowStride = q.strips;
     own.rowPhase = strip;
-    for (std::size_t i = 0; i < q.moves.size(); ++i) {
-        const QueuedSweep& move = q.moves[i];
+    for (int i = from; i < to; ++i) {
+        const QueuedSweep& move = q.moves[static_cast<std::size_t>(i)];
         if (sweep::FirstOwnedRow(own, move.firstRow) > move.lastRow) {
             cut[i] = 0;
             continue;
@@ -439,6 +457,28 @@ void CutQueuedStrip(void* context, int strip) {
         CutStraight(c, move.f, move.branch, q.pieces);
         cut[i] = static_cast<unsigned char>(c.f.cut);
     }
+}
+
+void CutQueuedStrip(void* context, int strip) {
+    CutQueuedStripMoves(context, strip, 0, static_cast<int>(static_cast<SweepQueue*>(context)->count));
+}
+
+// The workers worth waking for the cells queued so far: one for every so many cells of work, as
+// the bands of a position are.
+int HelpersForQueue(const SweepQueue& q) {
+    const double perHelper = static_cast<double>(std::max(1L, g_cutMinCellsPerBand));
+    return static_cast<int>(std::min(static_cast<double>(sweep::StripWorkers()), q.cells / perHelper));
+}
+
+// Hands the moves queued so far to the workers, the stream begun with the first chunk.
+void PublishQueue(SweepQueue& q) {
+    if (!q.streaming) {
+        sweep::BeginStripStream(q.strips, &q, CutQueuedStripMoves);
+        q.streaming = true;
+    }
+    q.helpers = std::max(q.helpers, HelpersForQueue(q));
+    q.published = q.count;
+    sweep::PublishStrips(static_cast<int>(q.count), q.helpers);
 }
 
 }  // namespace
@@ -479,9 +519,21 @@ bool QueueSweep(const WorkGrid& grid) {
     if (k.display || k.reproject || k.radiusMark || k.rapidMark) return false;
     const StraightBranch branch = BranchOfStraight(f);
     SweepQueue& q = s_queue;
-    if (q.moves.empty()) {
+    if (q.count >= kQueueRoom) return false;
+    if (q.count == 0) {
         // More strips than threads, so that a thread held up leaves little to wait for.
-        q.strips = kStripsPerThread * (sweep::StripWorkers() + 1);
+        const int strips = kStripsPerThread * (sweep::StripWorkers() + 1);
+        try {
+            if (!q.moves) q.moves = std::make_unique<QueuedSweep[]>(kQueueRoom);
+            if (q.cut.size() != static_cast<std::size_t>(strips)) q.cut.assign(static_cast<std::size_t>(strips), {});
+            for (std::vector<unsigned char>& strip : q.cut) strip.resize(kQueueRoom, 0);
+            q.merged.resize(kQueueRoom, 0);
+        } catch (const std::bad_alloc&) {
+            q.cut.clear();
+            return false;
+        }
+        q.strips = strips;
+        q.helpers = 0;
         q.cells = 0.0;
         CopyBytes(q.profile, g_toolProfile);
         CopyBytes(q.envelope, g_toolEnvelope);
@@ -504,64 +556,61 @@ bool QueueSweep(const WorkGrid& grid) {
             if (beyond) return false;
         }
     }
-    // Every finding's room is made here, so that the cut of the queue needs none.
-    const std::size_t n = q.moves.size();
-    try {
-        if (q.cut.size() != static_cast<std::size_t>(q.strips)) q.cut.assign(static_cast<std::size_t>(q.strips), {});
-        // Grown by doubling, the first strip last: every strip has at least the first's room.
-        if (q.cut[0].size() <= n) {
-            const std::size_t room = std::max<std::size_t>(64, 2 * (n + 1));
-            for (std::size_t s = q.cut.size(); s-- > 0;) q.cut[s].resize(room, 0);
-        }
-        q.moves.push_back(QueuedSweep{f, k, branch});
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    // Every finding's room was made with the queue, so that its cut needs none.
+    QueuedSweep& queued = q.moves[q.count];
+    queued = QueuedSweep{f, k, branch};
+    queued.f.profile = &q.profile;
+    queued.f.envelope = &q.envelope;
     const double reach = std::max({f.R, std::sqrt(std::max(0.0, k.cuttingRadiusSq)), q.pieces.Rc});
-    QueuedSweep& queued = q.moves.back();
     const double lo = std::floor((std::min(f.S[1], f.E[1]) - reach) * f.k) - 1.0;
     const double hi = std::ceil((std::max(f.S[1], f.E[1]) + reach) * f.k) + 1.0;
     const double rows = static_cast<double>(f.ny);
     queued.firstRow = (lo >= 0.0) ? static_cast<int>(std::min(lo, rows)) : 0;
     queued.lastRow = (hi < rows) ? static_cast<int>(std::max(hi, -1.0)) : f.ny;
     q.cells += (std::fabs(f.E[0] - f.S[0]) + 2.0 * reach) * (std::fabs(f.E[1] - f.S[1]) + 2.0 * reach) * f.k * f.k;
+    ++q.count;
+    if (q.count % kQueueChunk == 0 && q.count < kQueueRoom) PublishQueue(q);
     BeginSweepResults(f, RUN_RESULT);
     return true;
 }
 
-int QueuedSweepCount() { return static_cast<int>(s_queue.moves.size()); }
+int QueuedSweepCount() { return static_cast<int>(s_queue.count); }
 
 const std::vector<unsigned char>& CutQueuedSweeps() {
     SweepQueue& q = s_queue;
     static const std::vector<unsigned char> kNone;
-    if (q.moves.empty()) return kNone;
-    const std::size_t n = q.moves.size();
-    // The queue was made with its own tool; the move that ends it may already have brought
-    // another, which is put back after.
-    ToolProfile profile;
-    ToolEnvelope envelope;
-    CopyBytes(profile, g_toolProfile);
-    CopyBytes(envelope, g_toolEnvelope);
-    CopyBytes(g_toolProfile, q.profile);
-    CopyBytes(g_toolEnvelope, q.envelope);
+    if (q.count == 0) return kNone;
+    const std::size_t n = q.count;
     // Every strip writes the finding of every move.
-    // A worker is woken for every so many cells of work, as the bands of a position are.
-    const double perHelper = static_cast<double>(std::max(1L, g_cutMinCellsPerBand));
-    const int helpers = static_cast<int>(std::min(static_cast<double>(sweep::StripWorkers()), q.cells / perHelper));
-    sweep::RunStrips(q.strips, helpers, &q, CutQueuedStrip);
-    std::vector<unsigned char>& cut = q.cut[0];
+    if (q.streaming && sweep::StripStreamActive()) {
+        q.helpers = std::max(q.helpers, HelpersForQueue(q));
+        sweep::PublishStrips(static_cast<int>(n), q.helpers);
+        sweep::FinishStripStream(static_cast<int>(n));
+    } else if (q.streaming) {
+        // The workers were ended with what they were handed cut: the rest is cut here, strip by
+        // strip, each in the moves' order after its part.
+        for (int strip = 0; strip < q.strips; ++strip)
+            CutQueuedStripMoves(&q, strip, static_cast<int>(q.published), static_cast<int>(n));
+    } else {
+        sweep::RunStrips(q.strips, HelpersForQueue(q), &q, CutQueuedStrip);
+    }
+    std::vector<unsigned char>& cut = q.merged;
+    for (std::size_t i = 0; i < n; ++i) cut[i] = q.cut[0][i];
     for (std::size_t s = 1; s < q.cut.size(); ++s)
         for (std::size_t i = 0; i < n; ++i) cut[i] |= q.cut[s][i];
-    CopyBytes(g_toolProfile, profile);
-    CopyBytes(g_toolEnvelope, envelope);
     g_queuedSweepsCut += static_cast<long>(n);
-    q.moves.clear();
+    q.count = 0;
+    q.published = 0;
+    q.streaming = false;
     return cut;
 }
 
 void DropQueuedSweeps() {
-    s_queue.moves.clear();
-    for (std::vector<unsigned char>& strip : s_queue.cut) strip.clear();
+    // Workers still cutting a queue the run left behind finish what they were given first.
+    sweep::CloseStripStream();
+    s_queue.streaming = false;
+    s_queue.count = 0;
+    s_queue.published = 0;
 }
 
 }  // namespace kx

@@ -61,20 +61,28 @@ bool SweepTakesHelix();
 // Straight moves queued to be cut together on the sweep's workers: every worker takes the grid
 // rows of its own (rows interleaved, row r to strip r mod the strip count) and cuts the queued
 // moves in their order on them, so every cell sees the moves in the program's order and the
-// grid comes out as with one thread, byte for byte.
+// grid comes out as with one thread, byte for byte. The workers start on the queue while it
+// grows: every so many queued moves are handed to them and cut while the run reads on, each
+// strip still in the moves' order. From the first hand-over until CutQueuedSweeps the caller
+// touches no cell of the grid (every move that reads or writes cells outside the queue, and
+// every end or pause of the run, cuts the queue first); the workers read the queue's own copy
+// of the tool, so the run may build another tool's profile meanwhile.
 //
 // QueueSweep takes g_sweepMove (a straight move of a result run without display, the cut inputs
 // prepared) into the queue and leaves the position results as its sweep would (nothing hit, no
 // volume; whether it cut is known once the queue is cut). It declines, queuing nothing, when
 // there are no workers, the move is an arc, or its cut would find more than whether it cut
 // (interference marks, the watched cell, the holder's contacts), or the tool is not the one of
-// the moves queued: the caller cuts the queue and then the move with SweepSegment.
+// the moves queued, or the queue is full (4096 moves): the caller cuts the queue and then the
+// move with SweepSegment.
 bool QueueSweep(const WorkGrid& grid);
 int QueuedSweepCount();
-// Cuts the queued moves and empties the queue; answers per queued move, in order, whether it
-// cut a cell (1) or not (0). The answer stays valid until the next QueueSweep.
+// Cuts the queued moves (those not cut yet, with the workers) and waits for every one, then
+// empties the queue; answers per queued move, in order, whether it cut a cell (1) or not (0):
+// the first QueuedSweepCount() entries before the call. The answer stays valid until the next
+// QueueSweep.
 const std::vector<unsigned char>& CutQueuedSweeps();
-// Forgets the queue without cutting it (a new run).
+// Forgets the queue (a new run); moves already handed to the workers are cut first.
 void DropQueuedSweeps();
 // How many moves were cut through the queue since the engine was reset: what tests and benches
 // look at to know that the moves went the way they mean to test.

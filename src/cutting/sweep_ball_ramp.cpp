@@ -149,7 +149,7 @@ void SweepTilted(Cutter& c, const Frame& f, const Ball& b) {
 }  // namespace
 
 int SweepBallRamp(Cutter& c, const Frame& f) {
-    const ToolEnvelope& e = g_toolEnvelope;
+    const ToolEnvelope& e = EnvelopeOf(f);
     Ball b;
     b.Rc = e.cuttingRadius;
     b.Rc2 = e.cuttingRadiusSq;

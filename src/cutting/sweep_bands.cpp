@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "cutting/cut_workers.h"
 #include "cutting/segment_sweep.h"
@@ -49,8 +52,88 @@ void TakeStrips(StripRound& r) {
     }
 }
 
+// A stream of strips: the items published so far, and per strip how many it finished and whether
+// a thread holds it. A thread takes a free strip with items left and cuts them without the lock,
+// so a strip's items are cut in order by one thread at a time; the lock hands the cells of a
+// strip from one thread to the next. Workers with nothing to take sleep on `work`, the caller
+// waiting for the last strips sleeps on `idle`.
+struct StripStream {
+    std::mutex lock;
+    std::condition_variable work;
+    std::condition_variable idle;
+    void* body = nullptr;
+    void (*call)(void*, int, int, int) = nullptr;
+    int strips = 0;
+    int published = 0;
+    int helpers = 0;  // workers released on the stream
+    int cursor = 0;   // where the search for a free strip starts, so that strips take turns
+    int sleeping = 0;  // workers waiting on `work`: only they need waking
+    bool closed = false;
+    std::vector<int> done;
+    std::vector<unsigned char> held;
+};
+
 platform::WorkerPool s_pool;
 Round s_round;
+StripStream s_stream;
+// Set while a stream is begun and not finished: what a released worker runs.
+bool s_streamActive = false;
+
+// A free strip with published items left, or -1. Called with the lock held.
+int FreeStreamStrip(StripStream& s) {
+    for (int i = 0; i < s.strips; ++i) {
+        const int strip = (s.cursor + i) % s.strips;
+        const std::size_t at = static_cast<std::size_t>(strip);
+        if (!s.held[at] && s.done[at] < s.published) {
+            s.cursor = (strip + 1) % s.strips;
+            return strip;
+        }
+    }
+    return -1;
+}
+
+bool HasFreeStrip(const StripStream& s) {
+    for (int i = 0; i < s.strips; ++i)
+        if (!s.held[static_cast<std::size_t>(i)] && s.done[static_cast<std::size_t>(i)] < s.published) return true;
+    return false;
+}
+
+bool StreamFinished(const StripStream& s) {
+    for (int i = 0; i < s.strips; ++i)
+        if (s.held[static_cast<std::size_t>(i)] || s.done[static_cast<std::size_t>(i)] < s.published) return false;
+    return true;
+}
+
+// Cuts the published items of the strip the lock holder took, the lock let go meanwhile.
+void CutStreamStrip(StripStream& s, std::unique_lock<std::mutex>& held, int strip) {
+    const std::size_t at = static_cast<std::size_t>(strip);
+    s.held[at] = 1;
+    const int from = s.done[at];
+    const int to = s.published;
+    held.unlock();
+    s.call(s.body, strip, from, to);
+    held.lock();
+    s.done[at] = to;
+    s.held[at] = 0;
+    if (s.closed) s.idle.notify_one();
+}
+
+void StreamWorker(StripStream& s) {
+    std::unique_lock<std::mutex> held(s.lock);
+    for (;;) {
+        const int strip = FreeStreamStrip(s);
+        if (strip >= 0) {
+            // Each woken worker wakes the next while strips are left: the caller wakes one only.
+            if (s.sleeping > 0 && HasFreeStrip(s)) s.work.notify_one();
+            CutStreamStrip(s, held, strip);
+            continue;
+        }
+        if (s.closed) return;
+        ++s.sleeping;
+        s.work.wait(held);
+        --s.sleeping;
+    }
+}
 StripRound s_strips;
 // Workers released for the last round of strips and not yet waited for: a round ends when its
 // strips are done, and a worker that woke too late to take one is collected before the pool's
@@ -72,6 +155,10 @@ void CutBand(Round& r, int band) {
 }
 
 void WorkerTask(void* context, int worker) {
+    if (s_streamActive) {
+        StreamWorker(s_stream);
+        return;
+    }
     if (s_strips.call != nullptr) {
         TakeStrips(s_strips);
         return;
@@ -84,8 +171,9 @@ void WorkerTask(void* context, int worker) {
 void RunLineBands(Cutter& c, int first, int last, double cellsPerLine, void* body,
                   void (*call)(void* body, Cutter& band, int line)) {
     if (last < first) return;
-    // A cutter of interleaved rows is itself one of the parts a round was split into.
-    if (c.k.rowStride > 1) {
+    // A cutter of interleaved rows is itself one of the parts a round was split into; while a
+    // stream runs its workers are taken.
+    if (c.k.rowStride > 1 || s_streamActive) {
         for (int line = first; line <= last; ++line) call(body, c, line);
         return;
     }
@@ -130,6 +218,7 @@ void RunLineBands(Cutter& c, int first, int last, double cellsPerLine, void* bod
 int StripWorkers() { return s_pool.Size(); }
 
 void RunStrips(int strips, int helpers, void* body, void (*call)(void* body, int strip)) {
+    CloseStripStream();
     CollectStripRound();
     helpers = std::clamp(helpers, 0, s_pool.Size());
     s_strips.body = body;
@@ -142,6 +231,72 @@ void RunStrips(int strips, int helpers, void* body, void (*call)(void* body, int
     TakeStrips(s_strips);
     // A strip still being cut is held by a worker that is running or about to run again.
     while (s_strips.done.load(std::memory_order_acquire) < strips) std::this_thread::yield();
+}
+
+void BeginStripStream(int strips, void* body, void (*call)(void* body, int strip, int from, int to)) {
+    CloseStripStream();
+    CollectStripRound();
+    StripStream& s = s_stream;
+    // No thread runs on the stream yet: its state is set without the lock.
+    s.done.assign(static_cast<std::size_t>(std::max(strips, 0)), 0);
+    s.held.assign(static_cast<std::size_t>(std::max(strips, 0)), 0);
+    s.strips = std::max(strips, 0);
+    s.body = body;
+    s.call = call;
+    s.published = 0;
+    s.helpers = 0;
+    s.cursor = 0;
+    s.sleeping = 0;
+    s.closed = false;
+    s_streamActive = true;
+}
+
+void PublishStrips(int count, int helpers) {
+    if (!s_streamActive) return;
+    StripStream& s = s_stream;
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> held(s.lock);
+        s.published = std::max(s.published, count);
+        wake = s.sleeping > 0;
+    }
+    // A worker that is cutting takes the new items when it is done, and a woken worker wakes the
+    // next: waking costs the caller.
+    if (wake) s.work.notify_one();
+    helpers = std::clamp(helpers, 0, s_pool.Size());
+    // The stream's state is written before the release, which hands it to the worker.
+    for (; s.helpers < helpers; ++s.helpers) s_pool.Release(s.helpers);
+}
+
+void FinishStripStream(int count) {
+    if (!s_streamActive) return;
+    StripStream& s = s_stream;
+    {
+        std::unique_lock<std::mutex> held(s.lock);
+        s.published = std::max(s.published, count);
+        s.closed = true;
+        s.work.notify_all();
+        // The caller cuts what is left with the workers, then waits for the strips they hold.
+        for (;;) {
+            const int strip = FreeStreamStrip(s);
+            if (strip >= 0) {
+                CutStreamStrip(s, held, strip);
+                continue;
+            }
+            if (StreamFinished(s)) break;
+            s.idle.wait(held);
+        }
+    }
+    // Every worker of the stream leaves it once it is closed and nothing is left to take.
+    s_pool.WaitAll(s.helpers);
+    s.helpers = 0;
+    s_streamActive = false;
+}
+
+bool StripStreamActive() { return s_streamActive; }
+
+void CloseStripStream() {
+    if (s_streamActive) FinishStripStream(s_stream.published);
 }
 
 void Cutter::Merge(const CutterFound& band) {
@@ -165,6 +320,7 @@ void Cutter::Merge(const CutterFound& band) {
 }  // namespace sweep
 
 int StartSweepWorkers() {
+    sweep::CloseStripStream();
     sweep::s_pool.Stop();
     sweep::s_pendingHelpers = 0;
     if (g_cutBandCount <= 1) return 0;
@@ -172,6 +328,7 @@ int StartSweepWorkers() {
 }
 
 void StopSweepWorkers() {
+    sweep::CloseStripStream();
     sweep::s_pool.Stop();
     sweep::s_pendingHelpers = 0;
 }

@@ -164,11 +164,28 @@ void ForRows(Cutter& c, int first, int last, double cellsPerLine, const Body& bo
 int StripWorkers();
 void RunStrips(int strips, int helpers, void* body, void (*call)(void* body, int strip));
 
+// A stream of strips over a list that grows while it is cut: call(body, strip, from, to) cuts
+// items from .. to - 1 of the strip, and a strip takes its items in order (it starts on the next
+// items only once it finished the ones before). BeginStripStream starts the stream with no item
+// published; PublishStrips makes items 0 .. count - 1 ready and lets up to `helpers` sweep workers
+// take them while the caller goes on; FinishStripStream publishes count items, cuts with the
+// caller until every strip finished them all, and collects the workers. Nothing the items' cut
+// reads or writes may be touched by the caller between the first publish and the finish, except
+// the items not yet published.
+void BeginStripStream(int strips, void* body, void (*call)(void* body, int strip, int from, int to));
+void PublishStrips(int count, int helpers);
+void FinishStripStream(int count);
+// Whether a stream is begun and not finished.
+bool StripStreamActive();
+// Finishes a stream begun with what it published (a run that ends without cutting its queue).
+void CloseStripStream();
+
 }  // namespace kx::sweep
 
 namespace kx {
 struct SweepMove;
 struct ToolProfile;
+struct ToolEnvelope;
 }
 
 namespace kx::sweep {
@@ -186,6 +203,10 @@ struct Frame {
     int nx = 0;
     int ny = 0;
     double top = 0.0;  // the model top Z
+    // The tool the move is cut with: the current tool's (null), or the copy a queue keeps, which
+    // its workers read while the run goes on with other tools.
+    const ToolProfile* profile = nullptr;
+    const ToolEnvelope* envelope = nullptr;
 };
 
 // A point of the machine frame in the grid frame (the axes of the controller's mapping, the work
@@ -252,6 +273,11 @@ bool ProfileHelixTakes(const ToolProfile& p);
 
 // The underside of the current tool at r squared (all zones, single precision).
 float Underside(double tipZ, double cornerCentreZ, double r2);
+// The same of the tool p.
+float Underside(const ToolProfile& p, double tipZ, double cornerCentreZ, double r2);
+// The tool of a frame.
+const ToolProfile& ProfileOf(const Frame& f);
+const ToolEnvelope& EnvelopeOf(const Frame& f);
 
 // A straight move with a change of Z, ball tool.
 int SweepBallRamp(Cutter& c, const Frame& f);

@@ -318,6 +318,50 @@ TEST_F(FastRunThreaded, QueuedReliefRampsOfAFlatAndABullNoseToolLeaveTheSameGrid
     }
 }
 
+// A queue longer than the queue's room, cut while the run goes on reading the program, and a tool
+// change straight after it with no retract between: a flat D2.5 cuts rows along X at Z -1 in
+// steps of 0.05 mm, joined by short moves along Y (5,767 level moves without a move in the air,
+// so the queue fills up and is cut more than once), then the bull nose D3 r0.5 takes over where
+// the flat left off and ramps down to -1.5 beside the rows. Every thread count leaves what one
+// thread leaves, and the floors are where the tools' tips were.
+TEST_F(FastRunThreaded, AQueueLongerThanItsRoomAndAToolChangeAfterItLeaveTheSameGrid) {
+    std::string text = "G90 G17\nT3 M06\nG00 X2. Y2. Z5.\nG01 Z-1. F1200.\n";
+    char line[96];
+    const int steps = 720;
+    int level = 0;
+    for (int r = 0; r < 8; ++r) {
+        if (r > 0) {
+            std::snprintf(line, sizeof line, "Y%.4f\n", 2.0 + r);
+            text += line;
+            ++level;
+        }
+        for (int k = 1; k <= steps; ++k) {
+            const double x = (r % 2 == 0) ? 2.0 + 0.05 * k : 38.0 - 0.05 * k;
+            std::snprintf(line, sizeof line, "X%.4f\n", x);
+            text += line;
+            ++level;
+        }
+    }
+    text += "T4 M06\nG01 X2. Y12. Z-1.5\nX30.\nG00 Z5.\nM30\n";
+    WriteProgram(text);
+    const Outcome one = RunWith(0, false, false);
+    ASSERT_EQ(g_runMode, RUN_IDLE);
+    EXPECT_EQ(one.alarm, 0);
+    EXPECT_FLOAT_EQ(Z(20.0, 5.0), -1.0f);
+    EXPECT_FLOAT_EQ(Z(30.0, 9.0), -1.0f);
+    EXPECT_FLOAT_EQ(Z(20.0, 12.0), -1.5f);
+    for (int threads : {1, 2, 4, 8}) {
+        SCOPED_TRACE(threads);
+        const Outcome many = RunWith(threads, false, false);
+        if (threads >= 2) {
+            EXPECT_GE(g_queuedSweepsCut, level);
+        } else {
+            EXPECT_EQ(g_queuedSweepsCut, 0);
+        }
+        ExpectSame(many, one);
+    }
+}
+
 // A run that a display watches cuts its moves one by one, whatever the thread setting, and
 // comes out as the unattended one.
 TEST_F(FastRunThreaded, ARunWithADisplayCutsMoveByMoveAndEndsTheSame) {
