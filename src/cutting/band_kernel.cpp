@@ -208,32 +208,60 @@ int RuleOf(int halfCode, bool left, double dy) {
     alignas(PlainSpanJob) unsigned char runStorage[sizeof(PlainSpanJob) * kBatch];
     PlainSpanJob* const runs = reinterpret_cast<PlainSpanJob*>(runStorage);
     int pending = 0;
-    auto addRun = [&](const PlainSpanJob& base, int rule, int lo, int hi) {
-        if (lo > hi) return;
+    // The position's values, read once: the stores of the rows' runs would otherwise make the
+    // compiler read them again from the context on every row.
+    const int halfCode = pos.halfCode;
+    const int scanLeft = pos.scanLeft;
+    const int scanRight = pos.scanRight;
+    const int firstCol = pos.firstCol;
+    const int lastCol = pos.lastCol;
+    const int axisCol = pos.axisCol;
+    const int axisColRight = pos.axisColRight;
+    const double tipY = pos.tipPoint[1];
+    const double rowPitch = pos.pitch;
+    const double breakSq = s.breakRadiusSq;
+    const double moveX = s.moveX;
+    const std::int64_t nx = g.nx;
+    float* const zArray = g.zArray;
+    std::uint8_t* const attrArray = g.attrArray;
+    std::int32_t* const lineArray = g.lineArray;
+    const std::int64_t watchedCell = s.noDisplay ? -1 : s.watchedCell;
+    const bool pairRuns = g.nx >= 8;
+    const int split = scanLeft ? axisCol : axisColRight - 1;
+    std::int64_t examined = 0;
+    // The run fields of the current row, filled once per row and copied into each run.
+    float* rowZ = nullptr;
+    std::uint8_t* rowAttr = nullptr;
+    std::int32_t* rowLine = nullptr;
+    double rowDy2 = 0.0;
+    double rowQ = 0.0;
+    std::int64_t rowWatched = -1;
+    auto addRun = [&](int rule, int lo, int hi) -> PlainSpanJob* {
+        if (lo > hi) return nullptr;
         if (pending == kBatch) {
             CutPlainSpans(pr, runs, pending, out);
             pending = 0;
         }
-        PlainSpanJob& r = *new (&runs[pending++]) PlainSpanJob(base);
-        r.rule = rule;
-        r.lo = lo;
-        r.hi = hi;
+        PlainSpanJob* r = new (&runs[pending++]) PlainSpanJob;
+        r->z = rowZ;
+        r->attr = rowAttr;
+        r->line = rowLine;
+        r->dy2 = rowDy2;
+        r->qRow = rowQ;
+        r->watchedCol = rowWatched;
+        r->rule = rule;
+        r->lo = lo;
+        r->hi = hi;
+        return r;
     };
     for (int row = job.firstRow; row <= job.lastRow; ++row) {
-        const std::int64_t rowBase = static_cast<std::int64_t>(row) * g.nx;
-        pr.z = g.zArray + rowBase;
-        pr.attr = g.attrArray + rowBase;
-        pr.line = (g.lineArray != nullptr) ? g.lineArray + rowBase : nullptr;
-        const double dy = pos.tipPoint[1] - row * pos.pitch;
-        pr.dy2 = dy * dy;
-        pr.qRow = s.moveX * dy;
-        pr.watchedCol = (!s.noDisplay && s.watchedCell >= rowBase && s.watchedCell < rowBase + g.nx)
-                            ? s.watchedCell - rowBase
-                            : -1;
+        const std::int64_t rowBase = static_cast<std::int64_t>(row) * nx;
+        const double dy = tipY - row * rowPitch;
+        const double dy2 = dy * dy;
         // Both half-rows make one run of cells: the left one ends at axisCol, the right one
         // begins at axisColRight = axisCol + 1.
-        const int leftRule = RuleOf(pos.halfCode, true, dy);
-        const int rightRule = RuleOf(pos.halfCode, false, dy);
+        const int leftRule = RuleOf(halfCode, true, dy);
+        const int rightRule = RuleOf(halfCode, false, dy);
         int lo = 0;
         int hi = -1;
         // The half-rows as far as the break radius reaches on this row, with a cell to spare
@@ -242,55 +270,54 @@ int RuleOf(int halfCode, bool left, double dy) {
         double leftEdge = -1.0e9;
         double rightEdge = 1.0e9;
         if (longRows) {
-            const double reachSq = (leftRule == DIST_BEHIND) ? s.breakRadiusSq : s.breakRadiusSq - pr.dy2;
+            const double reachSq = (leftRule == DIST_BEHIND) ? breakSq : breakSq - dy2;
             const double reach = (reachSq > 0.0) ? std::sqrt(reachSq) : 0.0;
             leftEdge = std::ceil((pr.tx - reach) * invPitch) - 1.0;
             rightEdge = std::floor((pr.tx + reach) * invPitch) + 1.0;
         }
-        if (pos.scanLeft && pos.axisCol >= pos.firstCol) {
-            lo = pos.firstCol;
+        if (scanLeft && axisCol >= firstCol) {
+            lo = firstCol;
             if (leftRule != DIST_TRAILING && leftEdge > lo) lo = static_cast<int>(std::min(leftEdge, 2.0e9));
-            hi = pos.axisCol;
+            hi = axisCol;
         }
-        if (pos.scanRight && pos.axisColRight <= pos.lastCol) {
-            int end = pos.lastCol;
+        if (scanRight && axisColRight <= lastCol) {
+            int end = lastCol;
             if (rightRule != DIST_TRAILING && rightEdge < end) end = static_cast<int>(std::max(rightEdge, -2.0e9));
-            if (end >= pos.axisColRight) {
-                if (lo > hi) lo = pos.axisColRight;
+            if (end >= axisColRight) {
+                if (lo > hi) lo = axisColRight;
                 hi = end;
             }
         }
-        if (leftRule == DIST_TRAILING && rightRule != DIST_TRAILING && pr.dy2 > s.breakRadiusSq) {
-            lo = std::max(lo, pos.axisColRight);
+        if (leftRule == DIST_TRAILING && rightRule != DIST_TRAILING && dy2 > breakSq) {
+            lo = std::max(lo, axisColRight);
         }
-        const int split = pos.scanLeft ? pos.axisCol : pos.axisColRight - 1;
         if (hi >= lo) {
-            PlainSpanJob base;
-            base.z = pr.z;
-            base.attr = pr.attr;
-            base.line = pr.line;
-            base.dy2 = pr.dy2;
-            base.qRow = pr.qRow;
-            base.watchedCol = pr.watchedCol;
+            rowZ = zArray + rowBase;
+            rowAttr = attrArray + rowBase;
+            rowLine = (lineArray != nullptr) ? lineArray + rowBase : nullptr;
+            rowDy2 = dy2;
+            rowQ = moveX * dy;
+            rowWatched = (watchedCell >= rowBase && watchedCell < rowBase + nx) ? watchedCell - rowBase : -1;
             if (leftRule == rightRule || split >= hi) {
-                addRun(base, leftRule, lo, hi);
+                addRun(leftRule, lo, hi);
             } else if (split < lo) {
-                addRun(base, rightRule, lo, hi);
-            } else if (hi - lo >= 7 && g.nx >= 8 &&
+                addRun(rightRule, lo, hi);
+            } else if (hi - lo >= 7 && pairRuns &&
                        ((leftRule == DIST_TRAILING && rightRule == DIST_FULL) ||
                         (leftRule == DIST_FULL && rightRule == DIST_TRAILING))) {
                 // An X step: the trailing band and the leading half-row as one run, which
                 // spares a run per row.
-                addRun(base, DIST_TRAILING_FULL, lo, hi);
-                runs[pending - 1].split = split;
-                runs[pending - 1].trailingLeft = (leftRule == DIST_TRAILING) ? 1 : 0;
+                PlainSpanJob* r = addRun(DIST_TRAILING_FULL, lo, hi);
+                r->split = split;
+                r->trailingLeft = (leftRule == DIST_TRAILING) ? 1 : 0;
             } else {
-                addRun(base, leftRule, lo, split);
-                addRun(base, rightRule, split + 1, hi);
+                addRun(leftRule, lo, split);
+                addRun(rightRule, split + 1, hi);
             }
-            b.cellsExamined += hi - lo + 1;
+            examined += hi - lo + 1;
         }
     }
+    b.cellsExamined += examined;
     if (pending > 0) CutPlainSpans(pr, runs, pending, out);
     b.cutHappened |= out.cut;
     b.directionsSeen |= out.seen;
