@@ -369,6 +369,24 @@ void ReferenceRun(const Program& p, double R, bool flat) {
     }
 }
 
+// The largest, smallest and 99th-percentile deviation of the cells from the exact surface;
+// reorders dev.
+struct Deviations {
+    double max = 0.0;
+    double min = 0.0;
+    double p99 = 0.0;
+};
+Deviations DeviationsOf(std::vector<double>& dev) {
+    Deviations d;
+    if (dev.empty()) return d;
+    d.max = *std::max_element(dev.begin(), dev.end());
+    d.min = *std::min_element(dev.begin(), dev.end());
+    auto at = dev.begin() + static_cast<std::ptrdiff_t>(0.99 * static_cast<double>(dev.size() - 1));
+    std::nth_element(dev.begin(), at, dev.end());
+    d.p99 = *at;
+    return d;
+}
+
 std::uint64_t HeightHash() {
     std::uint64_t h = 1469598103934665603ull;
     const auto* z = reinterpret_cast<const unsigned char*>(g_workZ);
@@ -483,13 +501,8 @@ void ReportAgainstReference(benchmark::State& state, int which, const Program& p
         lowest = std::min(lowest, d);
         if (inside[k]) dev.push_back(static_cast<double>(g_workZ[i]) - exact[k]);
     }
-    double maxDev = 0.0, p99 = 0.0;
-    if (!dev.empty()) {
-        maxDev = *std::max_element(dev.begin(), dev.end());
-        auto at = dev.begin() + static_cast<std::ptrdiff_t>(0.99 * static_cast<double>(dev.size() - 1));
-        std::nth_element(dev.begin(), at, dev.end());
-        p99 = *at;
-    }
+    const Deviations d = DeviationsOf(dev);
+    const double maxDev = d.max, p99 = d.p99;
     state.counters["moves"] = static_cast<double>(p.moves.size());
     state.counters["feedMoves"] = static_cast<double>(p.feedMoves);
     state.counters["max-exact"] = maxDev;
@@ -588,14 +601,8 @@ void BM_FinishingProgram(benchmark::State& state) {
         if (inside[static_cast<std::size_t>(i)])
             dev.push_back(static_cast<double>(g_workZ[i]) - exact[static_cast<std::size_t>(i)]);
     }
-    double maxDev = 0.0, minDev = 0.0, p99 = 0.0;
-    if (!dev.empty()) {
-        maxDev = *std::max_element(dev.begin(), dev.end());
-        minDev = *std::min_element(dev.begin(), dev.end());
-        auto at = dev.begin() + static_cast<std::ptrdiff_t>(0.99 * static_cast<double>(dev.size() - 1));
-        std::nth_element(dev.begin(), at, dev.end());
-        p99 = *at;
-    }
+    const Deviations d = DeviationsOf(dev);
+    const double maxDev = d.max, minDev = d.min, p99 = d.p99;
     state.counters["moves"] = static_cast<double>(p.moves.size());
     state.counters["feedMoves"] = static_cast<double>(p.feedMoves);
     state.counters["max-exact"] = maxDev;

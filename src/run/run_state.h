@@ -22,8 +22,6 @@ enum StepState : int {
     STEP_INTERFERENCE = 4,
 };
 
-// Run commands.
-
 // The state of one run, beside the command line's requests (g_commandLineRun, g_batchNoOpen,
 // g_batchNoOpenLogs). A fresh record is the start-up state of the run's own fields.
 struct RunSession {
