@@ -412,6 +412,10 @@ struct QueuedSweep {
     Frame f;
     sweep::CutterConfig k;
     StraightBranch branch = STRAIGHT_NONE;
+    // An arc at constant Z in the XY plane, with where it lay on the grid when it was queued.
+    bool arc = false;
+    SweepMove move;
+    sweep::ArcPlacement at;
     // The rows the move may reach (a row or more to spare): a strip that owns none of them has
     // nothing to do for the move.
     int firstRow = 0;
@@ -454,7 +458,11 @@ void CutQueuedStripMoves(void* context, int strip, int from, int to) {
         c.k.rowStride = q.strips;
         c.k.rowPhase = strip;
         c.f.cut = 0;
-        CutStraight(c, move.f, move.branch, q.pieces);
+        if (move.arc) {
+            sweep::SweepLevelArc(c, move.f, move.move, move.at);
+        } else {
+            CutStraight(c, move.f, move.branch, q.pieces);
+        }
         cut[i] = static_cast<unsigned char>(c.f.cut);
     }
 }
@@ -507,17 +515,21 @@ int SweepSegment(const WorkGrid& grid, int runMode) {
 }
 
 bool QueueSweep(const WorkGrid& grid) {
-    const SweepMove& m = g_sweepMove;
-    if (m.mode != 0 && m.mode != 1) return false;
+    SweepMove& m = g_sweepMove;
+    const bool arc = m.mode == 2 || m.mode == 3;
+    // Of the arcs only those at constant Z in the XY plane: the others read the tool and the
+    // plane as they are cut, or may be declined and stepped.
+    if (m.mode < 0 || m.mode > 3 || (arc && (g_planeAxes[2] != 2 || m.startM[2] != m.endM[2]))) return false;
     if (sweep::StripWorkers() < 1) return false;
     Frame f;
     Cutter c;
     if (!SetUpSweep(grid, RUN_RESULT, f, c)) return false;
+    if (arc) sweep::NormaliseArc(m);
     const sweep::CutterConfig& k = c.k;
     // Marks reach into the rows of other strips, and the watched cell and the holder's contacts
     // are findings of the move that the run reads before the next one: such a move is cut alone.
     if (k.display || k.reproject || k.radiusMark || k.rapidMark) return false;
-    const StraightBranch branch = BranchOfStraight(f);
+    const StraightBranch branch = arc ? STRAIGHT_LEVEL : BranchOfStraight(f);
     SweepQueue& q = s_queue;
     if (q.count >= kQueueRoom) return false;
     if (q.count == 0) {
@@ -558,16 +570,28 @@ bool QueueSweep(const WorkGrid& grid) {
     }
     // Every finding's room was made with the queue, so that its cut needs none.
     QueuedSweep& queued = q.moves[q.count];
-    queued = QueuedSweep{f, k, branch};
+    queued = QueuedSweep{};
+    queued.f = f;
+    queued.k = k;
+    queued.branch = branch;
     queued.f.profile = &q.profile;
     queued.f.envelope = &q.envelope;
     const double reach = std::max({f.R, std::sqrt(std::max(0.0, k.cuttingRadiusSq)), q.pieces.Rc});
-    const double lo = std::floor((std::min(f.S[1], f.E[1]) - reach) * f.k) - 1.0;
-    const double hi = std::ceil((std::max(f.S[1], f.E[1]) + reach) * f.k) + 1.0;
+    // The box the move reaches in the grid frame: x0, x1, y0, y1.
+    double box[4] = {std::min(f.S[0], f.E[0]) - reach, std::max(f.S[0], f.E[0]) + reach,
+                     std::min(f.S[1], f.E[1]) - reach, std::max(f.S[1], f.E[1]) + reach};
+    if (arc) {
+        queued.arc = true;
+        queued.move = m;
+        queued.at = sweep::PlaceArc(m);
+        sweep::ArcBox(queued.f, m, queued.at, box);
+    }
+    const double lo = std::floor(box[2] * f.k) - 1.0;
+    const double hi = std::ceil(box[3] * f.k) + 1.0;
     const double rows = static_cast<double>(f.ny);
     queued.firstRow = (lo >= 0.0) ? static_cast<int>(std::min(lo, rows)) : 0;
     queued.lastRow = (hi < rows) ? static_cast<int>(std::max(hi, -1.0)) : f.ny;
-    q.cells += (std::fabs(f.E[0] - f.S[0]) + 2.0 * reach) * (std::fabs(f.E[1] - f.S[1]) + 2.0 * reach) * f.k * f.k;
+    q.cells += (box[1] - box[0]) * (box[3] - box[2]) * f.k * f.k;
     ++q.count;
     if (q.count % kQueueChunk == 0 && q.count < kQueueRoom) PublishQueue(q);
     BeginSweepResults(f, RUN_RESULT);

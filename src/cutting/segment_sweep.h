@@ -68,10 +68,11 @@ bool SweepTakesHelix();
 // every end or pause of the run, cuts the queue first); the workers read the queue's own copy
 // of the tool, so the run may build another tool's profile meanwhile.
 //
-// QueueSweep takes g_sweepMove (a straight move of a result run without display, the cut inputs
-// prepared) into the queue and leaves the position results as its sweep would (nothing hit, no
-// volume; whether it cut is known once the queue is cut). It declines, queuing nothing, when
-// there are no workers, the move is an arc, or its cut would find more than whether it cut
+// QueueSweep takes g_sweepMove (a straight move, or an arc at constant Z in the XY plane, of a
+// result run without display, the cut inputs prepared; an arc's start radius is normalised as
+// SweepSegment does) into the queue and leaves the position results as its sweep would (nothing
+// hit, no volume; whether it cut is known once the queue is cut). It declines, queuing nothing,
+// when there are no workers, the move is another arc, or its cut would find more than whether it cut
 // (interference marks, the watched cell, the holder's contacts), or the tool is not the one of
 // the moves queued, or the queue is full (4096 moves): the caller cuts the queue and then the
 // move with SweepSegment.

@@ -25,31 +25,23 @@ namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
-int SweepArcXY(Cutter& c, const Frame& f, const SweepMove& m) {
-    const double* S = f.S;
+int SweepArcXY(Cutter& c, const Frame& f, const SweepMove& m, const ArcPlacement& at) {
     const double* E = f.E;
-    if (S[2] > f.top) return 0;
-    double C[3];
-    ToGridFrame(m.centreM, C);
+    if (f.S[2] > f.top) return 0;
+    const double* C = at.C;
     const double r0 = m.r0;
     const double R = f.R;
-    // The band swept along the arc, in machine coordinates, then in the grid frame; grown over
-    // the whole end disc, which the per-cell test trims.
-    Vec2 lo{m.centreM[0] - r0 - R, m.centreM[1] - r0 - R};
-    Vec2 hi{m.centreM[0] + r0 + R, m.centreM[1] + r0 + R};
-    SweptArcBoundingBox(m.mode, Vec2{m.startM[0], m.startM[1]}, Vec2{m.endM[0], m.endM[1]},
-                        Vec2{m.centreM[0], m.centreM[1]}, r0, m.angle, R, lo, hi);
-    const double shiftX = g_workOffset[0] - g_gridOrigin[0];
-    const double shiftY = g_workOffset[1] - g_gridOrigin[1];
-    const double x0 = std::min(lo.x + shiftX, E[0] - R), x1 = std::max(hi.x + shiftX, E[0] + R);
-    const double y0 = std::min(lo.y + shiftY, E[1] - R), y1 = std::max(hi.y + shiftY, E[1] + R);
+    double box[4];
+    ArcBox(f, m, at, box);
     int firstCol = 0, lastCol = 0, firstRow = 0, lastRow = 0;
-    if (!CellRange(x0, x1, f.k, f.nx, firstCol, lastCol) || !CellRange(y0, y1, f.k, f.ny, firstRow, lastRow))
+    if (!CellRange(box[0], box[1], f.k, f.nx, firstCol, lastCol) ||
+        !CellRange(box[2], box[3], f.k, f.ny, firstRow, lastRow))
         return 0;
     const double ux = m.u0[0], uy = m.u0[1];
     const bool cw = m.mode == 2;
     const float tipZ = static_cast<float>(E[2]);
-    ForLines(c, firstRow, lastRow, lastCol - firstCol + 1, [&](Cutter& b, int row) {
+    const ToolProfile& p = ProfileOf(f);
+    ForRows(c, firstRow, lastRow, lastCol - firstCol + 1, [&](Cutter& b, int row) {
         const double y = row * f.pitch;
         const double yc = y - C[1];
         if (std::fabs(yc) - r0 > R) return;
@@ -70,12 +62,12 @@ int SweepArcXY(Cutter& c, const Frame& f, const SweepMove& m) {
             }
             if (theta <= m.angle) {
                 const double d2 = d * d;
-                b.Cell(col, row, Underside(E[2], f.zc, d2), d2);
+                b.Cell(col, row, Underside(p, E[2], f.zc, d2), d2);
             } else if (theta - m.angle <= kTwoPi - theta) {
                 const double ex = col * f.pitch - E[0], ey = y - E[1];
                 const double dE2 = ex * ex + ey * ey;
                 if (dE2 > f.R2) continue;
-                b.Cell(col, row, Underside(E[2], f.zc, dE2), dE2);
+                b.Cell(col, row, Underside(p, E[2], f.zc, dE2), dE2);
             }
         }
     });
@@ -179,7 +171,30 @@ int SweepArcVertical(Cutter& c, const Frame& f, const SweepMove& m, int u) {
 
 }  // namespace
 
-int SweepArc(Cutter& c, const Frame& f, SweepMove& m) {
+ArcPlacement PlaceArc(const SweepMove& m) {
+    ArcPlacement at;
+    ToGridFrame(m.centreM, at.C);
+    at.shiftX = g_workOffset[0] - g_gridOrigin[0];
+    at.shiftY = g_workOffset[1] - g_gridOrigin[1];
+    return at;
+}
+
+void ArcBox(const Frame& f, const SweepMove& m, const ArcPlacement& at, double box[4]) {
+    const double R = f.R;
+    const double r0 = m.r0;
+    // The band swept along the arc, in machine coordinates, then in the grid frame; grown over
+    // the whole end disc, which the per-cell test trims.
+    Vec2 lo{m.centreM[0] - r0 - R, m.centreM[1] - r0 - R};
+    Vec2 hi{m.centreM[0] + r0 + R, m.centreM[1] + r0 + R};
+    SweptArcBoundingBox(m.mode, Vec2{m.startM[0], m.startM[1]}, Vec2{m.endM[0], m.endM[1]},
+                        Vec2{m.centreM[0], m.centreM[1]}, r0, m.angle, R, lo, hi);
+    box[0] = std::min(lo.x + at.shiftX, f.E[0] - R);
+    box[1] = std::max(hi.x + at.shiftX, f.E[0] + R);
+    box[2] = std::min(lo.y + at.shiftY, f.E[1] - R);
+    box[3] = std::max(hi.y + at.shiftY, f.E[1] + R);
+}
+
+void NormaliseArc(SweepMove& m) {
     if (m.r0 < 0.0) {
         m.r1 = -m.r1;
         for (int a = 0; a < 3; ++a) {
@@ -188,13 +203,19 @@ int SweepArc(Cutter& c, const Frame& f, SweepMove& m) {
         }
         m.r0 = -m.r0;
     }
+}
+
+int SweepLevelArc(Cutter& c, const Frame& f, const SweepMove& m, const ArcPlacement& at) {
+    c.k.holderZones = 1;
+    c.k.rapidMark = 0;
+    return SweepArcXY(c, f, m, at);
+}
+
+int SweepArc(Cutter& c, const Frame& f, SweepMove& m) {
+    NormaliseArc(m);
     const int normal = g_planeAxes[2];
     if (normal == 2 && f.S[2] != f.E[2]) return SweepProfileHelix(c, f, m);
-    if (normal == 2) {
-        c.k.holderZones = 1;
-        c.k.rapidMark = 0;
-        return SweepArcXY(c, f, m);
-    }
+    if (normal == 2) return SweepLevelArc(c, f, m, PlaceArc(m));
     // The vertical planes take the ball's reduced rule.
     c.k.holderZones = 0;
     c.k.rapidMark = 0;

@@ -290,4 +290,19 @@ int SweepProfileHelix(Cutter& c, const Frame& f, const SweepMove& m);
 // An arc; the move's negative start radius is normalised first.
 int SweepArc(Cutter& c, const Frame& f, SweepMove& m);
 
+// Where an arc in the XY plane lies on the grid: its centre in the grid frame and the shift of
+// machine X and Y onto the grid, taken when the arc is set up (a queued arc is cut later).
+struct ArcPlacement {
+    double C[3] = {0, 0, 0};
+    double shiftX = 0.0;
+    double shiftY = 0.0;
+};
+ArcPlacement PlaceArc(const SweepMove& m);
+// The box of grid coordinates an arc at constant Z in the XY plane reaches: x0, x1, y0, y1.
+void ArcBox(const Frame& f, const SweepMove& m, const ArcPlacement& at, double box[4]);
+// A negative start radius made positive (the radii and the unit vectors turned).
+void NormaliseArc(SweepMove& m);
+// An arc at constant Z in the XY plane, its start radius normalised.
+int SweepLevelArc(Cutter& c, const Frame& f, const SweepMove& m, const ArcPlacement& at);
+
 }  // namespace kx::sweep

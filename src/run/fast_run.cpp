@@ -207,18 +207,19 @@ std::vector<QueuedStep> s_queuedSteps;
 // No more moves wait than this: their findings are kept until the queue is cut.
 constexpr std::size_t kMaxQueuedMoves = 4096;
 
-// Whether the current swept move may wait in the queue: a result run with nobody watching it
-// between moves, and a move whose findings the run reads no further than its step state, which
-// cannot become an interference (no fast move under INTERFERENCE, no cut with the spindle
-// stopped under SPINDLE CHECK, no interference pending or run aborted). A move that starts
-// elsewhere than the last cut ended first cuts the tool at its start: cut alone.
+// Whether the current swept move may wait in the queue (QueueSweep decides which arcs): a
+// result run with nobody watching it between moves, and a move whose findings the run reads no
+// further than its step state, which cannot become an interference (no fast move under
+// INTERFERENCE, no cut with the spindle stopped under SPINDLE CHECK, no interference pending or
+// run aborted). A move that starts elsewhere than the last cut ended first cuts the tool at its
+// start: cut alone.
 bool MayQueueMove() {
     const NcMove& m = g_move;
     const RunSession& s = g_runSession;
     if (SweepWorkerThreads() < 1 || s.core.runMode != RUN_RESULT || !g_noDisplay || g_syncMode != SYNC_MODE_NO ||
         g_shareMode)
         return false;
-    if (m.motion != MOVE_RAPID && m.motion != MOVE_LINE) return false;
+    if (m.motion != MOVE_RAPID && m.motion != MOVE_LINE && !IsArc(m.motion)) return false;
     if (g_modelKind != MODEL_GRID || g_interferenceState != 0 || s.runAborted ||
         s.core.stepState == STEP_INTERFERENCE)
         return false;
@@ -274,6 +275,7 @@ int CutFastMove(WindowId window) {
             queued = false;
         }
         if (queued) {
+            if (IsArc(m.motion)) TakeBackNormalisedArc();
             s_queuedSteps.push_back(QueuedStep{m.motion == MOVE_RAPID, m.feed, m.spindle});
             PlaceControlPoint(m.endM, m.startM);
             NoteCutEnd();

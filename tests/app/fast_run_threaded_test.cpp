@@ -362,6 +362,62 @@ TEST_F(FastRunThreaded, AQueueLongerThanItsRoomAndAToolChangeAfterItLeaveTheSame
     }
 }
 
+// Arcs at constant Z in the XY plane wait in the queue with the straight moves: a flat D2.5
+// cuts seven full circles about (20, 15), 1 mm apart and joined by short moves along X, at
+// Z -1; a bull nose D3 r0.5 cuts a rounded outline at Z -1.5 with corners given by I and J, by
+// R, and one of 270 degrees by a negative R; a helix at the end is stepped. Every thread count
+// leaves what one thread leaves, every level arc goes through the queue, and the rings' floor
+// reaches the outer ring's cutter edge, 7 + 1.25 mm from the centre.
+TEST_F(FastRunThreaded, LevelArcsWaitInTheQueueAndLeaveTheSameGrid) {
+    std::string text = "G90 G17\nT3 M06\nG00 X21. Y15. Z5.\nG01 Z-1. F900.\n";
+    char line[96];
+    int arcs = 0;
+    // The level moves along X between the rings and the outline's four sides (the plunges follow
+    // a rapid or a tool change and are cut alone).
+    const int levelLines = 6 + 4;
+    for (int r = 1; r <= 7; ++r) {
+        if (r > 1) {
+            std::snprintf(line, sizeof line, "G01 X%d.\n", 20 + r);
+            text += line;
+        }
+        std::snprintf(line, sizeof line, "G02 X%d. Y15. I-%d. J0.\n", 20 + r, r);
+        text += line;
+        ++arcs;
+    }
+    text += "G00 Z5.\nT4 M06\nG00 X4. Y3. Z5.\nG01 Z-1.5 F900.\n";
+    text += "X7.\nG03 X9. Y5. I0. J2.\nG01 Y22.\nG03 X7. Y24. R2.\nG01 X4.\n";
+    text += "G02 X2. Y22. R-2.\nG01 Y5.\nG03 X4. Y3. I2. J0.\n";
+    arcs += 4;
+    text += "G03 X6. Y3. Z-2. I1. J0.\nG00 Z5.\nM30\n";
+    WriteProgram(text);
+    const Outcome one = RunWith(0, false, false);
+    ASSERT_EQ(g_runMode, RUN_IDLE);
+    EXPECT_EQ(one.alarm, 0);
+    EXPECT_EQ(g_queuedSweepsCut, 0);
+    // The rings: the floor from the centre out to 8.25 mm, the block top beyond.
+    for (double a = 0.0; a < 6.2; a += 0.7) {
+        for (double d : {0.0, 2.0, 4.5, 7.0, 8.1}) {
+            EXPECT_FLOAT_EQ(Z(20.0 + d * std::cos(a), 15.0 + d * std::sin(a)), -1.0f) << a << " " << d;
+        }
+        EXPECT_FLOAT_EQ(Z(20.0 + 8.4 * std::cos(a), 15.0 + 8.4 * std::sin(a)), 0.0f) << a;
+    }
+    // The outline's straight sides and its corners are at the bull nose's flat bottom.
+    EXPECT_FLOAT_EQ(Z(9.0, 14.0), -1.5f);
+    EXPECT_FLOAT_EQ(Z(2.0, 14.0), -1.5f);
+    EXPECT_FLOAT_EQ(Z(7.0 + 2.0 * std::cos(0.8), 22.0 + 2.0 * std::sin(0.8)), -1.5f);
+    EXPECT_FLOAT_EQ(Z(5.5, 14.0), 0.0f);
+    for (int threads : {1, 2, 4, 8}) {
+        SCOPED_TRACE(threads);
+        const Outcome many = RunWith(threads, false, false);
+        if (threads >= 2) {
+            EXPECT_EQ(g_queuedSweepsCut, arcs + levelLines);
+        } else {
+            EXPECT_EQ(g_queuedSweepsCut, 0);
+        }
+        ExpectSame(many, one);
+    }
+}
+
 // A run that a display watches cuts its moves one by one, whatever the thread setting, and
 // comes out as the unattended one.
 TEST_F(FastRunThreaded, ARunWithADisplayCutsMoveByMoveAndEndsTheSame) {

@@ -146,5 +146,48 @@ TEST(FastRunE2eTest, AFlatToolsRampsAreSweptToTheExactEnvelope) {
     EXPECT_GT(steppedAbove, 0.02);
 }
 
+// A pocket of rings and an outline of lines and arcs, cut by the fast run of an unattended job
+// on one thread ("threadnc" NO) and on eight: the saved workpieces are the same bytes. A flat
+// D3 cuts six full circles about (20, 15), 1.5 mm apart, at Z 17 (the rings' floor reaches
+// 6 x 1.5 + 1.5 = 10.5 mm from the centre), then an outline with corners by I and J and by R at
+// Z 18.
+TEST(FastRunE2eTest, ArcsAndLinesOnEightThreadsSaveWhatOneThreadSaves) {
+    test::TempDir dir;
+    dir.write("tools.ttl", "MAGAZINE 1 FLAT 3, 20 \"FLAT D3\"\nLENGTH 50\n");
+    dir.write("vmc.ctl", kController);
+    std::string program = "%\nO0005\nG21 G17 G40 G49 G80 G90\nT1 M06\nS5000 M03\nG00 X21.5 Y15.\nG43 Z25. H1\n"
+                          "G01 Z17. F800\n";
+    char line[64];
+    for (int r = 1; r <= 6; ++r) {
+        const double x = 20.0 + 1.5 * r;
+        std::snprintf(line, sizeof line, "G01 X%.1f\nG02 X%.1f Y15. I-%.1f J0.\n", x, x, 1.5 * r);
+        program += line;
+    }
+    program += "G00 Z25.\nX34. Y2.\nG01 Z18.\nX38.\nG03 X39. Y3. I0. J1.\nG01 Y27.\nG03 X38. Y28. R1.\n"
+               "G01 X34.\nG03 X33. Y27. R1.\nG01 Y3.\nG03 X34. Y2. I1. J0.\nG00 Z50.\nM30\n%\n";
+    dir.write("pocket.nc", program);
+    auto job = [&](const char* threads, const char* out) {
+        dir.write("kirvex.ini", std::string(kSettings) + "threadnc=" + threads + "\n");
+        return std::vector<std::string>{"-T",          "tools.ttl", "-C", "vmc.ctl", "-D(40,30,20,0,0,0)",
+                                        "-P(0.1,0.5)", "pocket.nc", "-X6f", "-O",    out};
+    };
+    ASSERT_EQ(test::RunKirvex(dir, job("NO", "one.dmf")), 0) << test::ReadFileBytes(dir.file("out.txt"));
+    ASSERT_EQ(test::RunKirvex(dir, job("8", "eight.dmf")), 0) << test::ReadFileBytes(dir.file("out.txt"));
+    const std::string one = test::ReadFileBytes(dir.file("one.dmf"));
+    EXPECT_FALSE(one.empty());
+    EXPECT_TRUE(one == test::ReadFileBytes(dir.file("eight.dmf")));
+    test::DmfHeights z;
+    ASSERT_TRUE(test::ReadDmfHeights(dir.file("eight.dmf"), z));
+    for (double a = 0.0; a < 6.2; a += 0.5) {
+        for (double d : {0.0, 3.0, 7.5, 10.4}) EXPECT_NEAR(z.atPoint(20 + d * std::cos(a), 15 + d * std::sin(a)), 17.0, 1e-5);
+        EXPECT_NEAR(z.atPoint(20 + 10.7 * std::cos(a), 15 + 10.7 * std::sin(a)), 20.0, 1e-5);
+    }
+    // The outline's sides and a corner at Z 18, the island inside it untouched.
+    EXPECT_NEAR(z.atPoint(39, 15), 18.0, 1e-5);
+    EXPECT_NEAR(z.atPoint(33, 15), 18.0, 1e-5);
+    EXPECT_NEAR(z.atPoint(38.0 + std::cos(0.7), 27.0 + std::sin(0.7)), 18.0, 1e-5);
+    EXPECT_NEAR(z.atPoint(36, 15), 20.0, 1e-5);
+}
+
 }  // namespace
 }  // namespace kx
