@@ -412,8 +412,10 @@ struct QueuedSweep {
     Frame f;
     sweep::CutterConfig k;
     StraightBranch branch = STRAIGHT_NONE;
-    // An arc at constant Z in the XY plane, with where it lay on the grid when it was queued.
+    // An arc in the XY plane, at constant Z or a helix, with where it lay on the grid when it
+    // was queued.
     bool arc = false;
+    bool helix = false;
     SweepMove move;
     sweep::ArcPlacement at;
     // The rows the move may reach (a row or more to spare): a strip that owns none of them has
@@ -458,7 +460,9 @@ void CutQueuedStripMoves(void* context, int strip, int from, int to) {
         c.k.rowStride = q.strips;
         c.k.rowPhase = strip;
         c.f.cut = 0;
-        if (move.arc) {
+        if (move.helix) {
+            sweep::SweepPlacedHelix(c, move.f, move.move, q.pieces, move.at.C);
+        } else if (move.arc) {
             sweep::SweepLevelArc(c, move.f, move.move, move.at);
         } else {
             CutStraight(c, move.f, move.branch, q.pieces);
@@ -517,19 +521,22 @@ int SweepSegment(const WorkGrid& grid, int runMode) {
 bool QueueSweep(const WorkGrid& grid) {
     SweepMove& m = g_sweepMove;
     const bool arc = m.mode == 2 || m.mode == 3;
-    // Of the arcs only those at constant Z in the XY plane: the others read the tool and the
-    // plane as they are cut, or may be declined and stepped.
-    if (m.mode < 0 || m.mode > 3 || (arc && (g_planeAxes[2] != 2 || m.startM[2] != m.endM[2]))) return false;
+    // Of the arcs only those in the XY plane, the ones in the other planes may be declined and
+    // stepped once their cut has begun.
+    if (m.mode < 0 || m.mode > 3 || (arc && g_planeAxes[2] != 2)) return false;
+    const bool helix = arc && m.startM[2] != m.endM[2];
     if (sweep::StripWorkers() < 1) return false;
     Frame f;
     Cutter c;
     if (!SetUpSweep(grid, RUN_RESULT, f, c)) return false;
     if (arc) sweep::NormaliseArc(m);
+    // A helix the sweep declines is stepped, never queued.
+    if (helix && !sweep::HelixSweepTakesMove(m)) return false;
     const sweep::CutterConfig& k = c.k;
     // Marks reach into the rows of other strips, and the watched cell and the holder's contacts
     // are findings of the move that the run reads before the next one: such a move is cut alone.
     if (k.display || k.reproject || k.radiusMark || k.rapidMark) return false;
-    const StraightBranch branch = arc ? STRAIGHT_LEVEL : BranchOfStraight(f);
+    const StraightBranch branch = helix ? STRAIGHT_PROFILE_RAMP : arc ? STRAIGHT_LEVEL : BranchOfStraight(f);
     SweepQueue& q = s_queue;
     if (q.count >= kQueueRoom) return false;
     if (q.count == 0) {
@@ -553,8 +560,9 @@ bool QueueSweep(const WorkGrid& grid) {
     } else if (!SameBytes(q.profile, g_toolProfile) || !SameBytes(q.envelope, g_toolEnvelope)) {
         return false;
     }
-    // A ramp the profile's sweep declines is stepped, never queued.
+    // A ramp or a helix the profile's sweep declines is stepped, never queued.
     if (branch == STRAIGHT_PROFILE_RAMP && !q.pieces.ok) return false;
+    if (helix && !sweep::ProfileHelixTakes(q.profile)) return false;
     if (k.arborCheck >= ARBOR_CHECK_YES) {
         const ToolEnvelope& e = g_toolEnvelope;
         if (branch == STRAIGHT_LEVEL) {
@@ -582,9 +590,19 @@ bool QueueSweep(const WorkGrid& grid) {
                      std::min(f.S[1], f.E[1]) - reach, std::max(f.S[1], f.E[1]) + reach};
     if (arc) {
         queued.arc = true;
+        queued.helix = helix;
         queued.move = m;
         queued.at = sweep::PlaceArc(m);
-        sweep::ArcBox(queued.f, m, queued.at, box);
+        if (helix) {
+            const double helixReach = m.r0 + q.pieces.Rc;
+            const double* C = queued.at.C;
+            box[0] = C[0] - helixReach;
+            box[1] = C[0] + helixReach;
+            box[2] = C[1] - helixReach;
+            box[3] = C[1] + helixReach;
+        } else {
+            sweep::ArcBox(queued.f, m, queued.at, box);
+        }
     }
     const double lo = std::floor(box[2] * f.k) - 1.0;
     const double hi = std::ceil(box[3] * f.k) + 1.0;

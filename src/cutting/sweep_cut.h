@@ -287,6 +287,11 @@ int SweepProfileRamp(Cutter& c, const Frame& f, const ramp::Profile& pieces);
 // An arc in the XY plane with a change of Z (a helix), any tool without a torus zone (else -1
 // with no cell changed).
 int SweepProfileHelix(Cutter& c, const Frame& f, const SweepMove& m);
+// The same by the pieces of the tool's profile, with the centre C in the grid frame (taken when
+// the helix was set up).
+int SweepPlacedHelix(Cutter& c, const Frame& f, const SweepMove& m, const ramp::Profile& pieces, const double C[3]);
+// Whether the helix sweep covers the move's radius and angle (more than 0, at most one turn).
+bool HelixSweepTakesMove(const SweepMove& m);
 // An arc; the move's negative start radius is normalised first.
 int SweepArc(Cutter& c, const Frame& f, SweepMove& m);
 

@@ -452,20 +452,28 @@ bool ProfileHelixTakes(const ToolProfile& p) {
 // boundary of the profile's pieces, or where the derivative m + f'(d) d' vanishes inside a piece;
 // for the flat, the cone and the sphere or ellipse that condition squared is a quadratic in
 // cos(psi). Every such angle is tried and the least height kept: exact without any convexity.
+bool HelixSweepTakesMove(const SweepMove& m) {
+    // A helix of no radius or of more than one turn is not one the angles below cover: stepped.
+    return m.r0 > 0.0 && m.angle > 0.0 && m.angle <= 2.0 * std::numbers::pi + 1e-9;
+}
+
 int SweepProfileHelix(Cutter& c, const Frame& f, const SweepMove& m) {
     const Profile prof = ramp::PiecesOf(g_toolProfile);
+    double C[3];
+    ToGridFrame(m.centreM, C);
+    return SweepPlacedHelix(c, f, m, prof, C);
+}
+
+int SweepPlacedHelix(Cutter& c, const Frame& f, const SweepMove& m, const ramp::Profile& prof, const double C[3]) {
     if (!HelixPieces(prof)) return -1;
     if (f.S[2] > f.top && f.E[2] > f.top) return 0;
     c.k.holderZones = 0;
     c.k.rapidMark = 0;
     const double* S = f.S;
     const double* E = f.E;
-    double C[3];
-    ToGridFrame(m.centreM, C);
     const double r0 = m.r0;
     const double angle = m.angle;
-    // A helix of no radius or of more than one turn is not one the angles below cover: stepped.
-    if (!(r0 > 0.0) || !(angle > 0.0) || angle > 2.0 * std::numbers::pi + 1e-9) return -1;
+    if (!HelixSweepTakesMove(m)) return -1;
     const double Rc = prof.Rc;
     const double mz = (E[2] - S[2]) / angle;
     const double sigma = (m.mode == 3) ? 1.0 : -1.0;

@@ -362,13 +362,14 @@ TEST_F(FastRunThreaded, AQueueLongerThanItsRoomAndAToolChangeAfterItLeaveTheSame
     }
 }
 
-// Arcs at constant Z in the XY plane wait in the queue with the straight moves: a flat D2.5
-// cuts seven full circles about (20, 15), 1 mm apart and joined by short moves along X, at
-// Z -1; a bull nose D3 r0.5 cuts a rounded outline at Z -1.5 with corners given by I and J, by
-// R, and one of 270 degrees by a negative R; a helix at the end is stepped. Every thread count
-// leaves what one thread leaves, every level arc goes through the queue, and the rings' floor
-// reaches the outer ring's cutter edge, 7 + 1.25 mm from the centre.
-TEST_F(FastRunThreaded, LevelArcsWaitInTheQueueAndLeaveTheSameGrid) {
+// Arcs in the XY plane wait in the queue with the straight moves: a flat D2.5 cuts seven full
+// circles about (20, 15), 1 mm apart and joined by short moves along X, at Z -1, and a helix; a
+// bull nose D3 r0.5 cuts a rounded outline at Z -1.5 with corners given by I and J, by R, and
+// one of 270 degrees by a negative R; its helix at the end is stepped (no sweep takes a torus
+// along a helix). Every thread count leaves what one thread leaves, every other arc goes through
+// the queue, and the rings' floor reaches the outer ring's cutter edge, 7 + 1.25 mm from the
+// centre.
+TEST_F(FastRunThreaded, ArcsAndHelicesWaitInTheQueueAndLeaveTheSameGrid) {
     std::string text = "G90 G17\nT3 M06\nG00 X21. Y15. Z5.\nG01 Z-1. F900.\n";
     char line[96];
     int arcs = 0;
@@ -384,6 +385,9 @@ TEST_F(FastRunThreaded, LevelArcsWaitInTheQueueAndLeaveTheSameGrid) {
         text += line;
         ++arcs;
     }
+    // A full turn of a helix from Z -0.5 down to -1.5 about (34, 24).
+    text += "G00 Z5.\nX36.5 Y24.\nG01 Z-0.5\nG03 X36.5 Y24. Z-1.5 I-2.5 J0.\n";
+    const int helices = 1;
     text += "G00 Z5.\nT4 M06\nG00 X4. Y3. Z5.\nG01 Z-1.5 F900.\n";
     text += "X7.\nG03 X9. Y5. I0. J2.\nG01 Y22.\nG03 X7. Y24. R2.\nG01 X4.\n";
     text += "G02 X2. Y22. R-2.\nG01 Y5.\nG03 X4. Y3. I2. J0.\n";
@@ -406,11 +410,16 @@ TEST_F(FastRunThreaded, LevelArcsWaitInTheQueueAndLeaveTheSameGrid) {
     EXPECT_FLOAT_EQ(Z(2.0, 14.0), -1.5f);
     EXPECT_FLOAT_EQ(Z(7.0 + 2.0 * std::cos(0.8), 22.0 + 2.0 * std::sin(0.8)), -1.5f);
     EXPECT_FLOAT_EQ(Z(5.5, 14.0), 0.0f);
+    // The helix: at its end the tip's depth; a quarter turn on, the cell the flat bottom covers
+    // while the axis is within 1.25 of it, up to 2 asin(1.25 / 5) past the quarter: lowest there.
+    EXPECT_NEAR(Z(36.5, 24.0), -1.5, 1e-4);
+    EXPECT_NEAR(Z(34.0, 26.5), -0.5 - (0.25 + 2.0 * std::asin(0.25) / (2.0 * std::acos(-1.0))), 1e-4);
+    EXPECT_FLOAT_EQ(Z(34.0, 24.0), 0.0f);
     for (int threads : {1, 2, 4, 8}) {
         SCOPED_TRACE(threads);
         const Outcome many = RunWith(threads, false, false);
         if (threads >= 2) {
-            EXPECT_EQ(g_queuedSweepsCut, arcs + levelLines);
+            EXPECT_EQ(g_queuedSweepsCut, arcs + helices + levelLines);
         } else {
             EXPECT_EQ(g_queuedSweepsCut, 0);
         }
