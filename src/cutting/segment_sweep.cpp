@@ -578,10 +578,12 @@ bool QueueSweep(const WorkGrid& grid) {
     }
     // Every finding's room was made with the queue, so that its cut needs none.
     QueuedSweep& queued = q.moves[q.count];
-    queued = QueuedSweep{};
+    // Field by field: clearing the whole entry first cost more than the rest of the queuing.
     queued.f = f;
     queued.k = k;
     queued.branch = branch;
+    queued.arc = false;
+    queued.helix = false;
     queued.f.profile = &q.profile;
     queued.f.envelope = &q.envelope;
     const double reach = std::max({f.R, std::sqrt(std::max(0.0, k.cuttingRadiusSq)), q.pieces.Rc});

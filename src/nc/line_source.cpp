@@ -239,12 +239,16 @@ int BuildIndex(std::FILE* file) {
 bool ReadRawNcLine(std::FILE* file, std::string& out) {
     out.clear();
     if (file == nullptr) return false;
+    // The stream is locked once for the line: a lock taken for every character was a large part
+    // of reading a program of short lines.
+    flockfile(file);
     while (out.size() < static_cast<std::size_t>(NC_LINE_TEXT_MAX)) {
-        const int c = std::getc(file);
+        const int c = getc_unlocked(file);
         if (c == EOF) break;
         out.push_back(static_cast<char>(c));
         if (c == '\n') break;
     }
+    funlockfile(file);
     return !out.empty();
 }
 
