@@ -611,7 +611,7 @@ const SweepCase kSweepCases[] = {
     {ST_FLAT10, SWEEP_RAMP_X},   {ST_FLAT10, SWEEP_RAMP_DIAGONAL}, {ST_BULL10, SWEEP_RAMP_X},
     {ST_BULL10, SWEEP_RAMP_DIAGONAL}, {ST_TAPER10, SWEEP_RAMP_X},  {ST_TAPER10, SWEEP_RAMP_DIAGONAL},
     {ST_FLAT2_5, SWEEP_RAMP_DIAGONAL}, {ST_FLAT10, SWEEP_HELIX},   {ST_BALL10, SWEEP_HELIX},
-    {ST_TAPER10, SWEEP_HELIX},
+    {ST_TAPER10, SWEEP_HELIX},       {ST_BULL10, SWEEP_HELIX},
 };
 
 // Arguments: sweep case index, pitch in 1/100 mm, exact (0 the sweep, 1 the exact loop over the

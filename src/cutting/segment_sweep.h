@@ -54,8 +54,8 @@ bool SweepCanMeasure(const SweepMove& m);
 // the axis. Any other such move is declined by SweepSegment (-1, nothing cut) and is stepped.
 bool SweepTakesRamp();
 // Whether the sweep cuts an arc in the XY plane with a change of Z (a helix) exactly with the
-// current tool: every zone flat, a cone, a sphere or an ellipse (no torus). Else SweepSegment
-// declines it (-1, nothing cut).
+// current tool: every zone flat, a cone, a sphere, an ellipse or a torus rising outward (no
+// concave corner). Else SweepSegment declines it (-1, nothing cut).
 bool SweepTakesHelix();
 
 // Straight moves queued to be cut together on the sweep's workers: every worker takes the grid

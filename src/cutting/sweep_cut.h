@@ -284,8 +284,8 @@ int SweepBallRamp(Cutter& c, const Frame& f);
 // A straight move with a change of Z, any other tool whose zones the sweep takes exactly, by the
 // pieces of its profile (else -1 with no cell changed).
 int SweepProfileRamp(Cutter& c, const Frame& f, const ramp::Profile& pieces);
-// An arc in the XY plane with a change of Z (a helix), any tool without a torus zone (else -1
-// with no cell changed).
+// An arc in the XY plane with a change of Z (a helix), any tool whose zones the ramp sweep takes
+// (else -1 with no cell changed).
 int SweepProfileHelix(Cutter& c, const Frame& f, const SweepMove& m);
 // The same by the pieces of the tool's profile, with the centre C in the grid frame (taken when
 // the helix was set up).

@@ -432,11 +432,99 @@ double ProfileAt(const Profile& prof, double d) {
     return 1e300;
 }
 
-bool HelixPieces(const Profile& prof) {
-    if (!prof.ok) return false;
-    for (int i = 0; i < prof.count; ++i)
-        if (prof.piece[i].kind == PIECE_TORUS) return false;
-    return true;
+bool HelixPieces(const Profile& prof) { return prof.ok; }
+
+// The value at u of the polynomial c[0] + c[1] u + ... + c[n] u^n.
+double PolyAt(const double* c, int n, double u) {
+    double v = c[n];
+    for (int i = n - 1; i >= 0; --i) v = v * u + c[i];
+    return v;
+}
+
+// The real roots in [a, b] of the polynomial of degree n <= 6 with coefficients c (lowest first),
+// ascending; their count. Between two neighbouring roots of the derivative the polynomial is
+// monotone, so it has a root there exactly when it changes sign (or is zero at an end), closed in
+// on within its bracket: every root where the polynomial changes sign is found, whatever its
+// neighbours.
+int PolyRootsIn(const double* c, int n, double a, double b, double* out) {
+    while (n > 0 && c[n] == 0.0) --n;
+    if (n == 0 || !(a <= b)) return 0;
+    if (n == 1) {
+        const double u = -c[0] / c[1];
+        if (u >= a && u <= b) {
+            out[0] = u;
+            return 1;
+        }
+        return 0;
+    }
+    double d[6];
+    for (int i = 0; i < n; ++i) d[i] = (i + 1) * c[i + 1];
+    double turns[8];
+    const int k = PolyRootsIn(d, n - 1, a, b, turns);
+    double ends[10];
+    int e = 0;
+    ends[e++] = a;
+    for (int i = 0; i < k; ++i) ends[e++] = turns[i];
+    ends[e++] = b;
+    int count = 0;
+    for (int i = 0; i + 1 < e; ++i) {
+        double lo = ends[i], hi = ends[i + 1];
+        double flo = PolyAt(c, n, lo), fhi = PolyAt(c, n, hi);
+        if (flo == 0.0) {
+            if (count == 0 || out[count - 1] != lo) out[count++] = lo;
+            continue;
+        }
+        if (fhi == 0.0 || (flo < 0.0) == (fhi < 0.0)) continue;
+        // Regula falsi with the Illinois step (the end kept twice has its value halved), which
+        // keeps the bracket and closes it within a few steps; a bisection step where the secant
+        // would leave it. The height is stationary at the root, so its last digits hardly move it.
+        int side = 0;
+        for (int it = 0; it < 100; ++it) {
+            const double width = hi - lo;
+            if (!(width > 1e-13 * (1.0 + std::fabs(lo)))) break;
+            double u = (lo * fhi - hi * flo) / (fhi - flo);
+            if (!(u > lo && u < hi)) u = 0.5 * (lo + hi);
+            const double fu = PolyAt(c, n, u);
+            if (fu == 0.0) {
+                lo = hi = u;
+                break;
+            }
+            if ((fu < 0.0) == (flo < 0.0)) {
+                lo = u;
+                flo = fu;
+                if (side == -1) fhi *= 0.5;
+                side = -1;
+            } else {
+                hi = u;
+                fhi = fu;
+                if (side == 1) flo *= 0.5;
+                side = 1;
+            }
+        }
+        out[count++] = 0.5 * (lo + hi);
+    }
+    if (PolyAt(c, n, b) == 0.0 && (count == 0 || out[count - 1] != b)) out[count++] = b;
+    return count;
+}
+
+// The distances u in [lo, hi] at which the helix's height over a cell may be stationary in a
+// torus piece T(u) = c - sqrt(A^2 - (u - B)^2): with the axis at distance u,
+// m + T'(u) u' = 0 squared is m^2 u^2 (A^2 - (u - B)^2) = (u - B)^2 (K^2 - ((al - u^2) / 2)^2),
+// since u u' = sigma K sin(psi) and cos(psi) = (al - u^2) / (2 K). The squaring adds roots
+// where the two sides differ in sign; such a root only costs its caller one try.
+int TorusStationaryDistances(const Piece& p, double mz, double K, double al, double lo, double hi, double* out) {
+    const double B = p.B, A = p.A, m2 = mz * mz;
+    const double q0 = K * K - 0.25 * al * al;
+    // (u - B)^2 (-u^4 / 4 + al u^2 / 2 + q0), and m^2 (-u^4 + 2 B u^3 + (A^2 - B^2) u^2).
+    double c[7] = {0, 0, 0, 0, 0, 0, 0};
+    c[6] = 0.25;
+    c[5] = -0.5 * B;
+    c[4] = -(0.5 * al - 0.25 * B * B) - m2;
+    c[3] = B * al + 2.0 * B * m2;
+    c[2] = -(0.5 * al * B * B + q0) + m2 * (A * A - B * B);
+    c[1] = 2.0 * B * q0;
+    c[0] = -B * B * q0;
+    return PolyRootsIn(c, 6, lo, hi, out);
 }
 
 }  // namespace
@@ -445,18 +533,20 @@ bool ProfileHelixTakes(const ToolProfile& p) {
     return HelixPieces(ramp::PiecesOf(p));
 }
 
+bool HelixSweepTakesMove(const SweepMove& m) {
+    // A helix of no radius or of more than one turn is not one the angles of the sweep cover:
+    // stepped.
+    return m.r0 > 0.0 && m.angle > 0.0 && m.angle <= 2.0 * std::numbers::pi + 1e-9;
+}
+
 // An arc in the XY plane whose end lies higher or lower than its start. Over a cell at distance
 // rc from the centre the tool at swept angle th stands at z(th) = S.z + m th with its axis at
 // d(th)^2 = rc^2 + r0^2 - 2 rc r0 cos(psi), psi the angle between the cell and the axis seen from
 // the centre. The least of z + f(d) over [0, angle] lies at an end of the arc, where d crosses a
 // boundary of the profile's pieces, or where the derivative m + f'(d) d' vanishes inside a piece;
 // for the flat, the cone and the sphere or ellipse that condition squared is a quadratic in
-// cos(psi). Every such angle is tried and the least height kept: exact without any convexity.
-bool HelixSweepTakesMove(const SweepMove& m) {
-    // A helix of no radius or of more than one turn is not one the angles below cover: stepped.
-    return m.r0 > 0.0 && m.angle > 0.0 && m.angle <= 2.0 * std::numbers::pi + 1e-9;
-}
-
+// cos(psi), for the torus a polynomial of degree six in d. Every such angle is tried and the
+// least height kept: exact without any convexity.
 int SweepProfileHelix(Cutter& c, const Frame& f, const SweepMove& m) {
     const Profile prof = ramp::PiecesOf(g_toolProfile);
     double C[3];
@@ -538,9 +628,11 @@ int SweepPlacedHelix(Cutter& c, const Frame& f, const SweepMove& m, const ramp::
                 return std::sqrt(std::max(0.0, al - 2.0 * K * std::cos(psi)));
             };
             // The swept angles at which the axis direction differs from the cell's by +-acos(cs).
-            auto tryCosine = [&](double cs, double d) {
+            // sides: 0 both angles of the cosine, +1 or -1 only the one whose sine has that sign.
+            auto tryCosine = [&](double cs, double d, int sides = 0) {
                 const double psi = std::acos(std::clamp(cs, -1.0, 1.0));
                 for (double p : {psi, -psi}) {
+                    if ((sides > 0 && p < 0.0) || (sides < 0 && p > 0.0)) continue;
                     double th = sigma * (p + phi - start);
                     th = std::fmod(th, kTwoPi);
                     if (th < 0.0) th += kTwoPi;
@@ -568,6 +660,14 @@ int SweepPlacedHelix(Cutter& c, const Frame& f, const SweepMove& m, const ramp::
                         const double be = p.b / p.A;
                         const double bb = be * be * K * K, m2 = mz * mz;
                         n = CosineRoots(bb, 2.0 * m2 * K, m2 * (p.A * p.A - al) - bb, roots);
+                    } else if (p.kind == PIECE_TORUS) {
+                        double at[8];
+                        const int nu = TorusStationaryDistances(p, mz, K, al, std::max(p.r0, std::fabs(rc - r0)),
+                                                                std::min(p.r1, rc + r0), at);
+                        // Before the squaring, sin(psi) = -m d sqrt(A^2 - t^2) / (sigma K t) with t = d - B > 0:
+                        // only the angle whose sine has the sign of -m sigma can be stationary.
+                        const int side = (mz * sigma < 0.0) ? 1 : -1;
+                        for (int j = 0; j < nu; ++j) tryCosine((al - at[j] * at[j]) / (2.0 * K), -1.0, side);
                     }
                     for (int j = 0; j < n; ++j) tryCosine(roots[j], -1.0);
                 }

@@ -365,10 +365,9 @@ TEST_F(FastRunThreaded, AQueueLongerThanItsRoomAndAToolChangeAfterItLeaveTheSame
 // Arcs in the XY plane wait in the queue with the straight moves: a flat D2.5 cuts seven full
 // circles about (20, 15), 1 mm apart and joined by short moves along X, at Z -1, and a helix; a
 // bull nose D3 r0.5 cuts a rounded outline at Z -1.5 with corners given by I and J, by R, and
-// one of 270 degrees by a negative R; its helix at the end is stepped (no sweep takes a torus
-// along a helix). Every thread count leaves what one thread leaves, every other arc goes through
-// the queue, and the rings' floor reaches the outer ring's cutter edge, 7 + 1.25 mm from the
-// centre.
+// one of 270 degrees by a negative R, then a helix. Every thread count leaves what one thread
+// leaves, every arc goes through the queue, and the rings' floor reaches the outer ring's cutter
+// edge, 7 + 1.25 mm from the centre.
 TEST_F(FastRunThreaded, ArcsAndHelicesWaitInTheQueueAndLeaveTheSameGrid) {
     std::string text = "G90 G17\nT3 M06\nG00 X21. Y15. Z5.\nG01 Z-1. F900.\n";
     char line[96];
@@ -387,12 +386,13 @@ TEST_F(FastRunThreaded, ArcsAndHelicesWaitInTheQueueAndLeaveTheSameGrid) {
     }
     // A full turn of a helix from Z -0.5 down to -1.5 about (34, 24).
     text += "G00 Z5.\nX36.5 Y24.\nG01 Z-0.5\nG03 X36.5 Y24. Z-1.5 I-2.5 J0.\n";
-    const int helices = 1;
+    int helices = 1;
     text += "G00 Z5.\nT4 M06\nG00 X4. Y3. Z5.\nG01 Z-1.5 F900.\n";
     text += "X7.\nG03 X9. Y5. I0. J2.\nG01 Y22.\nG03 X7. Y24. R2.\nG01 X4.\n";
     text += "G02 X2. Y22. R-2.\nG01 Y5.\nG03 X4. Y3. I2. J0.\n";
     arcs += 4;
     text += "G03 X6. Y3. Z-2. I1. J0.\nG00 Z5.\nM30\n";
+    ++helices;
     WriteProgram(text);
     const Outcome one = RunWith(0, false, false);
     ASSERT_EQ(g_runMode, RUN_IDLE);

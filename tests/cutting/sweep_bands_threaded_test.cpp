@@ -116,6 +116,12 @@ TEST_F(SweepBandsThreaded, RampsAndHelicesGiveTheSameBytesForEveryThreadCount) {
         g_sweepMove.startM[2] = -4.5;
         g_sweepMove.endM[2] = -1.0;
         EXPECT_EQ(Sweep(), 0);
+        // The bull nose's helix, whose torus takes the roots of its own polynomial per cell.
+        Tool(3);
+        Arc(c, 11.0, 2.5, 1.3 * std::numbers::pi, 0, 1, 2);
+        g_sweepMove.startM[2] = -0.8;
+        g_sweepMove.endM[2] = -2.6;
+        EXPECT_EQ(Sweep(), 0);
         Outcome o;
         o.cut = g_cutHappened;
         o.z.assign(g_workZ, g_workZ + g_gridCells);

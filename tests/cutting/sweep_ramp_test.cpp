@@ -31,7 +31,7 @@ constexpr double kPi = std::numbers::pi;
 // 1 flat D4, 2 bull D4 r1, 3 taper ball r1 with a 10 degree flank, 4 cone D4 with a flat tip of
 // D1 and a 30 degree bottom, 5 a general cutter D6 with a 10 degree bottom, r1 corner and a 15
 // degree flank, 6 oval, 7 ball D2, 8 a bull nose with a concave corner (not swept on a ramp),
-// 9 flat D2.5.
+// 9 flat D2.5, 10 bull D6 r1 (its torus's centre circle wider than its tube).
 constexpr const char* kRampTools =
     "MAGAZINE 1 FLAT 4, 20 LENGTH 40\n"
     "MAGAZINE 2 BULL 4, 1, 20 LENGTH 40\n"
@@ -41,7 +41,8 @@ constexpr const char* kRampTools =
     "MAGAZINE 6 OVAL 6, 1.5, 2, 20 LENGTH 40\n"
     "MAGAZINE 7 BALL 2, 20 LENGTH 40\n"
     "MAGAZINE 8 BULL 4, -1, 20 LENGTH 40\n"
-    "MAGAZINE 9 FLAT 2.5, 20 LENGTH 40\n";
+    "MAGAZINE 9 FLAT 2.5, 20 LENGTH 40\n"
+    "MAGAZINE 10 BULL 6, 1, 20 LENGTH 40\n";
 
 // The height of a tool above its tip at distance d, kNone beyond the cutter.
 using ProfileFn = std::function<double(double)>;
@@ -207,7 +208,7 @@ TEST_F(SweepRamp, HelicesEqualTheEnvelopeOfTheMove) {
     };
     const double c[3] = {6.02, 6.01, 0.0};
     const double r = 3.0;
-    for (int tool : {1, 3, 4, 6, 7, 9}) {
+    for (int tool : {1, 2, 3, 4, 6, 7, 9, 10}) {
         for (const Helix& h : helices) {
             Block(12.0, 0.15);
             Tool(tool);
@@ -234,9 +235,9 @@ TEST_F(SweepRamp, HelicesEqualTheEnvelopeOfTheMove) {
             EXPECT_LE(dev, kTol) << "tool " << tool << " " << h.name;
         }
     }
-    // A torus zone has no such closed form: the bull nose's helix is declined untouched.
+    // A concave corner is no zone the sweep takes: the helix is declined untouched.
     Block(12.0, 0.15);
-    Tool(2);
+    Tool(8);
     EXPECT_FALSE(SweepTakesHelix());
     Arc(c, r, 0.0, kPi, 0, 1, 2);
     g_sweepMove.endM[2] = -1.0;

@@ -32,8 +32,8 @@ class FastRunTest : public test::RunTest {
 
 // The choice of the method per move, seen in the skip mode (pitch 0.5): a swept move draws its
 // control point once, a stepped one once more per sub-step, trunc(length / pitch + 0.99). Lines
-// with a change of Z are swept for every tool whose zones rise with the distance from the axis,
-// helices in the XY plane for those without a torus; the rest is stepped.
+// with a change of Z and helices in the XY plane are swept for every tool whose zones rise with
+// the distance from the axis; the rest is stepped.
 TEST_F(FastRunTest, SweptOrSteppedByGeometryAndTool) {
     enum { FLAT, BALL, BULL, CONCAVE };
     struct Case {
@@ -56,7 +56,8 @@ TEST_F(FastRunTest, SweptOrSteppedByGeometryAndTool) {
         {"G18 half circle, ball", BALL, "G18 G02 X8. Z-1. I3. K0.", 8, -1, 1},
         {"G17 helix, flat", FLAT, "G17 G03 X8. Y5. Z-2. I3. J0.", 8, -2, 1},
         {"G17 helix, ball", BALL, "G17 G03 X8. Y5. Z-2. I3. J0.", 8, -2, 1},
-        {"G17 helix, bull nose", BULL, "G17 G03 X8. Y5. Z-2. I3. J0.", 8, -2, steps(std::sqrt(9 * pi * pi + 1))},
+        {"G17 helix, bull nose", BULL, "G17 G03 X8. Y5. Z-2. I3. J0.", 8, -2, 1},
+        {"G17 helix, concave corner", CONCAVE, "G17 G03 X8. Y5. Z-2. I3. J0.", 8, -2, steps(std::sqrt(9 * pi * pi + 1))},
         {"G18 helix, ball", BALL, "G18 G02 X8. Z-1. Y6. I3. K0.", 8, -1, steps(std::sqrt(9 * pi * pi + 1))},
     };
     for (const Case& c : cases) {
