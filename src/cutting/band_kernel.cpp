@@ -254,6 +254,39 @@ int RuleOf(int halfCode, bool left, double dy) {
         r->hi = hi;
         return r;
     };
+    if (!longRows && halfCode == HALF_NONE && job.firstRow <= job.lastRow) {
+        // A footprint cut whole without a half code gives every row the same run by the full
+        // distance (the ends below, with no edge and no trailing band): cut row after row.
+        int lo = 0;
+        int hi = -1;
+        if (scanLeft && axisCol >= firstCol) {
+            lo = firstCol;
+            hi = axisCol;
+        }
+        if (scanRight && axisColRight <= lastCol) {
+            if (lo > hi) lo = axisColRight;
+            hi = lastCol;
+        }
+        PlainRows rows;
+        rows.z = zArray;
+        rows.attr = attrArray;
+        rows.line = lineArray;
+        rows.firstRow = job.firstRow;
+        rows.lastRow = job.lastRow;
+        rows.tipY = tipY;
+        rows.rowPitch = rowPitch;
+        rows.moveX = moveX;
+        rows.lo = lo;
+        rows.hi = hi;
+        rows.watchedCell = watchedCell;
+        if (hi >= lo && CutPlainRows(pr, rows, out)) {
+            b.cellsExamined += static_cast<std::int64_t>(hi - lo + 1) * (job.lastRow - job.firstRow + 1);
+            b.cutHappened |= out.cut;
+            b.directionsSeen |= out.seen;
+            b.watchedCellCut |= out.watched;
+            return;
+        }
+    }
     for (int row = job.firstRow; row <= job.lastRow; ++row) {
         const std::int64_t rowBase = static_cast<std::int64_t>(row) * nx;
         const double dy = tipY - row * rowPitch;

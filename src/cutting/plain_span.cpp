@@ -727,6 +727,46 @@ template <bool RowDir>
     }
 }
 
+// The rows of PlainRows, each one run cut by SpanWide8 as SpansWide cuts it. Built with the run's
+// cut inside the loop over the rows, so that what every row shares is set up once.
+template <int Shape, bool RowDir>
+[[gnu::target("avx2"), gnu::flatten]] void RowsWide(const WideConsts& k, const PlainRows& u, PlainOut& out) {
+    PlainSpanJob j;
+    j.rule = DIST_FULL;
+    j.lo = u.lo;
+    j.hi = u.hi;
+    const std::int64_t nx = k.rowCells;
+    for (int row = u.firstRow; row <= u.lastRow; ++row) {
+        const std::int64_t rowBase = static_cast<std::int64_t>(row) * nx;
+        const double dy = u.tipY - row * u.rowPitch;
+        j.z = u.z + rowBase;
+        j.attr = u.attr + rowBase;
+        j.line = (u.line != nullptr) ? u.line + rowBase : nullptr;
+        j.dy2 = dy * dy;
+        j.qRow = u.moveX * dy;
+        j.watchedCol = (u.watchedCell >= rowBase && u.watchedCell < rowBase + nx) ? u.watchedCell - rowBase : -1;
+        SpanWide8<DIST_FULL, Shape, RowDir>(k, j, out);
+    }
+}
+
+template <bool RowDir>
+[[gnu::target("avx2")]] void RowsWideByShape(const PlainRow& r, const WideConsts& k, const PlainRows& u,
+                                             PlainOut& out) {
+    switch (ShapeOf(r)) {
+        case SHAPE_FLAT: return RowsWide<SHAPE_FLAT, RowDir>(k, u, out);
+        case SHAPE_BALL: return RowsWide<SHAPE_BALL, RowDir>(k, u, out);
+        case SHAPE_TORUS: return RowsWide<SHAPE_TORUS, RowDir>(k, u, out);
+        default: return RowsWide<SHAPE_GENERAL, RowDir>(k, u, out);
+    }
+}
+
+[[gnu::target("avx2")]] void CutRowsWide(const PlainRow& r, const PlainRows& u, PlainOut& out) {
+    WideConsts k;
+    PrepareWide(r, k);
+    if (r.plunge || r.moveY == 0.0) return RowsWideByShape<true>(r, k, u, out);
+    RowsWideByShape<false>(r, k, u, out);
+}
+
 [[gnu::target("avx2")]] void CutSpansWide(const PlainRow& r, const PlainSpanJob* jobs, int count, PlainOut& out) {
     WideConsts k;
     PrepareWide(r, k);
@@ -745,6 +785,20 @@ bool ProcessorHasAvx2() {
     static const bool avx2 = __builtin_cpu_supports("avx2");
     return avx2;
 #else
+    return false;
+#endif
+}
+
+bool CutPlainRows(const PlainRow& row, const PlainRows& rows, PlainOut& out) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    // The runs CutPlainSpans would give SpanWide8: wide, rows of eight cells or more, runs as long.
+    if (!row.wide || row.rowCells < 8 || rows.hi - rows.lo < 7) return false;
+    CutRowsWide(row, rows, out);
+    return true;
+#else
+    (void)row;
+    (void)rows;
+    (void)out;
     return false;
 #endif
 }

@@ -78,6 +78,26 @@ struct PlainSpanJob {
 // row fields are not used).
 void CutPlainSpans(const PlainRow& row, const PlainSpanJob* jobs, int count, PlainOut& out);
 
+// The rows of a position that all take one run lo .. hi by the full distance (a footprint cut
+// whole): row r's cells at z, attr and line + r * row.rowCells, its dy = tipY - r * rowPitch and
+// qRow = moveX * dy, the watched cell given by its index. Cut as CutPlainSpans cuts the same runs,
+// without a list of them. False, with nothing cut, where that cut is not the wide one of runs of
+// eight cells or more: the caller then makes the runs.
+struct PlainRows {
+    float* z = nullptr;
+    std::uint8_t* attr = nullptr;
+    std::int32_t* line = nullptr;
+    int firstRow = 0;
+    int lastRow = -1;
+    double tipY = 0.0;
+    double rowPitch = 1.0;
+    double moveX = 0.0;
+    int lo = 0;
+    int hi = -1;
+    std::int64_t watchedCell = -1;
+};
+bool CutPlainRows(const PlainRow& row, const PlainRows& rows, PlainOut& out);
+
 // The processor has AVX2 (asked once).
 bool ProcessorHasAvx2();
 
