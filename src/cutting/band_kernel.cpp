@@ -254,9 +254,11 @@ int RuleOf(int halfCode, bool left, double dy) {
         r->hi = hi;
         return r;
     };
-    if (!longRows && halfCode == HALF_NONE && job.firstRow <= job.lastRow) {
-        // A footprint cut whole without a half code gives every row the same run by the full
-        // distance (the ends below, with no edge and no trailing band): cut row after row.
+    const bool xStep = halfCode == HALF_PLUS_X || halfCode == HALF_MINUS_X;
+    if (!longRows && (halfCode == HALF_NONE || xStep) && job.firstRow <= job.lastRow) {
+        // A footprint cut whole gives every row the same run (the ends below, with no edge): by the
+        // full distance without a half code, for an X step its trailing band and leading
+        // half-row in one, split at the axis. Cut row after row.
         int lo = 0;
         int hi = -1;
         if (scanLeft && axisCol >= firstCol) {
@@ -267,7 +269,17 @@ int RuleOf(int halfCode, bool left, double dy) {
             if (lo > hi) lo = axisColRight;
             hi = lastCol;
         }
+        // An X step takes the one run only with both half-rows there and the axis between them.
+        const bool bothHalves = scanLeft && axisCol >= firstCol && scanRight && axisColRight <= lastCol &&
+                                split >= lo && split < hi && pairRuns;
         PlainRows rows;
+        rows.xStep = xStep;
+        rows.split = split;
+        rows.trailingLeft = (halfCode == HALF_PLUS_X) ? 1 : 0;
+        // Rows the break radius does not reach keep only the leading half-row when the trailing
+        // band lies on the left (RuleOf and the rows below).
+        rows.trailingCut = halfCode == HALF_PLUS_X;
+        rows.axisColRight = axisColRight;
         rows.z = zArray;
         rows.attr = attrArray;
         rows.line = lineArray;
@@ -279,8 +291,8 @@ int RuleOf(int halfCode, bool left, double dy) {
         rows.lo = lo;
         rows.hi = hi;
         rows.watchedCell = watchedCell;
-        if (hi >= lo && CutPlainRows(pr, rows, out)) {
-            b.cellsExamined += static_cast<std::int64_t>(hi - lo + 1) * (job.lastRow - job.firstRow + 1);
+        if (hi >= lo && (!xStep || bothHalves) && CutPlainRows(pr, rows, out, examined)) {
+            b.cellsExamined += examined;
             b.cutHappened |= out.cut;
             b.directionsSeen |= out.seen;
             b.watchedCellCut |= out.watched;

@@ -233,6 +233,7 @@ struct WideConsts {
     float watchedHeight;
     int rowCells;
     std::uint8_t pen;
+    double breakSqScalar;  // the break radius squared, for the rows it does not reach
 };
 
 // The lowest single-precision underside of the flat end or the torus. The flat bottom is the
@@ -272,6 +273,7 @@ float LowestUnderside(const PlainRow& r, int shape) {
     w.bottomForm = zc.bottomForm;
     w.cornerForm = zc.cornerForm;
     w.flankNeedsR = zc.flankSlope != 0.0;
+    k.breakSqScalar = r.breakSq;
     k.tx = _mm256_set1_pd(r.tx);
     k.pitch = _mm256_set1_pd(r.pitch);
     k.moveY = _mm256_set1_pd(r.moveY);
@@ -749,22 +751,83 @@ template <int Shape, bool RowDir>
     }
 }
 
+template <int Shape, bool RowDir>
+[[gnu::target("avx2"), gnu::noinline]] void OneRunWide(const WideConsts& k, const PlainSpanJob& j, PlainOut& out) {
+    SpansWide<Shape, RowDir>(k, &j, 1, out);
+}
+
+// The rows of an X step in PlainRows: the trailing band and the leading half-row as one run cut
+// by SpanWide8, a row beyond the break radius's reach (when the trailing band is left out there)
+// as the runs of the band's rows would cut its leading half-row. Returns the cells examined.
+template <int Shape, bool RowDir>
+[[gnu::target("avx2"), gnu::flatten]] std::int64_t RowsWideX(const WideConsts& k, const PlainRows& u,
+                                                             PlainOut& out) {
+    PlainSpanJob j;
+    j.rule = DIST_TRAILING_FULL;
+    j.lo = u.lo;
+    j.hi = u.hi;
+    j.split = u.split;
+    j.trailingLeft = u.trailingLeft;
+    PlainSpanJob lead;
+    lead.rule = DIST_FULL;
+    lead.lo = std::max(u.lo, u.axisColRight);
+    lead.hi = u.hi;
+    const std::int64_t nx = k.rowCells;
+    std::int64_t examined = 0;
+    for (int row = u.firstRow; row <= u.lastRow; ++row) {
+        const std::int64_t rowBase = static_cast<std::int64_t>(row) * nx;
+        const double dy = u.tipY - row * u.rowPitch;
+        const double dy2 = dy * dy;
+        const std::int64_t watched =
+            (u.watchedCell >= rowBase && u.watchedCell < rowBase + nx) ? u.watchedCell - rowBase : -1;
+        PlainSpanJob& run = (u.trailingCut && dy2 > k.breakSqScalar) ? lead : j;
+        if (run.hi < run.lo) continue;
+        run.z = u.z + rowBase;
+        run.attr = u.attr + rowBase;
+        run.line = (u.line != nullptr) ? u.line + rowBase : nullptr;
+        run.dy2 = dy2;
+        run.qRow = u.moveX * dy;
+        run.watchedCol = watched;
+        examined += run.hi - run.lo + 1;
+        if (&run == &j) {
+            SpanWide8<DIST_TRAILING_FULL, Shape, RowDir>(k, j, out);
+        } else {
+            OneRunWide<Shape, RowDir>(k, lead, out);
+        }
+    }
+    return examined;
+}
+
 template <bool RowDir>
-[[gnu::target("avx2")]] void RowsWideByShape(const PlainRow& r, const WideConsts& k, const PlainRows& u,
-                                             PlainOut& out) {
+[[gnu::target("avx2")]] std::int64_t RowsWideByShape(const PlainRow& r, const WideConsts& k, const PlainRows& u,
+                                                     PlainOut& out) {
+    const std::int64_t cells =
+        static_cast<std::int64_t>(u.hi - u.lo + 1) * static_cast<std::int64_t>(u.lastRow - u.firstRow + 1);
     switch (ShapeOf(r)) {
-        case SHAPE_FLAT: return RowsWide<SHAPE_FLAT, RowDir>(k, u, out);
-        case SHAPE_BALL: return RowsWide<SHAPE_BALL, RowDir>(k, u, out);
-        case SHAPE_TORUS: return RowsWide<SHAPE_TORUS, RowDir>(k, u, out);
-        default: return RowsWide<SHAPE_GENERAL, RowDir>(k, u, out);
+        case SHAPE_FLAT:
+            if (u.xStep) return RowsWideX<SHAPE_FLAT, RowDir>(k, u, out);
+            RowsWide<SHAPE_FLAT, RowDir>(k, u, out);
+            return cells;
+        case SHAPE_BALL:
+            if (u.xStep) return RowsWideX<SHAPE_BALL, RowDir>(k, u, out);
+            RowsWide<SHAPE_BALL, RowDir>(k, u, out);
+            return cells;
+        case SHAPE_TORUS:
+            if (u.xStep) return RowsWideX<SHAPE_TORUS, RowDir>(k, u, out);
+            RowsWide<SHAPE_TORUS, RowDir>(k, u, out);
+            return cells;
+        default:
+            if (u.xStep) return RowsWideX<SHAPE_GENERAL, RowDir>(k, u, out);
+            RowsWide<SHAPE_GENERAL, RowDir>(k, u, out);
+            return cells;
     }
 }
 
-[[gnu::target("avx2")]] void CutRowsWide(const PlainRow& r, const PlainRows& u, PlainOut& out) {
+[[gnu::target("avx2")]] std::int64_t CutRowsWide(const PlainRow& r, const PlainRows& u, PlainOut& out) {
     WideConsts k;
     PrepareWide(r, k);
     if (r.plunge || r.moveY == 0.0) return RowsWideByShape<true>(r, k, u, out);
-    RowsWideByShape<false>(r, k, u, out);
+    return RowsWideByShape<false>(r, k, u, out);
 }
 
 [[gnu::target("avx2")]] void CutSpansWide(const PlainRow& r, const PlainSpanJob* jobs, int count, PlainOut& out) {
@@ -789,16 +852,17 @@ bool ProcessorHasAvx2() {
 #endif
 }
 
-bool CutPlainRows(const PlainRow& row, const PlainRows& rows, PlainOut& out) {
+bool CutPlainRows(const PlainRow& row, const PlainRows& rows, PlainOut& out, std::int64_t& examined) {
 #if defined(__x86_64__) && defined(__GNUC__)
     // The runs CutPlainSpans would give SpanWide8: wide, rows of eight cells or more, runs as long.
     if (!row.wide || row.rowCells < 8 || rows.hi - rows.lo < 7) return false;
-    CutRowsWide(row, rows, out);
+    examined += CutRowsWide(row, rows, out);
     return true;
 #else
     (void)row;
     (void)rows;
     (void)out;
+    (void)examined;
     return false;
 #endif
 }

@@ -79,7 +79,7 @@ struct PlainSpanJob {
 void CutPlainSpans(const PlainRow& row, const PlainSpanJob* jobs, int count, PlainOut& out);
 
 // The rows of a position that all take one run lo .. hi by the full distance (a footprint cut
-// whole): row r's cells at z, attr and line + r * row.rowCells, its dy = tipY - r * rowPitch and
+// whole, no half code) or, for an X step, by the trailing band and the full distance: row r's cells at z, attr and line + r * row.rowCells, its dy = tipY - r * rowPitch and
 // qRow = moveX * dy, the watched cell given by its index. Cut as CutPlainSpans cuts the same runs,
 // without a list of them. False, with nothing cut, where that cut is not the wide one of runs of
 // eight cells or more: the caller then makes the runs.
@@ -95,8 +95,17 @@ struct PlainRows {
     int lo = 0;
     int hi = -1;
     std::int64_t watchedCell = -1;
+    // An X step: the run is the trailing band and the leading half-row in one (DIST_TRAILING_FULL,
+    // split and trailingLeft as in its runs); with trailingCut, a row the break radius does not
+    // reach keeps only the leading half-row, axisColRight .. hi by the full distance.
+    bool xStep = false;
+    int split = 0;
+    int trailingLeft = 0;
+    bool trailingCut = false;
+    int axisColRight = 0;
 };
-bool CutPlainRows(const PlainRow& row, const PlainRows& rows, PlainOut& out);
+// examined gets the cells of the runs.
+bool CutPlainRows(const PlainRow& row, const PlainRows& rows, PlainOut& out, std::int64_t& examined);
 
 // The processor has AVX2 (asked once).
 bool ProcessorHasAvx2();
