@@ -146,6 +146,40 @@ TEST(FastRunE2eTest, AFlatToolsRampsAreSweptToTheExactEnvelope) {
     EXPECT_GT(steppedAbove, 0.02);
 }
 
+// A bull nose D4 r1 entering by a full turn of a helix about (10, 10) of radius 3, from Z 19.5 down
+// to 18, run with -X6f and stepped with -X6 at 0.05 mm: the sweep is the envelope of the whole
+// move, so no cell of it lies above a cell the steps left (each step is one of the envelope's
+// positions), the steps leave material between them, and at the helix's end the flat bottom is
+// at the tip's depth.
+TEST(FastRunE2eTest, ABullNoseHelixIsSweptBelowEveryStepOfIt) {
+    test::TempDir dir;
+    dir.write("tools.ttl", "MAGAZINE 1 BULL 4, 1, 20 \"BULL D4 R1\"\nLENGTH 50\n");
+    dir.write("vmc.ctl", kController);
+    dir.write("kirvex.ini", kSettings);
+    dir.write("helix.nc",
+              "%\nO0006\nG21 G17 G40 G49 G80 G90\nT1 M06\nS5000 M03\nG00 X13. Y10.\nG43 Z25. H1\n"
+              "G01 Z19.5 F500\nG03 X13. Y10. Z18. I-3. J0.\nG00 Z25.\nM30\n%\n");
+    auto job = [](const char* run, const char* out) {
+        return std::vector<std::string>{"-T",           "tools.ttl", "-C", "vmc.ctl", "-D(20,20,20,0,0,0)",
+                                        "-P(0.1,0.05)", "helix.nc",  run,  "-O",      out};
+    };
+    ASSERT_EQ(test::RunKirvex(dir, job("-X6f", "fast.dmf")), 0) << test::ReadFileBytes(dir.file("out.txt"));
+    ASSERT_EQ(test::RunKirvex(dir, job("-X6", "stepped.dmf")), 0) << test::ReadFileBytes(dir.file("out.txt"));
+    test::DmfHeights fast, stepped;
+    ASSERT_TRUE(test::ReadDmfHeights(dir.file("fast.dmf"), fast));
+    ASSERT_TRUE(test::ReadDmfHeights(dir.file("stepped.dmf"), stepped));
+    ASSERT_EQ(fast.z.size(), stepped.z.size());
+    double above = 0.0, below = 0.0;
+    for (std::size_t i = 0; i < fast.z.size(); ++i) {
+        above = std::max(above, static_cast<double>(fast.z[i]) - stepped.z[i]);
+        below = std::max(below, static_cast<double>(stepped.z[i]) - fast.z[i]);
+    }
+    EXPECT_LE(above, 1e-5);
+    EXPECT_GT(below, 1e-3);
+    EXPECT_NEAR(fast.atPoint(13, 10), 18.0, 1e-5);
+    EXPECT_NEAR(fast.atPoint(10, 10), 20.0, 1e-6);  // the centre, 3 from the axis, beyond the cutter
+}
+
 // A pocket of rings and an outline of lines and arcs, cut by the fast run of an unattended job
 // on one thread ("threadnc" NO) and on eight: the saved workpieces are the same bytes. A flat
 // D3 cuts six full circles about (20, 15), 1.5 mm apart, at Z 17 (the rings' floor reaches
