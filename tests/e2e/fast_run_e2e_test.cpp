@@ -48,6 +48,17 @@ constexpr const char* kProgram =
     "%\n";
 constexpr const char* kSettings = "[Define]\nSOUND=OFF\nPROGRESS BAR=OFF\n";
 
+// The job run fast (-X6f) and stepped (-X6), each saving its work, and both read back (the same
+// grid).
+template <class Job>
+void RunFastAndStepped(const test::TempDir& dir, const Job& job, test::DmfHeights& fast, test::DmfHeights& stepped) {
+    ASSERT_EQ(test::RunKirvex(dir, job("-X6f", "fast.dmf")), 0) << test::ReadFileBytes(dir.file("out.txt"));
+    ASSERT_EQ(test::RunKirvex(dir, job("-X6", "stepped.dmf")), 0) << test::ReadFileBytes(dir.file("out.txt"));
+    ASSERT_TRUE(test::ReadDmfHeights(dir.file("fast.dmf"), fast));
+    ASSERT_TRUE(test::ReadDmfHeights(dir.file("stepped.dmf"), stepped));
+    ASSERT_EQ(fast.z.size(), stepped.z.size());
+}
+
 TEST(FastRunE2eTest, UnattendedFastRunSweepsToTheEnvelopeAndSaves) {
     test::TempDir dir;
     dir.write("tools.ttl", kTools);
@@ -58,12 +69,9 @@ TEST(FastRunE2eTest, UnattendedFastRunSweepsToTheEnvelopeAndSaves) {
         return std::vector<std::string>{"-T",          "tools.ttl", "-C", "vmc.ctl", "-D(40,30,20,0,0,0)",
                                         "-P(0.5,0.5)", "part.nc",   run,  "-O",      out};
     };
-    ASSERT_EQ(test::RunKirvex(dir, job("-X6f", "fast.dmf")), 0) << test::ReadFileBytes(dir.file("out.txt"));
-    ASSERT_EQ(test::RunKirvex(dir, job("-X6", "stepped.dmf")), 0) << test::ReadFileBytes(dir.file("out.txt"));
     test::DmfHeights fast, stepped;
-    ASSERT_TRUE(test::ReadDmfHeights(dir.file("fast.dmf"), fast));
-    ASSERT_TRUE(test::ReadDmfHeights(dir.file("stepped.dmf"), stepped));
-    ASSERT_EQ(fast.z.size(), stepped.z.size());
+    RunFastAndStepped(dir, job, fast, stepped);
+    if (::testing::Test::HasFatalFailure()) return;
     // On the level line the ball's bottom; 1 beside it 2 - sqrt(3) higher.
     EXPECT_NEAR(fast.atPoint(20, 10), 17.0, 1e-4);
     EXPECT_NEAR(fast.atPoint(20, 11), 19.0 - std::sqrt(3.0), 1e-4);
@@ -123,11 +131,9 @@ TEST(FastRunE2eTest, AFlatToolsRampsAreSweptToTheExactEnvelope) {
         return std::vector<std::string>{"-T",          "tools.ttl",  "-C", "vmc.ctl", "-D(20,10,20,0,0,0)",
                                         "-P(0.1,0.5)", "relief.nc",  run,  "-O",      out};
     };
-    ASSERT_EQ(test::RunKirvex(dir, job("-X6f", "fast.dmf")), 0) << test::ReadFileBytes(dir.file("out.txt"));
-    ASSERT_EQ(test::RunKirvex(dir, job("-X6", "stepped.dmf")), 0) << test::ReadFileBytes(dir.file("out.txt"));
     test::DmfHeights fast, stepped;
-    ASSERT_TRUE(test::ReadDmfHeights(dir.file("fast.dmf"), fast));
-    ASSERT_TRUE(test::ReadDmfHeights(dir.file("stepped.dmf"), stepped));
+    RunFastAndStepped(dir, job, fast, stepped);
+    if (::testing::Test::HasFatalFailure()) return;
     ASSERT_EQ(fast.nx, 201);
     ASSERT_EQ(fast.ny, 101);
     double fastOff = 0.0, steppedAbove = 0.0, steppedBelow = 0.0;
@@ -163,12 +169,9 @@ TEST(FastRunE2eTest, ABullNoseHelixIsSweptBelowEveryStepOfIt) {
         return std::vector<std::string>{"-T",           "tools.ttl", "-C", "vmc.ctl", "-D(20,20,20,0,0,0)",
                                         "-P(0.1,0.05)", "helix.nc",  run,  "-O",      out};
     };
-    ASSERT_EQ(test::RunKirvex(dir, job("-X6f", "fast.dmf")), 0) << test::ReadFileBytes(dir.file("out.txt"));
-    ASSERT_EQ(test::RunKirvex(dir, job("-X6", "stepped.dmf")), 0) << test::ReadFileBytes(dir.file("out.txt"));
     test::DmfHeights fast, stepped;
-    ASSERT_TRUE(test::ReadDmfHeights(dir.file("fast.dmf"), fast));
-    ASSERT_TRUE(test::ReadDmfHeights(dir.file("stepped.dmf"), stepped));
-    ASSERT_EQ(fast.z.size(), stepped.z.size());
+    RunFastAndStepped(dir, job, fast, stepped);
+    if (::testing::Test::HasFatalFailure()) return;
     double above = 0.0, below = 0.0;
     for (std::size_t i = 0; i < fast.z.size(); ++i) {
         above = std::max(above, static_cast<double>(fast.z[i]) - stepped.z[i]);
