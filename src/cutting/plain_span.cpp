@@ -732,7 +732,7 @@ template <bool RowDir>
 // The rows of PlainRows, each one run cut by SpanWide8 as SpansWide cuts it. Built with the run's
 // cut inside the loop over the rows, so that what every row shares is set up once.
 template <int Shape, bool RowDir>
-[[gnu::target("avx2"), gnu::flatten]] void RowsWide(const WideConsts& k, const PlainRows& u, PlainOut& out) {
+[[gnu::target("avx2"), gnu::flatten]] std::int64_t RowsWide(const WideConsts& k, const PlainRows& u, PlainOut& out) {
     PlainSpanJob j;
     j.rule = DIST_FULL;
     j.lo = u.lo;
@@ -749,6 +749,7 @@ template <int Shape, bool RowDir>
         j.watchedCol = (u.watchedCell >= rowBase && u.watchedCell < rowBase + nx) ? u.watchedCell - rowBase : -1;
         SpanWide8<DIST_FULL, Shape, RowDir>(k, j, out);
     }
+    return static_cast<std::int64_t>(u.hi - u.lo + 1) * std::max(0, u.lastRow - u.firstRow + 1);
 }
 
 template <int Shape, bool RowDir>
@@ -798,28 +799,20 @@ template <int Shape, bool RowDir>
     return examined;
 }
 
+// The rows of one shape; returns the cells examined.
+template <int Shape, bool RowDir>
+[[gnu::target("avx2")]] std::int64_t RowsOfShape(const WideConsts& k, const PlainRows& u, PlainOut& out) {
+    return u.xStep ? RowsWideX<Shape, RowDir>(k, u, out) : RowsWide<Shape, RowDir>(k, u, out);
+}
+
 template <bool RowDir>
 [[gnu::target("avx2")]] std::int64_t RowsWideByShape(const PlainRow& r, const WideConsts& k, const PlainRows& u,
                                                      PlainOut& out) {
-    const std::int64_t cells =
-        static_cast<std::int64_t>(u.hi - u.lo + 1) * static_cast<std::int64_t>(u.lastRow - u.firstRow + 1);
     switch (ShapeOf(r)) {
-        case SHAPE_FLAT:
-            if (u.xStep) return RowsWideX<SHAPE_FLAT, RowDir>(k, u, out);
-            RowsWide<SHAPE_FLAT, RowDir>(k, u, out);
-            return cells;
-        case SHAPE_BALL:
-            if (u.xStep) return RowsWideX<SHAPE_BALL, RowDir>(k, u, out);
-            RowsWide<SHAPE_BALL, RowDir>(k, u, out);
-            return cells;
-        case SHAPE_TORUS:
-            if (u.xStep) return RowsWideX<SHAPE_TORUS, RowDir>(k, u, out);
-            RowsWide<SHAPE_TORUS, RowDir>(k, u, out);
-            return cells;
-        default:
-            if (u.xStep) return RowsWideX<SHAPE_GENERAL, RowDir>(k, u, out);
-            RowsWide<SHAPE_GENERAL, RowDir>(k, u, out);
-            return cells;
+        case SHAPE_FLAT: return RowsOfShape<SHAPE_FLAT, RowDir>(k, u, out);
+        case SHAPE_BALL: return RowsOfShape<SHAPE_BALL, RowDir>(k, u, out);
+        case SHAPE_TORUS: return RowsOfShape<SHAPE_TORUS, RowDir>(k, u, out);
+        default: return RowsOfShape<SHAPE_GENERAL, RowDir>(k, u, out);
     }
 }
 

@@ -560,9 +560,9 @@ bool QueueSweep(const WorkGrid& grid) {
     } else if (!SameBytes(q.profile, g_toolProfile) || !SameBytes(q.envelope, g_toolEnvelope)) {
         return false;
     }
-    // A ramp or a helix the profile's sweep declines is stepped, never queued.
+    // A ramp or a helix (its branch is the profile's ramp) the profile's sweep declines is
+    // stepped, never queued.
     if (branch == STRAIGHT_PROFILE_RAMP && !q.pieces.ok) return false;
-    if (helix && !sweep::ProfileHelixTakes(q.profile)) return false;
     if (k.arborCheck >= ARBOR_CHECK_YES) {
         const ToolEnvelope& e = g_toolEnvelope;
         if (branch == STRAIGHT_LEVEL) {

@@ -432,8 +432,6 @@ double ProfileAt(const Profile& prof, double d) {
     return 1e300;
 }
 
-bool HelixPieces(const Profile& prof) { return prof.ok; }
-
 // The value at u of the polynomial c[0] + c[1] u + ... + c[n] u^n.
 double PolyAt(const double* c, int n, double u) {
     double v = c[n];
@@ -530,7 +528,7 @@ int TorusStationaryDistances(const Piece& p, double mz, double K, double al, dou
 }  // namespace
 
 bool ProfileHelixTakes(const ToolProfile& p) {
-    return HelixPieces(ramp::PiecesOf(p));
+    return ramp::PiecesOf(p).ok;
 }
 
 bool HelixSweepTakesMove(const SweepMove& m) {
@@ -555,7 +553,7 @@ int SweepProfileHelix(Cutter& c, const Frame& f, const SweepMove& m) {
 }
 
 int SweepPlacedHelix(Cutter& c, const Frame& f, const SweepMove& m, const ramp::Profile& prof, const double C[3]) {
-    if (!HelixPieces(prof)) return -1;
+    if (!prof.ok) return -1;
     if (f.S[2] > f.top && f.E[2] > f.top) return 0;
     c.k.holderZones = 0;
     c.k.rapidMark = 0;
