@@ -47,6 +47,32 @@ void SpanScalar(const PlainRow& r, int leftRule, int rightRule, int splitCol, in
 
 #if defined(__x86_64__) && defined(__GNUC__)
 
+// A run's first lines in its three planes, asked for ahead of its cut. The rows of a footprint
+// lie a whole grid row apart, so every run begins in lines the level-1 cache does not hold, and
+// the processor's own prefetch follows a row only once a few of its loads have missed: where a
+// footprint's every cell is cut (a ramp), the cut waited at the start of each row for lines its
+// level-2 cache held. Two rows ahead hides that wait at the rate a row is cut; more rows or more
+// lines measured slower.
+constexpr int kRowsAhead = 2;
+
+// The line at p and the next one. The address of the next may lie past the grid's last row; a
+// prefetch never faults, and the address is formed as a number, not as a pointer past the array.
+inline void PrefetchTwoLines(const void* p) {
+    const std::uintptr_t a = reinterpret_cast<std::uintptr_t>(p);
+    _mm_prefetch(reinterpret_cast<const char*>(a), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(a + 64), _MM_HINT_T0);
+}
+
+inline void PrefetchRunStart(const float* z, const std::uint8_t* attr, const std::int32_t* line, int lo) {
+    PrefetchTwoLines(z + lo);
+    _mm_prefetch(reinterpret_cast<const char*>(attr + lo), _MM_HINT_T0);
+    if (line != nullptr) PrefetchTwoLines(line + lo);
+}
+
+inline void PrefetchRunStart(const PlainSpanJob& j) {
+    PrefetchRunStart(j.z, j.attr, j.line, j.lo);
+}
+
 // The same formulas as CutterUndersideSq, four cells at a time, in the same order of operations
 // so that every height is the one the scalar form gives.
 struct WideZones {
@@ -679,6 +705,7 @@ template <int Shape, bool RowDir>
 [[gnu::target("avx2")]] void SpansWide(const WideConsts& k, const PlainSpanJob* jobs, int count, PlainOut& out) {
     for (int i = 0; i < count; ++i) {
         const PlainSpanJob& j = jobs[i];
+        if (i + kRowsAhead < count) PrefetchRunStart(jobs[i + kRowsAhead]);
         if (j.lo > j.hi) continue;
         const bool shortRun = j.hi - j.lo < 3;
         const bool longRun = j.hi - j.lo >= 7 && k.rowCells >= 8;
@@ -729,6 +756,11 @@ template <bool RowDir>
     }
 }
 
+// The start of the run of the row at rowBase.
+inline void PrefetchRows(const PlainRows& u, std::int64_t rowBase) {
+    PrefetchRunStart(u.z + rowBase, u.attr + rowBase, (u.line != nullptr) ? u.line + rowBase : nullptr, u.lo);
+}
+
 // The rows of PlainRows, each one run cut by SpanWide8 as SpansWide cuts it. Built with the run's
 // cut inside the loop over the rows, so that what every row shares is set up once.
 template <int Shape, bool RowDir>
@@ -740,6 +772,7 @@ template <int Shape, bool RowDir>
     const std::int64_t nx = k.rowCells;
     for (int row = u.firstRow; row <= u.lastRow; ++row) {
         const std::int64_t rowBase = static_cast<std::int64_t>(row) * nx;
+        if (row + kRowsAhead <= u.lastRow) PrefetchRows(u, rowBase + kRowsAhead * nx);
         const double dy = u.tipY - row * u.rowPitch;
         j.z = u.z + rowBase;
         j.attr = u.attr + rowBase;
@@ -777,6 +810,7 @@ template <int Shape, bool RowDir>
     std::int64_t examined = 0;
     for (int row = u.firstRow; row <= u.lastRow; ++row) {
         const std::int64_t rowBase = static_cast<std::int64_t>(row) * nx;
+        if (row + kRowsAhead <= u.lastRow) PrefetchRows(u, rowBase + kRowsAhead * nx);
         const double dy = u.tipY - row * u.rowPitch;
         const double dy2 = dy * dy;
         const std::int64_t watched =
