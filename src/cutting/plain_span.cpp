@@ -785,6 +785,8 @@ template <int Shape, bool RowDir>
     return static_cast<std::int64_t>(u.hi - u.lo + 1) * std::max(0, u.lastRow - u.firstRow + 1);
 }
 
+// One run as SpansWide cuts it. Out of line: inside the flattened loop of RowsWideX it would
+// bring every form of SpansWide along for the few rows the break radius does not reach.
 template <int Shape, bool RowDir>
 [[gnu::target("avx2"), gnu::noinline]] void OneRunWide(const WideConsts& k, const PlainSpanJob& j, PlainOut& out) {
     SpansWide<Shape, RowDir>(k, &j, 1, out);

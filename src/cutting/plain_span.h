@@ -79,10 +79,11 @@ struct PlainSpanJob {
 void CutPlainSpans(const PlainRow& row, const PlainSpanJob* jobs, int count, PlainOut& out);
 
 // The rows of a position that all take one run lo .. hi by the full distance (a footprint cut
-// whole, no half code) or, for an X step, by the trailing band and the full distance: row r's cells at z, attr and line + r * row.rowCells, its dy = tipY - r * rowPitch and
-// qRow = moveX * dy, the watched cell given by its index. Cut as CutPlainSpans cuts the same runs,
-// without a list of them. False, with nothing cut, where that cut is not the wide one of runs of
-// eight cells or more: the caller then makes the runs.
+// whole, no half code) or, for an X step, by the trailing band and the full distance: row r's
+// cells at z, attr and line + r * row.rowCells, its dy = tipY - r * rowPitch and qRow = moveX * dy,
+// the watched cell given by its index. Cut as CutPlainSpans cuts the same runs, without a list
+// of them. False, with nothing cut, where that cut is not the wide one of runs of eight cells or
+// more: the caller then makes the runs.
 struct PlainRows {
     float* z = nullptr;
     std::uint8_t* attr = nullptr;

@@ -58,7 +58,7 @@ bool SweepTakesRamp();
 // concave corner). Else SweepSegment declines it (-1, nothing cut).
 bool SweepTakesHelix();
 
-// Straight moves queued to be cut together on the sweep's workers: every worker takes the grid
+// Moves queued to be cut together on the sweep's workers: every worker takes the grid
 // rows of its own (rows interleaved, row r to strip r mod the strip count) and cuts the queued
 // moves in their order on them, so every cell sees the moves in the program's order and the
 // grid comes out as with one thread, byte for byte. The workers start on the queue while it
@@ -68,11 +68,12 @@ bool SweepTakesHelix();
 // every end or pause of the run, cuts the queue first); the workers read the queue's own copy
 // of the tool, so the run may build another tool's profile meanwhile.
 //
-// QueueSweep takes g_sweepMove (a straight move, or an arc at constant Z in the XY plane, of a
-// result run without display, the cut inputs prepared; an arc's start radius is normalised as
-// SweepSegment does) into the queue and leaves the position results as its sweep would (nothing
-// hit, no volume; whether it cut is known once the queue is cut). It declines, queuing nothing,
-// when there are no workers, the move is another arc, or its cut would find more than whether it cut
+// QueueSweep takes g_sweepMove (a straight move, or an arc in the XY plane at constant Z or a
+// helix the sweep takes, of a result run without display, the cut inputs prepared; an arc's
+// start radius is normalised as SweepSegment does) into the queue and leaves the position
+// results as its sweep would (nothing hit, no volume; whether it cut is known once the queue is
+// cut). It declines, queuing nothing, when there are no workers, the move is an arc in another
+// plane or a helix the sweep would decline, or its cut would find more than whether it cut
 // (interference marks, the watched cell, the holder's contacts), or the tool is not the one of
 // the moves queued, or the queue is full (4096 moves): the caller cuts the queue and then the
 // move with SweepSegment.
